@@ -1,0 +1,29 @@
+# Working in this tree: read docs/developing.md first (shared checkout, own build dir, commit only your own paths).
+# Helpers every room's CMakeLists.txt uses.
+
+# vantrel_warnings(target): warnings on our own code only; third-party headers are SYSTEM.
+function(vantrel_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+endfunction()
+
+# vantrel_library(name SOURCES ... LIBS ...): the one static library of a folder.
+function(vantrel_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    vantrel_warnings(${name})
+endfunction()
+
+# vantrel_tests(name SOURCES ... LIBS ...): the one test executable of a folder. Fixtures sit in
+# testdata/ beside the tests and are found through VANTREL_TESTDATA, never the working folder.
+function(vantrel_tests name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        VANTREL_TESTDATA="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+    vantrel_warnings(${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home")
+endfunction()
