@@ -1,0 +1,105 @@
+#include "platform/geom/number_format.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace vantrel::geom {
+
+std::size_t write_number(char* buf, double v) {
+    if (v == 0.0) {
+        buf[0] = '0';
+        return 1;
+    }
+    if (std::isnan(v)) {
+        std::string_view s = "nan";
+        s.copy(buf, s.size());
+        return s.size();
+    }
+    auto r = std::to_chars(buf, buf + 32, v);
+    return static_cast<std::size_t>(r.ptr - buf);
+}
+
+void append_number(std::string& out, double v) {
+    char buf[32];
+    out.append(buf, write_number(buf, v));
+}
+
+std::string format_number(double v) {
+    std::string s;
+    append_number(s, v);
+    return s;
+}
+
+std::string format_real(double v) {
+    std::string s = format_number(v);
+    if (std::isfinite(v) && s.find_first_of(".e") == std::string::npos) s += ".0";
+    return s;
+}
+
+static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool scan_number(std::string_view text, std::size_t& pos, double& value) {
+    const std::size_t n = text.size();
+    std::size_t i = pos;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t mantissa = i;
+    std::size_t digits = 0;
+    while (i < n && is_digit(text[i])) ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && is_digit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < n && is_digit(text[j])) {
+            while (j < n && is_digit(text[j])) ++j;
+            i = j;
+        }
+    }
+    // from_chars takes no leading '+'; the sign is applied here instead.
+    const char* first = text.data() + mantissa;
+    const char* last = text.data() + i;
+    double v = 0.0;
+    auto r = std::from_chars(first, last, v);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large: keep the sign and saturate; too small: underflow to zero.
+        std::size_t e = std::string_view(first, static_cast<std::size_t>(last - first))
+                            .find_first_of("eE");
+        bool negative_exponent =
+            e != std::string_view::npos && first + e + 1 < last && first[e + 1] == '-';
+        v = negative_exponent ? 0.0 : HUGE_VAL;
+    } else if (r.ec != std::errc() || r.ptr != last) {
+        return false;
+    }
+    if (text[pos] == '-') v = -v;
+    value = v;
+    pos = i;
+    return true;
+}
+
+void skip_space(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && is_svg_space(text[pos])) ++pos;
+}
+
+void skip_comma_space(std::string_view text, std::size_t& pos) {
+    skip_space(text, pos);
+    if (pos < text.size() && text[pos] == ',') {
+        ++pos;
+        skip_space(text, pos);
+    }
+}
+
+bool parse_number(std::string_view text, double& value) {
+    std::size_t pos = 0;
+    skip_space(text, pos);
+    double v;
+    if (!scan_number(text, pos, v)) return false;
+    skip_space(text, pos);
+    if (pos != text.size()) return false;
+    value = v;
+    return true;
+}
+
+} // namespace vantrel::geom

@@ -1,0 +1,38 @@
+#pragma once
+// Locale-free number text, shared by the path-data writer, the matrix and colour text forms
+// and the transform parser. Nothing here reads the C or C++ global locale.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vantrel::geom {
+
+// Shortest decimal text that reads back (std::from_chars) to exactly the same double, with no
+// trailing ".0": 1, 0.5, -2.25, 1e+20. Negative zero is written "0". Non-finite values are
+// written "nan", "inf" or "-inf" (they cannot appear in valid SVG).
+std::string format_number(double v);
+// Appends the same text to out (no allocation beyond out's growth).
+void append_number(std::string& out, double v);
+// Writes the text into buf (at least 32 bytes); returns its length.
+std::size_t write_number(char* buf, double v);
+// As format_number but a whole value keeps ".0" (20.0, 0.261, 600.0): the Value text form.
+std::string format_real(double v);
+
+// Scans one SVG number (sign? digits? ('.' digits)? (('e'|'E') sign? digits)?) at text[pos],
+// with at least one digit in the mantissa; an exponent without digits is not consumed. On
+// success stores the value, advances pos past the number and returns true; otherwise leaves
+// pos unchanged and returns false. "1.5.5" scans as 1.5 then .5; "-1-2" as -1 then -2.
+bool scan_number(std::string_view text, std::size_t& pos, double& value);
+
+// Parses the whole of text as one number, allowing surrounding whitespace; false otherwise.
+bool parse_number(std::string_view text, double& value);
+
+// SVG whitespace: space, tab, CR, LF, FF.
+constexpr bool is_svg_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+// Skips whitespace, then at most one comma followed by more whitespace.
+void skip_comma_space(std::string_view text, std::size_t& pos);
+void skip_space(std::string_view text, std::size_t& pos);
+
+} // namespace vantrel::geom
