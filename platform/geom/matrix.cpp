@@ -1,6 +1,7 @@
 #include "platform/geom/matrix.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/geom/number_format.h"
 
@@ -10,7 +11,7 @@ namespace {
 // cos and sin that are exact at multiples of a quarter turn, so rotate(90) gives a matrix of
 // exact zeros and ones (exact equality and identity tests depend on it).
 void exact_cos_sin(double angle, double& co, double& si) {
-    const double quarter = angle / (M_PI / 2);
+    const double quarter = angle / ((std::numbers::pi / 2));
     const double k = std::nearbyint(quarter);
     if (quarter == k && std::fabs(k) < 1e15) {
         long m = static_cast<long>(std::fmod(k, 4.0));
