@@ -1,0 +1,36 @@
+#pragma once
+// Reading PNG and JPEG pictures, writing PNG.
+//
+// Reading keeps what the file says about itself: a one-bit grey PNG becomes mode one_bit, a
+// palette PNG mode palette with its palette (transparency included), grey with alpha becomes
+// rgba, 16-bit samples are brought to 8 bits; a JPEG becomes grey or rgb. The resolution
+// recorded in the file (PNG pHYs, JPEG JFIF density) becomes dpi().
+//
+// Bad input never crashes: a file that cannot be read, is not a PNG or JPEG picture, or is
+// corrupt or cut short throws ImageError with the file's name and the reason.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "platform/image/image.h"
+
+namespace vantrel::image {
+
+class ImageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// `name` says where the bytes came from (a file name, "embedded image") for the message.
+Image decode_image(std::span<const std::uint8_t> bytes, std::string_view name);
+Image load_image(const std::filesystem::path& path);
+
+// PNG of any mode except an empty image (which throws ImageError); the resolution is written
+// when the image has one.
+std::vector<std::uint8_t> encode_png(const Image& image);
+void save_png(const Image& image, const std::filesystem::path& path);
+
+} // namespace vantrel::image
