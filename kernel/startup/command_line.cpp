@@ -210,7 +210,7 @@ private:
                 } else if (option->arity == OptionArity::Optional) {
                     steps.push_back({option, std::nullopt});
                 } else {
-                    fail(*option, "expected one argument");
+                    refuse(*option, "expected one argument");
                 }
                 break;
             }
@@ -224,7 +224,8 @@ private:
             if (single_dash && !attached->empty())
                 following = find_exact(std::string{'-', attached->front()});
             if (!following)
-                fail(*option, fmt::format("ignored explicit argument {}", quoted_text(*attached)));
+                refuse(*option,
+                       fmt::format("ignored explicit argument {}", quoted_text(*attached)));
             steps.push_back({option, std::nullopt});
             option = following;
             name = following->short_name;
@@ -236,10 +237,6 @@ private:
                 break;
         }
         return next;
-    }
-
-    [[noreturn]] static void fail(const OptionSpec& option, std::string_view reason) {
-        throw CommandLineError(fmt::format("argument {}: {}", option.display_name(), reason));
     }
 
     std::span<const std::string> arguments_;

@@ -13,10 +13,6 @@ namespace {
 
 using Value = std::optional<std::string_view>;
 
-[[noreturn]] void fail(const OptionSpec& option, std::string_view reason) {
-    throw CommandLineError(fmt::format("argument {}: {}", option.display_name(), reason));
-}
-
 std::string error_text(int error_number) {
     return std::generic_category().message(error_number);
 }
@@ -49,12 +45,13 @@ OpenedFile open_for_reading(const OptionSpec& option, std::string_view name) {
     std::error_code ignored;
     // A folder opens as a stream on Linux and only fails on the first read; refuse it here.
     if (std::filesystem::is_directory(std::filesystem::path(file.name), ignored))
-        fail(option, fmt::format("can't open {}: {}", quoted_text(name), error_text(EISDIR)));
+        refuse(option, fmt::format("can't open {}: {}", quoted_text(name), error_text(EISDIR)));
     errno = 0;
     file.stream.open(file.name, std::ios::in);
     if (!file.stream.is_open()) {
         int error_number = errno != 0 ? errno : ENOENT;
-        fail(option, fmt::format("can't open {}: {}", quoted_text(name), error_text(error_number)));
+        refuse(option,
+               fmt::format("can't open {}: {}", quoted_text(name), error_text(error_number)));
     }
     return file;
 }
@@ -71,15 +68,15 @@ void check_creatable(const OptionSpec& option, const std::string& name) {
     }
     int open_error = errno;
     if (open_error != ENOENT)
-        fail(option, fmt::format("can't open {} for writing: {}", quoted_text(name),
-                                 error_text(open_error)));
+        refuse(option, fmt::format("can't open {} for writing: {}", quoted_text(name),
+                                   error_text(open_error)));
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         // EEXIST here means a link to a missing file (or a file that appeared meanwhile):
         // nothing of ours to remove, and the first answer is the one that explains it.
         int create_error = errno == EEXIST ? open_error : errno;
-        fail(option,
-             fmt::format("can't create {}: {}", quoted_text(name), error_text(create_error)));
+        refuse(option,
+               fmt::format("can't create {}: {}", quoted_text(name), error_text(create_error)));
     }
     ::close(fd);
     ::unlink(name.c_str());
@@ -98,14 +95,14 @@ template <std::optional<int> CommandLine::*member>
 void store_whole_number(CommandLine& line, const OptionSpec& option, Value value) {
     auto number = parse_whole_number(*value);
     if (!number)
-        fail(option, fmt::format("invalid whole number: {}", quoted_text(*value)));
+        refuse(option, fmt::format("invalid whole number: {}", quoted_text(*value)));
     line.*member = *number;
 }
 
 void store_speed(CommandLine& line, const OptionSpec& option, Value value) {
     auto number = parse_real(*value);
     if (!number)
-        fail(option, fmt::format("invalid real number: {}", quoted_text(*value)));
+        refuse(option, fmt::format("invalid real number: {}", quoted_text(*value)));
     line.speed = *number;
 }
 
@@ -126,8 +123,8 @@ void append_setting(CommandLine& line, const OptionSpec& option, Value value) {
         return; // a bare -s
     auto equals = value->find('=');
     if (equals == std::string_view::npos || value->find('=', equals + 1) != std::string_view::npos)
-        fail(option, fmt::format("invalid key=value pair: {} (needs exactly one \"=\")",
-                                 quoted_text(*value)));
+        refuse(option, fmt::format("invalid key=value pair: {} (needs exactly one \"=\")",
+                                   quoted_text(*value)));
     line.set.push_back(
         {std::string(value->substr(0, equals)), std::string(value->substr(equals + 1))});
 }
@@ -176,6 +173,10 @@ std::string OptionSpec::display_name() const {
     if (long_name.empty())
         return std::string(metavar);
     return fmt::format("{}/{}", short_name, long_name);
+}
+
+void refuse(const OptionSpec& option, std::string_view reason) {
+    throw CommandLineError(fmt::format("argument {}: {}", option.display_name(), reason));
 }
 
 std::span<const OptionSpec> option_table() {

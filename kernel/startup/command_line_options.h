@@ -36,6 +36,9 @@ std::span<const OptionSpec> option_table();
 // The positional argument (an optional input file).
 const OptionSpec& input_argument();
 
+// Throws CommandLineError "argument -S/--speed: <reason>".
+[[noreturn]] void refuse(const OptionSpec& option, std::string_view reason);
+
 // "'text'" with control characters escaped, so a reason stays on one line.
 std::string quoted_text(std::string_view text);
 
