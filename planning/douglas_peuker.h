@@ -1,0 +1,45 @@
+#pragma once
+// Polyline thinning for the cutting plotter: points nearer than a small distance to the chord
+// between kept points are dropped. Douglas-Peucker worked with an explicit last-in-first-out
+// work list instead of recursion, so a long run that splits one point at a time needs no stack.
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "platform/geom/point.h"
+
+namespace vantrel::planning {
+
+// Distance of a from the straight line through b and c, in the slope form. When b and c share
+// their x (a vertical chord, or b equal to c) the answer is 9999999: such a chord keeps every
+// interior point, and a closed loop (first equal to last) splits at its first interior point.
+double point2LineDistance(geom::Point a, geom::Point b, geom::Point c);
+
+class DouglasPeuker {
+public:
+    // Scene units (1/1000 inch): 0.0645 mm.
+    static constexpr double THRESHOLD = 2.54;
+
+    // A sub-list [first, last] of the input still to be thinned (indices, both inclusive).
+    struct Part {
+        std::size_t first;
+        std::size_t last;
+    };
+
+    double threshold = THRESHOLD;
+    // The kept points from the last to the first: read it backwards for path order. When it
+    // holds at least two, qualify_list[1] is the kept point before the last one.
+    std::vector<geom::Point> qualify_list;
+    // The work list; empty again once run() returns.
+    std::vector<Part> disqualify_list;
+
+    // Thins points (whole numbers in scene units). Starts from an empty qualify_list, so one
+    // instance serves batch after batch.
+    void run(std::span<const geom::Point> points);
+
+private:
+    void thin(std::span<const geom::Point> points, Part part);
+    void retain_reversed(std::span<const geom::Point> points, Part part);
+};
+
+} // namespace vantrel::planning
