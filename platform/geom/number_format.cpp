@@ -64,12 +64,12 @@ bool scan_number(std::string_view text, std::size_t& pos, double& value) {
     double v = 0.0;
     auto r = std::from_chars(first, last, v);
     if (r.ec == std::errc::result_out_of_range) {
-        // Too large: keep the sign and saturate; too small: underflow to zero.
-        std::size_t e = std::string_view(first, static_cast<std::size_t>(last - first))
-                            .find_first_of("eE");
-        bool negative_exponent =
-            e != std::string_view::npos && first + e + 1 < last && first[e + 1] == '-';
-        v = negative_exponent ? 0.0 : HUGE_VAL;
+        // Underflow reads as zero; a number too large for a double is no number here.
+        const std::string_view digits(first, static_cast<std::size_t>(last - first));
+        const std::size_t e = digits.find_first_of("eE");
+        if (e == std::string_view::npos || e + 1 >= digits.size() || digits[e + 1] != '-')
+            return false;
+        v = 0.0;
     } else if (r.ec != std::errc() || r.ptr != last) {
         return false;
     }

@@ -21,7 +21,8 @@ std::string format_real(double v);
 // Scans one SVG number (sign? digits? ('.' digits)? (('e'|'E') sign? digits)?) at text[pos],
 // with at least one digit in the mantissa; an exponent without digits is not consumed. On
 // success stores the value, advances pos past the number and returns true; otherwise leaves
-// pos unchanged and returns false. "1.5.5" scans as 1.5 then .5; "-1-2" as -1 then -2.
+// pos unchanged and returns false. A value beyond the double range fails; one too small
+// for it reads as zero. "1.5.5" scans as 1.5 then .5; "-1-2" as -1 then -2.
 bool scan_number(std::string_view text, std::size_t& pos, double& value);
 
 // Parses the whole of text as one number, allowing surrounding whitespace; false otherwise.

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"infinity_is_not_svg", "inf", false, 0, 0},
                       ScanCase{"nan_is_not_svg", "nan", false, 0, 0},
                       ScanCase{"hex_is_not_svg", "0x10", true, 0, 1},
-                      ScanCase{"huge_saturates", "1e999", true, HUGE_VAL, 5},
+                      ScanCase{"too_large_is_rejected", "1e999", false, 0, 0},
                       ScanCase{"tiny_underflows", "1e-999", true, 0.0, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 

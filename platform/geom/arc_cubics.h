@@ -1,0 +1,24 @@
+#pragma once
+// Arc::for_each_cubic, defined after CubicBezier (included at the end of segment.h).
+#include <cmath>
+
+#include "platform/geom/segment.h"
+
+namespace vantrel::geom {
+
+template <class F> void Arc::for_each_cubic(F&& f, double max_slice) const {
+    const int n = cubic_count(max_slice);
+    if (n == 0) return;
+    if (degenerate_) {
+        f(CubicBezier{start_, lerp(start_, end_, 1.0 / 3), lerp(start_, end_, 2.0 / 3), end_});
+        return;
+    }
+    const double step = delta_ / n;
+    for (int i = 0; i < n; ++i) {
+        const double u0 = theta_ + step * i;
+        const double u1 = i + 1 == n ? theta_ + delta_ : theta_ + step * (i + 1);
+        f(slice_cubic(u0, u1, i == 0, i + 1 == n));
+    }
+}
+
+} // namespace vantrel::geom
