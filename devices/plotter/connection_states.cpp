@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "devices/plotter/serial_line_text.h"
+
 namespace vantrel::plotter {
 namespace {
 
@@ -78,38 +80,6 @@ constexpr std::array<ConnectionState, 45> kStates{{
 
 std::string translated(const Translation& translate, std::string_view text) {
     return translate ? translate(text) : std::string(text);
-}
-
-// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when it is not valid.
-std::size_t decode_utf8(std::string_view text, std::size_t i, int& code_point) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    int value = 0;
-    int minimum = 0;
-    if (lead < 0x80) {
-        code_point = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    code_point = value;
-    return length;
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// The serial adapter in the driver shape the controllers expect of a connection: open, close,
+// write, status and chip version, reporting connection-state codes to a listener.
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "devices/plotter/connection_states.h"
+#include "devices/plotter/serial_communication.h"
+
+namespace vantrel::plotter {
+
+class CH340Driver {
+public:
+    using StateListener = std::function<void(int)>;
+
+    // The port is looked up and opened here.
+    explicit CH340Driver(int index = -1, StateListener state_listener = {},
+                         std::optional<std::string> description = std::nullopt,
+                         SerialBackend& backend = system_serial_backend());
+
+    // Reports STATE_CONNECTED and gives true, or reports STATE_CH340_PARAMODE_FAIL and gives
+    // false: the connection is refused.
+    bool open();
+    void close();
+    // False when the bytes did not all reach the port; the caller treats that as a connection
+    // error and sends them again, never as sent.
+    bool write(std::string_view data);
+    // The last code reported; none before the first.
+    std::optional<int> get_status() const { return state_; }
+    std::optional<int> get_chip_version() const { return std::nullopt; }
+
+    // The port text this adapter was made for; a controller whose `com` has changed since
+    // makes a new adapter.
+    const std::optional<std::string>& description() const { return serial_.description(); }
+    SerialCommunication& serial() { return serial_; }
+
+    void set_write_timeout(std::chrono::milliseconds timeout) {
+        serial_.set_write_timeout(timeout);
+    }
+    void set_cancel_check(std::function<bool()> cancelled) {
+        serial_.set_cancel_check(std::move(cancelled));
+    }
+
+    // Kept for the controllers; no effect on the port.
+    int index = -1;
+    int driver_index = 0;
+    std::optional<int> driver_value;
+
+private:
+    void report(int code);
+
+    StateListener state_listener_;
+    std::optional<int> state_;
+    SerialCommunication serial_;
+};
+
+} // namespace vantrel::plotter

@@ -1,0 +1,174 @@
+#include "devices/plotter/serial_communication.h"
+
+#include <array>
+
+#include <fmt/format.h>
+
+#include "devices/plotter/serial_line_text.h"
+#include "kernel/base/output.h"
+
+namespace vantrel::plotter {
+
+std::vector<std::string> SerialCommunication::get_post_list(SerialBackend& backend) {
+    std::vector<std::string> descriptions;
+    for (auto& port : backend.list_ports())
+        descriptions.push_back(std::move(port.description));
+    return descriptions;
+}
+
+std::optional<std::string>
+SerialCommunication::find_port(const std::optional<std::string>& description,
+                               SerialBackend& backend) {
+    if (!description || description->empty())
+        return std::nullopt;
+    const auto ports = backend.list_ports();
+    for (const auto& port : ports)
+        if (port.description == *description)
+            return port.name;
+    for (const auto& port : ports)
+        if (port.name == *description)
+            return port.name;
+    // Only an absolute path is taken as given: a bare word such as "COM1" that nothing lists
+    // must not open a file of that name in whatever folder the program runs in.
+    if (description->starts_with('/'))
+        return *description;
+    return std::nullopt;
+}
+
+SerialCommunication::SerialCommunication(std::optional<std::string> description,
+                                         SerialBackend& backend)
+    : description_(std::move(description)), port_(find_port(description_, backend)) {
+    if (!port_) {
+        if (description_)
+            print_line(fmt::format("create serial exception: no serial port is listed as or "
+                                   "named \"{}\"",
+                                   *description_));
+        return;
+    }
+    try {
+        channel_ = backend.create_port(*port_, settings_);
+        channel_->open();
+    } catch (const SerialError& error) {
+        print_line(fmt::format("create serial exception: {}", error.what()));
+        channel_.reset();
+        return;
+    }
+    print_line(channel_->describe());
+    reader_ = std::thread(&SerialCommunication::read_lines, this);
+}
+
+SerialCommunication::~SerialCommunication() { close(); }
+
+bool SerialCommunication::is_open() const {
+    std::lock_guard lock(mutex_);
+    return channel_ && channel_->is_open();
+}
+
+void SerialCommunication::set_write_timeout(std::chrono::milliseconds timeout) {
+    std::lock_guard lock(mutex_);
+    limits_.timeout = timeout;
+}
+
+void SerialCommunication::set_cancel_check(std::function<bool()> cancelled) {
+    std::lock_guard lock(mutex_);
+    limits_.cancelled = std::move(cancelled);
+}
+
+bool SerialCommunication::open() {
+    std::lock_guard lock(mutex_);
+    return open_locked();
+}
+
+bool SerialCommunication::open_locked() {
+    if (!channel_)
+        return false;
+    if (channel_->is_open()) {
+        if (!failed_)
+            return true;
+        // A failed port is not "already open": release it and try afresh.
+        close_locked();
+    }
+    stop_reader();
+    try {
+        channel_->open();
+    } catch (const SerialError& error) {
+        print_line(fmt::format("open serial {} exception: {}", *port_, error.what()));
+        return false;
+    }
+    failed_ = false;
+    reader_ = std::thread(&SerialCommunication::read_lines, this);
+    return true;
+}
+
+bool SerialCommunication::close() {
+    // Wake a write that waits for the port before queueing for the lock it holds.
+    if (channel_)
+        channel_->interrupt();
+    std::lock_guard lock(mutex_);
+    return close_locked();
+}
+
+bool SerialCommunication::close_locked() {
+    // The reader is joined before the descriptor is released, so it can never read from a
+    // reused descriptor number after a reopen.
+    stop_reader();
+    if (!channel_ || !channel_->is_open())
+        return true;
+    try {
+        channel_->close();
+    } catch (const SerialError& error) {
+        print_line(fmt::format("close serial {} exception: {}", *port_, error.what()));
+        return false;
+    }
+    return true;
+}
+
+void SerialCommunication::stop_reader() {
+    if (!reader_.joinable())
+        return;
+    channel_->interrupt();
+    reader_.join();
+}
+
+bool SerialCommunication::send(std::string_view data) {
+    if (data.empty())
+        return true;
+    std::lock_guard lock(mutex_);
+    if (!channel_ || !channel_->is_open()) {
+        print_line(fmt::format("send data to serial {} exception: the port is not open",
+                               port_.value_or(description_.value_or(""))));
+        return false;
+    }
+    const WriteResult result = channel_->write(data, limits_);
+    if (result.ok())
+        return true;
+    if (result.status != WriteResult::Status::Cancelled)
+        failed_ = true;
+    print_line(fmt::format("send data to serial {} exception: {} ({} of {} bytes sent)", *port_,
+                           result.error, result.written, data.size()));
+    return false;
+}
+
+void SerialCommunication::read_lines() {
+    LineAssembler lines;
+    const auto echo = [](std::string_view line) {
+        if (!is_valid_utf8(line))
+            return false;
+        print_line(printable_line(line));
+        return true;
+    };
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        const ReadResult result = channel_->read_some(buffer);
+        if (result.status == ReadResult::Status::Interrupted)
+            return;
+        if (result.status == ReadResult::Status::Failed) {
+            failed_ = true;
+            return;
+        }
+        if (!lines.feed(std::string_view(buffer.data(), result.count), echo))
+            return;
+    }
+}
+
+} // namespace vantrel::plotter

@@ -1,0 +1,73 @@
+#pragma once
+// One serial port chosen by the text the user gave for it (the device's `com`): the first
+// listed port with exactly that description, else a listed port of that name, else an
+// absolute device path. A reader thread echoes what the plotter sends back.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "devices/plotter/serial_port.h"
+
+namespace vantrel::plotter {
+
+class SerialCommunication {
+public:
+    // The descriptions of the ports present, in the order the system lists them.
+    static std::vector<std::string> get_post_list(SerialBackend& backend = system_serial_backend());
+    // The port name the text selects, or none.
+    static std::optional<std::string> find_port(const std::optional<std::string>& description,
+                                                SerialBackend& backend);
+
+    // Looks the port up and opens it at once; failures are written to standard output and
+    // leave no channel, so every later open() gives false.
+    explicit SerialCommunication(std::optional<std::string> description = std::nullopt,
+                                 SerialBackend& backend = system_serial_backend());
+    ~SerialCommunication();
+    SerialCommunication(const SerialCommunication&) = delete;
+    SerialCommunication& operator=(const SerialCommunication&) = delete;
+
+    // True at once when open and sound. A port whose write or read has failed is closed and
+    // opened again rather than reported as open. Starts the reader after opening.
+    bool open();
+    // True when not open. Stops and joins the reader before the port is released.
+    bool close();
+    // True for no data. False when the port is not open, the write fails, times out or is
+    // cancelled; all but a cancel mark the port as failed. Called from one thread only.
+    bool send(std::string_view data);
+
+    const std::optional<std::string>& description() const { return description_; }
+    const std::optional<std::string>& port() const { return port_; }
+    bool has_channel() const { return channel_ != nullptr; }
+    bool is_open() const;
+    // The last write or read failed; the next open() reopens the port.
+    bool failed() const { return failed_; }
+
+    void set_write_timeout(std::chrono::milliseconds timeout);
+    // Asked every 100 ms while a write waits for the port; true ends the write.
+    void set_cancel_check(std::function<bool()> cancelled);
+
+private:
+    bool open_locked();
+    bool close_locked();
+    void stop_reader();
+    void read_lines();
+
+    const std::optional<std::string> description_;
+    std::optional<std::string> port_;
+    std::unique_ptr<SerialPort> channel_; // fixed after construction; null when none
+    LineSettings settings_;
+    WriteLimits limits_;
+
+    mutable std::mutex mutex_; // open, close and send come from the sender and the GUI thread
+    std::thread reader_;
+    std::atomic<bool> failed_{false};
+};
+
+} // namespace vantrel::plotter

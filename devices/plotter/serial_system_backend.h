@@ -1,0 +1,19 @@
+#pragma once
+// The production serial backend: ports as libserialport lists them (it only lists ttys that
+// sysfs knows), opened with libserialport where it can find them and with termios otherwise.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/plotter/serial_port.h"
+
+namespace vantrel::plotter {
+
+class SystemSerialBackend final : public SerialBackend {
+public:
+    std::vector<SerialPortInfo> list_ports() override;
+    std::unique_ptr<SerialPort> create_port(const std::string& name,
+                                            const LineSettings& settings) override;
+};
+
+} // namespace vantrel::plotter
