@@ -201,8 +201,9 @@ int Arc::cubic_count(double max_slice) const {
 
 CubicBezier Arc::slice_cubic(double u0, double u1, bool first, bool last) const {
     const double s = u1 - u0;
-    const double t = std::tan(s / 2);
-    const double alpha = std::sin(s) * (std::sqrt(4 + 3 * t * t) - 1) / 3;
+    // The tangent length 4/3 tan(s/4) of the unit circle, carried over by the ellipse's affine
+    // map; it keeps a quarter slice within 2.7e-4 of the radius.
+    const double alpha = 4.0 / 3.0 * std::tan(s / 4);
     const Point p0 = first ? start_ : point_at_angle(u0);
     const Point p3 = last ? end_ : point_at_angle(u1);
     return {p0, p0 + derivative_at_angle(u0) * alpha, p3 - derivative_at_angle(u1) * alpha, p3};

@@ -69,17 +69,19 @@ public:
     // Number of cubic pieces to_cubics uses: slices of at most max_slice radians (>= 1 unless
     // the arc draws nothing).
     int cubic_count(double max_slice = 1.5707963267948966) const;
-    // Calls f(CubicBezier) for each piece, slices of equal sweep at most max_slice radians;
-    // control points at alpha = sin(s)(sqrt(4 + 3 tan^2(s/2)) - 1)/3 along the tangents. The
-    // first piece starts exactly at start(), the last ends exactly at end().
+    // Calls f(CubicBezier) for each piece, slices of equal sweep s at most max_slice radians;
+    // control points at 4/3 tan(s/4) times the parametric derivative from each slice end (the
+    // circle's best fit mapped affinely: within 2.7e-4 of the radius for quarter slices). The
+    // first piece starts exactly at start(), the last ends exactly at end(). (The curve
+    // plotter cuts its own 30-degree slices with its own formula.)
     template <class F> void for_each_cubic(F&& f, double max_slice = 1.5707963267948966) const;
 
-    // Exact comparison of the defining fields.
+    // Exact comparison of the endpoint form (start, end, radii, rotation, flags); the centre
+    // form follows from it.
     bool operator==(const Arc& o) const {
         return start_ == o.start_ && end_ == o.end_ && rx_ == o.rx_ && ry_ == o.ry_ &&
                rotation_degrees_ == o.rotation_degrees_ && large_arc_ == o.large_arc_ &&
-               sweep_ == o.sweep_ && centre_ == o.centre_ && theta_ == o.theta_ &&
-               delta_ == o.delta_;
+               sweep_ == o.sweep_;
     }
 
 private:
