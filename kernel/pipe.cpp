@@ -1,0 +1,7 @@
+#include "kernel/pipe.h"
+
+namespace vantrel {
+
+Pipe::~Pipe() = default;
+
+} // namespace vantrel
