@@ -50,6 +50,7 @@ Arc::Arc(Point start, Point end, double rx, double ry, double rotation_degrees, 
     const double lambda = (x1p * x1p) / (rx_ * rx_) + (y1p * y1p) / (ry_ * ry_);
     if (lambda > 1.0 + 1e-12) {
         const double s = std::sqrt(lambda);
+        if (!std::isfinite(rx_ * s) || !std::isfinite(ry_ * s)) return;
         rx_ *= s;
         ry_ *= s;
     }

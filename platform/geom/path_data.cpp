@@ -154,7 +154,7 @@ struct PathParser {
 
     bool run() {
         skip_space(text, pos);
-        bool first = true;
+        bool first = out.empty(); // appending to a path may go on without a move
         while (pos < text.size()) {
             const std::size_t at = pos;
             const char raw = text[pos];
