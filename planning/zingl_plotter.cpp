@@ -1,0 +1,196 @@
+#include "planning/zingl_plotter.h"
+
+#include <cmath>
+#include <numbers>
+#include <variant>
+#include <vector>
+
+#include "planning/curve_sampling.h"
+
+namespace vantrel::planning {
+
+namespace {
+
+using geom::Point;
+
+Point cut(Point p) { return {std::trunc(p.x), std::trunc(p.y)}; }
+
+// Direction from p2 towards p1 in whole degrees, cut toward zero.
+int direction_degrees(const HalvornLine& line) {
+    const double radians = std::atan2(line.p1.y - line.p2.y, line.p1.x - line.p2.x);
+    return static_cast<int>(std::trunc(radians * 180.0 / std::numbers::pi));
+}
+
+void flush_batch(PlotState& state, std::vector<PlotPoint>& out) {
+    if (state.batch.empty())
+        return;
+    state.thinner.run(state.batch);
+    const std::vector<Point>& kept = state.thinner.qualify_list;
+    for (auto p = kept.rbegin(); p != kept.rend(); ++p)
+        out.push_back({p->x, p->y, flag_cut});
+    state.batch.clear();
+}
+
+// After a segment whose end runs along `incoming`: at a sharp corner with the successor, the
+// compensate flag is set and the overcut point past the end is returned; in every other case
+// (no successor, a Move, a blunt or too short corner) the flag is cleared.
+std::optional<Point> corner(PlotState& state, const HalvornLine& incoming,
+                            const geom::Segment* successor) {
+    std::optional<HalvornLine> tangent;
+    if (successor)
+        tangent = ZinglPlotter::get_seg_tangent(*successor);
+    if (tangent && ZinglPlotter::is_sharp(ZinglPlotter::get_cross_angle(incoming, *tangent))) {
+        state.compensate = true;
+        return ZinglPlotter::expand_line(incoming, state.angle_compensate);
+    }
+    state.compensate = false;
+    return std::nullopt;
+}
+
+void plot_arc(PlotState& state, const geom::Arc& arc, const geom::Segment* successor,
+              std::vector<PlotPoint>& out) {
+    state.slices.clear();
+    arc.for_each_cubic([&](const geom::CubicBezier& c) { state.slices.push_back(c); },
+                       ZinglPlotter::arc_slice);
+    if (state.slices.empty())
+        return;
+    bool compensate = state.compensate;
+    for (const geom::CubicBezier& slice : state.slices) {
+        plot_cubic_bezier(state, slice, compensate, out);
+        compensate = false;
+    }
+    if (auto overcut = corner(state, {state.slices.back().control2, arc.end()}, successor))
+        out.push_back({overcut->x, overcut->y, flag_cut});
+}
+
+void plot_close(PlotState& state, const geom::Close& close, const geom::Segment* predecessor,
+                std::vector<PlotPoint>& out) {
+    for (Point p : ZinglPlotter::plot_line(close.start.x, close.start.y, close.end.x,
+                                           close.end.y, state.compensate,
+                                           state.angle_compensate))
+        out.push_back({p.x, p.y, flag_cut});
+    std::optional<Point> overcut;
+    if (close.start != close.end) {
+        overcut = ZinglPlotter::expand_line({close.start, close.end}, state.close_compensate);
+    } else if (const auto* line = predecessor ? std::get_if<geom::Line>(predecessor) : nullptr) {
+        overcut = ZinglPlotter::expand_line({line->start, line->end}, state.close_compensate);
+    } else if (predecessor && state.last_point) {
+        overcut = ZinglPlotter::expand_line({*state.last_point, geom::end_point(*predecessor)},
+                                            state.close_compensate);
+    }
+    if (overcut)
+        out.push_back({overcut->x, overcut->y, flag_closing_overcut});
+}
+
+void plot_segment(PlotState& state, const geom::Segment& segment,
+                  const geom::Segment* predecessor, const geom::Segment* successor,
+                  std::vector<PlotPoint>& out) {
+    const auto* line = std::get_if<geom::Line>(&segment);
+    if (!line)
+        flush_batch(state, out);
+    if (line) {
+        for (Point p : ZinglPlotter::plot_line(line->start.x, line->start.y, line->end.x,
+                                               line->end.y, state.compensate,
+                                               state.angle_compensate))
+            state.batch.push_back(cut(p));
+        if (auto overcut = corner(state, {line->start, line->end}, successor))
+            state.batch.push_back(cut(*overcut));
+    } else if (const auto* move = std::get_if<geom::Move>(&segment)) {
+        if (move->start)
+            for (Point p : ZinglPlotter::plot_line(move->start->x, move->start->y, move->end.x,
+                                                   move->end.y, false))
+                out.push_back({p.x, p.y, flag_travel});
+    } else if (const auto* quad = std::get_if<geom::QuadraticBezier>(&segment)) {
+        plot_quad_bezier(state, *quad, state.compensate, out);
+        if (auto overcut = corner(state, {quad->control, quad->end}, successor))
+            out.push_back({overcut->x, overcut->y, flag_cut});
+    } else if (const auto* cubic = std::get_if<geom::CubicBezier>(&segment)) {
+        plot_cubic_bezier(state, *cubic, state.compensate, out);
+        if (auto overcut = corner(state, {cubic->control2, cubic->end}, successor))
+            out.push_back({overcut->x, overcut->y, flag_cut});
+    } else if (const auto* arc = std::get_if<geom::Arc>(&segment)) {
+        plot_arc(state, *arc, successor, out);
+    } else if (const auto* close = std::get_if<geom::Close>(&segment)) {
+        plot_close(state, *close, predecessor, out);
+    }
+}
+
+} // namespace
+
+Generator<PlotPoint> ZinglPlotter::plot_path(geom::Path path, double angle, double close) {
+    PlotState state;
+    state.angle_compensate = angle * inch_per_mm * 1000.0;
+    state.close_compensate = close * inch_per_mm * 1000.0;
+    std::vector<PlotPoint> out;
+    const std::vector<geom::Segment>& segments = path.segments();
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        out.clear();
+        plot_segment(state, segments[i], i > 0 ? &segments[i - 1] : nullptr,
+                     i + 1 < segments.size() ? &segments[i + 1] : nullptr, out);
+        for (const PlotPoint& p : out)
+            co_yield p;
+    }
+    out.clear();
+    flush_batch(state, out);
+    for (const PlotPoint& p : out)
+        co_yield p;
+}
+
+Generator<PlotPoint> ZinglPlotter::plot_path(geom::Segment segment, double angle, double close) {
+    return plot_path(geom::Path({std::move(segment)}), angle, close);
+}
+
+LinePoints ZinglPlotter::plot_line(double x0, double y0, double x1, double y1, bool compensate,
+                                   double angle_compensate) {
+    LinePoints line;
+    line.points[0] = compensate ? expand_line({{x0, y0}, {x1, y1}}, angle_compensate, true)
+                                : cut({x0, y0});
+    line.count = 1;
+    const Point end = cut({x1, y1});
+    if (end != line.points[0])
+        line.points[line.count++] = end;
+    return line;
+}
+
+int ZinglPlotter::get_cross_angle(const HalvornLine& l1, const HalvornLine& l2) {
+    if (get_distance(l1.p1, l1.p2) < shortest_compensated_side ||
+        get_distance(l2.p1, l2.p2) < shortest_compensated_side)
+        return no_corner;
+    // Both directions point away from the corner, so the angle between them is the corner's
+    // own: folded over a full turn it does not depend on how the corner is turned.
+    const int d = std::abs(direction_degrees(l1) - direction_degrees(l2)) % 360;
+    return std::min(d, 360 - d);
+}
+
+std::optional<HalvornLine> ZinglPlotter::get_seg_tangent(const geom::Segment& segment) {
+    if (const auto* line = std::get_if<geom::Line>(&segment))
+        return HalvornLine{line->end, line->start};
+    if (const auto* close = std::get_if<geom::Close>(&segment))
+        return HalvornLine{close->end, close->start};
+    if (const auto* quad = std::get_if<geom::QuadraticBezier>(&segment))
+        return HalvornLine{quad->control, quad->start};
+    if (const auto* cubic = std::get_if<geom::CubicBezier>(&segment))
+        return HalvornLine{cubic->control1, cubic->start};
+    if (const auto* arc = std::get_if<geom::Arc>(&segment)) {
+        // The same slicing plot_arc cuts with: the first slice's first control point.
+        std::optional<HalvornLine> tangent;
+        arc->for_each_cubic(
+            [&](const geom::CubicBezier& c) {
+                if (!tangent)
+                    tangent = HalvornLine{c.control1, arc->start()};
+            },
+            arc_slice);
+        return tangent;
+    }
+    return std::nullopt;
+}
+
+HalvornPoint ZinglPlotter::expand_line(const HalvornLine& line, double d, bool from_start) {
+    const Point base = from_start ? line.p1 : line.p2;
+    const double length = get_distance(line.p1, line.p2);
+    if (length == 0.0)
+        return {base.x, base.y + d};
+    return base + (line.p2 - line.p1) * (d / length);
+}
+
+} // namespace vantrel::planning
