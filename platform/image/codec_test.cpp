@@ -159,6 +159,20 @@ TEST(DecodeErrors, MutatedPngBytesNeverCrash) {
     }
 }
 
+TEST(DecodeErrors, MutatedJpegBytesNeverCrash) {
+    const Bytes good = jpeg_fixture(true);
+    std::mt19937 random(13);
+    for (int round = 0; round < 300; ++round) {
+        Bytes bad(good.begin(), good.begin() + 3 + random() % (good.size() - 3));
+        for (int i = 0; i < round % 3 && bad.size() > 3; ++i)
+            bad[3 + random() % (bad.size() - 3)] = static_cast<std::uint8_t>(random());
+        try {
+            decode_image(bad, "damaged.jpg");
+        } catch (const ImageError&) {
+        }
+    }
+}
+
 TEST(LoadImage, FileErrorsNameTheFile) {
     const auto folder = std::filesystem::temp_directory_path() / "vantrel_image_test";
     std::filesystem::create_directories(folder);
