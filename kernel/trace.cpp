@@ -84,6 +84,20 @@ std::optional<std::filesystem::path> DebugTrace::open(const std::filesystem::pat
     return path_;
 }
 
+std::optional<std::filesystem::path> DebugTrace::open() {
+    std::filesystem::path folder;
+    {
+        std::lock_guard lock(mutex_);
+        folder = folder_;
+    }
+    return open(folder);
+}
+
+void DebugTrace::set_folder(std::filesystem::path folder) {
+    std::lock_guard lock(mutex_);
+    folder_ = std::move(folder);
+}
+
 std::optional<std::filesystem::path> DebugTrace::file_path() const {
     std::lock_guard lock(mutex_);
     return path_;

@@ -62,7 +62,10 @@ public:
     // newlines; later calls keep the file already open. Returns the path, or nothing (with a
     // line on standard error) when the file cannot be opened; the trace then goes to standard
     // output only.
-    std::optional<std::filesystem::path> open(const std::filesystem::path& folder = ".");
+    std::optional<std::filesystem::path> open(const std::filesystem::path& folder);
+    // The same in the trace folder: the working folder unless set_folder chose another.
+    std::optional<std::filesystem::path> open();
+    void set_folder(std::filesystem::path folder);
     std::optional<std::filesystem::path> file_path() const;
     void write_line(std::string_view line);
     // Tests switch the standard-output copy off so their output stays readable.
@@ -75,6 +78,7 @@ private:
     mutable std::mutex mutex_;
     std::FILE* file_ = nullptr;
     std::optional<std::filesystem::path> path_;
+    std::filesystem::path folder_ = ".";
     bool echo_ = true;
 };
 
