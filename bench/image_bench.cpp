@@ -1,12 +1,11 @@
 // The image steps a raster job runs on a photograph-sized picture: dithering and PNG writing
 // and reading, in megapixels per second.
-#include <cmath>
-
-#include <benchmark/benchmark.h>
-
 #include "platform/image/codec.h"
 #include "platform/image/convert.h"
 #include "platform/image/geometry.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
 
 namespace {
 
@@ -27,9 +26,8 @@ const Image& grey_photo() {
 }
 
 void set_rate(benchmark::State& state, const Image& image) {
-    state.counters["Mpixels/s"] =
-        benchmark::Counter(double(image.width()) * image.height() / 1e6,
-                           benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["Mpixels/s"] = benchmark::Counter(double(image.width()) * image.height() / 1e6,
+                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_DitherFloydSteinberg(benchmark::State& state) {

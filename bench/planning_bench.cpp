@@ -1,14 +1,13 @@
 // The raster stream against what it feeds: a 4000 x 4000 dithered picture, points/s and
 // pixels/s of the stream beside the points/s a 9600-baud serial line carries.
-#include <cmath>
-#include <memory>
-
-#include <benchmark/benchmark.h>
-#include <fmt/format.h>
-
 #include "planning/raster_plotter.h"
 #include "planning/raster_plotter_pixels.h"
 #include "platform/image/convert.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <fmt/format.h>
+#include <memory>
 
 namespace {
 
@@ -36,13 +35,15 @@ const std::shared_ptr<const image::Image>& photo() {
 }
 
 // Power fraction of a one-bit or grey pixel: black works at full power.
-double power_of(std::int32_t v) { return (255 - v) / 255.0; }
+double power_of(std::int32_t v) {
+    return (255 - v) / 255.0;
+}
 
 std::shared_ptr<planning::RasterPlotter> plotter_for(int traversal, bool filtered) {
     const auto& image = photo();
     return std::make_shared<planning::RasterPlotter>(
-        std::make_shared<planning::ImagePixels>(image), image->width(), image->height(),
-        traversal, filtered ? 0.0 : 255.0, 20.0, 0, 0, 1,
+        std::make_shared<planning::ImagePixels>(image), image->width(), image->height(), traversal,
+        filtered ? 0.0 : 255.0, 20.0, 0, 0, 1,
         filtered ? planning::PixelFilter(power_of) : planning::PixelFilter());
 }
 
@@ -79,8 +80,12 @@ void stream(benchmark::State& state, int traversal, bool filtered) {
     state.counters["9600baud_points/s"] = line_points_per_second(traversal);
 }
 
-void BM_RasterStream_Horizontal(benchmark::State& state) { stream(state, planning::X_AXIS, true); }
-void BM_RasterStream_Vertical(benchmark::State& state) { stream(state, planning::Y_AXIS, true); }
+void BM_RasterStream_Horizontal(benchmark::State& state) {
+    stream(state, planning::X_AXIS, true);
+}
+void BM_RasterStream_Vertical(benchmark::State& state) {
+    stream(state, planning::Y_AXIS, true);
+}
 // Raw pixels, no filter call: what the per-pixel filter costs.
 void BM_RasterStream_HorizontalUnfiltered(benchmark::State& state) {
     stream(state, planning::X_AXIS, false);

@@ -105,9 +105,10 @@ int whole_offset(double offset) {
 class RasterLine {
 public:
     RasterLine(const RasterPlotter& plotter, bool vertical)
-        : plotter_(&plotter), vertical_(vertical),
-          raw_(static_cast<std::size_t>(vertical ? plotter.height_ : plotter.width_)),
-          values_(raw_.size()) {}
+        : plotter_(&plotter)
+        , vertical_(vertical)
+        , raw_(static_cast<std::size_t>(vertical ? plotter.height_ : plotter.width_))
+        , values_(raw_.size()) {}
 
     void load(int index) {
         if (vertical_)
@@ -134,9 +135,14 @@ RasterPlotter::RasterPlotter(std::shared_ptr<const PixelSource> data, int width,
                              int traversal, double skip_pixel, const Overscan& overscan,
                              double offset_x, double offset_y, int step, PixelFilter filter,
                              PixelFilter alt_filter)
-    : data_(std::move(data)), width_(width), height_(height), traversal_(traversal),
-      skip_pixel_(skip_pixel), step_(step), filter_(std::move(filter)),
-      alt_filter_(std::move(alt_filter)) {
+    : data_(std::move(data))
+    , width_(width)
+    , height_(height)
+    , traversal_(traversal)
+    , skip_pixel_(skip_pixel)
+    , step_(step)
+    , filter_(std::move(filter))
+    , alt_filter_(std::move(alt_filter)) {
     if (width_ < 0 || height_ < 0)
         throw std::invalid_argument("A raster cannot have a negative size");
     if (width_ > 0 && height_ > 0 &&

@@ -11,6 +11,8 @@
 //
 // Positions are scene units (1/1000 inch): offset + pixel position x step. They may lie up to
 // overscan + 1 pixels outside the image.
+#include "kernel/base/generator.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,8 +21,6 @@
 #include <string>
 #include <utility>
 #include <variant>
-
-#include "kernel/base/generator.h"
 
 namespace vantrel::planning {
 
@@ -77,10 +77,10 @@ public:
     // toward zero. `step` is scene units per pixel, a whole number of at least 1. Throws
     // std::invalid_argument for an overscan text that is not "N%", a step below 1, a size
     // past the source, or offsets and overscan that are not finite.
-    RasterPlotter(std::shared_ptr<const PixelSource> data, int width, int height,
-                  int traversal = 0, double skip_pixel = 0.0, const Overscan& overscan = 0.0,
-                  double offset_x = 0.0, double offset_y = 0.0, int step = 1,
-                  PixelFilter filter = {}, PixelFilter alt_filter = {});
+    RasterPlotter(std::shared_ptr<const PixelSource> data, int width, int height, int traversal = 0,
+                  double skip_pixel = 0.0, const Overscan& overscan = 0.0, double offset_x = 0.0,
+                  double offset_y = 0.0, int step = 1, PixelFilter filter = {},
+                  PixelFilter alt_filter = {});
 
     // The lazy stream of points; nothing when no pixel is worked. The stream owns the plotter
     // (this one when it is held by a shared_ptr, else a copy), so it outlives its caller's.
@@ -112,9 +112,9 @@ public:
     // that line's extreme on the side asked for, as (x, y); nothing once the stepping leaves
     // the image. A step of 0 looks at the one line.
     std::optional<std::pair<int, int>> calculate_next_horizontal_pixel(int y, int dy,
-                                                                      bool rightside) const;
+                                                                       bool rightside) const;
     std::optional<std::pair<int, int>> calculate_next_vertical_pixel(int x, int dx,
-                                                                    bool bottomside) const;
+                                                                     bool bottomside) const;
     std::optional<std::pair<int, int>> calculate_first_pixel() const;
 
     int width() const { return width_; }

@@ -12,9 +12,8 @@ std::int32_t packed(const std::uint8_t* p, int bands) {
         return static_cast<std::int32_t>((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) |
                                          p[2]);
     case 4:
-        return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) |
-                                         (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-                                         p[3]);
+        return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                         (std::uint32_t{p[2]} << 8) | p[3]);
     default:
         return p[0];
     }
@@ -22,7 +21,8 @@ std::int32_t packed(const std::uint8_t* p, int bands) {
 
 } // namespace
 
-ImagePixels::ImagePixels(std::shared_ptr<const image::Image> image) : image_(std::move(image)) {
+ImagePixels::ImagePixels(std::shared_ptr<const image::Image> image)
+    : image_(std::move(image)) {
     if (!image_)
         throw std::invalid_argument("No image to read pixels from");
 }
@@ -47,8 +47,8 @@ void ImagePixels::read_row(int y, std::span<std::int32_t> out) const {
 void ImagePixels::read_column(int x, std::span<std::int32_t> out) const {
     const int bands = image_->bands();
     for (std::size_t y = 0; y < out.size(); ++y)
-        out[y] = packed(image_->row(static_cast<int>(y)) + static_cast<std::size_t>(x) * bands,
-                        bands);
+        out[y] =
+            packed(image_->row(static_cast<int>(y)) + static_cast<std::size_t>(x) * bands, bands);
 }
 
 } // namespace vantrel::planning

@@ -2,10 +2,10 @@
 // An image as the raw pixels of a raster plotter. The raw pixel is the byte of modes 1, L and
 // P (a palette index), RGB packed as 0xRRGGBB, RGBA as 0xRRGGBBAA (that bit pattern in an
 // int32); the plotter's filter turns it into a value.
-#include <memory>
-
 #include "planning/raster_plotter.h"
 #include "platform/image/image.h"
+
+#include <memory>
 
 namespace vantrel::planning {
 

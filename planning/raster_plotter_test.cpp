@@ -1,17 +1,15 @@
 #include "planning/raster_plotter.h"
+#include "planning/raster_plotter_pixels.h"
+#include "platform/image/image.h"
 
 #include <atomic>
 #include <cmath>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-
-#include "planning/raster_plotter_pixels.h"
-#include "platform/image/image.h"
 
 namespace vantrel::planning {
 namespace {
@@ -22,7 +20,8 @@ using Stream = std::vector<RasterPoint>;
 // Pixels from a table of rows, counting every pixel read.
 class GridSource : public PixelSource {
 public:
-    explicit GridSource(Rows rows) : rows_(std::move(rows)) {}
+    explicit GridSource(Rows rows)
+        : rows_(std::move(rows)) {}
     int width() const override { return rows_.empty() ? 0 : static_cast<int>(rows_[0].size()); }
     int height() const override { return static_cast<int>(rows_.size()); }
     std::int32_t pixel(int x, int y) const override {
@@ -138,7 +137,8 @@ void expect_stream_works_every_pixel(const Rows& rows, int traversal, double ove
     }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            EXPECT_EQ(worked[std::pair(x, y)], rows[y][x] != 0 ? 1 : 0) << "pixel " << x << "," << y;
+            EXPECT_EQ(worked[std::pair(x, y)], rows[y][x] != 0 ? 1 : 0)
+                << "pixel " << x << "," << y;
 }
 
 TEST(RasterStream, EveryTraversalWorksEveryPixelOnce) {
@@ -233,8 +233,8 @@ TEST_P(RasterCorners, StartAndDirection) {
     EXPECT_EQ(plotter->initial_position(), c.first);
     const bool vertical = c.traversal & Y_AXIS;
     EXPECT_EQ(plotter->initial_direction(),
-              (InitialDirection{(c.traversal & RIGHT) != 0, (c.traversal & BOTTOM) != 0,
-                                !vertical, vertical}));
+              (InitialDirection{(c.traversal & RIGHT) != 0, (c.traversal & BOTTOM) != 0, !vertical,
+                                vertical}));
     const Stream points = collect(plotter->plot());
     ASSERT_GE(points.size(), 2u);
     EXPECT_EQ(points[0], (RasterPoint{10 + 2 * c.first.first, 20 + 2 * c.first.second, 0.0}));
@@ -283,9 +283,9 @@ TEST(RasterQueries, RunEndsAtAndPastTheEdges) {
     struct Row {
         int x, right, left;
     };
-    for (const Row& r : {Row{-7, -1, fallback}, Row{-1, 0, fallback}, Row{0, 1, -1},
-                         Row{1, 3, 0}, Row{2, 3, 0}, Row{3, 4, 2}, Row{4, 5, 3},
-                         Row{width, fallback, 4}, Row{width + 2, fallback, width}}) {
+    for (const Row& r :
+         {Row{-7, -1, fallback}, Row{-1, 0, fallback}, Row{0, 1, -1}, Row{1, 3, 0}, Row{2, 3, 0},
+          Row{3, 4, 2}, Row{4, 5, 3}, Row{width, fallback, 4}, Row{width + 2, fallback, width}}) {
         EXPECT_EQ(plotter->nextcolor_right(r.x, 0, fallback), r.right) << "x " << r.x;
         EXPECT_EQ(plotter->nextcolor_left(r.x, 0, fallback), r.left) << "x " << r.x;
     }
@@ -306,8 +306,8 @@ TEST(ImagePixelsSource, RawPixelsPerModeAndFilters) {
     cv::Mat bits(1, 2, CV_8UC1);
     bits.at<std::uint8_t>(0, 0) = 0;
     bits.at<std::uint8_t>(0, 1) = 255;
-    auto one_bit = std::make_shared<const image::Image>(
-        image::Image::from_pixels(bits, image::Mode::one_bit));
+    auto one_bit =
+        std::make_shared<const image::Image>(image::Image::from_pixels(bits, image::Mode::one_bit));
     auto source = std::make_shared<ImagePixels>(one_bit);
     // Black is full power, white none.
     const RasterPlotter plotter(source, 2, 1, 0, 0.0, 0.0, 0, 0, 1,
@@ -323,8 +323,8 @@ TEST(ImagePixelsSource, RawPixelsPerModeAndFilters) {
     std::int32_t column[2];
     pixels.read_column(0, column);
     EXPECT_EQ(column[1], pixels.pixel(0, 1));
-    auto rgb = std::make_shared<const image::Image>(image::Image::from_pixels(
-        cv::Mat(1, 1, CV_8UC3, cv::Scalar(1, 2, 3)), image::Mode::rgb));
+    auto rgb = std::make_shared<const image::Image>(
+        image::Image::from_pixels(cv::Mat(1, 1, CV_8UC3, cv::Scalar(1, 2, 3)), image::Mode::rgb));
     EXPECT_EQ(ImagePixels(rgb).pixel(0, 0), 0x010203);
 }
 

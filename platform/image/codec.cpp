@@ -3,12 +3,11 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <optional>
 #include <string>
 #include <unordered_map>
-
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 
 namespace vantrel::image {
 
@@ -88,7 +87,8 @@ PngHeader read_png_header(std::span<const std::uint8_t> bytes, std::string_view 
 std::optional<Dpi> read_jfif_density(std::span<const std::uint8_t> bytes) {
     // SOI, then an APP0 segment: FF E0, length, "JFIF\0", version, units, x and y density.
     if (bytes.size() < 18 || bytes[2] != 0xff || bytes[3] != 0xe0 ||
-        std::string_view(reinterpret_cast<const char*>(&bytes[6]), 5) != std::string_view("JFIF\0", 5))
+        std::string_view(reinterpret_cast<const char*>(&bytes[6]), 5) !=
+            std::string_view("JFIF\0", 5))
         return std::nullopt;
     const int units = bytes[13];
     const double x = read_u16(&bytes[14]), y = read_u16(&bytes[16]);

@@ -8,14 +8,14 @@
 //
 // Bad input never crashes: a file that cannot be read, is not a PNG or JPEG picture, or is
 // corrupt or cut short throws ImageError with the file's name and the reason.
+#include "platform/image/image.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
-
-#include "platform/image/image.h"
 
 namespace vantrel::image {
 

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <random>
-#include <string>
-
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
+#include <random>
+#include <string>
 
 namespace vantrel::image {
 namespace {
@@ -18,7 +17,8 @@ Image random_image(Mode mode, int width, int height, unsigned seed) {
     Palette palette;
     if (mode == Mode::palette)
         for (int i = 0; i < 5; ++i) // distinct colours, two of them partly transparent
-            palette.push_back({static_cast<std::uint8_t>(40 * i), 7, static_cast<std::uint8_t>(200 - i),
+            palette.push_back({static_cast<std::uint8_t>(40 * i), 7,
+                               static_cast<std::uint8_t>(200 - i),
                                static_cast<std::uint8_t>(i < 2 ? 100 + i : 255)});
     Image image(width, height, mode, palette);
     cv::Mat& pixels = image.writable_pixels();
@@ -57,7 +57,8 @@ TEST_P(PngRoundTrip, DecodesBackToTheSamePixelsModeAndResolution) {
 INSTANTIATE_TEST_SUITE_P(
     EveryMode, PngRoundTrip,
     testing::Values(ModeCase{"one_bit_width_not_a_multiple_of_8", Mode::one_bit, 13, 5},
-                    ModeCase{"grey", Mode::grey, 17, 9}, ModeCase{"palette_with_alpha", Mode::palette, 9, 11},
+                    ModeCase{"grey", Mode::grey, 17, 9},
+                    ModeCase{"palette_with_alpha", Mode::palette, 9, 11},
                     ModeCase{"rgb", Mode::rgb, 31, 4}, ModeCase{"rgba", Mode::rgba, 6, 6},
                     ModeCase{"single_pixel", Mode::rgb, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,9 +1,8 @@
 #include "platform/image/convert.h"
 
 #include <algorithm>
-#include <vector>
-
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 namespace vantrel::image {
 

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
-
 #include <opencv2/imgproc.hpp>
+#include <stdexcept>
 
 namespace vantrel::image {
 
 namespace {
 
-bool keeps_exact_values(Mode mode) { return mode == Mode::one_bit || mode == Mode::palette; }
+bool keeps_exact_values(Mode mode) {
+    return mode == Mode::one_bit || mode == Mode::palette;
+}
 
 Image like(const Image& source, cv::Mat pixels) {
     Image image = Image::from_pixels(std::move(pixels), source.mode(), source.palette());

@@ -23,8 +23,7 @@ struct AffineMap {
 
 // A target of the given size; each target pixel reads the source through `map`. The box
 // filter is not offered here and reads as bilinear, the lanczos filter as bicubic.
-Image transform(const Image& image, int width, int height, const AffineMap& map,
-                Resampling filter);
+Image transform(const Image& image, int width, int height, const AffineMap& map, Resampling filter);
 
 // Counter-clockwise by `degrees` about the centre. With `expand` the canvas grows to hold
 // the whole turned picture; without it keeps its size. Quarter turns are exact.

@@ -39,7 +39,9 @@ int band_count(Mode mode) {
     }
 }
 
-int mat_type(Mode mode) { return CV_8UC(band_count(mode)); }
+int mat_type(Mode mode) {
+    return CV_8UC(band_count(mode));
+}
 
 namespace {
 
@@ -59,10 +61,12 @@ void check_palette(const cv::Mat& indices, const Palette& palette) {
 
 } // namespace
 
-Image::Image() : pixels_(0, 0, CV_8UC1) {}
+Image::Image()
+    : pixels_(0, 0, CV_8UC1) {}
 
 Image::Image(int width, int height, Mode mode, Palette palette)
-    : mode_(mode), palette_(std::move(palette)) {
+    : mode_(mode)
+    , palette_(std::move(palette)) {
     if (width < 0 || height < 0)
         throw std::invalid_argument("An image cannot have a negative size");
     pixels_ = cv::Mat::zeros(height, width, mat_type(mode));
@@ -83,8 +87,8 @@ Image Image::from_pixels(cv::Mat pixels, Mode mode, Palette palette) {
     else
         palette.clear();
     if (mode == Mode::one_bit && !pixels.empty()) {
-        const int others = pixels.total() - cv::countNonZero(pixels == 0) -
-                           cv::countNonZero(pixels == 255);
+        const int others =
+            pixels.total() - cv::countNonZero(pixels == 0) - cv::countNonZero(pixels == 255);
         if (others != 0)
             throw std::invalid_argument("A one-bit image holds only 0 and 255");
     }

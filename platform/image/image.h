@@ -9,11 +9,10 @@
 // to change pixels in place, writable_pixels(), first detaches an image whose pixels are shared,
 // so a copy handed to a running job never changes under it.
 #include <cstdint>
+#include <opencv2/core.hpp>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include <opencv2/core.hpp>
 
 namespace vantrel::image {
 

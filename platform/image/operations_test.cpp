@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "platform/image/convert.h"
 #include "platform/image/geometry.h"
 #include "platform/image/tones.h"
+
+#include <gtest/gtest.h>
 
 namespace vantrel::image {
 namespace {
@@ -21,7 +21,9 @@ Image grey_from(std::initializer_list<std::initializer_list<int>> rows) {
     return Image::from_pixels(pixels, Mode::grey);
 }
 
-int grey_at(const Image& image, int x, int y) { return image.color_at(x, y).r; }
+int grey_at(const Image& image, int x, int y) {
+    return image.color_at(x, y).r;
+}
 
 TEST(ImageCore, CopiesShareUntilOneIsWritten) {
     Image original = grey_from({{1, 2}, {3, 4}});
@@ -33,9 +35,9 @@ TEST(ImageCore, CopiesShareUntilOneIsWritten) {
 
 TEST(ImageCore, RejectsPixelsThatDoNotFitTheMode) {
     EXPECT_THROW(Image::from_pixels(cv::Mat(2, 2, CV_8UC3), Mode::grey), std::invalid_argument);
-    EXPECT_THROW(Image::from_pixels(cv::Mat(1, 1, CV_8UC1, cv::Scalar(3)), Mode::palette,
-                                    Palette(2)),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        Image::from_pixels(cv::Mat(1, 1, CV_8UC1, cv::Scalar(3)), Mode::palette, Palette(2)),
+        std::invalid_argument);
     EXPECT_THROW(Image::from_pixels(cv::Mat(1, 1, CV_8UC1, cv::Scalar(7)), Mode::one_bit),
                  std::invalid_argument);
     EXPECT_THROW(Image(2, 2, Mode::palette), std::invalid_argument);
@@ -139,8 +141,8 @@ TEST(Tones, LookupMapsColourBandsAndKeepsAlpha) {
     LookupTable half;
     for (int v = 0; v < 256; ++v)
         half[v] = static_cast<std::uint8_t>(v / 2);
-    const Image rgba = Image::from_pixels(cv::Mat(1, 1, CV_8UC4, cv::Scalar(200, 100, 50, 77)),
-                                          Mode::rgba);
+    const Image rgba =
+        Image::from_pixels(cv::Mat(1, 1, CV_8UC4, cv::Scalar(200, 100, 50, 77)), Mode::rgba);
     EXPECT_EQ(apply_lookup(rgba, half).color_at(0, 0), (PaletteEntry{100, 50, 25, 77}));
     const Image indexed = Image::from_pixels(cv::Mat(1, 1, CV_8UC1, cv::Scalar(0)), Mode::palette,
                                              {{200, 100, 50, 255}});
@@ -152,8 +154,8 @@ TEST(Tones, InvertKeepsOneBitAndAlpha) {
     const Image bits = invert(to_one_bit_threshold(grey_from({{0, 255}})));
     EXPECT_EQ(bits.mode(), Mode::one_bit);
     EXPECT_EQ(grey_at(bits, 0, 0), 255);
-    const Image rgba = Image::from_pixels(cv::Mat(1, 1, CV_8UC4, cv::Scalar(0, 10, 255, 5)),
-                                          Mode::rgba);
+    const Image rgba =
+        Image::from_pixels(cv::Mat(1, 1, CV_8UC4, cv::Scalar(0, 10, 255, 5)), Mode::rgba);
     EXPECT_EQ(invert(rgba).color_at(0, 0), (PaletteEntry{255, 245, 0, 5}));
 }
 

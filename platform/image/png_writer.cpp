@@ -1,13 +1,12 @@
 // PNG writing of our own over zlib: OpenCV's writer knows neither palettes nor resolution.
+#include "platform/image/codec.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <string>
-
 #include <zlib.h>
-
-#include "platform/image/codec.h"
 
 namespace vantrel::image {
 
@@ -183,7 +182,8 @@ std::vector<std::uint8_t> encode_png(const Image& image) {
         throw ImageError("Cannot compress the image data");
     constexpr std::size_t chunk_limit = 1u << 20;
     for (std::size_t pos = 0; pos < packed_size; pos += chunk_limit)
-        put_chunk(out, "IDAT", packed.data() + pos, std::min<std::size_t>(chunk_limit, packed_size - pos));
+        put_chunk(out, "IDAT", packed.data() + pos,
+                  std::min<std::size_t>(chunk_limit, packed_size - pos));
     put_chunk(out, "IEND", nullptr, 0);
     return out;
 }

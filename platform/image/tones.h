@@ -1,9 +1,9 @@
 #pragma once
 // Value mappings over the colour bands (alpha is kept; a palette image maps its palette).
+#include "platform/image/image.h"
+
 #include <array>
 #include <cstdint>
-
-#include "platform/image/image.h"
 
 namespace vantrel::image {
 
