@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -90,7 +91,8 @@ int overscan_pixels(const Overscan& overscan, int line_length, int step) {
     const double pixels = std::nearbyint(amount / step);
     if (!std::isfinite(pixels) || std::abs(pixels) > 1e9)
         throw std::invalid_argument("Overscan out of range");
-    return static_cast<int>(pixels);
+    // A negative overscan would end sweeps before their last worked pixels.
+    return std::max(0, static_cast<int>(pixels));
 }
 
 int whole_offset(double offset) {
@@ -153,6 +155,12 @@ RasterPlotter::RasterPlotter(std::shared_ptr<const PixelSource> data, int width,
     overscan_ = overscan_pixels(overscan, (traversal_ & Y_AXIS) ? height_ : width_, step_);
     offset_x_ = whole_offset(offset_x);
     offset_y_ = whole_offset(offset_y);
+    // Every position of the stream, overscan included, must be a scene coordinate.
+    const std::int64_t reach =
+        (std::int64_t{std::max(width_, height_)} + overscan_ + 2) * step_ +
+        std::max(std::abs(std::int64_t{offset_x_}), std::abs(std::int64_t{offset_y_}));
+    if (reach > std::numeric_limits<int>::max())
+        throw std::invalid_argument("The raster does not fit in scene coordinates");
     initial_ = calculate_first_pixel();
 }
 

@@ -74,9 +74,11 @@ struct InitialDirection {
 class RasterPlotter : public std::enable_shared_from_this<RasterPlotter> {
 public:
     // `width` and `height` may not exceed the source's size. `offset_x`, `offset_y` are cut
-    // toward zero. `step` is scene units per pixel, a whole number of at least 1. Throws
+    // toward zero. `step` is scene units per pixel, a whole number of at least 1. An overscan
+    // below 0 counts as 0. Throws
     // std::invalid_argument for an overscan text that is not "N%", a step below 1, a size
-    // past the source, or offsets and overscan that are not finite.
+    // past the source, offsets and overscan that are not finite, or a raster whose positions
+    // would pass the range of scene coordinates.
     RasterPlotter(std::shared_ptr<const PixelSource> data, int width, int height, int traversal = 0,
                   double skip_pixel = 0.0, const Overscan& overscan = 0.0, double offset_x = 0.0,
                   double offset_y = 0.0, int step = 1, PixelFilter filter = {},

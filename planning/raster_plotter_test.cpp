@@ -261,6 +261,8 @@ TEST(RasterOverscan, NumbersAndPercentagesBecomePixels) {
     EXPECT_EQ(plotter_over(wide, 0, 25.0, 2)->overscan(), 12); // 12.5: halves go to even
     EXPECT_EQ(plotter_over(wide, 0, 35.0, 2)->overscan(), 18);
     EXPECT_EQ(plotter_over(wide, 0, std::string("2.5%"), 1)->overscan(), 5);
+    // Less than none would end sweeps short of their last pixels.
+    EXPECT_EQ(plotter_over(wide, 0, -10.0, 1)->overscan(), 0);
     // Lines along y take the percentage of the height.
     EXPECT_EQ(plotter_over(wide, Y_AXIS, std::string("100%"), 1)->overscan(), 1);
     for (const char* bad : {"10", "abc%", "%", "10%%", "", "1 0%", " 10%"})
@@ -272,6 +274,7 @@ TEST(RasterConstruction, RejectsWhatCannotBeWalked) {
     EXPECT_THROW(RasterPlotter(source, 3, 1), std::invalid_argument);
     EXPECT_THROW(RasterPlotter(source, 2, 1, 0, 0.0, 0.0, 0, 0, 0), std::invalid_argument);
     EXPECT_THROW(RasterPlotter(source, 2, 1, 0, 0.0, 0.0, std::nan(""), 0), std::invalid_argument);
+    EXPECT_THROW(RasterPlotter(source, 2, 1, 0, 0.0, 0.0, 0, 0, 1 << 30), std::invalid_argument);
 }
 
 TEST(RasterQueries, RunEndsAtAndPastTheEdges) {
