@@ -1,18 +1,16 @@
 // Serial adapter throughput over a socat pty pair with a far end that reads as fast as it
 // can: the adapter must never be what limits a plotter line (9600 baud 8N1 = 960 B/s,
 // 115200 baud = 11,520 B/s). Bytes are counted as delivered once the far end has read them.
-#include <atomic>
-#include <chrono>
-#include <string>
-#include <thread>
-
-#include <poll.h>
-#include <unistd.h>
-
-#include <benchmark/benchmark.h>
-
 #include "devices/plotter/serial_communication.h"
 #include "devices/plotter/serial_socat_pair.h"
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -24,7 +22,8 @@ constexpr double kLineRate115200 = 11'520.0;
 
 class FastReader {
 public:
-    explicit FastReader(int fd) : thread_([this, fd] { run(fd); }) {}
+    explicit FastReader(int fd)
+        : thread_([this, fd] { run(fd); }) {}
     ~FastReader() {
         stop_ = true;
         thread_.join();

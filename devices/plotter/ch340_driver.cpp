@@ -27,6 +27,8 @@ void CH340Driver::close() {
     driver_value.reset();
 }
 
-bool CH340Driver::write(std::string_view data) { return serial_.send(data); }
+bool CH340Driver::write(std::string_view data) {
+    return serial_.send(data);
+}
 
 } // namespace vantrel::plotter

@@ -1,14 +1,15 @@
 #pragma once
 // The serial adapter in the driver shape the controllers expect of a connection: open, close,
 // write, status and chip version, reporting connection-state codes to a listener.
+#include "devices/plotter/connection_states.h"
+#include "devices/plotter/serial_communication.h"
+
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "devices/plotter/connection_states.h"
-#include "devices/plotter/serial_communication.h"
 
 namespace vantrel::plotter {
 
@@ -29,7 +30,7 @@ public:
     // error and sends them again, never as sent.
     bool write(std::string_view data);
     // The last code reported; none before the first.
-    std::optional<int> get_status() const { return state_; }
+    std::optional<int> get_status() const { return state_.load(); }
     std::optional<int> get_chip_version() const { return std::nullopt; }
 
     // The port text this adapter was made for; a controller whose `com` has changed since
@@ -53,7 +54,8 @@ private:
     void report(int code);
 
     StateListener state_listener_;
-    std::optional<int> state_;
+    // Written by whichever thread opens (sender or GUI), read by the sender's status poll.
+    std::atomic<std::optional<int>> state_{std::nullopt};
     SerialCommunication serial_;
 };
 

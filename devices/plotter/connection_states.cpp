@@ -1,10 +1,9 @@
 #include "devices/plotter/connection_states.h"
 
-#include <array>
-
-#include <fmt/format.h>
-
 #include "devices/plotter/serial_line_text.h"
+
+#include <array>
+#include <fmt/format.h>
 
 namespace vantrel::plotter {
 namespace {
@@ -32,13 +31,11 @@ constexpr std::array<ConnectionState, 45> kStates{{
     {STATE_USB_SET_CONFIG_FAIL, "STATE_USB_SET_CONFIG_FAIL",
      "Config Set: Fail\n(Hint: may recover if you change where the USB is plugged in.)"},
     {STATE_CH341_PARAMODE, "STATE_CH341_PARAMODE", "Sending CH341 mode change to EPP1.9."},
-    {STATE_CH341_PARAMODE_FAIL, "STATE_CH341_PARAMODE_FAIL",
-     "CH341 mode change to EPP1.9: Fail."},
+    {STATE_CH341_PARAMODE_FAIL, "STATE_CH341_PARAMODE_FAIL", "CH341 mode change to EPP1.9: Fail."},
     {STATE_CH341_PARAMODE_SUCCESS, "STATE_CH341_PARAMODE_SUCCESS",
      "CH341 mode change to EPP1.9: Success."},
     {STATE_USB_DETACH_KERNEL, "STATE_USB_DETACH_KERNEL", "Attempting to detach kernel."},
-    {STATE_USB_DETACH_KERNEL_SUCCESS, "STATE_USB_DETACH_KERNEL_SUCCESS",
-     "Kernel detach: Success."},
+    {STATE_USB_DETACH_KERNEL_SUCCESS, "STATE_USB_DETACH_KERNEL_SUCCESS", "Kernel detach: Success."},
     {STATE_USB_DETACH_KERNEL_FAIL, "STATE_USB_DETACH_KERNEL_FAIL", "Kernel detach: Failed."},
     {STATE_USB_DETACH_KERNEL_NOT_IMPLEMENTED, "STATE_USB_DETACH_KERNEL_NOT_IMPLEMENTED",
      "Kernel detach: Not Implemented."},
@@ -57,8 +54,7 @@ constexpr std::array<ConnectionState, 45> kStates{{
     {STATE_USB_SET_DISCONNECTING, "STATE_USB_SET_DISCONNECTING",
      "Attempting disconnection from USB."},
     {STATE_USB_ATTACH_KERNEL, "STATE_USB_ATTACH_KERNEL", "Attempting kernel attach"},
-    {STATE_USB_ATTACH_KERNEL_SUCCESS, "STATE_USB_ATTACH_KERNEL_SUCCESS",
-     "Kernel attach: Success."},
+    {STATE_USB_ATTACH_KERNEL_SUCCESS, "STATE_USB_ATTACH_KERNEL_SUCCESS", "Kernel attach: Success."},
     {STATE_USB_ATTACH_KERNEL_FAIL, "STATE_USB_ATTACH_KERNEL_FAIL", "Kernel attach: Fail."},
     {STATE_USB_RELEASE_INTERFACE, "STATE_USB_RELEASE_INTERFACE",
      "Attempting to release interface."},
@@ -84,7 +80,9 @@ std::string translated(const Translation& translate, std::string_view text) {
 
 } // namespace
 
-std::span<const ConnectionState> connection_state_table() { return kStates; }
+std::span<const ConnectionState> connection_state_table() {
+    return kStates;
+}
 
 std::optional<ConnectionState> find_connection_state(int code) {
     for (const auto& state : kStates)

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
-
 #include <gtest/gtest.h>
+#include <set>
 
 namespace vantrel::plotter {
 namespace {
@@ -88,7 +87,8 @@ TEST(ConvertToListBytes, GivesByteValuesOrCodePoints) {
     EXPECT_EQ(convert_to_list_bytes(std::string_view("A\xC3\xA9\xE2\x82\xAC")),
               (std::vector<int>{65, 0xE9, 0x20AC}));
     // A stray byte is kept as its value rather than dropped.
-    EXPECT_EQ(convert_to_list_bytes(std::string_view("a\xFF" "b")),
+    EXPECT_EQ(convert_to_list_bytes(std::string_view("a\xFF"
+                                                     "b")),
               (std::vector<int>{97, 255, 98}));
 }
 

@@ -1,11 +1,10 @@
 #include "devices/plotter/serial_communication.h"
 
-#include <array>
-
-#include <fmt/format.h>
-
 #include "devices/plotter/serial_line_text.h"
 #include "kernel/base/output.h"
+
+#include <array>
+#include <fmt/format.h>
 
 namespace vantrel::plotter {
 
@@ -37,7 +36,8 @@ SerialCommunication::find_port(const std::optional<std::string>& description,
 
 SerialCommunication::SerialCommunication(std::optional<std::string> description,
                                          SerialBackend& backend)
-    : description_(std::move(description)), port_(find_port(description_, backend)) {
+    : description_(std::move(description))
+    , port_(find_port(description_, backend)) {
     if (!port_) {
         if (description_)
             print_line(fmt::format("create serial exception: no serial port is listed as or "
@@ -57,7 +57,9 @@ SerialCommunication::SerialCommunication(std::optional<std::string> description,
     reader_ = std::thread(&SerialCommunication::read_lines, this);
 }
 
-SerialCommunication::~SerialCommunication() { close(); }
+SerialCommunication::~SerialCommunication() {
+    close();
+}
 
 bool SerialCommunication::is_open() const {
     std::lock_guard lock(mutex_);

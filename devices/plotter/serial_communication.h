@@ -2,6 +2,8 @@
 // One serial port chosen by the text the user gave for it (the device's `com`): the first
 // listed port with exactly that description, else a listed port of that name, else an
 // absolute device path. A reader thread echoes what the plotter sends back.
+#include "devices/plotter/serial_port.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -12,8 +14,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include "devices/plotter/serial_port.h"
 
 namespace vantrel::plotter {
 

@@ -1,14 +1,12 @@
+#include "devices/plotter/ch340_driver.h"
 #include "devices/plotter/serial_communication.h"
+#include "devices/plotter/serial_fake_backend.h"
 
 #include <chrono>
-#include <optional>
-#include <thread>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "devices/plotter/ch340_driver.h"
-#include "devices/plotter/serial_fake_backend.h"
+#include <optional>
+#include <thread>
 
 namespace vantrel::plotter {
 namespace {
@@ -20,9 +18,8 @@ using ::testing::HasSubstr;
 class SerialAdapter : public ::testing::Test {
 protected:
     SerialAdapter() {
-        backend.ports = {{"/dev/pts/X", "USB Serial (COM3)"},
-                         {"/dev/pts/Y", "COM1"},
-                         {"/dev/pts/Z", "COM1"}};
+        backend.ports = {
+            {"/dev/pts/X", "USB Serial (COM3)"}, {"/dev/pts/Y", "COM1"}, {"/dev/pts/Z", "COM1"}};
     }
 
     std::unique_ptr<CH340Driver> make_driver(std::optional<std::string> com) {
@@ -46,8 +43,7 @@ struct SelectionCase {
     std::optional<std::string> port; // none: no port, the connection is refused
 };
 
-class PortSelection : public SerialAdapter,
-                      public ::testing::WithParamInterface<SelectionCase> {};
+class PortSelection : public SerialAdapter, public ::testing::WithParamInterface<SelectionCase> {};
 
 TEST_P(PortSelection, OpensTheChosenPortOrRefuses) {
     const auto& row = GetParam();
@@ -68,16 +64,16 @@ TEST_P(PortSelection, OpensTheChosenPortOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Com, PortSelection,
-    ::testing::Values(
-        SelectionCase{"ExactDescription", "USB Serial (COM3)", "/dev/pts/X"},
-        SelectionCase{"FirstOfTwoEqualDescriptions", "COM1", "/dev/pts/Y"},
-        SelectionCase{"PartOfALongerDescriptionIsNoMatch", "COM3", std::nullopt},
-        SelectionCase{"DescriptionIsCaseSensitive", "com1", std::nullopt},
-        SelectionCase{"ListedPortName", "/dev/pts/Z", "/dev/pts/Z"},
-        SelectionCase{"UnlistedDevicePath", "/tmp/plotter-pty/host", "/tmp/plotter-pty/host"},
-        SelectionCase{"BareWordIsNeverARelativePath", "ttyUSB0", std::nullopt},
-        SelectionCase{"EmptyText", "", std::nullopt},
-        SelectionCase{"NoText", std::nullopt, std::nullopt}),
+    ::testing::Values(SelectionCase{"ExactDescription", "USB Serial (COM3)", "/dev/pts/X"},
+                      SelectionCase{"FirstOfTwoEqualDescriptions", "COM1", "/dev/pts/Y"},
+                      SelectionCase{"PartOfALongerDescriptionIsNoMatch", "COM3", std::nullopt},
+                      SelectionCase{"DescriptionIsCaseSensitive", "com1", std::nullopt},
+                      SelectionCase{"ListedPortName", "/dev/pts/Z", "/dev/pts/Z"},
+                      SelectionCase{"UnlistedDevicePath", "/tmp/plotter-pty/host",
+                                    "/tmp/plotter-pty/host"},
+                      SelectionCase{"BareWordIsNeverARelativePath", "ttyUSB0", std::nullopt},
+                      SelectionCase{"EmptyText", "", std::nullopt},
+                      SelectionCase{"NoText", std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialAdapter, ListsDescriptionsInSystemOrder) {
@@ -206,8 +202,8 @@ TEST_F(SerialAdapter, ReaderEchoesCleanLinesAndStopsAtTextThatIsNotUtf8) {
                            "after\n"};
         record.changed.notify_all();
     }
-    ASSERT_TRUE(wait_until(record, [&] { return record.readers_waiting == 0 &&
-                                                record.incoming.size() == 1; }));
+    ASSERT_TRUE(wait_until(
+        record, [&] { return record.readers_waiting == 0 && record.incoming.size() == 1; }));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "OK\n[2J]0;titlepen \xC3\xA9\n");
 }
 

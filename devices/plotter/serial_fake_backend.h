@@ -1,6 +1,8 @@
 #pragma once
 // Test backend: a scripted port list and ports that record what they are asked, so adapter
 // logic runs without hardware. Bytes pushed with receive() come out of read_some.
+#include "devices/plotter/serial_port.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -9,8 +11,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "devices/plotter/serial_port.h"
 
 namespace vantrel::plotter::testing {
 
@@ -34,7 +34,8 @@ struct FakePortRecord {
 class FakeSerialPort final : public SerialPort {
 public:
     FakeSerialPort(std::string name, std::shared_ptr<FakePortRecord> record)
-        : name_(std::move(name)), record_(std::move(record)) {}
+        : name_(std::move(name))
+        , record_(std::move(record)) {}
 
     const std::string& name() const override { return name_; }
 
@@ -114,8 +115,7 @@ public:
 
     std::vector<SerialPortInfo> list_ports() override { return ports; }
 
-    std::unique_ptr<SerialPort> create_port(const std::string& name,
-                                            const LineSettings&) override {
+    std::unique_ptr<SerialPort> create_port(const std::string& name, const LineSettings&) override {
         created.push_back(name);
         return std::make_unique<FakeSerialPort>(name, record(name));
     }

@@ -1,9 +1,8 @@
 #include "devices/plotter/serial_line_text.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace vantrel::plotter {
 namespace {
@@ -55,7 +54,9 @@ TEST(PrintableLine, DropsControlCharactersAndKeepsText) {
         {"OK\r", "OK"},
         {"a\tb", "a\tb"},
         {"del\x7F", "del"},
-        {"c1\xC2\x9B" "31m", "c131m"}, // the one-byte CSI of 8-bit terminals
+        {"c1\xC2\x9B"
+         "31m",
+         "c131m"}, // the one-byte CSI of 8-bit terminals
         {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
         {std::string_view("nul\0x", 5), "nulx"},
     };
@@ -65,8 +66,8 @@ TEST(PrintableLine, DropsControlCharactersAndKeepsText) {
 
 TEST(Utf8, RejectsWhatIsNotText) {
     EXPECT_TRUE(is_valid_utf8("plain \xC3\xA9 \xF0\x9F\x98\x80"));
-    for (std::string_view bad : {"\xFF", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                                 "a\x80"})
+    for (std::string_view bad :
+         {"\xFF", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\x80"})
         EXPECT_FALSE(is_valid_utf8(bad)) << bad;
 }
 

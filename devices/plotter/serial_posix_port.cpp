@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <system_error>
-
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <system_error>
 #include <termios.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
 
 namespace vantrel::plotter {
 namespace {
@@ -21,15 +19,24 @@ constexpr std::chrono::milliseconds kCancelCheckInterval{100};
 
 speed_t termios_speed(int baud_rate) {
     switch (baud_rate) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: throw SerialError(fmt::format("unsupported baud rate {}", baud_rate));
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        throw SerialError(fmt::format("unsupported baud rate {}", baud_rate));
     }
 }
 
@@ -41,20 +48,25 @@ void drain_eventfd(int wake_fd) {
 
 } // namespace
 
-std::string system_error_text(int error) { return std::system_category().message(error); }
+std::string system_error_text(int error) {
+    return std::system_category().message(error);
+}
 
 std::string describe_line_settings(const LineSettings& settings) {
     return fmt::format("{} baud, 8 data bits, no parity, 1 stop bit, {}", settings.baud_rate,
                        settings.rts_cts ? "RTS/CTS flow control" : "no flow control");
 }
 
-FdSerialPort::FdSerialPort() : wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+FdSerialPort::FdSerialPort()
+    : wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (wake_fd_ < 0)
-        throw SerialError(fmt::format("cannot create a wake-up event: {}",
-                                      system_error_text(errno)));
+        throw SerialError(
+            fmt::format("cannot create a wake-up event: {}", system_error_text(errno)));
 }
 
-FdSerialPort::~FdSerialPort() { ::close(wake_fd_); }
+FdSerialPort::~FdSerialPort() {
+    ::close(wake_fd_);
+}
 
 void FdSerialPort::attach(int fd) {
     if (int flags = fcntl(fd, F_GETFL); flags >= 0)
@@ -64,7 +76,9 @@ void FdSerialPort::attach(int fd) {
     fd_ = fd;
 }
 
-int FdSerialPort::detach() { return fd_.exchange(-1); }
+int FdSerialPort::detach() {
+    return fd_.exchange(-1);
+}
 
 void FdSerialPort::interrupt() {
     interrupted_ = true;
@@ -83,8 +97,7 @@ WriteResult FdSerialPort::write(std::string_view data, const WriteLimits& limits
             return {Status::Cancelled, result.written, "the port is closing"};
         if (limits.cancelled && limits.cancelled())
             return {Status::Cancelled, result.written, "the write was cancelled"};
-        const ssize_t n =
-            ::write(fd, data.data() + result.written, data.size() - result.written);
+        const ssize_t n = ::write(fd, data.data() + result.written, data.size() - result.written);
         if (n > 0) {
             result.written += static_cast<std::size_t>(n);
             continue;
@@ -95,8 +108,8 @@ WriteResult FdSerialPort::write(std::string_view data, const WriteLimits& limits
             return {Status::Failed, result.written, system_error_text(errno)};
 
         // The port takes no more for now: under flow control the plotter holds CTS low.
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return {Status::TimedOut, result.written,
                     fmt::format("the port took no data for {} ms", limits.timeout.count())};
@@ -142,7 +155,8 @@ ReadResult FdSerialPort::read_some(std::span<char> buffer) {
 }
 
 PosixSerialPort::PosixSerialPort(std::string path, LineSettings settings)
-    : path_(std::move(path)), settings_(settings) {}
+    : path_(std::move(path))
+    , settings_(settings) {}
 
 PosixSerialPort::~PosixSerialPort() {
     if (int fd = detach(); fd >= 0)

@@ -3,10 +3,10 @@
 // poll-based writes with a deadline and a cancel check, reads that an eventfd can wake.
 // PosixSerialPort opens a device path with termios itself, for what libserialport cannot
 // open (a pty from socat or ser2net, a virtual port).
+#include "devices/plotter/serial_port.h"
+
 #include <atomic>
 #include <string>
-
-#include "devices/plotter/serial_port.h"
 
 namespace vantrel::plotter {
 

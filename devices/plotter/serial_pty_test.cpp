@@ -1,21 +1,19 @@
 // The adapter over a real pty pair from socat: what the production backend does with a port
 // that only exists as a device path.
+#include "devices/plotter/ch340_driver.h"
+#include "devices/plotter/serial_communication.h"
+#include "devices/plotter/serial_socat_pair.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <future>
-#include <string>
-
 #include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
+#include <future>
 #include <gtest/gtest.h>
-
-#include "devices/plotter/ch340_driver.h"
-#include "devices/plotter/serial_communication.h"
-#include "devices/plotter/serial_socat_pair.h"
+#include <poll.h>
+#include <string>
+#include <unistd.h>
 
 namespace vantrel::plotter {
 namespace {
@@ -134,9 +132,10 @@ TEST_F(SerialOverPty, WriteToAPeerThatStoppedReadingEndsInsteadOfBlocking) {
     ASSERT_EQ(timed_out.wait_for(5s), std::future_status::ready);
     EXPECT_FALSE(timed_out.get());
     EXPECT_TRUE(serial.failed());
-    EXPECT_NE(out.wait_for("took no data", 1s).find("send data to serial " + pair.host() +
-                                                    " exception: the port took no data for "
-                                                    "300 ms"),
+    EXPECT_NE(out.wait_for("took no data", 1s)
+                  .find("send data to serial " + pair.host() +
+                        " exception: the port took no data for "
+                        "300 ms"),
               std::string::npos);
 
     // Cancelled from another thread, as a controller's stop() does.
@@ -169,13 +168,13 @@ TEST(SerialSystemBackend, RefusesAPathThatIsNotASerialPort) {
     std::vector<int> codes;
     ::testing::internal::CaptureStdout();
     {
-        CH340Driver driver(-1, [&](int code) { codes.push_back(code); }, path);
+        CH340Driver driver(
+            -1, [&](int code) { codes.push_back(code); }, path);
         EXPECT_FALSE(driver.open());
     }
     const std::string out = ::testing::internal::GetCapturedStdout();
     unlink(path);
-    EXPECT_EQ(out.rfind(std::string("create serial exception: not a serial port: ") + path, 0),
-              0u)
+    EXPECT_EQ(out.rfind(std::string("create serial exception: not a serial port: ") + path, 0), 0u)
         << out;
     EXPECT_EQ(codes, std::vector<int>{STATE_CH340_PARAMODE_FAIL});
 }

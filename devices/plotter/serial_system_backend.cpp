@@ -1,10 +1,9 @@
 #include "devices/plotter/serial_system_backend.h"
 
-#include <libserialport.h>
+#include "devices/plotter/serial_posix_port.h"
 
 #include <fmt/format.h>
-
-#include "devices/plotter/serial_posix_port.h"
+#include <libserialport.h>
 
 namespace vantrel::plotter {
 namespace {
@@ -25,7 +24,9 @@ void check(sp_return result, std::string_view what, const std::string& name) {
 class LibSerialPort final : public FdSerialPort {
 public:
     LibSerialPort(sp_port* port, LineSettings settings)
-        : port_(port), name_(sp_get_port_name(port)), settings_(settings) {}
+        : port_(port)
+        , name_(sp_get_port_name(port))
+        , settings_(settings) {}
 
     ~LibSerialPort() override {
         if (detach() >= 0)

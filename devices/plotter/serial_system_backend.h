@@ -1,11 +1,11 @@
 #pragma once
 // The production serial backend: ports as libserialport lists them (it only lists ttys that
 // sysfs knows), opened with libserialport where it can find them and with termios otherwise.
+#include "devices/plotter/serial_port.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "devices/plotter/serial_port.h"
 
 namespace vantrel::plotter {
 
