@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -102,6 +103,8 @@ std::optional<Dpi> read_jfif_density(std::span<const std::uint8_t> bytes) {
 }
 
 cv::Mat decode_with_opencv(std::span<const std::uint8_t> bytes, std::string_view name) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        fail(name, "the file is too large");
     cv::Mat decoded;
     try {
         const cv::Mat buffer(1, static_cast<int>(bytes.size()), CV_8UC1,
