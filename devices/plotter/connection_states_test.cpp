@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <set>
 
 namespace vantrel::plotter {
@@ -12,6 +13,9 @@ struct StatusCase {
     const char* name;
     int code;
     std::string_view message;
+
+    // Test listings show the row name rather than its bytes.
+    friend void PrintTo(const StatusCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class StatusName : public testing::TestWithParam<StatusCase> {};

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <thread>
 
 namespace vantrel::plotter {
@@ -41,6 +42,9 @@ struct SelectionCase {
     const char* name;
     std::optional<std::string> com;
     std::optional<std::string> port; // none: no port, the connection is refused
+
+    // Test listings show the row name rather than its bytes.
+    friend void PrintTo(const SelectionCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class PortSelection : public SerialAdapter, public ::testing::WithParamInterface<SelectionCase> {};
