@@ -23,6 +23,7 @@ struct ThinningCase {
     std::string name;
     std::vector<Point> input;
     std::vector<Point> kept;
+    friend void PrintTo(const ThinningCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Thinning : public testing::TestWithParam<ThinningCase> {};

@@ -62,6 +62,7 @@ struct ShiftCase {
     std::string name;
     std::vector<int> flags;
     std::vector<int> shifted;
+    friend void PrintTo(const ShiftCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Shift : public testing::TestWithParam<ShiftCase> {};

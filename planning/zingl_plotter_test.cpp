@@ -4,14 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
-#include <sstream>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "planning/point_filters.h"
 #include "platform/geom/path_data.h"
 
 namespace vantrel::planning {
@@ -57,6 +57,7 @@ struct StreamCase {
     std::string name;
     std::string path;
     Points expected;
+    friend void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PlotPathGolden : public testing::TestWithParam<StreamCase> {};
@@ -103,6 +104,7 @@ struct CornerCase {
     double incoming_degrees; // direction from the corner back along the first side
     double outgoing_degrees; // direction from the corner along the next side
     int angle;
+    friend void PrintTo(const CornerCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CrossAngle : public testing::TestWithParam<CornerCase> {};
@@ -182,6 +184,166 @@ TEST(PlotLine, StartCutOrCompensatedAndEndCut) {
     EXPECT_EQ(ZinglPlotter::expand_line({{3, 3}, {3, 3}}, 10), (Point{3, 13}));
     EXPECT_EQ(ZinglPlotter::expand_line({{0, 0}, {3, 4}}, 10), (Point{9, 12}));
     EXPECT_EQ(ZinglPlotter::expand_line({{0, 0}, {3, 4}}, 10, true), (Point{6, 8}));
+}
+
+// After a sharp corner a curve starts angle_compensate in from the corner, and an arc ending
+// in a sharp corner runs on past its end along its end tangent.
+TEST(PlotPath, CurvesTakePartInCornerCompensation) {
+    const Points into_curve = plot("M0,0 L1000,0 C1000,300 1000,600 1000,1000");
+    auto overcut = std::find(into_curve.begin(), into_curve.end(), PlotPoint{1014, 0, 1});
+    ASSERT_NE(overcut, into_curve.end());
+    ASSERT_NE(overcut + 1, into_curve.end());
+    EXPECT_EQ(overcut[1].x, 1000);
+    EXPECT_GT(overcut[1].y, corner_units);
+    EXPECT_LT(overcut[1].y, corner_units + ZinglPlotter::sample_spacing);
+    EXPECT_EQ(into_curve.back(), (PlotPoint{1000, 1000, 1}));
+
+    const Points out_of_arc = plot("M0,1000 A1000,1000 0 0,1 1000,0 L1000,1000");
+    EXPECT_THAT(std::vector<PlotPoint>(out_of_arc.end() - 3, out_of_arc.end()),
+                near_points({{1000 + corner_units, 0, 1}, {1000, 14, 1}, {1000, 1000, 1}}));
+    EXPECT_THAT(plot("M0,1000 A1000,1000 0 0,1 1000,0").back(), NearPoint(PlotPoint{1000, 0, 1}))
+        << "a path ending in an arc has no overcut point";
+}
+
+Points read_golden(const std::string& name) {
+    std::ifstream file(std::string(VANTREL_TESTDATA) + "/" + name);
+    EXPECT_TRUE(file) << name;
+    Points points;
+    PlotPoint p;
+    while (file >> p.x >> p.y >> p.flag)
+        points.push_back(p);
+    return points;
+}
+
+struct CircleCase {
+    std::string name;
+    std::string path;
+    std::string golden;
+    friend void PrintTo(const CircleCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class Circle : public testing::TestWithParam<CircleCase> {};
+
+// A circle of radius 1000 about (2000, 2000) from (3000, 2000) clockwise on screen.
+// Every cut point lies within 2 units of the circle: the cubic pieces end on whole numbers
+// (their ends are cut toward zero before the split at turns) and each sample is cut toward
+// zero again, up to a unit per axis each time. The path closes where it starts, so the
+// closing overcut runs on from the start along the last kept stretch.
+TEST_P(Circle, FollowsTheCircleAndOvercutsTheClose) {
+    const Points points = plot(GetParam().path);
+    EXPECT_EQ(dump(points), dump(read_golden(GetParam().golden)));
+    ASSERT_GE(points.size(), 3u);
+    EXPECT_EQ(points.front(), (PlotPoint{3000, 2000, 1}));
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        EXPECT_EQ(points[i].flag, 1);
+        EXPECT_NEAR(std::hypot(points[i].x - 2000, points[i].y - 2000), 1000, 2.0) << i;
+    }
+    const PlotPoint& overcut = points.back();
+    EXPECT_EQ(overcut.flag, 2);
+    EXPECT_EQ(points[points.size() - 2], (PlotPoint{3000, 2000, 1}));
+    EXPECT_NEAR(std::hypot(overcut.x - 3000, overcut.y - 2000), close_units, 1e-9);
+    EXPECT_GT(overcut.y, 2000 + close_units * 0.99) << "on along the circle's downward tangent";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, Circle,
+    testing::Values(
+        CircleCase{"four_cubics",
+                   "M3000,2000 C3000,2552.2847498 2552.2847498,3000 2000,3000 "
+                   "C1447.7152502,3000 1000,2552.2847498 1000,2000 "
+                   "C1000,1447.7152502 1447.7152502,1000 2000,1000 "
+                   "C2552.2847498,1000 3000,1447.7152502 3000,2000 Z",
+                   "curve_circle_cubics.txt"},
+        CircleCase{"two_arcs", "M3000,2000 A1000,1000 0 0,1 1000,2000 A1000,1000 0 0,1 3000,2000 Z",
+                   "curve_circle_arcs.txt"}),
+    [](const auto& info) { return info.param.name; });
+
+// Random open and closed paths of lines, quadratics, cubics and arcs.
+std::string random_path(std::mt19937& random, bool closed) {
+    std::uniform_real_distribution<double> coordinate(0, 3000);
+    std::uniform_int_distribution<int> kind(0, 3);
+    std::uniform_int_distribution<int> count(1, 12);
+    auto pt = [&] { return fmt::format("{},{}", std::round(coordinate(random)),
+                                       std::round(coordinate(random))); };
+    std::string d = "M" + pt();
+    for (int i = count(random); i > 0; --i) {
+        switch (kind(random)) {
+        case 0: d += " L" + pt(); break;
+        case 1: d += " Q" + pt() + " " + pt(); break;
+        case 2: d += " C" + pt() + " " + pt() + " " + pt(); break;
+        default:
+            d += fmt::format(" A{},{} {} {},{} ", std::round(coordinate(random)) + 1,
+                             std::round(coordinate(random)) + 1, kind(random) * 30, kind(random) % 2,
+                             kind(random) / 2) + pt();
+        }
+    }
+    return closed ? d + " Z" : d;
+}
+
+// The cut begins at the path's first point and, for an open path, ends exactly on its last
+// one: neither thinning nor curve sampling loses the ends. A closed path ends on its first
+// point followed by the closing overcut point, the closing length past it.
+TEST(PlotPath, StartsAndEndsWhereThePathDoes) {
+    std::mt19937 random(4201);
+    for (int round = 0; round < 300; ++round) {
+        const bool closed = round % 2 == 1;
+        const std::string d = random_path(random, closed);
+        const geom::Path path = geom::parse_path(d);
+        const Point first = *path.first_point();
+        const Point last = *path.last_point();
+        const Points points = plot(d);
+        ASSERT_GE(points.size(), 2u) << d;
+        EXPECT_EQ(points.front(), (PlotPoint{std::trunc(first.x), std::trunc(first.y), 1})) << d;
+        for (std::size_t i = 0; i + 1 < points.size(); ++i)
+            ASSERT_EQ(points[i].flag, 1) << d;
+        if (!closed) {
+            EXPECT_EQ(points.back(), (PlotPoint{std::trunc(last.x), std::trunc(last.y), 1})) << d;
+            continue;
+        }
+        const PlotPoint& overcut = points.back();
+        EXPECT_EQ(overcut.flag, 2) << d;
+        EXPECT_EQ(points[points.size() - 2], (PlotPoint{first.x, first.y, 1})) << d;
+        const auto* close = std::get_if<geom::Close>(&path.segments().back());
+        ASSERT_NE(close, nullptr);
+        if (close->start != close->end)
+            EXPECT_NEAR(std::hypot(overcut.x - first.x, overcut.y - first.y), close_units, 1e-9)
+                << d;
+    }
+}
+
+// Each stream keeps its own compensations and last point: two streams taken in turns give
+// what each gives alone.
+TEST(PlotPath, StreamsTakenInTurnsDoNotMeet) {
+    const geom::Path a = geom::parse_path("M0,0 Q500,800 1000,0 L1000,1000 C800,1200 0,900 0,0");
+    const geom::Path b = geom::parse_path("M0,0 L2000,0 L2000,2000 A900,900 0 0,1 0,0 Z");
+    auto drain = [](Generator<PlotPoint> g) {
+        Points out;
+        for (const PlotPoint& p : g)
+            out.push_back(p);
+        return out;
+    };
+    const Points alone_a = drain(ZinglPlotter::plot_path(a, 0.38, 0.97));
+    const Points alone_b = drain(ZinglPlotter::plot_path(b, 2.0, 5.0));
+    Generator<PlotPoint> ga = ZinglPlotter::plot_path(a, 0.38, 0.97);
+    Generator<PlotPoint> gb = ZinglPlotter::plot_path(b, 2.0, 5.0);
+    Points turns_a, turns_b;
+    for (bool more = true; more;) {
+        auto pa = ga.next();
+        auto pb = gb.next();
+        if (pa) turns_a.push_back(*pa);
+        if (pb) turns_b.push_back(*pb);
+        more = pa || pb;
+    }
+    EXPECT_EQ(turns_a, alone_a);
+    EXPECT_EQ(turns_b, alone_b);
+}
+
+TEST(PlotPath, ALoneSegmentIsAPathWithoutNeighbours) {
+    Points points;
+    for (const PlotPoint& p :
+         ZinglPlotter::plot_path(geom::Segment{geom::Line{{0.5, 0.5}, {100.5, 0.5}}}, 0.38, 0.97))
+        points.push_back(p);
+    EXPECT_EQ(points, (Points{{0, 0, 1}, {100, 0, 1}}));
 }
 
 } // namespace
