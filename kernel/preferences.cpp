@@ -1,6 +1,7 @@
 #include "kernel/preferences.h"
 
 #include <cstdint>
+#include <fmt/format.h>
 
 namespace vantrel {
 namespace {
@@ -123,8 +124,14 @@ Value Preferences::read_persistent(ValueType type, std::string_view key, Value d
         break;
     case ValueType::Color:
         // A colour is its packed integer; a negative one was written as a signed 32-bit value.
-        if (auto i = s->read_int(path); i && *i >= INT32_MIN && *i <= UINT32_MAX)
-            read = Value(Color{static_cast<std::uint32_t>(*i)});
+        if (auto i = s->read_int(path)) {
+            if (*i >= INT32_MIN && *i <= UINT32_MAX)
+                read = Value(Color{static_cast<std::uint32_t>(*i)});
+            else
+                s->warn(fmt::format("Warning: setting '{}' holds {}, which is not a colour; its "
+                                    "default is used.",
+                                    path, *i));
+        }
         break;
     }
     if (read)

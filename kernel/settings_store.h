@@ -51,8 +51,7 @@ public:
 
     // Where warnings about unreadable entries go; standard error by default. Tests capture them.
     void set_warning_sink(std::function<void(std::string_view)> sink);
-
-protected:
+    // Readers that find an entry they cannot use (a colour beyond 32 bits) say so here too.
     void warn(std::string_view line) const;
 
 private:
