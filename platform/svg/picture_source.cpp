@@ -1,0 +1,177 @@
+#include "platform/svg/picture_source.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "platform/svg/base64.h"
+
+namespace vantrel::svg {
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// %XX decoding; nothing when a '%' is not followed by two hex digits.
+std::optional<std::string> percent_decoded(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '%') {
+            out += s[i];
+            continue;
+        }
+        if (i + 2 >= s.size()) return std::nullopt;
+        const int hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return out;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// The URI scheme in lower case ("data", "http"), or empty for a plain path. A single letter
+// before ':' is a drive ("C:\pictures"), not a scheme.
+std::string scheme_of(std::string_view href) {
+    std::size_t i = 0;
+    while (i < href.size() && (std::isalnum(static_cast<unsigned char>(href[i])) ||
+                               href[i] == '+' || href[i] == '-' || href[i] == '.')) {
+        ++i;
+    }
+    if (i < 2 || i >= href.size() || href[i] != ':' ||
+        !std::isalpha(static_cast<unsigned char>(href[0]))) {
+        return {};
+    }
+    return lower(href.substr(0, i));
+}
+
+PictureBytes failure(std::string why) {
+    PictureBytes r;
+    r.error = std::move(why);
+    return r;
+}
+
+PictureBytes from_data_uri(std::string_view href, std::size_t max_bytes) {
+    const auto comma = href.find(',');
+    if (comma == std::string_view::npos) return failure("the data URI has no ','");
+    const auto header = lower(href.substr(5, comma - 5));
+    const auto payload = href.substr(comma + 1);
+    PictureBytes r;
+    if (header.ends_with(";base64")) {
+        auto bytes = base64_decode(payload);
+        if (!bytes) return failure("the data URI is not valid base64");
+        r.bytes = std::move(*bytes);
+    } else {
+        auto text = percent_decoded(payload);
+        if (!text) return failure("the data URI has a bad %-escape");
+        r.bytes.assign(text->begin(), text->end());
+    }
+    if (r.bytes.size() > max_bytes) {
+        return failure(fmt::format("the picture is larger than {} bytes", max_bytes));
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace
+
+PictureBytes read_regular_file(const std::filesystem::path& file, std::size_t max_bytes) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; the type is checked on the open
+    // descriptor, so the file cannot be swapped between the check and the read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return failure(fmt::format("it cannot be opened ({})", std::strerror(errno)));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return failure("it cannot be examined");
+    if (!S_ISREG(st.st_mode)) return failure("it is not a regular file");
+    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
+        return failure(fmt::format("it is larger than {} bytes", max_bytes));
+    }
+    PictureBytes r;
+    r.bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < r.bytes.size()) {
+        const auto n = ::read(fd, r.bytes.data() + done, r.bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failure(fmt::format("it cannot be read ({})", std::strerror(errno)));
+        if (n == 0) break; // shrank while being read
+        done += static_cast<std::size_t>(n);
+    }
+    r.bytes.resize(done);
+    r.ok = true;
+    return r;
+}
+
+PictureBytes fetch_picture(std::string_view href, const std::filesystem::path& folder,
+                           std::size_t max_bytes) {
+    while (!href.empty() && std::isspace(static_cast<unsigned char>(href.front()))) {
+        href.remove_prefix(1);
+    }
+    while (!href.empty() && std::isspace(static_cast<unsigned char>(href.back()))) {
+        href.remove_suffix(1);
+    }
+    if (href.empty()) return failure("the reference is empty");
+    const std::string scheme = scheme_of(href);
+    if (scheme == "data") return from_data_uri(href, max_bytes);
+
+    std::string name;
+    if (scheme == "file") {
+        auto rest = href.substr(5);
+        if (rest.starts_with("//")) {
+            rest.remove_prefix(2);
+            const auto slash = rest.find('/');
+            const auto host = rest.substr(0, slash);
+            if (!host.empty() && lower(host) != "localhost") {
+                return failure("it names another machine");
+            }
+            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
+        }
+        auto decoded = percent_decoded(rest);
+        if (!decoded) return failure("the file URI has a bad %-escape");
+        name = std::move(*decoded);
+    } else if (!scheme.empty()) {
+        return failure("only embedded pictures and local files are read");
+    } else {
+        name = std::string(href);
+    }
+
+    std::filesystem::path path(name);
+    if (path.is_relative()) {
+        if (folder.empty()) return failure("a relative name needs the document's folder");
+        path = folder / path;
+    }
+    PictureBytes r = read_regular_file(path, max_bytes);
+    // A plain reference is a URI too: "my%20picture.png" names "my picture.png".
+    if (!r.ok && scheme.empty() && name.find('%') != std::string::npos) {
+        if (auto decoded = percent_decoded(name)) {
+            std::filesystem::path alt(*decoded);
+            if (alt.is_relative()) alt = folder / alt;
+            if (PictureBytes second = read_regular_file(alt, max_bytes); second.ok) return second;
+        }
+    }
+    return r;
+}
+
+} // namespace vantrel::svg

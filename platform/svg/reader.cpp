@@ -1,0 +1,797 @@
+// The document walk: cascade, inheritance, groups, switch, use, and the drawn elements.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+#include "platform/geom/number_format.h"
+#include "platform/geom/parse_error.h"
+#include "platform/geom/path_data.h"
+#include "platform/geom/shapes.h"
+#include "platform/geom/transform_parser.h"
+#include "platform/geom/viewbox.h"
+#include "platform/image/codec.h"
+#include "platform/svg/document.h"
+#include "platform/svg/entities.h"
+#include "platform/svg/picture_source.h"
+#include "platform/svg/source_positions.h"
+#include "platform/svg/style_sheet.h"
+
+namespace vantrel::svg {
+namespace {
+
+namespace fs = std::filesystem;
+using geom::Matrix;
+
+// Where the walk is: the space of the current element's children and what they inherit.
+struct Context {
+    Matrix matrix;
+    std::shared_ptr<const Values::List> inherited;
+    double viewport_width = 0.0, viewport_height = 0.0; // 100% for lengths, user units
+    double font_size = 16.0;                            // computed, user units
+    int use_depth = 0;
+};
+
+// The viewport a use gives the symbol or svg it draws.
+struct UseSize {
+    std::optional<double> width, height;
+};
+
+enum class Role {
+    group,      // g, a
+    svg,        // svg
+    switch_,    // switch
+    use,        // use
+    symbol,     // drawn only through use
+    not_drawn,  // defs, metadata, ...
+    path,       // path and basic shapes
+    text,
+    image,
+    generic,
+};
+
+Role role_of(std::string_view tag) {
+    static const std::unordered_map<std::string_view, Role> roles = {
+        {"g", Role::group},
+        {"a", Role::group},
+        {"svg", Role::svg},
+        {"switch", Role::switch_},
+        {"use", Role::use},
+        {"symbol", Role::symbol},
+        {"path", Role::path},
+        {"rect", Role::path},
+        {"circle", Role::path},
+        {"ellipse", Role::path},
+        {"line", Role::path},
+        {"polyline", Role::path},
+        {"polygon", Role::path},
+        {"text", Role::text},
+        {"image", Role::image},
+    };
+    static const std::unordered_set<std::string_view> not_drawn = {
+        "defs", "clipPath", "mask", "pattern", "marker", "linearGradient", "radialGradient",
+        "meshgradient", "metadata", "title", "desc", "foreignObject", "style", "script",
+        "filter", "font", "font-face", "cursor", "view", "tspan", "textPath", "stop"};
+    if (auto it = roles.find(tag); it != roles.end()) return it->second;
+    if (not_drawn.contains(tag)) return Role::not_drawn;
+    return Role::generic;
+}
+
+class Walker {
+public:
+    Walker(const ReadOptions& options, std::string_view name, const fs::path& folder,
+           const SourcePositions& positions, Document& document)
+        : options_(options), name_(name), folder_(folder), positions_(positions)
+        , document_(document) {}
+
+    void read(pugi::xml_node root) {
+        root_ = root;
+        collect_style_sheets(root);
+        Context ctx;
+        ctx.matrix = options_.outer_transform;
+        Values seed;
+        if (!options_.current_color.empty()) seed.set("color", options_.current_color);
+        ctx.inherited = seed.inheritable();
+        const geom::LengthContext lc{options_.ppi, 0.0, 16.0};
+        ctx.viewport_width = options_.viewport_width.resolve(lc);
+        ctx.viewport_height = options_.viewport_height.resolve(lc);
+        walk(root, ctx, nullptr, true);
+    }
+
+private:
+    [[noreturn]] void fail_at(pugi::xml_node node, const std::string& message) const {
+        const auto [line, column] = positions_.line_column(node.offset_debug());
+        throw ReadError(std::string(name_), message, line, column);
+    }
+    void warn(std::string message) { document_.warnings.push_back(std::move(message)); }
+
+    void collect_style_sheets(pugi::xml_node root);
+    const pugi::xml_node* find_by_id(std::string_view id);
+
+    Values own_values(pugi::xml_node el, const Context& ctx) const;
+    std::string resolve_tag(std::string_view qualified, const Values& values) const;
+    void apply_styles(Values& values, std::string_view tag) const;
+    Matrix own_transform(pugi::xml_node el, const Values& values, const Context& ctx) const;
+    double font_size_of(const Values& values, const Context& ctx) const;
+    bool hidden(const Values& values) const;
+    bool conditions_pass(pugi::xml_node el) const;
+
+    void walk(pugi::xml_node el, const Context& ctx, const UseSize* use_size, bool is_root);
+    void walk_children(pugi::xml_node el, const Context& ctx);
+    void walk_use(pugi::xml_node el, const Values& values, const Context& ctx);
+    std::optional<Context> viewport_context(pugi::xml_node el, const Values& values,
+                                            const Context& ctx, const UseSize* use_size,
+                                            bool is_root);
+
+    void add_path(pugi::xml_node el, std::string_view tag, Values values, const Context& ctx);
+    void add_text(pugi::xml_node el, Values values, const Context& ctx);
+    void add_image(pugi::xml_node el, Values values, const Context& ctx);
+    void add_generic(pugi::xml_node el, std::string tag, Values values, const Context& ctx);
+    void set_paint(Node& node, const Values& values, const Context& ctx, double font_size) const;
+
+    const ReadOptions& options_;
+    std::string_view name_;
+    const fs::path& folder_;
+    const SourcePositions& positions_;
+    Document& document_;
+
+    pugi::xml_node root_;
+    StyleSheet sheet_;
+    std::optional<std::unordered_map<std::string_view, pugi::xml_node>> ids_;
+    std::vector<pugi::xml_node_struct*> active_; // containers being walked, for use cycles
+    std::size_t use_elements_ = 0;
+    bool use_budget_warned_ = false;
+};
+
+void Walker::collect_style_sheets(pugi::xml_node root) {
+    std::vector<pugi::xml_node> stack{root};
+    while (!stack.empty()) {
+        pugi::xml_node el = stack.back();
+        stack.pop_back();
+        const std::string_view name = el.name();
+        if (name == "style" || name.ends_with(":style")) {
+            const std::string_view type = el.attribute("type").value();
+            if (type.empty() || type == "text/css") {
+                std::string css;
+                for (pugi::xml_node child : el.children()) {
+                    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+                        css += child.value();
+                    }
+                }
+                sheet_.add(css);
+            }
+            continue;
+        }
+        for (pugi::xml_node child = el.last_child(); child; child = child.previous_sibling()) {
+            if (child.type() == pugi::node_element) stack.push_back(child);
+        }
+    }
+}
+
+// ---- small readers ----
+
+enum class Axis { x, y, other };
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && geom::is_svg_space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && geom::is_svg_space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+double reference_of(const Context& ctx, Axis axis) {
+    switch (axis) {
+    case Axis::x: return ctx.viewport_width;
+    case Axis::y: return ctx.viewport_height;
+    case Axis::other: break;
+    }
+    return geom::diagonal_reference(ctx.viewport_width, ctx.viewport_height);
+}
+
+// A length in user units; nothing when the text is absent or does not read.
+std::optional<double> length_in(std::string_view text, const Context& ctx, Axis axis,
+                                double font_size, double ppi) {
+    auto length = geom::Length::parse(text);
+    if (!length) return std::nullopt;
+    return length->resolve(geom::LengthContext{ppi, reference_of(ctx, axis), font_size});
+}
+
+// The first value of a coordinate list ("10 20 30" gives "10").
+std::string_view first_of_list(std::string_view text) {
+    text = trim(text);
+    const auto end = text.find_first_of(" \t\r\n,");
+    return text.substr(0, end);
+}
+
+// Fill or stroke text to a colour: a url() paint server gives its fallback colour, else none.
+std::optional<geom::Color> parse_paint(std::string_view text, geom::Color current) {
+    text = trim(text);
+    if (text.starts_with("url(")) {
+        const auto close = text.find(')');
+        text = close == std::string_view::npos ? std::string_view{} : trim(text.substr(close + 1));
+        if (text.empty()) return geom::Color::none();
+    }
+    return geom::Color::parse(text, current);
+}
+
+// An opacity: a number or a percentage, clamped to [0, 1].
+std::optional<double> parse_opacity(std::string_view text) {
+    text = trim(text);
+    double scale = 1.0;
+    if (text.ends_with('%')) {
+        text.remove_suffix(1);
+        scale = 0.01;
+    }
+    double v = 0.0;
+    if (!geom::parse_number(text, v)) return std::nullopt;
+    return std::clamp(v * scale, 0.0, 1.0);
+}
+
+std::string_view local_name(std::string_view qualified) {
+    const auto colon = qualified.find(':');
+    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+// A reference attribute: href, xlink:href, or href under any prefix bound to XLink.
+const std::string* href_of(const Values& values) {
+    if (const auto* v = values.find_own("xlink:href")) return v;
+    if (const auto* v = values.find_own("href")) return v;
+    for (const auto& [name, value] : values.own()) {
+        if (name.ends_with(":href") && values.get(name.substr(0, name.size() - 5)) == xlink_namespace) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
+
+// White space of text content: xml:space="preserve" turns each newline and tab into a space;
+// the default drops newlines, turns tabs into spaces, trims and collapses runs of spaces.
+std::string handle_white_space(std::string_view raw, bool preserve) {
+    std::string out;
+    out.reserve(raw.size());
+    for (char c : raw) {
+        if (c == '\n' || c == '\r') {
+            if (preserve) out += ' ';
+            continue;
+        }
+        if (c == '\t') c = ' ';
+        if (!preserve && c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+    }
+    if (!preserve && !out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+void gather_text(pugi::xml_node el, std::string& out) {
+    for (pugi::xml_node child : el.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            out += child.value();
+        } else if (child.type() == pugi::node_element) {
+            const auto name = local_name(child.name());
+            if (name == "tspan" || name == "a" || name == "textPath" || name == "tref") {
+                gather_text(child, out);
+            }
+        }
+    }
+}
+
+// The first own value of an attribute among the text's tspans (document order).
+std::string_view first_tspan_attribute(pugi::xml_node el, const char* name) {
+    for (pugi::xml_node child : el.children()) {
+        if (child.type() != pugi::node_element || local_name(child.name()) != "tspan") continue;
+        if (auto a = child.attribute(name)) return a.value();
+        if (auto inner = first_tspan_attribute(child, name); !inner.empty()) return inner;
+    }
+    return {};
+}
+
+std::string unquoted(std::string_view s) {
+    s = trim(s);
+    if (s.size() >= 2 && (s.front() == '\'' || s.front() == '"') && s.back() == s.front() &&
+        s.substr(1, s.size() - 2).find(s.front()) == std::string_view::npos) {
+        s = s.substr(1, s.size() - 2);
+    }
+    return std::string(s);
+}
+
+// ---- the walk ----
+
+const pugi::xml_node* Walker::find_by_id(std::string_view id) {
+    if (!ids_) {
+        ids_.emplace();
+        std::vector<pugi::xml_node> stack{root_};
+        while (!stack.empty()) {
+            pugi::xml_node el = stack.back();
+            stack.pop_back();
+            if (auto a = el.attribute("id")) ids_->try_emplace(a.value(), el);
+            for (pugi::xml_node c = el.last_child(); c; c = c.previous_sibling()) {
+                if (c.type() == pugi::node_element) stack.push_back(c);
+            }
+        }
+    }
+    auto it = ids_->find(id);
+    return it == ids_->end() ? nullptr : &it->second;
+}
+
+Values Walker::own_values(pugi::xml_node el, const Context& ctx) const {
+    Values values(ctx.inherited);
+    for (pugi::xml_attribute a : el.attributes()) {
+        const std::string_view name = a.name();
+        std::string_view value = a.value();
+        if (name == "xmlns") {
+            values.set("xmlns", std::string(value));
+        } else if (name.starts_with("xmlns:")) {
+            values.set(name.substr(6), std::string(value));
+        } else if (trim(value) != "inherit") {
+            values.set(name, std::string(value));
+        }
+    }
+    return values;
+}
+
+std::string Walker::resolve_tag(std::string_view qualified, const Values& values) const {
+    const auto colon = qualified.find(':');
+    if (colon == std::string_view::npos) return std::string(qualified);
+    if (values.get(qualified.substr(0, colon)) == svg_namespace) {
+        return std::string(qualified.substr(colon + 1));
+    }
+    return std::string(qualified);
+}
+
+void Walker::apply_styles(Values& values, std::string_view tag) const {
+    if (!sheet_.empty()) {
+        const auto* id = values.find_own("id");
+        const auto* classes = values.find_own("class");
+        const auto matching = sheet_.matching(tag, id ? std::string_view(*id) : std::string_view{},
+                                              classes ? std::string_view(*classes) : std::string_view{});
+        for (const Declaration* d : matching) {
+            if (d->value == "inherit") {
+                values.erase_own(d->name);
+            } else {
+                values.set(d->name, d->value);
+            }
+        }
+    }
+    if (const auto* style = values.find_own("style")) {
+        for (auto& d : parse_declarations(*style)) {
+            if (d.value == "inherit") {
+                values.erase_own(d.name);
+            } else {
+                values.set(d.name, std::move(d.value));
+            }
+        }
+    }
+}
+
+Matrix Walker::own_transform(pugi::xml_node el, const Values& values, const Context& ctx) const {
+    const auto* text = values.find_own("transform");
+    if (!text) return {};
+    try {
+        return geom::parse_transform(
+            *text, geom::TransformContext{options_.ppi, ctx.viewport_width, ctx.viewport_height,
+                                          ctx.font_size});
+    } catch (const geom::ParseError& e) {
+        fail_at(el, fmt::format("<{}> has a bad transform: {}", el.name(), e.what()));
+    }
+}
+
+double Walker::font_size_of(const Values& values, const Context& ctx) const {
+    const auto* own = values.find_own("font-size");
+    if (!own) return ctx.font_size; // inherited sizes arrive computed
+    auto length = geom::Length::parse(*own);
+    if (!length) return ctx.font_size;
+    using geom::LengthUnit;
+    switch (length->unit) {
+    case LengthUnit::Percent: return ctx.font_size * length->value / 100.0;
+    case LengthUnit::Em: return ctx.font_size * length->value;
+    case LengthUnit::Ex: return ctx.font_size * length->value / 2.0;
+    default: return length->resolve(options_.ppi);
+    }
+}
+
+bool Walker::hidden(const Values& values) const {
+    const auto v = trim(values.get("visibility"));
+    return v == "hidden" || v == "collapse";
+}
+
+bool Walker::conditions_pass(pugi::xml_node el) const {
+    // No extension is implemented, so any requiredExtensions fails (this is what skips a
+    // drawing program's private foreignObject branch).
+    if (el.attribute("requiredExtensions")) return false;
+    if (auto f = el.attribute("requiredFeatures"); f && trim(f.value()).empty()) return false;
+    if (auto langs = el.attribute("systemLanguage")) {
+        const auto primary = [](std::string_view tag) {
+            return lower(trim(tag.substr(0, tag.find('-'))));
+        };
+        const std::string wanted = primary(options_.language);
+        std::string_view list = langs.value();
+        bool any = false;
+        while (!list.empty()) {
+            const auto comma = list.find(',');
+            if (primary(list.substr(0, comma)) == wanted) any = true;
+            list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+        }
+        if (!any) return false;
+    }
+    return true;
+}
+
+void Walker::walk(pugi::xml_node el, const Context& ctx, const UseSize* use_size, bool is_root) {
+    if (el.type() != pugi::node_element) return;
+    if (ctx.use_depth > 0 && ++use_elements_ > options_.max_use_elements) {
+        if (!use_budget_warned_) {
+            warn(fmt::format("'use' references draw more than {} elements; the rest are left out",
+                             options_.max_use_elements));
+            use_budget_warned_ = true;
+        }
+        return;
+    }
+    Values values = own_values(el, ctx);
+    const std::string tag = resolve_tag(el.name(), values);
+    const Role role = role_of(tag);
+    if (role == Role::not_drawn || (role == Role::symbol && !use_size)) return;
+    apply_styles(values, tag);
+    if (const auto* display = values.find_own("display"); display && trim(*display) == "none") {
+        return;
+    }
+
+    switch (role) {
+    case Role::group:
+    case Role::svg:
+    case Role::symbol:
+    case Role::switch_: {
+        Context inner = ctx;
+        inner.inherited = values.inheritable();
+        inner.font_size = font_size_of(values, ctx);
+        inner.matrix = ctx.matrix * own_transform(el, values, ctx);
+        if (role == Role::svg || role == Role::symbol) {
+            auto placed = viewport_context(el, values, inner, use_size, is_root);
+            if (!placed) return; // a zero-sized viewBox draws nothing
+            inner = *placed;
+        }
+        active_.push_back(el.internal_object());
+        if (role == Role::switch_) {
+            for (pugi::xml_node child : el.children()) {
+                if (child.type() != pugi::node_element) continue;
+                const auto name = local_name(child.name());
+                if (name == "desc" || name == "title" || name == "metadata" || name == "style" ||
+                    name == "script") {
+                    continue;
+                }
+                if (conditions_pass(child)) {
+                    walk(child, inner, nullptr, false);
+                    break;
+                }
+            }
+        } else {
+            walk_children(el, inner);
+        }
+        active_.pop_back();
+        break;
+    }
+    case Role::use: walk_use(el, values, ctx); break;
+    case Role::path:
+        if (!hidden(values)) add_path(el, tag, std::move(values), ctx);
+        break;
+    case Role::text:
+        if (!hidden(values)) add_text(el, std::move(values), ctx);
+        break;
+    case Role::image:
+        if (!hidden(values)) add_image(el, std::move(values), ctx);
+        break;
+    case Role::generic:
+        if (!hidden(values)) add_generic(el, lower(tag), std::move(values), ctx);
+        break;
+    case Role::not_drawn: break;
+    }
+}
+
+void Walker::walk_children(pugi::xml_node el, const Context& ctx) {
+    for (pugi::xml_node child : el.children()) {
+        if (child.type() == pugi::node_element) walk(child, ctx, nullptr, false);
+    }
+}
+
+std::optional<Context> Walker::viewport_context(pugi::xml_node el, const Values& values,
+                                                const Context& ctx, const UseSize* use_size,
+                                                bool is_root) {
+    const auto own_length = [&](const char* name, Axis axis) -> std::optional<double> {
+        const auto* text = values.find_own(name);
+        return text ? length_in(*text, ctx, axis, ctx.font_size, options_.ppi) : std::nullopt;
+    };
+    const bool is_symbol = local_name(el.name()) == "symbol";
+    // The outermost svg has no position of its own; a symbol is placed by its use.
+    const double x = is_root || is_symbol ? 0.0 : own_length("x", Axis::x).value_or(0.0);
+    const double y = is_root || is_symbol ? 0.0 : own_length("y", Axis::y).value_or(0.0);
+    // 100% of the enclosing viewport unless the use or the element itself gives a size (a
+    // symbol takes its size from the use only).
+    double w = ctx.viewport_width, h = ctx.viewport_height;
+    if (use_size && use_size->width) {
+        w = *use_size->width;
+    } else if (!is_symbol) {
+        w = own_length("width", Axis::x).value_or(w);
+    }
+    if (use_size && use_size->height) {
+        h = *use_size->height;
+    } else if (!is_symbol) {
+        h = own_length("height", Axis::y).value_or(h);
+    }
+
+    Context inner = ctx;
+    std::optional<geom::ViewBox> box;
+    if (const auto* text = values.find_own("viewBox")) box = geom::ViewBox::parse(*text);
+    if (!box) {
+        inner.matrix = ctx.matrix * Matrix::translation(x, y);
+        if (w > 0) inner.viewport_width = w;
+        if (h > 0) inner.viewport_height = h;
+        return inner;
+    }
+    if (box->width <= 0 || box->height <= 0) return std::nullopt;
+    // Without a size of its own or from the caller the viewBox sets the scale 1:1.
+    if (w <= 0) w = box->width;
+    if (h <= 0) h = box->height;
+    geom::PreserveAspectRatio aspect;
+    if (const auto* text = values.find_own("preserveAspectRatio")) {
+        aspect = geom::PreserveAspectRatio::parse(*text).value_or(aspect);
+    }
+    const auto map = geom::viewbox_transform(*box, geom::Viewport{x, y, w, h}, aspect);
+    if (!map) return std::nullopt;
+    inner.matrix = ctx.matrix * *map;
+    inner.viewport_width = box->width;
+    inner.viewport_height = box->height;
+    return inner;
+}
+
+void Walker::walk_use(pugi::xml_node el, const Values& values, const Context& ctx) {
+    const std::string* href = href_of(values);
+    if (!href || href->empty()) return;
+    const std::string_view ref = trim(*href);
+    if (!ref.starts_with('#')) {
+        warn(fmt::format("'use' of '{}' refers outside the document; it is left out", ref));
+        return;
+    }
+    const pugi::xml_node* target = find_by_id(ref.substr(1));
+    if (!target) {
+        warn(fmt::format("'use' refers to '{}', which the document does not have", ref));
+        return;
+    }
+    if (ctx.use_depth >= options_.max_use_depth) {
+        warn(fmt::format("'use' of '{}' is nested more than {} deep; it is left out", ref,
+                         options_.max_use_depth));
+        return;
+    }
+    if (target->internal_object() == el.internal_object() ||
+        std::find(active_.begin(), active_.end(), target->internal_object()) != active_.end()) {
+        warn(fmt::format("'use' of '{}' refers to itself; it is left out", ref));
+        return;
+    }
+    Context inner = ctx;
+    inner.inherited = values.inheritable();
+    inner.font_size = font_size_of(values, ctx);
+    const auto own_length = [&](const char* name, Axis axis) -> std::optional<double> {
+        const auto* text = values.find_own(name);
+        return text ? length_in(*text, ctx, axis, inner.font_size, options_.ppi) : std::nullopt;
+    };
+    inner.matrix = ctx.matrix * own_transform(el, values, ctx) *
+                   Matrix::translation(own_length("x", Axis::x).value_or(0.0),
+                                       own_length("y", Axis::y).value_or(0.0));
+    inner.use_depth = ctx.use_depth + 1;
+    const UseSize size{own_length("width", Axis::x), own_length("height", Axis::y)};
+    active_.push_back(el.internal_object());
+    walk(*target, inner, &size, false);
+    active_.pop_back();
+}
+
+void Walker::set_paint(Node& node, const Values& values, const Context& ctx,
+                       double font_size) const {
+    const geom::Color current =
+        geom::Color::parse(values.get("color"), geom::Color::none()).value_or(geom::Color::none());
+    const auto paint = [&](const char* name, const char* opacity_name, geom::Color fallback) {
+        geom::Color color = fallback;
+        if (const auto* text = values.find(name)) color = parse_paint(*text, current).value_or(fallback);
+        if (const auto* text = values.find(opacity_name)) {
+            if (auto opacity = parse_opacity(*text)) color = color.with_opacity_folded(*opacity);
+        }
+        return color;
+    };
+    node.fill = paint("fill", "fill-opacity", geom::Color::from_rgb(0, 0, 0));
+    node.stroke = paint("stroke", "stroke-opacity", geom::Color::none());
+    if (const auto* text = values.find("stroke-width")) {
+        if (auto w = length_in(*text, ctx, Axis::other, font_size, options_.ppi); w && *w >= 0) {
+            node.stroke_width = *w;
+        }
+    }
+}
+
+void Walker::add_path(pugi::xml_node el, std::string_view tag, Values values, const Context& ctx) {
+    Node node;
+    node.kind = NodeKind::path;
+    node.tag = lower(tag);
+    node.transform = ctx.matrix * own_transform(el, values, ctx);
+    const double font_size = font_size_of(values, ctx);
+    const auto number = [&](const char* name, Axis axis) -> std::optional<double> {
+        const auto* text = values.find_own(name);
+        return text ? length_in(*text, ctx, axis, font_size, options_.ppi) : std::nullopt;
+    };
+    if (tag == "path") {
+        if (const auto* d = values.find_own("d")) {
+            const auto result = geom::parse_path_data(*d, node.path);
+            if (!result) {
+                fail_at(el, fmt::format("bad path data: {} at offset {} of its d", result.message,
+                                        result.offset));
+            }
+        }
+    } else if (tag == "rect") {
+        node.path = geom::rect_path(number("x", Axis::x).value_or(0), number("y", Axis::y).value_or(0),
+                                    number("width", Axis::x).value_or(0),
+                                    number("height", Axis::y).value_or(0), number("rx", Axis::x),
+                                    number("ry", Axis::y));
+    } else if (tag == "circle") {
+        node.path = geom::circle_path(number("cx", Axis::x).value_or(0),
+                                      number("cy", Axis::y).value_or(0),
+                                      number("r", Axis::other).value_or(0));
+    } else if (tag == "ellipse") {
+        node.path = geom::ellipse_path(
+            number("cx", Axis::x).value_or(0), number("cy", Axis::y).value_or(0),
+            number("rx", Axis::x).value_or(0), number("ry", Axis::y).value_or(0));
+    } else if (tag == "line") {
+        node.path = geom::line_path(number("x1", Axis::x).value_or(0), number("y1", Axis::y).value_or(0),
+                                    number("x2", Axis::x).value_or(0), number("y2", Axis::y).value_or(0));
+    } else if (const auto* points = values.find_own("points")) {
+        const auto list = geom::parse_points(*points);
+        node.path = tag == "polygon" ? geom::polygon_path(list) : geom::polyline_path(list);
+    }
+    set_paint(node, values, ctx, font_size);
+    if (const auto* id = values.find_own("id")) node.id = *id;
+    node.values = std::move(values);
+    document_.nodes.push_back(std::move(node));
+}
+
+void Walker::add_text(pugi::xml_node el, Values values, const Context& ctx) {
+    Node node;
+    node.kind = NodeKind::text;
+    node.tag = "text";
+    node.transform = ctx.matrix * own_transform(el, values, ctx);
+    TextContent& t = node.text;
+    std::string raw;
+    gather_text(el, raw);
+    t.text = handle_white_space(raw, trim(values.get("xml:space")) == "preserve");
+    t.font_size = font_size_of(values, ctx);
+    const auto coordinate = [&](const char* name, Axis axis) {
+        std::string_view text = values.get(name);
+        if (!values.find_own(name)) text = first_tspan_attribute(el, name);
+        return length_in(first_of_list(text), ctx, axis, t.font_size, options_.ppi).value_or(0.0);
+    };
+    t.x = coordinate("x", Axis::x);
+    t.y = coordinate("y", Axis::y);
+    t.font_family = unquoted(values.get("font-family"));
+    t.font_weight = std::string(trim(values.get("font-weight", "normal")));
+    t.font_style = std::string(trim(values.get("font-style", "normal")));
+    t.anchor = std::string(trim(values.get("text-anchor", "start")));
+    set_paint(node, values, ctx, t.font_size);
+    if (const auto* id = values.find_own("id")) node.id = *id;
+    node.values = std::move(values);
+    document_.nodes.push_back(std::move(node));
+}
+
+void Walker::add_image(pugi::xml_node el, Values values, const Context& ctx) {
+    const std::string* href = href_of(values);
+    if (!href || trim(*href).empty()) return;
+    // Messages name the reference, cut short: a data URI can be megabytes long.
+    const std::string shown = href->size() > 60 ? href->substr(0, 57) + "..." : *href;
+    const PictureBytes bytes = fetch_picture(*href, folder_, options_.max_picture_bytes);
+    if (!bytes.ok) {
+        warn(fmt::format("picture '{}' is left out: {}", shown, bytes.error));
+        return;
+    }
+    Node node;
+    try {
+        node.picture = image::decode_image(bytes.bytes, shown);
+    } catch (const std::exception& e) {
+        warn(fmt::format("picture '{}' is left out: {}", shown, e.what()));
+        return;
+    }
+    if (node.picture.empty()) return;
+    const double font_size = font_size_of(values, ctx);
+    const auto number = [&](const char* name, Axis axis) -> std::optional<double> {
+        const auto* text = values.find_own(name);
+        return text ? length_in(*text, ctx, axis, font_size, options_.ppi) : std::nullopt;
+    };
+    const double pw = node.picture.width(), ph = node.picture.height();
+    // A missing (or "auto") size is the picture's own.
+    const geom::Viewport place{number("x", Axis::x).value_or(0), number("y", Axis::y).value_or(0),
+                               number("width", Axis::x).value_or(pw),
+                               number("height", Axis::y).value_or(ph)};
+    geom::PreserveAspectRatio aspect;
+    if (const auto* text = values.find_own("preserveAspectRatio")) {
+        aspect = geom::PreserveAspectRatio::parse(*text).value_or(aspect);
+    }
+    const auto map = geom::viewbox_transform(geom::ViewBox{0, 0, pw, ph}, place, aspect);
+    if (!map || place.width <= 0 || place.height <= 0) return; // SVG draws nothing
+    node.kind = NodeKind::image;
+    node.tag = "image";
+    node.transform = ctx.matrix * own_transform(el, values, ctx) * *map;
+    set_paint(node, values, ctx, font_size);
+    if (const auto* id = values.find_own("id")) node.id = *id;
+    node.values = std::move(values);
+    document_.nodes.push_back(std::move(node));
+}
+
+void Walker::add_generic(pugi::xml_node el, std::string tag, Values values, const Context& ctx) {
+    Node node;
+    node.kind = NodeKind::generic;
+    node.tag = std::move(tag);
+    node.transform = ctx.matrix * own_transform(el, values, ctx);
+    if (const auto* id = values.find_own("id")) node.id = *id;
+    node.values = std::move(values);
+    document_.nodes.push_back(std::move(node));
+}
+
+} // namespace
+
+std::optional<double> Node::transformed_stroke_width() const {
+    if (!stroke_width) return std::nullopt;
+    return *stroke_width * std::sqrt(std::abs(transform.determinant()));
+}
+
+ReadError::ReadError(std::string file, std::string message, std::size_t line, std::size_t column)
+    : std::runtime_error(line > 0 ? fmt::format("{}: line {}, column {}: {}", file, line, column,
+                                                message)
+                                  : fmt::format("{}: {}", file, message))
+    , file_(std::move(file)), message_(std::move(message)), line_(line), column_(column) {}
+
+Document read_svg(std::string text, std::string_view name, const std::filesystem::path& folder,
+                  const ReadOptions& options) {
+    SourcePositions positions(text);
+    EntityExpansion expanded = expand_entities(std::move(text), options.max_entity_expansion);
+    if (!expanded.ok) {
+        const auto [line, column] = positions.line_column(static_cast<std::ptrdiff_t>(expanded.offset));
+        throw ReadError(std::string(name), expanded.message, line, column);
+    }
+    if (!expanded.substitutions.empty()) positions.set_expansion(&expanded);
+
+    pugi::xml_document xml;
+    const auto parsed = xml.load_buffer_inplace(expanded.text.data(), expanded.text.size(),
+                                                pugi::parse_default | pugi::parse_ws_pcdata,
+                                                pugi::encoding_auto);
+    if (!parsed) {
+        const auto [line, column] = positions.line_column(parsed.offset);
+        throw ReadError(std::string(name), fmt::format("not well-formed XML: {}", parsed.description()),
+                        line, column);
+    }
+    const pugi::xml_node root = xml.document_element();
+    if (local_name(root.name()) != "svg") {
+        throw ReadError(std::string(name),
+                        fmt::format("not an SVG document: its root element is <{}>", root.name()));
+    }
+    Document document;
+    for (const auto& entity : expanded.unfetched_external) {
+        document.warnings.push_back(
+            fmt::format("external entity '&{};' is never fetched; its references stay as text", entity));
+    }
+    Walker walker(options, name, folder, positions, document);
+    walker.read(root);
+    return document;
+}
+
+Document read_svg_file(const std::filesystem::path& file, const ReadOptions& options) {
+    PictureBytes bytes = read_regular_file(file, std::numeric_limits<std::size_t>::max());
+    if (!bytes.ok) throw ReadError(file.string(), fmt::format("cannot be read: {}", bytes.error));
+    std::string text(bytes.bytes.begin(), bytes.bytes.end());
+    bytes.bytes = {};
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return read_svg(std::move(text), file.string(), folder, options);
+}
+
+} // namespace vantrel::svg
