@@ -80,11 +80,12 @@ std::vector<Point> Path::points_at_fractions(std::span<const double> fractions, 
     std::vector<Point> out;
     if (segments_.empty()) return out;
     out.reserve(fractions.size());
-    std::vector<double> lengths(segments_.size());
+    // cumulative[i]: drawn length up to the end of segment i.
+    std::vector<double> cumulative(segments_.size());
     double total = 0.0;
     for (std::size_t i = 0; i < segments_.size(); ++i) {
-        lengths[i] = geom::length(segments_[i], error, min_depth);
-        total += lengths[i];
+        total += geom::length(segments_[i], error, min_depth);
+        cumulative[i] = total;
     }
     for (double fraction : fractions) {
         if (!(total > 0.0)) {
@@ -92,21 +93,23 @@ std::vector<Point> Path::points_at_fractions(std::span<const double> fractions, 
             continue;
         }
         const double target = std::clamp(fraction, 0.0, 1.0) * total;
-        double before = 0.0;
-        std::size_t last_drawn = segments_.size();
-        bool found = false;
-        for (std::size_t i = 0; i < segments_.size(); ++i) {
-            if (lengths[i] <= 0.0) continue;
-            last_drawn = i;
-            if (before + lengths[i] >= target) {
-                const double t = std::clamp((target - before) / lengths[i], 0.0, 1.0);
-                out.push_back(point_at(segments_[i], t));
-                found = true;
-                break;
-            }
-            before += lengths[i];
+        // The first segment whose end reaches the target, skipping those that draw nothing.
+        std::size_t i = static_cast<std::size_t>(
+            std::lower_bound(cumulative.begin(), cumulative.end(), target) - cumulative.begin());
+        const auto drawn_length = [&](std::size_t k) {
+            return cumulative[k] - (k == 0 ? 0.0 : cumulative[k - 1]);
+        };
+        while (i < segments_.size() && !(drawn_length(i) > 0.0)) ++i;
+        if (i >= segments_.size()) {
+            // Rounding put the target past the end: the end of the last drawn segment.
+            i = segments_.size();
+            while (i > 0 && !(drawn_length(i - 1) > 0.0)) --i;
+            out.push_back(end_point(segments_[i - 1]));
+            continue;
         }
-        if (!found) out.push_back(end_point(segments_[last_drawn])); // rounding at fraction 1
+        const double before = i == 0 ? 0.0 : cumulative[i - 1];
+        const double t = std::clamp((target - before) / drawn_length(i), 0.0, 1.0);
+        out.push_back(point_at(segments_[i], t));
     }
     return out;
 }
