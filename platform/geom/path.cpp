@@ -205,6 +205,26 @@ Path Path::reversed() const {
     return out;
 }
 
+Path& Path::convert_arcs_to_cubics(double max_slice) {
+    bool any = false;
+    for (const Segment& s : segments_) any = any || std::holds_alternative<Arc>(s);
+    if (!any) return *this;
+    std::vector<Segment> out;
+    out.reserve(segments_.size() + 8);
+    for (const Segment& s : segments_) {
+        const Arc* a = std::get_if<Arc>(&s);
+        if (!a) {
+            out.push_back(s);
+        } else if (a->is_degenerate()) {
+            if (a->start() != a->end()) out.push_back(Line{a->start(), a->end()});
+        } else {
+            a->for_each_cubic([&](const CubicBezier& c) { out.push_back(c); }, max_slice);
+        }
+    }
+    segments_ = std::move(out);
+    return *this;
+}
+
 Path& Path::transform(const Matrix& m) {
     if (m.is_identity()) return *this;
     for (Segment& s : segments_) s = geom::transformed(s, m);

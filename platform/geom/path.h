@@ -95,6 +95,10 @@ public:
     // zero-length Close); arcs swap their ends and flip their sweep; Move starts are rebuilt.
     Path reversed() const;
 
+    // Replaces every Arc by cubic pieces of at most max_slice radians (Arc::for_each_cubic),
+    // for consumers that draw only Beziers; degenerate arcs become Lines or are dropped.
+    Path& convert_arcs_to_cubics(double max_slice = 1.5707963267948966);
+
     // Maps every segment through m in place (the "reify" step: the matrix goes into the
     // coordinates). Arcs stay exact arcs under any affine m, a negative determinant included.
     Path& transform(const Matrix& m);

@@ -198,6 +198,17 @@ TEST(Path, ReifyUnderMirrorKeepsArcsExact) {
     EXPECT_EQ(p.transformed(Matrix()), p);
 }
 
+TEST(Path, ArcsToCubics) {
+    Path p = parse_path("M0 0A10 10 0 1 1 20 0L30 0A0 5 0 0 1 40 0");
+    const double len = p.length();
+    p.convert_arcs_to_cubics();
+    ASSERT_EQ(p.size(), 5u); // M, two cubics for the half circle, L, and the flat arc as L
+    EXPECT_TRUE(std::holds_alternative<CubicBezier>(p[1]));
+    EXPECT_TRUE(std::holds_alternative<Line>(p[4]));
+    EXPECT_NEAR(p.length(), len, 1e-2);
+    EXPECT_EQ(p.last_point(), Point(40, 0));
+}
+
 TEST(Path, SegmentWiseEquality) {
     EXPECT_EQ(parse_path("M0 0L1 1"), parse_path("m0,0 l1,1"));
     EXPECT_NE(parse_path("M0 0L1 1"), parse_path("M0 0L1 1.0000000000000002"));
