@@ -28,8 +28,9 @@ TEST(SplitCubicAtTurns, MonotonePiecesOnWholeNumbers) {
         EXPECT_EQ(pieces.back().end, (Point{std::trunc(cubic.end.x), std::trunc(cubic.end.y)}));
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const CubicBezier& piece = pieces[i];
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(piece.start, pieces[i - 1].end);
+            }
             EXPECT_EQ(piece.end.x, std::round(piece.end.x));
             EXPECT_EQ(piece.end.y, std::round(piece.end.y));
             EXPECT_NE(piece.start, piece.end);

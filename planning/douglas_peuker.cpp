@@ -1,12 +1,30 @@
 #include "planning/douglas_peuker.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace vantrel::planning {
 
 namespace {
+
 constexpr double vertical_distance = 9999999.0;
-}
+// Points per leaf of the bounds tree, and the input size from which the tree pays for itself.
+constexpr std::size_t block_size = 16;
+constexpr std::size_t tree_from = 256;
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+} // namespace
+
+// point2LineDistance (below) with the chord's slope, intercept and norm worked out once: the
+// same operations in the same order, so the same results to the last bit.
+struct DouglasPeuker::Chord {
+    double m, k, norm;
+    Chord(geom::Point b, geom::Point c)
+        : m((b.y - c.y) / (b.x - c.x)), k(b.y - m * b.x), norm(std::sqrt(1.0 + m * m)) {}
+    double distance(geom::Point a) const { return std::abs(m * a.x - a.y + k) / norm; }
+};
 
 double point2LineDistance(geom::Point a, geom::Point b, geom::Point c) {
     if (b.x == c.x)
@@ -19,58 +37,172 @@ double point2LineDistance(geom::Point a, geom::Point b, geom::Point c) {
 void DouglasPeuker::run(std::span<const geom::Point> points) {
     qualify_list.clear();
     disqualify_list.clear();
+    points_ = points;
     if (points.empty())
         return;
     qualify_list.reserve(points.size());
-    thin(points, {0, points.size() - 1});
+    build_bounds();
+    thin({0, points.size() - 1});
     while (!disqualify_list.empty()) {
         const Part part = disqualify_list.back();
         disqualify_list.pop_back();
-        thin(points, part);
+        thin(part);
     }
+    points_ = {};
+    tree_.clear();
 }
 
-void DouglasPeuker::retain_reversed(std::span<const geom::Point> points, Part part) {
+void DouglasPeuker::retain_reversed(Part part) {
     for (std::size_t i = part.last + 1; i-- > part.first;)
-        qualify_list.push_back(points[i]);
+        qualify_list.push_back(points_[i]);
 }
 
-void DouglasPeuker::thin(std::span<const geom::Point> points, Part part) {
+void DouglasPeuker::thin(Part part) {
     if (part.last - part.first + 1 < 3) {
-        retain_reversed(points, part);
+        retain_reversed(part);
         return;
     }
-    const geom::Point first = points[part.first];
-    const geom::Point last = points[part.last];
-    std::size_t farthest = part.first;
-    double greatest = 0.0;
-    if (first.x == last.x) {
-        // Every interior point is at the vertical distance, so the first one wins; skipping
-        // the scan keeps a long vertical run linear instead of quadratic.
-        farthest = part.first + 1;
-        greatest = vertical_distance;
-    } else {
-        for (std::size_t i = part.first + 1; i < part.last; ++i) {
-            const double d = point2LineDistance(points[i], first, last);
-            if (d > greatest) {
-                greatest = d;
-                farthest = i;
-            }
-        }
-    }
-    if (greatest < threshold) {
-        qualify_list.push_back(last);
-        qualify_list.push_back(first);
+    const Farthest found = farthest(part);
+    // No interior point off the chord at all: nothing to split at, whatever the threshold.
+    if (found.distance < threshold || found.index == part.first) {
+        qualify_list.push_back(points_[part.last]);
+        qualify_list.push_back(points_[part.first]);
         return;
     }
     // A ends just before the farthest point, B starts at it: B is finished before A, which
     // keeps qualify_list in exact reverse path order.
-    disqualify_list.push_back({part.first, farthest - 1});
-    const Part b{farthest, part.last};
+    disqualify_list.push_back({part.first, found.index - 1});
+    const Part b{found.index, part.last};
     if (b.last - b.first + 1 < 3)
-        retain_reversed(points, b);
+        retain_reversed(b);
     else
         disqualify_list.push_back(b);
+}
+
+// The first interior point of greatest distance from the chord (a strictly greater distance
+// replaces the running maximum, which starts at 0); index part.first when none is off it.
+DouglasPeuker::Farthest DouglasPeuker::farthest(Part part) const {
+    const geom::Point b = points_[part.first];
+    const geom::Point c = points_[part.last];
+    // Every interior point is at the vertical distance, so the first one wins; taking it
+    // without a scan keeps a long vertical run linear instead of quadratic.
+    if (b.x == c.x)
+        return {part.first + 1, vertical_distance};
+    Farthest best{part.first, 0.0};
+    const Part interior{part.first + 1, part.last - 1};
+    const Chord chord(b, c);
+    if (tree_.empty() || interior.last - interior.first < 4 * block_size) {
+        for (std::size_t i = interior.first; i <= interior.last; ++i) {
+            const double d = chord.distance(points_[i]);
+            if (d > best.distance)
+                best = {i, d};
+        }
+        return best;
+    }
+    search(1, 0, leaf_count_ * block_size - 1, interior, chord, best);
+    return best;
+}
+
+void DouglasPeuker::search(std::size_t node, std::size_t node_first, std::size_t node_last,
+                           Part part, const Chord& chord, Farthest& best) const {
+    if (node_last < part.first || node_first > part.last)
+        return;
+    if (!may_beat(tree_[node], node_first, chord, best))
+        return;
+    if (node >= leaf_count_) {
+        const std::size_t last = std::min({node_last, part.last, points_.size() - 1});
+        for (std::size_t i = std::max(node_first, part.first); i <= last; ++i) {
+            const double d = chord.distance(points_[i]);
+            if (d > best.distance || (d == best.distance && d > 0 && i < best.index))
+                best = {i, d};
+        }
+        return;
+    }
+    const std::size_t middle = node_first + (node_last - node_first + 1) / 2;
+    const std::size_t left = 2 * node;
+    const std::size_t right = left + 1;
+    // The more promising half first, so that the other is more often skipped; the earlier
+    // half on a tie, since the earlier of equal distances wins.
+    if (exact_bound(tree_[right], chord) > exact_bound(tree_[left], chord)) {
+        search(right, middle, node_last, part, chord, best);
+        search(left, node_first, middle - 1, part, chord, best);
+    } else {
+        search(left, node_first, middle - 1, part, chord, best);
+        search(right, middle, node_last, part, chord, best);
+    }
+}
+
+bool DouglasPeuker::may_beat(const Bounds& box, std::size_t box_first, const Chord& chord,
+                             const Farthest& best) const {
+    const double bound = exact_bound(box, chord);
+    if (bound < best.distance)
+        return false;
+    // Every point inside is at most as far as the best; equally far only wins from earlier.
+    if (bound == best.distance && (best.distance == 0 || box_first > best.index))
+        return false;
+    return !(rotated_bound(box, chord) < best.distance);
+}
+
+// point2LineDistance at the box corners that make m x - y + k greatest and least. Each step
+// of that function (a product, two sums, a magnitude, a quotient) is monotone in its inputs,
+// also after rounding, so no point of the box gives more: the bound is exact, ties included.
+double DouglasPeuker::exact_bound(const Bounds& box, const Chord& chord) const {
+    if (box.min_x > box.max_x)
+        return -infinity;
+    const bool rising = chord.m >= 0;
+    const geom::Point high{rising ? box.max_x : box.min_x, box.min_y};
+    const geom::Point low{rising ? box.min_x : box.max_x, box.max_y};
+    return std::max(chord.distance(high), chord.distance(low));
+}
+
+// An upper bound over the box in the frame (x + y, x - y), with room for rounding: it is
+// tight for runs along the diagonals, where the (x, y) box is loose, but it cannot settle a
+// tie, so it only ever rules a box out by a clear margin.
+double DouglasPeuker::rotated_bound(const Bounds& box, const Chord& chord) const {
+    if (box.min_x > box.max_x)
+        return -infinity;
+    const double m = chord.m;
+    const double k = chord.k;
+    // With u = x + y and v = x - y: m x - y = u (m - 1) / 2 + v (m + 1) / 2.
+    auto g = [&](double u, double v) { return std::abs(u * (m - 1) / 2 + v * (m + 1) / 2 + k); };
+    const double most = std::max({g(box.min_u, box.min_v), g(box.min_u, box.max_v),
+                                  g(box.max_u, box.min_v), g(box.max_u, box.max_v)});
+    const double x = std::max(std::abs(box.min_x), std::abs(box.max_x));
+    const double y = std::max(std::abs(box.min_y), std::abs(box.max_y));
+    const double room = 1e-9 * ((std::abs(m) + 1) * x + y + std::abs(k)) + 1e-300;
+    return (most + room) / chord.norm * (1 + 1e-9);
+}
+
+void DouglasPeuker::build_bounds() {
+    tree_.clear();
+    leaf_count_ = 0;
+    if (points_.size() < tree_from)
+        return;
+    const std::size_t blocks = (points_.size() + block_size - 1) / block_size;
+    leaf_count_ = std::bit_ceil(blocks);
+    const Bounds empty{infinity, -infinity, infinity, -infinity,
+                       infinity, -infinity, infinity, -infinity};
+    tree_.assign(2 * leaf_count_, empty);
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        Bounds& leaf = tree_[leaf_count_ + i / block_size];
+        const geom::Point p = points_[i];
+        leaf.min_x = std::min(leaf.min_x, p.x);
+        leaf.max_x = std::max(leaf.max_x, p.x);
+        leaf.min_y = std::min(leaf.min_y, p.y);
+        leaf.max_y = std::max(leaf.max_y, p.y);
+        leaf.min_u = std::min(leaf.min_u, p.x + p.y);
+        leaf.max_u = std::max(leaf.max_u, p.x + p.y);
+        leaf.min_v = std::min(leaf.min_v, p.x - p.y);
+        leaf.max_v = std::max(leaf.max_v, p.x - p.y);
+    }
+    for (std::size_t node = leaf_count_ - 1; node >= 1; --node) {
+        const Bounds& l = tree_[2 * node];
+        const Bounds& r = tree_[2 * node + 1];
+        tree_[node] = {std::min(l.min_x, r.min_x), std::max(l.max_x, r.max_x),
+                       std::min(l.min_y, r.min_y), std::max(l.max_y, r.max_y),
+                       std::min(l.min_u, r.min_u), std::max(l.max_u, r.max_u),
+                       std::min(l.min_v, r.min_v), std::max(l.max_v, r.max_v)};
+    }
 }
 
 } // namespace vantrel::planning

@@ -38,8 +38,33 @@ public:
     void run(std::span<const geom::Point> points);
 
 private:
-    void thin(std::span<const geom::Point> points, Part part);
-    void retain_reversed(std::span<const geom::Point> points, Part part);
+    // Bounds of a block of points in two frames, (x, y) and (x + y, x - y): the search for the
+    // farthest point skips every block that cannot beat the best found so far. This changes
+    // no answer, only the cost: without it a zig-zag batch, which splits a point or two at a
+    // time, rescans the whole rest of the batch at every split.
+    struct Bounds {
+        double min_x, max_x, min_y, max_y, min_u, max_u, min_v, max_v;
+    };
+    struct Farthest {
+        std::size_t index;
+        double distance;
+    };
+
+    void thin(Part part);
+    void retain_reversed(Part part);
+    void build_bounds();
+    Farthest farthest(Part part) const;
+    struct Chord;
+    void search(std::size_t node, std::size_t node_first, std::size_t node_last, Part part,
+                const Chord& chord, Farthest& best) const;
+    bool may_beat(const Bounds& box, std::size_t box_first, const Chord& chord,
+                  const Farthest& best) const;
+    double exact_bound(const Bounds& box, const Chord& chord) const;
+    double rotated_bound(const Bounds& box, const Chord& chord) const;
+
+    std::span<const geom::Point> points_;
+    std::vector<Bounds> tree_; // implicit binary tree over blocks; empty for short inputs
+    std::size_t leaf_count_ = 0;
 };
 
 } // namespace vantrel::planning

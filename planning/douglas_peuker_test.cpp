@@ -1,10 +1,12 @@
 #include "planning/douglas_peuker.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantrel::planning {
@@ -99,6 +101,81 @@ TEST(Thinning, PropertiesOnRandomPolylines) {
                 EXPECT_LT(point2LineDistance(input[j], input[from], input[i]),
                           DouglasPeuker::THRESHOLD);
         }
+    }
+}
+
+// The algorithm as plainly as it can be written: sub-lists copied onto the work list, every
+// interior point measured. The thinner must give exactly its answer on large batches too,
+// where it skips blocks of points that cannot be the farthest.
+std::vector<Point> plain_thinning(const std::vector<Point>& points) {
+    std::vector<Point> qualify;
+    std::vector<std::vector<Point>> work;
+    auto thin = [&](const std::vector<Point>& list) {
+        if (list.size() < 3) {
+            qualify.insert(qualify.end(), list.rbegin(), list.rend());
+            return;
+        }
+        std::size_t farthest = 0;
+        double greatest = 0;
+        for (std::size_t i = 1; i + 1 < list.size(); ++i) {
+            const double d = point2LineDistance(list[i], list.front(), list.back());
+            if (d > greatest) {
+                greatest = d;
+                farthest = i;
+            }
+        }
+        if (greatest < DouglasPeuker::THRESHOLD) {
+            qualify.push_back(list.back());
+            qualify.push_back(list.front());
+            return;
+        }
+        work.emplace_back(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(farthest));
+        std::vector<Point> b(list.begin() + static_cast<std::ptrdiff_t>(farthest), list.end());
+        if (b.size() < 3)
+            qualify.insert(qualify.end(), b.rbegin(), b.rend());
+        else
+            work.push_back(std::move(b));
+    };
+    if (points.empty())
+        return qualify;
+    thin(points);
+    while (!work.empty()) {
+        std::vector<Point> next = std::move(work.back());
+        work.pop_back();
+        thin(next);
+    }
+    return qualify;
+}
+
+TEST(Thinning, LargeBatchesMatchThePlainAlgorithm) {
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> small(-3, 3);
+    std::uniform_real_distribution<double> wide(-5000, 5000);
+    std::vector<std::pair<std::string, std::vector<Point>>> batches;
+    for (int n : {300, 1000, 3000}) {
+        std::vector<Point> zigzag, diagonal_zigzag, walk, noise, grid, loop;
+        Point at{0, 0};
+        for (int i = 0; i < n; ++i) {
+            zigzag.push_back({100.0 * i, (i % 2) * 1000.0});
+            diagonal_zigzag.push_back({100.0 * i + (i % 2) * 700.0, 100.0 * i - (i % 2) * 700.0});
+            at += Point{static_cast<double>(small(random)), static_cast<double>(small(random))};
+            walk.push_back(at);
+            noise.push_back({std::trunc(wide(random)), std::trunc(wide(random))});
+            // Many exact ties: points on a coarse grid along a line.
+            grid.push_back({static_cast<double>(i), static_cast<double>((i * 7) % 5)});
+            const double a = 6.283185307179586 * i / n;
+            loop.push_back({std::trunc(1000 * std::cos(a)), std::trunc(1000 * std::sin(a))});
+        }
+        loop.push_back(loop.front());
+        for (auto& [name, points] : {std::pair{"zigzag", zigzag}, {"diagonal_zigzag", diagonal_zigzag},
+                                     {"walk", walk}, {"noise", noise}, {"grid", grid},
+                                     {"loop", loop}})
+            batches.emplace_back(fmt::format("{} {}", name, n), points);
+    }
+    DouglasPeuker thinner;
+    for (const auto& [name, points] : batches) {
+        thinner.run(points);
+        EXPECT_EQ(thinner.qualify_list, plain_thinning(points)) << name;
     }
 }
 

@@ -305,9 +305,10 @@ TEST(PlotPath, StartsAndEndsWhereThePathDoes) {
         EXPECT_EQ(points[points.size() - 2], (PlotPoint{first.x, first.y, 1})) << d;
         const auto* close = std::get_if<geom::Close>(&path.segments().back());
         ASSERT_NE(close, nullptr);
-        if (close->start != close->end)
+        if (close->start != close->end) {
             EXPECT_NEAR(std::hypot(overcut.x - first.x, overcut.y - first.y), close_units, 1e-9)
                 << d;
+        }
     }
 }
 

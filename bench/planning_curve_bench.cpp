@@ -1,0 +1,164 @@
+// The curve plotter's point stream: points/s of a full drain, the time to the first point and
+// the longest single step (the interpreter pulls points on a 10 ms tick, so no step may take
+// more than 1 ms), with and without the knife compensations; and the thinning of a long
+// vertical run, which splits one point at a time.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "planning/douglas_peuker.h"
+#include "planning/zingl_plotter.h"
+#include "platform/geom/path.h"
+
+namespace {
+
+using vantrel::geom::Path;
+using vantrel::geom::Point;
+using vantrel::planning::DouglasPeuker;
+using vantrel::planning::ZinglPlotter;
+
+// Lines and cubics in turn, zig-zagging so that every line corner is sharp.
+Path mixed_path(int segments) {
+    Path path;
+    path.move_to({0, 0});
+    double x = 0;
+    for (int i = 0; i < segments; ++i) {
+        const double y = (i % 4 < 2) ? 1000 : 0;
+        if (i % 2 == 0) {
+            x += 100;
+            path.line_to({x, y});
+        } else {
+            path.cubic_to({x + 50, y - 300}, {x + 150, y + 300}, {x + 200, y});
+            x += 200;
+        }
+    }
+    return path;
+}
+
+Path zigzag_path(int segments) {
+    Path path;
+    path.move_to({0, 0});
+    for (int i = 1; i <= segments; ++i)
+        path.line_to({100.0 * i, (i % 2) * 1000.0});
+    return path;
+}
+
+Path s_curves_path(int curves) {
+    Path path;
+    path.move_to({0, 0});
+    for (int i = 0; i < curves; ++i) {
+        const double x = 1000.0 * i;
+        path.cubic_to({x + 800, 0}, {x + 200, 1000}, {x + 1000, 1000});
+        path.cubic_to({x + 1800, 1000}, {x + 1200, 0}, {x + 1000, 0});
+    }
+    return path;
+}
+
+Path arcs_path(int arcs) {
+    Path path;
+    path.move_to({0, 0});
+    for (int i = 1; i <= arcs; ++i)
+        path.arc_to(500, 500, 0, false, i % 2 == 1, {1000.0 * i, 0});
+    path.close();
+    return path;
+}
+
+// Full drains of plot_path; the longest single step is the slowest next() seen.
+void drain(benchmark::State& state, const Path& path) {
+    const double angle = state.range(0) ? 0.38 : 0.0;
+    const double close = state.range(0) ? 0.97 : 0.0;
+    std::int64_t points = 0;
+    double longest_step = 0;
+    for (auto _ : state) {
+        auto stream = ZinglPlotter::plot_path(path, angle, close);
+        for (;;) {
+            const auto before = std::chrono::steady_clock::now();
+            auto p = stream.next();
+            const std::chrono::duration<double> step = std::chrono::steady_clock::now() - before;
+            longest_step = std::max(longest_step, step.count());
+            if (!p)
+                break;
+            benchmark::DoNotOptimize(*p);
+            ++points;
+        }
+    }
+    state.counters["points/s"] = benchmark::Counter(static_cast<double>(points),
+                                                    benchmark::Counter::kIsRate);
+    state.counters["points"] =
+        static_cast<double>(points) / static_cast<double>(state.iterations());
+    state.counters["longest_step_us"] = longest_step * 1e6;
+}
+
+void BM_PlotPathMixed100k(benchmark::State& state) {
+    static const Path path = mixed_path(100000);
+    drain(state, path);
+}
+void BM_PlotPathZigzag10k(benchmark::State& state) {
+    static const Path path = zigzag_path(10000);
+    drain(state, path);
+}
+void BM_PlotPathSCurves2k(benchmark::State& state) {
+    static const Path path = s_curves_path(1000);
+    drain(state, path);
+}
+void BM_PlotPathArcs500(benchmark::State& state) {
+    static const Path path = arcs_path(500);
+    drain(state, path);
+}
+BENCHMARK(BM_PlotPathMixed100k)->ArgName("compensated")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotPathZigzag10k)->ArgName("compensated")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotPathSCurves2k)->ArgName("compensated")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotPathArcs500)->ArgName("compensated")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// From the call to the first point, path copy into the stream included.
+void BM_TimeToFirstPoint(benchmark::State& state) {
+    static const Path mixed = mixed_path(100000);
+    static const Path zigzag = zigzag_path(10000);
+    const Path& path = state.range(0) ? zigzag : mixed;
+    for (auto _ : state) {
+        auto stream = ZinglPlotter::plot_path(path, 0.38, 0.97);
+        benchmark::DoNotOptimize(stream.next());
+    }
+}
+BENCHMARK(BM_TimeToFirstPoint)->ArgName("zigzag")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A vertical chord measures every interior point at the same sentinel distance, so a vertical
+// run splits one point at a time; the first interior point is taken without a scan, which
+// keeps this linear (points/s stays flat as the run grows).
+void BM_ThinVerticalRun(benchmark::State& state) {
+    std::vector<Point> run;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        run.push_back({100, static_cast<double>(i)});
+    DouglasPeuker thinner;
+    for (auto _ : state) {
+        thinner.run(run);
+        benchmark::DoNotOptimize(thinner.qualify_list.data());
+    }
+    state.counters["points/s"] = benchmark::Counter(
+        static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ThinVerticalRun)->RangeMultiplier(10)->Range(1000, 100000);
+
+// A zig-zag batch: the usual divide-and-conquer case, for comparison.
+void BM_ThinZigzag(benchmark::State& state) {
+    std::vector<Point> run;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        run.push_back({static_cast<double>(i * 100), static_cast<double>((i % 2) * 1000)});
+    DouglasPeuker thinner;
+    for (auto _ : state) {
+        thinner.run(run);
+        benchmark::DoNotOptimize(thinner.qualify_list.data());
+    }
+    state.counters["points/s"] = benchmark::Counter(
+        static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ThinZigzag)->RangeMultiplier(10)->Range(1000, 100000);
+
+} // namespace
+
+BENCHMARK_MAIN();
