@@ -1,0 +1,260 @@
+#include "kernel/kernel.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "kernel/base/errors.h"
+#include "kernel/base/output.h"
+#include "kernel/key_defaults.h"
+#include "kernel/registry.h"
+#include "kernel/spooler.h"
+#include "kernel/state.h"
+
+namespace vantrel {
+
+std::optional<int> device_group_uid(std::string_view group) {
+    if (group.empty() || group.size() > 9 ||
+        !std::all_of(group.begin(), group.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    int uid = 0;
+    std::from_chars(group.data(), group.data() + group.size(), uid);
+    if (uid < 1)
+        return std::nullopt;
+    return uid;
+}
+
+Kernel::Kernel(std::shared_ptr<SettingsStore> store) : Device(nullptr, 0, nullptr) {
+    set_device_name("Vantrel");
+    set_device_version("3.0");
+    register_module("Signaler", class_entry<Signaler>("Signaler"));
+    register_module("Spooler", class_entry<Spooler>("Spooler"));
+    if (store)
+        set_config(std::move(store));
+}
+
+std::shared_ptr<Kernel> Kernel::create(std::shared_ptr<SettingsStore> store) {
+    return std::make_shared<Kernel>(std::move(store));
+}
+
+Kernel::~Kernel() = default;
+
+std::string Kernel::translate(std::string_view text) const {
+    Translation translation;
+    {
+        std::lock_guard lock(hooks_mutex_);
+        translation = translation_;
+    }
+    return translation ? translation(text) : std::string(text);
+}
+
+void Kernel::set_translation(Translation translation) {
+    std::lock_guard lock(hooks_mutex_);
+    translation_ = std::move(translation);
+}
+
+void Kernel::run_later(std::function<void()> fn) const {
+    RunLater hook = run_later_function();
+    if (hook)
+        hook(std::move(fn));
+    else
+        fn();
+}
+
+void Kernel::set_run_later(RunLater run_later) {
+    {
+        std::lock_guard lock(hooks_mutex_);
+        run_later_ = run_later;
+    }
+    if (auto hub = signaler())
+        hub->set_run_later(std::move(run_later));
+}
+
+RunLater Kernel::run_later_function() const {
+    std::lock_guard lock(hooks_mutex_);
+    return run_later_;
+}
+
+std::shared_ptr<Signaler> Kernel::signaler() const { return find_as<Signaler>("module", "Signaler"); }
+
+std::shared_ptr<Object> Kernel::elements() const {
+    std::lock_guard lock(hooks_mutex_);
+    return elements_;
+}
+
+void Kernel::set_elements(std::shared_ptr<Object> elements) {
+    std::lock_guard lock(hooks_mutex_);
+    elements_ = std::move(elements);
+}
+
+KeyTable Kernel::keymap() const {
+    std::lock_guard lock(keys_mutex_);
+    return keymap_;
+}
+
+KeyTable Kernel::alias() const {
+    std::lock_guard lock(keys_mutex_);
+    return alias_;
+}
+
+std::optional<std::string> Kernel::binding(std::string_view key) const {
+    std::lock_guard lock(keys_mutex_);
+    if (auto* line = keymap_.find(key))
+        return *line;
+    return std::nullopt;
+}
+
+std::optional<std::string> Kernel::alias_lines(std::string_view name) const {
+    std::lock_guard lock(keys_mutex_);
+    if (auto* lines = alias_.find(name))
+        return *lines;
+    return std::nullopt;
+}
+
+void Kernel::set_binding(std::string_view key, std::string line) {
+    std::lock_guard lock(keys_mutex_);
+    if (line.empty())
+        keymap_.erase(key);
+    else
+        keymap_.set(std::string(key), std::move(line));
+}
+
+void Kernel::set_alias(std::string_view name, std::string lines) {
+    std::lock_guard lock(keys_mutex_);
+    if (lines.empty())
+        alias_.erase(name);
+    else
+        alias_.set(std::string(name), std::move(lines));
+}
+
+void Kernel::clear_keymap() {
+    std::lock_guard lock(keys_mutex_);
+    keymap_.clear();
+}
+
+void Kernel::clear_alias() {
+    std::lock_guard lock(keys_mutex_);
+    alias_.clear();
+}
+
+void Kernel::default_keymap() {
+    std::lock_guard lock(keys_mutex_);
+    for (auto [key, line] : default_key_bindings())
+        keymap_.set(std::string(key), std::string(line));
+}
+
+void Kernel::default_alias() {
+    std::lock_guard lock(keys_mutex_);
+    for (auto [name, lines] : default_aliases())
+        alias_.set(std::string(name), std::string(lines));
+}
+
+void Kernel::boot_table(KeyTable& table, std::string_view group, bool bindings) {
+    KeyTable loaded;
+    if (auto settings = store()) {
+        for (const auto& name : settings->entries(group)) {
+            auto text = settings->read_text(join_setting_path(group, name));
+            if (!text) {
+                print_error_line("Skipping the stored " + std::string(group) + " entry '" + name +
+                                 "': it cannot be read.");
+                continue;
+            }
+            if (!name.empty() && !text->empty())
+                loaded.set(name, *text);
+        }
+    }
+    std::lock_guard lock(keys_mutex_);
+    table = std::move(loaded);
+    if (table.empty())
+        for (auto [name, line] : bindings ? default_key_bindings() : default_aliases())
+            table.set(std::string(name), std::string(line));
+}
+
+void Kernel::boot_keymap() { boot_table(keymap_, "keymap", true); }
+void Kernel::boot_alias() { boot_table(alias_, "alias", false); }
+
+void Kernel::save_keymap_alias() {
+    auto settings = store();
+    if (!settings)
+        return;
+    auto [keys, aliases] = [this] {
+        std::lock_guard lock(keys_mutex_);
+        return std::pair(keymap_, alias_);
+    }();
+    settings->delete_group("keymap");
+    settings->delete_group("alias");
+    for (const auto& [key, line] : keys)
+        if (!key.empty())
+            settings->write_text(join_setting_path("keymap", key), line);
+    for (const auto& [name, lines] : aliases)
+        if (!name.empty())
+            settings->write_text(join_setting_path("alias", name), lines);
+    settings->flush();
+}
+
+void Kernel::boot() {
+    if (auto hub = signaler())
+        hub->set_run_later(run_later_function());
+    Device::boot();
+    boot_keymap();
+    boot_alias();
+    device_boot();
+}
+
+std::vector<int> Kernel::stored_device_uids() const {
+    std::vector<int> uids;
+    if (auto settings = store())
+        for (const auto& group : settings->groups(""))
+            if (auto uid = device_group_uid(group))
+                uids.push_back(*uid);
+    return uids;
+}
+
+void Kernel::device_boot() {
+    for (int uid : stored_device_uids()) {
+        auto group = derive(std::to_string(uid));
+        // The stored type is informational: every stored device boots as the plotter type.
+        group.setting(ValueType::Text, "device_name", Value(std::string(device_type)));
+        Value autoboot = group.setting(ValueType::Bool, "autoboot", Value(true));
+        if (!autoboot.truthy())
+            continue;
+        OpenArgs args;
+        args.keywords.set("uid", std::any(uid));
+        args.keywords.set("config", std::any(store()));
+        auto device = device_instance_open(device_type, std::to_string(uid), std::move(args));
+        if (device)
+            device->boot();
+    }
+}
+
+void Kernel::device_add(std::string_view type, int uid) {
+    auto group = derive(std::to_string(uid));
+    group.setting(ValueType::Text, "device_name", Value(std::string(type)));
+    group.setting(ValueType::Bool, "autoboot", Value(true));
+    group.set_attr("device_name", Value(std::string(type)));
+    group.set_attr("autoboot", Value(true));
+    group.flush();
+    if (auto settings = store())
+        settings->flush();
+}
+
+void Kernel::shutdown(Channel& channel) {
+    save_keymap_alias();
+    Device::shutdown(channel);
+    flush();
+    if (auto settings = store())
+        settings->flush();
+}
+
+void Kernel::register_loader(std::string_view name, ClassEntry entry) {
+    if (!registry().has_kind("load"))
+        throw LookupError("No loaders are registered yet.");
+    registry().add("load", name, std::move(entry));
+}
+
+void Kernel::register_saver(std::string_view name, ClassEntry entry) {
+    if (!registry().has_kind("save"))
+        throw LookupError("No savers are registered yet.");
+    registry().add("save", name, std::move(entry));
+}
+
+} // namespace vantrel

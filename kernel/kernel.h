@@ -1,0 +1,107 @@
+#pragma once
+// The kernel: the root device (uid 0), of which there is one. It holds what every device
+// shares: the registry of classes, the signal hub, the settings store, the element store, the
+// translation and run_later hooks the GUI installs, and the console's key bindings and aliases.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/base/ordered_map.h"
+#include "kernel/device.h"
+#include "kernel/signaler.h"
+
+namespace vantrel {
+
+using Translation = std::function<std::string(std::string_view)>;
+using KeyTable = OrderedMap<std::string, std::string>;
+
+// A settings group that names a stored device: ASCII digits only and a uid of 1 or more. A
+// stray "0", "-1" or " 1" would otherwise boot a second device that writes over the kernel's
+// own settings at the store's root.
+std::optional<int> device_group_uid(std::string_view group);
+
+class Kernel : public Device {
+public:
+    // The device type every stored device boots as.
+    static constexpr std::string_view device_type = "halvorn";
+
+    // Registers the modules "Signaler" and "Spooler" (the element store's "Elemental" is
+    // registered by the start-up, which sits above the kernel); installs the store when given.
+    explicit Kernel(std::shared_ptr<SettingsStore> store = nullptr);
+    // The kernel must be owned by a shared_ptr: its threads hold it alive.
+    static std::shared_ptr<Kernel> create(std::shared_ptr<SettingsStore> store = nullptr);
+    ~Kernel() override;
+
+    std::string translate(std::string_view text) const override;
+    void set_translation(Translation translation);
+
+    // Runs the function on the delivery thread; by default at once on the caller's thread.
+    // After the GUI is torn down it installs a run_later that drops calls.
+    void run_later(std::function<void()> fn) const;
+    void set_run_later(RunLater run_later);
+    RunLater run_later_function() const;
+
+    // The signal hub, once "Signaler" is open on the kernel.
+    std::shared_ptr<Signaler> signaler() const;
+
+    // The element store, set when it is opened on the kernel; the kernel only carries it.
+    std::shared_ptr<Object> elements() const;
+    void set_elements(std::shared_ptr<Object> elements);
+
+    // --- key bindings and aliases (one lock: the console edits them while the GUI reads) ---
+    KeyTable keymap() const;
+    KeyTable alias() const;
+    std::optional<std::string> binding(std::string_view key) const;
+    std::optional<std::string> alias_lines(std::string_view name) const;
+    // An empty line removes the entry.
+    void set_binding(std::string_view key, std::string line);
+    void set_alias(std::string_view name, std::string lines);
+    void clear_keymap();
+    void clear_alias();
+    // Put the default entries into the current tables; entries of other names stay.
+    void default_keymap();
+    void default_alias();
+    // Fill the tables from the store's "keymap" and "alias" groups, the defaults when a group
+    // gives none.
+    void boot_keymap();
+    void boot_alias();
+    // Rewrites the "keymap" and "alias" groups with every entry whose name is not empty.
+    void save_keymap_alias();
+
+    // --- devices ---
+    // The device boot, then the key bindings, the aliases and the stored devices.
+    void boot() override;
+    // Opens and boots a device of type "halvorn" for every stored device group with autoboot.
+    void device_boot();
+    // Stores "device_name" = type and "autoboot" = true in the uid's group.
+    void device_add(std::string_view type, int uid);
+    // The uids of the stored device groups, in the store's order.
+    std::vector<int> stored_device_uids() const;
+
+    // Saves bindings and aliases, runs the device shutdown, then flushes the kernel settings.
+    void shutdown(Channel& channel) override;
+
+    // Put a class into the "load" or "save" registry without running its registration hook;
+    // the kind must exist already.
+    void register_loader(std::string_view name, ClassEntry entry);
+    void register_saver(std::string_view name, ClassEntry entry);
+
+    std::string repr() const override { return "Kernel()"; }
+
+private:
+    void boot_table(KeyTable& table, std::string_view group, bool bindings);
+
+    mutable std::mutex hooks_mutex_;
+    Translation translation_;
+    RunLater run_later_;
+    std::shared_ptr<Object> elements_;
+
+    mutable std::mutex keys_mutex_;
+    KeyTable keymap_;
+    KeyTable alias_;
+};
+
+} // namespace vantrel
