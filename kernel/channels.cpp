@@ -10,7 +10,9 @@ struct ChannelRecord {
     explicit ChannelRecord(std::string n) : name(std::move(n)) {}
     const std::string name;
     std::mutex mutex;
-    std::vector<Watcher> watchers;
+    // Replaced, never changed in place: a write takes the current list with one pointer copy
+    // and calls it outside the lock.
+    std::shared_ptr<const std::vector<Watcher>> watchers = std::make_shared<std::vector<Watcher>>();
     std::deque<std::string> buffer;
     std::size_t capacity = 0;
     std::optional<std::string> greet;
@@ -22,7 +24,7 @@ namespace {
 using detail::ChannelRecord;
 
 void send(ChannelRecord& record, std::string_view message) {
-    std::vector<Watcher> watchers;
+    std::shared_ptr<const std::vector<Watcher>> watchers;
     {
         std::lock_guard lock(record.mutex);
         watchers = record.watchers;
@@ -32,7 +34,7 @@ void send(ChannelRecord& record, std::string_view message) {
                 record.buffer.pop_front();
         }
     }
-    for (const auto& w : watchers)
+    for (const auto& w : *watchers)
         if (w.alive())
             w.fn(message);
 }
@@ -46,7 +48,7 @@ const std::string& Channel::name() const { return record_->name; }
 ChannelHub::~ChannelHub() {
     for (auto& [name, r] : records_) {
         std::lock_guard lock(r->mutex);
-        r->watchers.clear();
+        r->watchers = std::make_shared<std::vector<Watcher>>();
         r->channel.reset(); // the record owns its channel and the channel its record
     }
 }
@@ -95,9 +97,11 @@ void ChannelHub::add_watcher(std::string_view name, Watcher watcher) {
     {
         std::lock_guard lock(r->mutex);
         auto same = [&](const Watcher& w) { return w.key == watcher.key; };
-        if (std::any_of(r->watchers.begin(), r->watchers.end(), same))
+        if (std::any_of(r->watchers->begin(), r->watchers->end(), same))
             return;
-        r->watchers.push_back(watcher);
+        auto grown = std::make_shared<std::vector<Watcher>>(*r->watchers);
+        grown->push_back(watcher);
+        r->watchers = std::move(grown);
         if (r->greet)
             replay.push_back(*r->greet);
         replay.insert(replay.end(), r->buffer.begin(), r->buffer.end());
@@ -110,7 +114,9 @@ void ChannelHub::add_watcher(std::string_view name, Watcher watcher) {
 void ChannelHub::remove_watcher(std::string_view name, const WatcherKey& key) {
     auto r = record(name);
     std::lock_guard lock(r->mutex);
-    std::erase_if(r->watchers, [&](const Watcher& w) { return w.key == key; });
+    auto kept = std::make_shared<std::vector<Watcher>>(*r->watchers);
+    std::erase_if(*kept, [&](const Watcher& w) { return w.key == key; });
+    r->watchers = std::move(kept);
 }
 
 void ChannelHub::add_greet(std::string_view name, std::string text) {

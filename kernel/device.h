@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kernel/base/clock.h"
+#include "kernel/base/errors.h"
 #include "kernel/base/ordered_map.h"
 #include "kernel/base/value.h"
 #include "kernel/channels.h"
