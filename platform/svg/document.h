@@ -20,6 +20,7 @@
 // transform.
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -68,9 +69,10 @@ struct Node {
     // In the element's own user units; unset when the document gives none.
     std::optional<double> stroke_width;
 
-    geom::Path path;      // path nodes: the geometry in user units, transform not applied
-    TextContent text;     // text nodes
-    image::Image picture; // image nodes
+    geom::Path path; // path nodes: the geometry in user units, transform not applied
+    // Set on text and image nodes only (held apart to keep the many path nodes small).
+    std::unique_ptr<TextContent> text;
+    std::unique_ptr<image::Image> picture;
 
     // stroke_width in output units: scaled by the square root of |det(transform)|.
     std::optional<double> transformed_stroke_width() const;

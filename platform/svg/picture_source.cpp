@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include <fcntl.h>
@@ -94,34 +95,75 @@ PictureBytes from_data_uri(std::string_view href, std::size_t max_bytes) {
 
 } // namespace
 
-PictureBytes read_regular_file(const std::filesystem::path& file, std::size_t max_bytes) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; the type is checked on the open
-    // descriptor, so the file cannot be swapped between the check and the read.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return failure(fmt::format("it cannot be opened ({})", std::strerror(errno)));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return failure("it cannot be examined");
-    if (!S_ISREG(st.st_mode)) return failure("it is not a regular file");
-    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
-        return failure(fmt::format("it is larger than {} bytes", max_bytes));
+namespace {
+
+// Opens file for reading and checks it is a regular file of at most max_bytes; returns the
+// descriptor and size, or the reason. O_NONBLOCK: opening a FIFO must not wait for a writer;
+// the type is checked on the open descriptor, so the file cannot be swapped in between.
+struct OpenedFile {
+    int fd = -1;
+    std::size_t size = 0;
+    std::string error;
+    ~OpenedFile() {
+        if (fd >= 0) ::close(fd);
     }
-    PictureBytes r;
-    r.bytes.resize(static_cast<std::size_t>(st.st_size));
+};
+
+void open_regular(const std::filesystem::path& file, std::size_t max_bytes, OpenedFile& out) {
+    out.fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (out.fd < 0) {
+        out.error = fmt::format("it cannot be opened ({})", std::strerror(errno));
+        return;
+    }
+    struct stat st {};
+    if (::fstat(out.fd, &st) != 0) {
+        out.error = "it cannot be examined";
+    } else if (!S_ISREG(st.st_mode)) {
+        out.error = "it is not a regular file";
+    } else if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
+        out.error = fmt::format("it is larger than {} bytes", max_bytes);
+    } else {
+        out.size = static_cast<std::size_t>(st.st_size);
+    }
+}
+
+// Reads up to size bytes into buffer; returns the count read, or nothing on a read error.
+std::optional<std::size_t> read_all(int fd, char* buffer, std::size_t size) {
     std::size_t done = 0;
-    while (done < r.bytes.size()) {
-        const auto n = ::read(fd, r.bytes.data() + done, r.bytes.size() - done);
+    while (done < size) {
+        const auto n = ::read(fd, buffer + done, size - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return failure(fmt::format("it cannot be read ({})", std::strerror(errno)));
+        if (n < 0) return std::nullopt;
         if (n == 0) break; // shrank while being read
         done += static_cast<std::size_t>(n);
     }
-    r.bytes.resize(done);
+    return done;
+}
+
+} // namespace
+
+PictureBytes read_regular_file(const std::filesystem::path& file, std::size_t max_bytes) {
+    OpenedFile opened;
+    open_regular(file, max_bytes, opened);
+    if (!opened.error.empty()) return failure(opened.error);
+    PictureBytes r;
+    r.bytes.resize(opened.size);
+    const auto done = read_all(opened.fd, reinterpret_cast<char*>(r.bytes.data()), opened.size);
+    if (!done) return failure(fmt::format("it cannot be read ({})", std::strerror(errno)));
+    r.bytes.resize(*done);
     r.ok = true;
     return r;
+}
+
+std::optional<std::string> read_text_file(const std::filesystem::path& file, std::string& text) {
+    OpenedFile opened;
+    open_regular(file, std::numeric_limits<std::size_t>::max(), opened);
+    if (!opened.error.empty()) return opened.error;
+    text.resize(opened.size);
+    const auto done = read_all(opened.fd, text.data(), opened.size);
+    if (!done) return fmt::format("it cannot be read ({})", std::strerror(errno));
+    text.resize(*done);
+    return std::nullopt;
 }
 
 PictureBytes fetch_picture(std::string_view href, const std::filesystem::path& folder,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,9 @@ PictureBytes fetch_picture(std::string_view href, const std::filesystem::path& f
                            std::size_t max_bytes);
 
 // Reads a whole regular file of at most max_bytes (refusing anything else) without blocking
-// on a FIFO or device. Used for the document itself as well.
+// on a FIFO or device.
 PictureBytes read_regular_file(const std::filesystem::path& file, std::size_t max_bytes);
+// The same for a document of any size, straight into text; the reason when it cannot.
+std::optional<std::string> read_text_file(const std::filesystem::path& file, std::string& text);
 
 } // namespace vantrel::svg

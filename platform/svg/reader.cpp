@@ -30,7 +30,7 @@ using geom::Matrix;
 // Where the walk is: the space of the current element's children and what they inherit.
 struct Context {
     Matrix matrix;
-    std::shared_ptr<const Values::List> inherited;
+    std::shared_ptr<const PackedValues> inherited;
     double viewport_width = 0.0, viewport_height = 0.0; // 100% for lengths, user units
     double font_size = 16.0;                            // computed, user units
     int use_depth = 0;
@@ -91,6 +91,9 @@ public:
     void read(pugi::xml_node root) {
         root_ = root;
         collect_style_sheets(root);
+        // Every element gives at most one node (more only through use), so this is the one
+        // allocation the node list needs.
+        document_.nodes.reserve(element_count_);
         Context ctx;
         ctx.matrix = options_.outer_transform;
         Values seed;
@@ -145,6 +148,7 @@ private:
     std::vector<pugi::xml_node_struct*> active_; // containers being walked, for use cycles
     std::size_t use_elements_ = 0;
     bool use_budget_warned_ = false;
+    std::size_t element_count_ = 0;
 };
 
 void Walker::collect_style_sheets(pugi::xml_node root) {
@@ -152,6 +156,7 @@ void Walker::collect_style_sheets(pugi::xml_node root) {
     while (!stack.empty()) {
         pugi::xml_node el = stack.back();
         stack.pop_back();
+        ++element_count_;
         const std::string_view name = el.name();
         if (name == "style" || name.ends_with(":style")) {
             const std::string_view type = el.attribute("type").value();
@@ -244,15 +249,17 @@ std::string_view local_name(std::string_view qualified) {
 }
 
 // A reference attribute: href, xlink:href, or href under any prefix bound to XLink.
-const std::string* href_of(const Values& values) {
-    if (const auto* v = values.find_own("xlink:href")) return v;
-    if (const auto* v = values.find_own("href")) return v;
-    for (const auto& [name, value] : values.own()) {
-        if (name.ends_with(":href") && values.get(name.substr(0, name.size() - 5)) == xlink_namespace) {
-            return &value;
+std::optional<std::string_view> href_of(const Values& values) {
+    if (auto v = values.find_own("xlink:href")) return v;
+    if (auto v = values.find_own("href")) return v;
+    std::optional<std::string_view> found;
+    values.own().for_each([&](std::string_view name, std::string_view value) {
+        if (!found && name.ends_with(":href") &&
+            values.get(name.substr(0, name.size() - 5)) == xlink_namespace) {
+            found = value;
         }
-    }
-    return nullptr;
+    });
+    return found;
 }
 
 // White space of text content: xml:space="preserve" turns each newline and tab into a space;
@@ -305,6 +312,16 @@ std::string unquoted(std::string_view s) {
     return std::string(s);
 }
 
+// The segments path data will give, close enough to reserve them at once: one per command
+// letter (implicit repeats add more, the vector then grows as usual).
+std::size_t command_count(std::string_view d) {
+    std::size_t n = 0;
+    for (char c : d) {
+        if (((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && c != 'e' && c != 'E') ++n;
+    }
+    return n;
+}
+
 // ---- the walk ----
 
 const pugi::xml_node* Walker::find_by_id(std::string_view id) {
@@ -330,11 +347,13 @@ Values Walker::own_values(pugi::xml_node el, const Context& ctx) const {
         const std::string_view name = a.name();
         std::string_view value = a.value();
         if (name == "xmlns") {
-            values.set("xmlns", std::string(value));
+            values.set("xmlns", value);
         } else if (name.starts_with("xmlns:")) {
-            values.set(name.substr(6), std::string(value));
+            values.set(name.substr(6), value);
+        } else if (name == "d" || name == "points") {
+            continue; // held as the node's geometry, not a second time as text
         } else if (trim(value) != "inherit") {
-            values.set(name, std::string(value));
+            values.set(name, value);
         }
     }
     return values;
@@ -351,10 +370,10 @@ std::string Walker::resolve_tag(std::string_view qualified, const Values& values
 
 void Walker::apply_styles(Values& values, std::string_view tag) const {
     if (!sheet_.empty()) {
-        const auto* id = values.find_own("id");
-        const auto* classes = values.find_own("class");
-        const auto matching = sheet_.matching(tag, id ? std::string_view(*id) : std::string_view{},
-                                              classes ? std::string_view(*classes) : std::string_view{});
+        const auto id = values.find_own("id");
+        const auto classes = values.find_own("class");
+        const auto matching = sheet_.matching(tag, id.value_or(std::string_view{}),
+                                              classes.value_or(std::string_view{}));
         for (const Declaration* d : matching) {
             if (d->value == "inherit") {
                 values.erase_own(d->name);
@@ -363,19 +382,19 @@ void Walker::apply_styles(Values& values, std::string_view tag) const {
             }
         }
     }
-    if (const auto* style = values.find_own("style")) {
+    if (const auto style = values.find_own("style")) {
         for (auto& d : parse_declarations(*style)) {
             if (d.value == "inherit") {
                 values.erase_own(d.name);
             } else {
-                values.set(d.name, std::move(d.value));
+                values.set(d.name, d.value);
             }
         }
     }
 }
 
 Matrix Walker::own_transform(pugi::xml_node el, const Values& values, const Context& ctx) const {
-    const auto* text = values.find_own("transform");
+    const auto text = values.find_own("transform");
     if (!text) return {};
     try {
         return geom::parse_transform(
@@ -387,7 +406,7 @@ Matrix Walker::own_transform(pugi::xml_node el, const Values& values, const Cont
 }
 
 double Walker::font_size_of(const Values& values, const Context& ctx) const {
-    const auto* own = values.find_own("font-size");
+    const auto own = values.find_own("font-size");
     if (!own) return ctx.font_size; // inherited sizes arrive computed
     auto length = geom::Length::parse(*own);
     if (!length) return ctx.font_size;
@@ -442,7 +461,7 @@ void Walker::walk(pugi::xml_node el, const Context& ctx, const UseSize* use_size
     const Role role = role_of(tag);
     if (role == Role::not_drawn || (role == Role::symbol && !use_size)) return;
     apply_styles(values, tag);
-    if (const auto* display = values.find_own("display"); display && trim(*display) == "none") {
+    if (const auto display = values.find_own("display"); display && trim(*display) == "none") {
         return;
     }
 
@@ -507,7 +526,7 @@ std::optional<Context> Walker::viewport_context(pugi::xml_node el, const Values&
                                                 const Context& ctx, const UseSize* use_size,
                                                 bool is_root) {
     const auto own_length = [&](const char* name, Axis axis) -> std::optional<double> {
-        const auto* text = values.find_own(name);
+        const auto text = values.find_own(name);
         return text ? length_in(*text, ctx, axis, ctx.font_size, options_.ppi) : std::nullopt;
     };
     const bool is_symbol = local_name(el.name()) == "symbol";
@@ -530,7 +549,7 @@ std::optional<Context> Walker::viewport_context(pugi::xml_node el, const Values&
 
     Context inner = ctx;
     std::optional<geom::ViewBox> box;
-    if (const auto* text = values.find_own("viewBox")) box = geom::ViewBox::parse(*text);
+    if (const auto text = values.find_own("viewBox")) box = geom::ViewBox::parse(*text);
     if (!box) {
         inner.matrix = ctx.matrix * Matrix::translation(x, y);
         if (w > 0) inner.viewport_width = w;
@@ -542,7 +561,7 @@ std::optional<Context> Walker::viewport_context(pugi::xml_node el, const Values&
     if (w <= 0) w = box->width;
     if (h <= 0) h = box->height;
     geom::PreserveAspectRatio aspect;
-    if (const auto* text = values.find_own("preserveAspectRatio")) {
+    if (const auto text = values.find_own("preserveAspectRatio")) {
         aspect = geom::PreserveAspectRatio::parse(*text).value_or(aspect);
     }
     const auto map = geom::viewbox_transform(*box, geom::Viewport{x, y, w, h}, aspect);
@@ -554,7 +573,7 @@ std::optional<Context> Walker::viewport_context(pugi::xml_node el, const Values&
 }
 
 void Walker::walk_use(pugi::xml_node el, const Values& values, const Context& ctx) {
-    const std::string* href = href_of(values);
+    const auto href = href_of(values);
     if (!href || href->empty()) return;
     const std::string_view ref = trim(*href);
     if (!ref.starts_with('#')) {
@@ -580,7 +599,7 @@ void Walker::walk_use(pugi::xml_node el, const Values& values, const Context& ct
     inner.inherited = values.inheritable();
     inner.font_size = font_size_of(values, ctx);
     const auto own_length = [&](const char* name, Axis axis) -> std::optional<double> {
-        const auto* text = values.find_own(name);
+        const auto text = values.find_own(name);
         return text ? length_in(*text, ctx, axis, inner.font_size, options_.ppi) : std::nullopt;
     };
     inner.matrix = ctx.matrix * own_transform(el, values, ctx) *
@@ -599,15 +618,15 @@ void Walker::set_paint(Node& node, const Values& values, const Context& ctx,
         geom::Color::parse(values.get("color"), geom::Color::none()).value_or(geom::Color::none());
     const auto paint = [&](const char* name, const char* opacity_name, geom::Color fallback) {
         geom::Color color = fallback;
-        if (const auto* text = values.find(name)) color = parse_paint(*text, current).value_or(fallback);
-        if (const auto* text = values.find(opacity_name)) {
+        if (const auto text = values.find(name)) color = parse_paint(*text, current).value_or(fallback);
+        if (const auto text = values.find(opacity_name)) {
             if (auto opacity = parse_opacity(*text)) color = color.with_opacity_folded(*opacity);
         }
         return color;
     };
     node.fill = paint("fill", "fill-opacity", geom::Color::from_rgb(0, 0, 0));
     node.stroke = paint("stroke", "stroke-opacity", geom::Color::none());
-    if (const auto* text = values.find("stroke-width")) {
+    if (const auto text = values.find("stroke-width")) {
         if (auto w = length_in(*text, ctx, Axis::other, font_size, options_.ppi); w && *w >= 0) {
             node.stroke_width = *w;
         }
@@ -621,12 +640,13 @@ void Walker::add_path(pugi::xml_node el, std::string_view tag, Values values, co
     node.transform = ctx.matrix * own_transform(el, values, ctx);
     const double font_size = font_size_of(values, ctx);
     const auto number = [&](const char* name, Axis axis) -> std::optional<double> {
-        const auto* text = values.find_own(name);
+        const auto text = values.find_own(name);
         return text ? length_in(*text, ctx, axis, font_size, options_.ppi) : std::nullopt;
     };
     if (tag == "path") {
-        if (const auto* d = values.find_own("d")) {
-            const auto result = geom::parse_path_data(*d, node.path);
+        if (const auto d = el.attribute("d")) {
+            node.path.reserve(command_count(d.value()));
+            const auto result = geom::parse_path_data(d.value(), node.path);
             if (!result) {
                 fail_at(el, fmt::format("bad path data: {} at offset {} of its d", result.message,
                                         result.offset));
@@ -648,12 +668,12 @@ void Walker::add_path(pugi::xml_node el, std::string_view tag, Values values, co
     } else if (tag == "line") {
         node.path = geom::line_path(number("x1", Axis::x).value_or(0), number("y1", Axis::y).value_or(0),
                                     number("x2", Axis::x).value_or(0), number("y2", Axis::y).value_or(0));
-    } else if (const auto* points = values.find_own("points")) {
-        const auto list = geom::parse_points(*points);
+    } else if (const auto points = el.attribute("points")) {
+        const auto list = geom::parse_points(points.value());
         node.path = tag == "polygon" ? geom::polygon_path(list) : geom::polyline_path(list);
     }
     set_paint(node, values, ctx, font_size);
-    if (const auto* id = values.find_own("id")) node.id = *id;
+    if (const auto id = values.find_own("id")) node.id = std::string(*id);
     node.values = std::move(values);
     document_.nodes.push_back(std::move(node));
 }
@@ -663,7 +683,8 @@ void Walker::add_text(pugi::xml_node el, Values values, const Context& ctx) {
     node.kind = NodeKind::text;
     node.tag = "text";
     node.transform = ctx.matrix * own_transform(el, values, ctx);
-    TextContent& t = node.text;
+    node.text = std::make_unique<TextContent>();
+    TextContent& t = *node.text;
     std::string raw;
     gather_text(el, raw);
     t.text = handle_white_space(raw, trim(values.get("xml:space")) == "preserve");
@@ -680,16 +701,17 @@ void Walker::add_text(pugi::xml_node el, Values values, const Context& ctx) {
     t.font_style = std::string(trim(values.get("font-style", "normal")));
     t.anchor = std::string(trim(values.get("text-anchor", "start")));
     set_paint(node, values, ctx, t.font_size);
-    if (const auto* id = values.find_own("id")) node.id = *id;
+    if (const auto id = values.find_own("id")) node.id = std::string(*id);
     node.values = std::move(values);
     document_.nodes.push_back(std::move(node));
 }
 
 void Walker::add_image(pugi::xml_node el, Values values, const Context& ctx) {
-    const std::string* href = href_of(values);
+    const auto href = href_of(values);
     if (!href || trim(*href).empty()) return;
     // Messages name the reference, cut short: a data URI can be megabytes long.
-    const std::string shown = href->size() > 60 ? href->substr(0, 57) + "..." : *href;
+    const std::string shown =
+        href->size() > 60 ? std::string(href->substr(0, 57)) + "..." : std::string(*href);
     const PictureBytes bytes = fetch_picture(*href, folder_, options_.max_picture_bytes);
     if (!bytes.ok) {
         warn(fmt::format("picture '{}' is left out: {}", shown, bytes.error));
@@ -697,24 +719,24 @@ void Walker::add_image(pugi::xml_node el, Values values, const Context& ctx) {
     }
     Node node;
     try {
-        node.picture = image::decode_image(bytes.bytes, shown);
+        node.picture = std::make_unique<image::Image>(image::decode_image(bytes.bytes, shown));
     } catch (const std::exception& e) {
         warn(fmt::format("picture '{}' is left out: {}", shown, e.what()));
         return;
     }
-    if (node.picture.empty()) return;
+    if (node.picture->empty()) return;
     const double font_size = font_size_of(values, ctx);
     const auto number = [&](const char* name, Axis axis) -> std::optional<double> {
-        const auto* text = values.find_own(name);
+        const auto text = values.find_own(name);
         return text ? length_in(*text, ctx, axis, font_size, options_.ppi) : std::nullopt;
     };
-    const double pw = node.picture.width(), ph = node.picture.height();
+    const double pw = node.picture->width(), ph = node.picture->height();
     // A missing (or "auto") size is the picture's own.
     const geom::Viewport place{number("x", Axis::x).value_or(0), number("y", Axis::y).value_or(0),
                                number("width", Axis::x).value_or(pw),
                                number("height", Axis::y).value_or(ph)};
     geom::PreserveAspectRatio aspect;
-    if (const auto* text = values.find_own("preserveAspectRatio")) {
+    if (const auto text = values.find_own("preserveAspectRatio")) {
         aspect = geom::PreserveAspectRatio::parse(*text).value_or(aspect);
     }
     const auto map = geom::viewbox_transform(geom::ViewBox{0, 0, pw, ph}, place, aspect);
@@ -723,7 +745,7 @@ void Walker::add_image(pugi::xml_node el, Values values, const Context& ctx) {
     node.tag = "image";
     node.transform = ctx.matrix * own_transform(el, values, ctx) * *map;
     set_paint(node, values, ctx, font_size);
-    if (const auto* id = values.find_own("id")) node.id = *id;
+    if (const auto id = values.find_own("id")) node.id = std::string(*id);
     node.values = std::move(values);
     document_.nodes.push_back(std::move(node));
 }
@@ -733,9 +755,18 @@ void Walker::add_generic(pugi::xml_node el, std::string tag, Values values, cons
     node.kind = NodeKind::generic;
     node.tag = std::move(tag);
     node.transform = ctx.matrix * own_transform(el, values, ctx);
-    if (const auto* id = values.find_own("id")) node.id = *id;
+    if (const auto id = values.find_own("id")) node.id = std::string(*id);
     node.values = std::move(values);
     document_.nodes.push_back(std::move(node));
+}
+
+// True when a <text> (or <prefix:text>) start tag may occur.
+bool mentions_text_element(std::string_view document) {
+    for (auto at = document.find("text"); at != std::string_view::npos;
+         at = document.find("text", at + 4)) {
+        if (at > 0 && (document[at - 1] == '<' || document[at - 1] == ':')) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -761,10 +792,13 @@ Document read_svg(std::string text, std::string_view name, const std::filesystem
     }
     if (!expanded.substitutions.empty()) positions.set_expansion(&expanded);
 
+    // White space between elements matters only inside text ("<tspan>a</tspan> <tspan>b"); a
+    // document without text is parsed without those nodes, which saves a node per element.
+    const bool has_text = mentions_text_element(expanded.text);
     pugi::xml_document xml;
-    const auto parsed = xml.load_buffer_inplace(expanded.text.data(), expanded.text.size(),
-                                                pugi::parse_default | pugi::parse_ws_pcdata,
-                                                pugi::encoding_auto);
+    const auto parsed = xml.load_buffer_inplace(
+        expanded.text.data(), expanded.text.size(),
+        pugi::parse_default | (has_text ? pugi::parse_ws_pcdata : 0u), pugi::encoding_auto);
     if (!parsed) {
         const auto [line, column] = positions.line_column(parsed.offset);
         throw ReadError(std::string(name), fmt::format("not well-formed XML: {}", parsed.description()),
@@ -786,10 +820,10 @@ Document read_svg(std::string text, std::string_view name, const std::filesystem
 }
 
 Document read_svg_file(const std::filesystem::path& file, const ReadOptions& options) {
-    PictureBytes bytes = read_regular_file(file, std::numeric_limits<std::size_t>::max());
-    if (!bytes.ok) throw ReadError(file.string(), fmt::format("cannot be read: {}", bytes.error));
-    std::string text(bytes.bytes.begin(), bytes.bytes.end());
-    bytes.bytes = {};
+    std::string text;
+    if (const auto error = read_text_file(file, text)) {
+        throw ReadError(file.string(), fmt::format("cannot be read: {}", *error));
+    }
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     return read_svg(std::move(text), file.string(), folder, options);
 }

@@ -63,15 +63,15 @@ TEST(Reader, DrawingProgramExportKeepsEveryStroke) {
 
     const auto texts = of_kind(doc, NodeKind::text);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0]->text.text, "Cut here");
-    EXPECT_EQ(texts[0]->text.font_family, "ArialMT");
-    EXPECT_DOUBLE_EQ(texts[0]->text.font_size, 12);
+    EXPECT_EQ(texts[0]->text->text, "Cut here");
+    EXPECT_EQ(texts[0]->text->font_family, "ArialMT");
+    EXPECT_DOUBLE_EQ(texts[0]->text->font_size, 12);
     EXPECT_EQ(texts[0]->transform.apply({0, 0}), geom::Point(10 * s, 68 * s));
 
     const auto images = of_kind(doc, NodeKind::image);
     ASSERT_EQ(images.size(), 1u);
-    EXPECT_EQ(images[0]->picture.width(), 4);
-    EXPECT_EQ(images[0]->picture.height(), 2);
+    EXPECT_EQ(images[0]->picture->width(), 4);
+    EXPECT_EQ(images[0]->picture->height(), 2);
     EXPECT_NEAR(images[0]->transform.apply({4, 2}).x, 124 * s, 1e-9);
 
     // The private data is no drawing but is still seen, as a generic element.
@@ -249,7 +249,7 @@ TEST(Reader, TextContentAndFont) {
         <g font-size="2em"><text>em</text></g>
         </svg>)svg");
     ASSERT_EQ(doc.nodes.size(), 3u);
-    const TextContent& t = doc.nodes[0].text;
+    const TextContent& t = *doc.nodes[0].text;
     EXPECT_EQ(t.text, "Hello, big wide world");
     EXPECT_EQ(t.x, 5);
     EXPECT_EQ(t.y, 8);
@@ -257,10 +257,10 @@ TEST(Reader, TextContentAndFont) {
     EXPECT_EQ(t.font_family, "Sans");
     EXPECT_EQ(t.font_weight, "bold");
     EXPECT_EQ(t.anchor, "middle");
-    EXPECT_EQ(doc.nodes[1].text.text, "  two  spaces");
-    EXPECT_EQ(doc.nodes[1].text.x, 3);
-    EXPECT_EQ(doc.nodes[1].text.y, 4);
-    EXPECT_EQ(doc.nodes[2].text.font_size, 40); // computed once, then inherited
+    EXPECT_EQ(doc.nodes[1].text->text, "  two  spaces");
+    EXPECT_EQ(doc.nodes[1].text->x, 3);
+    EXPECT_EQ(doc.nodes[1].text->y, 4);
+    EXPECT_EQ(doc.nodes[2].text->font_size, 40); // computed once, then inherited
 }
 
 TEST(Reader, PrefixedSvgTagsAndUnknownElements) {

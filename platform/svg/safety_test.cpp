@@ -195,7 +195,7 @@ TEST(PictureSafety, OnlyDataUrisAndLocalRegularFilesUnderTheCap) {
         EXPECT_EQ(doc.nodes.back().kind, NodeKind::path) << row.name << ": the rest still reads";
         if (row.loads) {
             ASSERT_EQ(doc.nodes.size(), 2u) << row.name;
-            EXPECT_EQ(doc.nodes[0].picture.width(), 3) << row.name;
+            EXPECT_EQ(doc.nodes[0].picture->width(), 3) << row.name;
             EXPECT_TRUE(doc.warnings.empty()) << row.name << ": " << doc.warnings.front();
         } else {
             EXPECT_EQ(doc.nodes.size(), 1u) << row.name;

@@ -6,12 +6,6 @@
 namespace vantrel::svg {
 namespace {
 
-const Values::Entry* find_in(const Values::List& list, std::string_view name) {
-    auto it = std::lower_bound(list.begin(), list.end(), name,
-                               [](const Values::Entry& e, std::string_view n) { return e.first < n; });
-    return it != list.end() && it->first == name ? &*it : nullptr;
-}
-
 constexpr std::array<std::string_view, 37> own_only_names = {
     "class", "clip-path", "cx", "cy", "d", "display", "dx", "dy", "filter", "fx", "fy",
     "height", "href", "id", "mask", "offset", "opacity", "points", "preserveAspectRatio", "r",
@@ -25,58 +19,66 @@ bool is_inherited_name(std::string_view name) {
     return !std::binary_search(own_only_names.begin(), own_only_names.end(), name);
 }
 
-const std::string* Values::find_own(std::string_view name) const {
-    const Entry* e = find_in(own_, name);
-    return e ? &e->second : nullptr;
-}
-
-const std::string* Values::find(std::string_view name) const {
-    if (const Entry* e = find_in(own_, name)) return &e->second;
-    if (inherited_) {
-        if (const Entry* e = find_in(*inherited_, name)) return &e->second;
+std::optional<std::string_view> PackedValues::find(std::string_view name) const {
+    for (std::size_t pos = 0; pos < data_.size();) {
+        const Entry e = entry_at(pos);
+        if (e.name == name) return e.value;
+        if (e.name > name) break;
+        pos = e.next;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-void Values::set(std::string_view name, std::string value) {
-    auto it = std::lower_bound(own_.begin(), own_.end(), name,
-                               [](const Entry& e, std::string_view n) { return e.first < n; });
-    if (it != own_.end() && it->first == name) {
-        it->second = std::move(value);
-    } else {
-        own_.emplace(it, std::string(name), std::move(value));
+void PackedValues::set(std::string_view name, std::string_view value) {
+    std::size_t pos = 0;
+    while (pos < data_.size()) {
+        const Entry e = entry_at(pos);
+        if (e.name == name) {
+            const auto size = static_cast<std::uint32_t>(value.size());
+            std::memcpy(data_.data() + pos + sizeof(std::uint32_t), &size, sizeof size);
+            data_.replace(e.value_offset, e.value.size(), value);
+            return;
+        }
+        if (e.name > name) break;
+        pos = e.next;
     }
+    const std::uint32_t sizes[2] = {static_cast<std::uint32_t>(name.size()),
+                                    static_cast<std::uint32_t>(value.size())};
+    std::string entry(sizeof sizes, '\0');
+    std::memcpy(entry.data(), sizes, sizeof sizes);
+    entry.append(name).append(value);
+    data_.insert(pos, entry);
 }
 
-void Values::erase_own(std::string_view name) {
-    auto it = std::lower_bound(own_.begin(), own_.end(), name,
-                               [](const Entry& e, std::string_view n) { return e.first < n; });
-    if (it != own_.end() && it->first == name) own_.erase(it);
+void PackedValues::erase(std::string_view name) {
+    for (std::size_t pos = 0; pos < data_.size();) {
+        const Entry e = entry_at(pos);
+        if (e.name == name) {
+            data_.erase(pos, e.next - pos);
+            return;
+        }
+        if (e.name > name) return;
+        pos = e.next;
+    }
 }
 
 std::map<std::string, std::string, std::less<>> Values::to_map() const {
     std::map<std::string, std::string, std::less<>> out;
-    if (inherited_) out.insert(inherited_->begin(), inherited_->end());
-    for (const auto& [name, value] : own_) out.insert_or_assign(name, value);
+    if (inherited_) {
+        inherited_->for_each([&](std::string_view n, std::string_view v) { out.emplace(n, v); });
+    }
+    own_.for_each([&](std::string_view n, std::string_view v) { out.insert_or_assign(std::string(n), std::string(v)); });
     return out;
 }
 
-std::shared_ptr<const Values::List> Values::inheritable() const {
-    const bool passes_own = std::any_of(own_.begin(), own_.end(),
-                                        [](const Entry& e) { return is_inherited_name(e.first); });
+std::shared_ptr<const PackedValues> Values::inheritable() const {
+    bool passes_own = false;
+    own_.for_each([&](std::string_view n, std::string_view) { passes_own |= is_inherited_name(n); });
     if (!passes_own && inherited_) return inherited_;
-    auto list = std::make_shared<List>();
-    const List empty;
-    const List& base = inherited_ ? *inherited_ : empty;
-    list->reserve(base.size() + own_.size());
-    auto b = base.begin();
-    for (const auto& entry : own_) {
-        if (!is_inherited_name(entry.first)) continue;
-        while (b != base.end() && b->first < entry.first) list->push_back(*b++);
-        if (b != base.end() && b->first == entry.first) ++b;
-        list->push_back(entry);
-    }
-    list->insert(list->end(), b, base.end());
+    auto list = std::make_shared<PackedValues>(inherited_ ? *inherited_ : PackedValues{});
+    own_.for_each([&](std::string_view n, std::string_view v) {
+        if (is_inherited_name(n)) list->set(n, v);
+    });
     return list;
 }
 

@@ -1,50 +1,92 @@
 #pragma once
 // The values of a read element: its own attributes (after the style cascade) and the ones it
-// inherits from its ancestors, namespace declarations included under their prefix. The
-// inherited part is shared between siblings, so a document of many small elements does not
-// copy its ancestors' values into each of them.
+// inherits from its ancestors, namespace declarations included under their prefix. Path data
+// (d) and point lists (points) are not among them: the node holds them as its geometry.
+//
+// Stored compactly, because a drawing may hold tens of thousands of small elements: each
+// element keeps its own values in one packed buffer, and the inherited part is one buffer
+// shared by all the children of the same parent.
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace vantrel::svg {
 
+// Name/value pairs sorted by name, names unique, packed in one buffer as
+// [name size][value size][name][value]... with the sizes as 32-bit numbers.
+class PackedValues {
+public:
+    std::optional<std::string_view> find(std::string_view name) const;
+    void set(std::string_view name, std::string_view value);
+    void erase(std::string_view name);
+    bool empty() const { return data_.empty(); }
+
+    // Calls f(name, value) for every pair in name order.
+    template <class F> void for_each(F&& f) const {
+        for (std::size_t pos = 0; pos < data_.size();) {
+            const Entry e = entry_at(pos);
+            f(e.name, e.value);
+            pos = e.next;
+        }
+    }
+
+private:
+    struct Entry {
+        std::string_view name, value;
+        std::size_t value_offset, next;
+    };
+    Entry entry_at(std::size_t pos) const {
+        std::uint32_t sizes[2];
+        std::memcpy(sizes, data_.data() + pos, sizeof sizes);
+        const std::size_t name_at = pos + sizeof sizes;
+        const std::size_t value_at = name_at + sizes[0];
+        return {{data_.data() + name_at, sizes[0]},
+                {data_.data() + value_at, sizes[1]},
+                value_at,
+                value_at + sizes[1]};
+    }
+    std::string data_;
+};
+
 class Values {
 public:
-    using Entry = std::pair<std::string, std::string>;
-    using List = std::vector<Entry>; // sorted by name, names unique
-
     Values() = default;
-    explicit Values(std::shared_ptr<const List> inherited) : inherited_(std::move(inherited)) {}
+    explicit Values(std::shared_ptr<const PackedValues> inherited)
+        : inherited_(std::move(inherited)) {}
 
-    // The element's own value, else the inherited one; nullptr when neither exists.
-    const std::string* find(std::string_view name) const;
-    std::string_view get(std::string_view name, std::string_view fallback = {}) const {
-        const std::string* v = find(name);
-        return v ? std::string_view(*v) : fallback;
+    // The element's own value, else the inherited one.
+    std::optional<std::string_view> find(std::string_view name) const {
+        if (auto v = own_.find(name)) return v;
+        return inherited_ ? inherited_->find(name) : std::nullopt;
     }
-    bool contains(std::string_view name) const { return find(name) != nullptr; }
-    // Only the element's own value (nullptr when it has none of its own).
-    const std::string* find_own(std::string_view name) const;
+    std::string_view get(std::string_view name, std::string_view fallback = {}) const {
+        return find(name).value_or(fallback);
+    }
+    bool contains(std::string_view name) const { return find(name).has_value(); }
+    // Only the element's own value.
+    std::optional<std::string_view> find_own(std::string_view name) const {
+        return own_.find(name);
+    }
 
     // Sets (or replaces) an own value.
-    void set(std::string_view name, std::string value);
-    void erase_own(std::string_view name);
+    void set(std::string_view name, std::string_view value) { own_.set(name, value); }
+    void erase_own(std::string_view name) { own_.erase(name); }
 
     // Every name once, own values winning, in ascending name order.
     std::map<std::string, std::string, std::less<>> to_map() const;
-    const List& own() const { return own_; }
-    const std::shared_ptr<const List>& inherited() const { return inherited_; }
+    const PackedValues& own() const { return own_; }
 
     // What a child inherits: the inherited values overlaid with the own values that pass on.
-    std::shared_ptr<const List> inheritable() const;
+    std::shared_ptr<const PackedValues> inheritable() const;
 
 private:
-    List own_;
-    std::shared_ptr<const List> inherited_;
+    PackedValues own_;
+    std::shared_ptr<const PackedValues> inherited_;
 };
 
 // Attributes and properties that apply to their element only and never pass to children:
