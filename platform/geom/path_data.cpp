@@ -219,8 +219,9 @@ void put(std::string& out, Point p) {
 void append_path_data(std::string& out, const Path& path) {
     Point current{};
     bool have_current = false;
+    const std::size_t begin = out.size();
     auto sep = [&] {
-        if (!out.empty() && out.back() != ' ') out += ' ';
+        if (out.size() > begin && out.back() != ' ') out += ' ';
     };
     auto ensure_at = [&](Point start) {
         if (!have_current || start != current) {

@@ -70,3 +70,19 @@ TEST(Shapes, PointsAttribute) {
 
 } // namespace
 } // namespace vantrel::geom
+
+#include "platform/geom/debug_svg.h"
+
+namespace vantrel::geom {
+namespace {
+
+TEST(DebugSvg, DrawsEveryPathInTheirBounds) {
+    const Path paths[] = {circle_path(0, 0, 10), rect_path(-5, -5, 30, 10)};
+    const std::string svg = debug_svg(paths);
+    EXPECT_NE(svg.find("viewBox=\"-11.75 -11.75 38.5 23.5\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("stroke=\"red\""), std::string::npos);
+    EXPECT_NE(svg.find("d=\"M 10,0 A 10,10"), std::string::npos);
+}
+
+} // namespace
+} // namespace vantrel::geom
