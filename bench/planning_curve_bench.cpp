@@ -71,6 +71,7 @@ void drain(benchmark::State& state, const Path& path) {
     const double angle = state.range(0) ? 0.38 : 0.0;
     const double close = state.range(0) ? 0.97 : 0.0;
     std::int64_t points = 0;
+    std::int64_t slow_steps = 0;
     double longest_step = 0;
     for (auto _ : state) {
         auto stream = ZinglPlotter::plot_path(path, angle, close);
@@ -79,6 +80,7 @@ void drain(benchmark::State& state, const Path& path) {
             auto p = stream.next();
             const std::chrono::duration<double> step = std::chrono::steady_clock::now() - before;
             longest_step = std::max(longest_step, step.count());
+            slow_steps += step.count() > 1e-3;
             if (!p)
                 break;
             benchmark::DoNotOptimize(*p);
@@ -90,6 +92,9 @@ void drain(benchmark::State& state, const Path& path) {
     state.counters["points"] =
         static_cast<double>(points) / static_cast<double>(state.iterations());
     state.counters["longest_step_us"] = longest_step * 1e6;
+    // Steps over 1 ms per drain: on a loaded machine a preempted step shows up here too.
+    state.counters["steps_over_1ms"] =
+        static_cast<double>(slow_steps) / static_cast<double>(state.iterations());
 }
 
 void BM_PlotPathMixed100k(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "planning/point_filters.h"
 #include "platform/geom/path_data.h"
 
 namespace vantrel::planning {
@@ -337,6 +338,24 @@ TEST(PlotPath, StreamsTakenInTurnsDoNotMeet) {
     }
     EXPECT_EQ(turns_a, alone_a);
     EXPECT_EQ(turns_b, alone_b);
+}
+
+// The stream as the plotter interpreter takes it: grouped from the head's position at the
+// path's first point, which adds the leading travel point and merges nothing here. Shifted by
+// the origin (1000, 1000) and written y first, this is the square job's HPGL.
+TEST(PlotPath, GroupedSquareFromItsFirstPoint) {
+    Points points;
+    for (const PlotPoint& p :
+         groups(1000, 1000,
+                ZinglPlotter::plot_path(
+                    geom::parse_path("M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z"), corner_mm,
+                    close_mm)))
+        points.push_back(p);
+    EXPECT_THAT(points, near_points({{1000, 1000, 0}, {1000, 1000, 1}, {3000, 1000, 1},
+                                     {3014, 1000, 1}, {3000, 1014, 1}, {3000, 3000, 1},
+                                     {3000, 3014, 1}, {2985, 3000, 1}, {985, 3000, 1},
+                                     {1000, 3000 - corner_units, 1}, {1000, 1000, 1},
+                                     {1000, 1000 - close_units, 2}}));
 }
 
 TEST(PlotPath, ALoneSegmentIsAPathWithoutNeighbours) {
