@@ -115,9 +115,11 @@ private:
     void collect_style_sheets(pugi::xml_node root);
     const pugi::xml_node* find_by_id(std::string_view id);
 
-    Values own_values(pugi::xml_node el, const Context& ctx) const;
-    std::string resolve_tag(std::string_view qualified, const Values& values) const;
-    void apply_styles(Values& values, std::string_view tag) const;
+    std::string resolve_tag(pugi::xml_node el, const Context& ctx) const;
+    Values cascade(pugi::xml_node el, const Context& ctx, std::string_view tag);
+    const std::vector<const Declaration*>& matching_rules(std::string_view tag,
+                                                          std::string_view id,
+                                                          std::string_view classes);
     Matrix own_transform(pugi::xml_node el, const Values& values, const Context& ctx) const;
     double font_size_of(const Values& values, const Context& ctx) const;
     bool hidden(const Values& values) const;
@@ -149,6 +151,13 @@ private:
     std::size_t use_elements_ = 0;
     bool use_budget_warned_ = false;
     std::size_t element_count_ = 0;
+
+    // Scratch reused from element to element.
+    std::vector<PackedValues::Assignment> assignments_;
+    std::vector<Declaration> style_declarations_;
+    std::unordered_map<std::string, std::vector<const Declaration*>> match_cache_;
+    std::vector<const Declaration*> uncached_match_;
+    std::string match_key_;
 };
 
 void Walker::collect_style_sheets(pugi::xml_node root) {
@@ -341,56 +350,75 @@ const pugi::xml_node* Walker::find_by_id(std::string_view id) {
     return it == ids_->end() ? nullptr : &it->second;
 }
 
-Values Walker::own_values(pugi::xml_node el, const Context& ctx) const {
-    Values values(ctx.inherited);
-    for (pugi::xml_attribute a : el.attributes()) {
-        const std::string_view name = a.name();
-        std::string_view value = a.value();
-        if (name == "xmlns") {
-            values.set("xmlns", value);
-        } else if (name.starts_with("xmlns:")) {
-            values.set(name.substr(6), value);
-        } else if (name == "d" || name == "points") {
-            continue; // held as the node's geometry, not a second time as text
-        } else if (trim(value) != "inherit") {
-            values.set(name, value);
-        }
-    }
-    return values;
-}
-
-std::string Walker::resolve_tag(std::string_view qualified, const Values& values) const {
+std::string Walker::resolve_tag(pugi::xml_node el, const Context& ctx) const {
+    const std::string_view qualified = el.name();
     const auto colon = qualified.find(':');
     if (colon == std::string_view::npos) return std::string(qualified);
-    if (values.get(qualified.substr(0, colon)) == svg_namespace) {
-        return std::string(qualified.substr(colon + 1));
+    const std::string_view prefix = qualified.substr(0, colon);
+    std::optional<std::string_view> uri;
+    for (pugi::xml_attribute a : el.attributes()) {
+        const std::string_view name = a.name();
+        if (name.starts_with("xmlns:") && name.substr(6) == prefix) uri = a.value();
     }
+    if (!uri && ctx.inherited) uri = ctx.inherited->find(prefix);
+    if (uri == svg_namespace) return std::string(qualified.substr(colon + 1));
     return std::string(qualified);
 }
 
-void Walker::apply_styles(Values& values, std::string_view tag) const {
+Values Walker::cascade(pugi::xml_node el, const Context& ctx, std::string_view tag) {
+    // Presentation attributes, then style sheet rules, then the style attribute: assignments
+    // in that order, the last one of a name winning ("inherit" removes the own value).
+    assignments_.clear();
+    std::string_view id, classes, style;
+    const auto assign = [&](std::string_view name, std::string_view value) {
+        if (trim(value) == "inherit") {
+            assignments_.emplace_back(name, std::nullopt);
+        } else {
+            assignments_.emplace_back(name, value);
+        }
+    };
+    for (pugi::xml_attribute a : el.attributes()) {
+        const std::string_view name = a.name();
+        const std::string_view value = a.value();
+        if (name == "xmlns") {
+            assignments_.emplace_back(name, value);
+        } else if (name.starts_with("xmlns:")) {
+            assignments_.emplace_back(name.substr(6), value);
+        } else if (name == "d" || name == "points") {
+            continue; // held as the node's geometry, not a second time as text
+        } else {
+            if (name == "id") id = value;
+            if (name == "class") classes = value;
+            if (name == "style") style = value;
+            assign(name, value);
+        }
+    }
     if (!sheet_.empty()) {
-        const auto id = values.find_own("id");
-        const auto classes = values.find_own("class");
-        const auto matching = sheet_.matching(tag, id.value_or(std::string_view{}),
-                                              classes.value_or(std::string_view{}));
-        for (const Declaration* d : matching) {
-            if (d->value == "inherit") {
-                values.erase_own(d->name);
-            } else {
-                values.set(d->name, d->value);
-            }
-        }
+        for (const Declaration* d : matching_rules(tag, id, classes)) assign(d->name, d->value);
     }
-    if (const auto style = values.find_own("style")) {
-        for (auto& d : parse_declarations(*style)) {
-            if (d.value == "inherit") {
-                values.erase_own(d.name);
-            } else {
-                values.set(d.name, d.value);
-            }
-        }
+    if (!style.empty()) {
+        style_declarations_ = parse_declarations(style);
+        for (const auto& d : style_declarations_) assign(d.name, d.value);
     }
+    return Values(ctx.inherited, PackedValues::from_assignments(assignments_));
+}
+
+const std::vector<const Declaration*>& Walker::matching_rules(std::string_view tag,
+                                                              std::string_view id,
+                                                              std::string_view classes) {
+    // Elements of a drawing share a few tag and class combinations; ids are unique, so an
+    // element with an id is matched afresh when the sheet has id rules.
+    if (!id.empty() && sheet_.has_id_rules()) {
+        uncached_match_ = sheet_.matching(tag, id, classes);
+        return uncached_match_;
+    }
+    match_key_.assign(tag).push_back('\0');
+    match_key_.append(classes);
+    auto it = match_cache_.find(match_key_);
+    if (it == match_cache_.end()) {
+        it = match_cache_.emplace(match_key_, sheet_.matching(tag, {}, classes)).first;
+    }
+    return it->second;
 }
 
 Matrix Walker::own_transform(pugi::xml_node el, const Values& values, const Context& ctx) const {
@@ -456,11 +484,10 @@ void Walker::walk(pugi::xml_node el, const Context& ctx, const UseSize* use_size
         }
         return;
     }
-    Values values = own_values(el, ctx);
-    const std::string tag = resolve_tag(el.name(), values);
+    const std::string tag = resolve_tag(el, ctx);
     const Role role = role_of(tag);
     if (role == Role::not_drawn || (role == Role::symbol && !use_size)) return;
-    apply_styles(values, tag);
+    Values values = cascade(el, ctx, tag);
     if (const auto display = values.find_own("display"); display && trim(*display) == "none") {
         return;
     }

@@ -26,6 +26,7 @@ public:
     void add(std::string_view css);
     bool empty() const { return rules_.empty(); }
     std::size_t rule_count() const { return rules_.size(); }
+    bool has_id_rules() const { return !by_id_.empty(); }
 
     // The declarations that apply to an element, in cascade order: ascending specificity
     // (#id over .class over type), then sheet order, so a caller applying them in turn leaves

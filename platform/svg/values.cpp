@@ -19,6 +19,33 @@ bool is_inherited_name(std::string_view name) {
     return !std::binary_search(own_only_names.begin(), own_only_names.end(), name);
 }
 
+PackedValues PackedValues::from_assignments(std::vector<Assignment>& assignments) {
+    std::stable_sort(assignments.begin(), assignments.end(),
+                     [](const Assignment& a, const Assignment& b) { return a.first < b.first; });
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < assignments.size(); ++i) {
+        const bool last_of_name =
+            i + 1 == assignments.size() || assignments[i + 1].first != assignments[i].first;
+        if (last_of_name && assignments[i].second) {
+            size += 2 * sizeof(std::uint32_t) + assignments[i].first.size() +
+                    assignments[i].second->size();
+        }
+    }
+    PackedValues out;
+    out.data_.reserve(size);
+    for (std::size_t i = 0; i < assignments.size(); ++i) {
+        const bool last_of_name =
+            i + 1 == assignments.size() || assignments[i + 1].first != assignments[i].first;
+        if (!last_of_name || !assignments[i].second) continue;
+        const std::string_view name = assignments[i].first, value = *assignments[i].second;
+        const std::uint32_t sizes[2] = {static_cast<std::uint32_t>(name.size()),
+                                        static_cast<std::uint32_t>(value.size())};
+        out.data_.append(reinterpret_cast<const char*>(sizes), sizeof sizes);
+        out.data_.append(name).append(value);
+    }
+    return out;
+}
+
 std::optional<std::string_view> PackedValues::find(std::string_view name) const {
     for (std::size_t pos = 0; pos < data_.size();) {
         const Entry e = entry_at(pos);

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vantrel::svg {
 
@@ -21,6 +22,11 @@ namespace vantrel::svg {
 // [name size][value size][name][value]... with the sizes as 32-bit numbers.
 class PackedValues {
 public:
+    using Assignment = std::pair<std::string_view, std::optional<std::string_view>>;
+    // Builds the pairs from assignments made in order: a later assignment to a name replaces
+    // an earlier one, and one without a value removes it. Reorders the assignments.
+    static PackedValues from_assignments(std::vector<Assignment>& assignments);
+
     std::optional<std::string_view> find(std::string_view name) const;
     void set(std::string_view name, std::string_view value);
     void erase(std::string_view name);
@@ -56,8 +62,8 @@ private:
 class Values {
 public:
     Values() = default;
-    explicit Values(std::shared_ptr<const PackedValues> inherited)
-        : inherited_(std::move(inherited)) {}
+    explicit Values(std::shared_ptr<const PackedValues> inherited, PackedValues own = {})
+        : own_(std::move(own)), inherited_(std::move(inherited)) {}
 
     // The element's own value, else the inherited one.
     std::optional<std::string_view> find(std::string_view name) const {
