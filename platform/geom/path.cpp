@@ -136,6 +136,17 @@ std::vector<Path> Path::subpaths() const {
     return out;
 }
 
+std::vector<Path::Range> Path::subpath_ranges() const {
+    std::vector<Range> out;
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        if (std::holds_alternative<Move>(segments_[i]) || out.empty()) {
+            if (!out.empty()) out.back().end = i;
+            out.push_back({i, segments_.size()});
+        }
+    }
+    return out;
+}
+
 Path& Path::append(const Path& other) {
     if (&other == this) {
         const Path copy = other;

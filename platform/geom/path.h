@@ -82,6 +82,12 @@ public:
     // cleared. Segments before the first Move form a subpath of their own. An empty path gives
     // no subpaths.
     std::vector<Path> subpaths() const;
+    // The same split without copying: [begin, end) segment index ranges, one per subpath.
+    struct Range {
+        std::size_t begin, end;
+        constexpr bool operator==(const Range&) const = default;
+    };
+    std::vector<Range> subpath_ranges() const;
     // Appends other's segments. A Move of other without start gets this path's last point as
     // its start (so the travel between the parts is counted).
     Path& append(const Path& other);

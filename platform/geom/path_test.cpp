@@ -110,6 +110,9 @@ TEST(Path, SplitIntoSubpaths) {
     EXPECT_EQ(write_path_data(parts[1]), "M 5,5 L 6,6 Z");
     EXPECT_EQ(write_path_data(parts[2]), "M 9,9");
     for (const Path& s : parts) EXPECT_FALSE(std::get<Move>(s[0]).start);
+    using R = Path::Range;
+    EXPECT_EQ(p.subpath_ranges(), (std::vector<R>{{0, 2}, {2, 5}, {5, 6}}));
+    EXPECT_TRUE(Path().subpath_ranges().empty());
     // Segments before any move form their own subpath.
     Path loose;
     loose.push_back(Line{{0, 0}, {1, 0}}).move_to({3, 3});
