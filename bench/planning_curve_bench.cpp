@@ -2,16 +2,15 @@
 // the longest single step (the interpreter pulls points on a 10 ms tick, so no step may take
 // more than 1 ms), with and without the knife compensations; and the thinning of a long
 // vertical run, which splits one point at a time.
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <vector>
-
 #include "planning/douglas_peuker.h"
 #include "planning/zingl_plotter.h"
 #include "platform/geom/path.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -87,8 +86,8 @@ void drain(benchmark::State& state, const Path& path) {
             ++points;
         }
     }
-    state.counters["points/s"] = benchmark::Counter(static_cast<double>(points),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["points/s"] =
+        benchmark::Counter(static_cast<double>(points), benchmark::Counter::kIsRate);
     state.counters["points"] =
         static_cast<double>(points) / static_cast<double>(state.iterations());
     state.counters["longest_step_us"] = longest_step * 1e6;
@@ -113,10 +112,26 @@ void BM_PlotPathArcs500(benchmark::State& state) {
     static const Path path = arcs_path(500);
     drain(state, path);
 }
-BENCHMARK(BM_PlotPathMixed100k)->ArgName("compensated")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlotPathZigzag10k)->ArgName("compensated")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlotPathSCurves2k)->ArgName("compensated")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlotPathArcs500)->ArgName("compensated")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotPathMixed100k)
+    ->ArgName("compensated")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotPathZigzag10k)
+    ->ArgName("compensated")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotPathSCurves2k)
+    ->ArgName("compensated")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotPathArcs500)
+    ->ArgName("compensated")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // From the call to the first point, path copy into the stream included.
 void BM_TimeToFirstPoint(benchmark::State& state) {
@@ -142,9 +157,9 @@ void BM_ThinVerticalRun(benchmark::State& state) {
         thinner.run(run);
         benchmark::DoNotOptimize(thinner.qualify_list.data());
     }
-    state.counters["points/s"] = benchmark::Counter(
-        static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["points/s"] = benchmark::Counter(static_cast<double>(state.range(0)) *
+                                                        static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ThinVerticalRun)->RangeMultiplier(10)->Range(1000, 100000);
 
@@ -158,9 +173,9 @@ void BM_ThinZigzag(benchmark::State& state) {
         thinner.run(run);
         benchmark::DoNotOptimize(thinner.qualify_list.data());
     }
-    state.counters["points/s"] = benchmark::Counter(
-        static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["points/s"] = benchmark::Counter(static_cast<double>(state.range(0)) *
+                                                        static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ThinZigzag)->RangeMultiplier(10)->Range(1000, 100000);
 

@@ -1,15 +1,17 @@
 #include "planning/curve_sampling.h"
 
-#include <utility>
-#include <cmath>
-
 #include "planning/zingl_plotter.h"
+
+#include <cmath>
+#include <utility>
 
 namespace vantrel::planning {
 
 namespace {
 
-geom::Point cut(geom::Point p) { return {std::trunc(p.x), std::trunc(p.y)}; }
+geom::Point cut(geom::Point p) {
+    return {std::trunc(p.x), std::trunc(p.y)};
+}
 
 // Length estimate of a piece: the chord to t = 0.2, then chords at steps of 0.1 to the end.
 template <class Curve> double estimated_length(const Curve& curve) {

@@ -2,13 +2,13 @@
 // Sampling of Bezier pieces for the curve plotter, and the values that one plot_path call
 // shares among its segments. A PlotState lives in that call's coroutine frame, so two streams
 // (two devices plotting at once) never see each other's compensations or last point.
-#include <optional>
-#include <vector>
-
 #include "planning/douglas_peuker.h"
 #include "planning/plot_point.h"
 #include "platform/geom/point.h"
 #include "platform/geom/segment.h"
+
+#include <optional>
+#include <vector>
 
 namespace vantrel::planning {
 

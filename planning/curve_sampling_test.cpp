@@ -1,8 +1,7 @@
 #include "planning/curve_sampling.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 
@@ -24,7 +23,8 @@ TEST(SplitCubicAtTurns, MonotonePiecesOnWholeNumbers) {
         split_cubic_at_turns(cubic, pieces);
         ASSERT_FALSE(pieces.empty());
         ASSERT_LE(pieces.size(), 5u);
-        EXPECT_EQ(pieces.front().start, (Point{std::trunc(cubic.start.x), std::trunc(cubic.start.y)}));
+        EXPECT_EQ(pieces.front().start,
+                  (Point{std::trunc(cubic.start.x), std::trunc(cubic.start.y)}));
         EXPECT_EQ(pieces.back().end, (Point{std::trunc(cubic.end.x), std::trunc(cubic.end.y)}));
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const CubicBezier& piece = pieces[i];

@@ -22,7 +22,9 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 struct DouglasPeuker::Chord {
     double m, k, norm;
     Chord(geom::Point b, geom::Point c)
-        : m((b.y - c.y) / (b.x - c.x)), k(b.y - m * b.x), norm(std::sqrt(1.0 + m * m)) {}
+        : m((b.y - c.y) / (b.x - c.x))
+        , k(b.y - m * b.x)
+        , norm(std::sqrt(1.0 + m * m)) {}
     double distance(geom::Point a) const { return std::abs(m * a.x - a.y + k) / norm; }
 };
 

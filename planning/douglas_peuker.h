@@ -2,11 +2,11 @@
 // Polyline thinning for the cutting plotter: points nearer than a small distance to the chord
 // between kept points are dropped. Douglas-Peucker worked with an explicit last-in-first-out
 // work list instead of recursion, so a long run that splits one point at a time needs no stack.
+#include "platform/geom/point.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
-
-#include "platform/geom/point.h"
 
 namespace vantrel::planning {
 

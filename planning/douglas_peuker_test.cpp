@@ -1,9 +1,8 @@
 #include "planning/douglas_peuker.h"
 
+#include <cmath>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-
-#include <cmath>
 #include <random>
 #include <string>
 #include <utility>
@@ -40,9 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         ThinningCase{"collinear_middle_dropped", {{0, 0}, {5, 0}, {10, 0}}, {{0, 0}, {10, 0}}},
         ThinningCase{"three_units_off_kept", {{0, 0}, {5, 3}, {10, 0}}, {{0, 0}, {5, 3}, {10, 0}}},
         ThinningCase{"two_units_off_dropped", {{0, 0}, {5, 2}, {10, 0}}, {{0, 0}, {10, 0}}},
-        ThinningCase{"vertical_chord_keeps_all",
-                     {{0, 0}, {0, 5}, {0, 10}},
-                     {{0, 0}, {0, 5}, {0, 10}}},
+        ThinningCase{
+            "vertical_chord_keeps_all", {{0, 0}, {0, 5}, {0, 10}}, {{0, 0}, {0, 5}, {0, 10}}},
         // First equal to last counts as a vertical chord: the first interior point splits
         // off, and the rest (a chord from (10,0) back to (0,0)) drops the collinear (5,0).
         ThinningCase{"closed_loop_splits_at_first_interior",
@@ -59,10 +57,23 @@ INSTANTIATE_TEST_SUITE_P(
         // The corner batch of a 1000-unit square with its overcut points: (0,1000) sits on
         // the chord from (985,1000) to (-14,1000) and goes.
         ThinningCase{"square_corner_batch",
-                     {{0, 0}, {1000, 0}, {1014, 0}, {1000, 14}, {1000, 1000}, {1000, 1014},
-                      {985, 1000}, {0, 1000}, {-14, 1000}},
-                     {{0, 0}, {1000, 0}, {1014, 0}, {1000, 14}, {1000, 1000}, {1000, 1014},
-                      {985, 1000}, {-14, 1000}}}),
+                     {{0, 0},
+                      {1000, 0},
+                      {1014, 0},
+                      {1000, 14},
+                      {1000, 1000},
+                      {1000, 1014},
+                      {985, 1000},
+                      {0, 1000},
+                      {-14, 1000}},
+                     {{0, 0},
+                      {1000, 0},
+                      {1014, 0},
+                      {1000, 14},
+                      {1000, 1000},
+                      {1000, 1014},
+                      {985, 1000},
+                      {-14, 1000}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PointToLineDistance, SlopeFormAndVerticalSentinel) {
@@ -167,8 +178,11 @@ TEST(Thinning, LargeBatchesMatchThePlainAlgorithm) {
             loop.push_back({std::trunc(1000 * std::cos(a)), std::trunc(1000 * std::sin(a))});
         }
         loop.push_back(loop.front());
-        for (auto& [name, points] : {std::pair{"zigzag", zigzag}, {"diagonal_zigzag", diagonal_zigzag},
-                                     {"walk", walk}, {"noise", noise}, {"grid", grid},
+        for (auto& [name, points] : {std::pair{"zigzag", zigzag},
+                                     {"diagonal_zigzag", diagonal_zigzag},
+                                     {"walk", walk},
+                                     {"noise", noise},
+                                     {"grid", grid},
                                      {"loop", loop}})
             batches.emplace_back(fmt::format("{} {}", name, n), points);
     }

@@ -1,7 +1,6 @@
 #pragma once
 // One event of a plotter point stream.
 #include <fmt/format.h>
-
 #include <ostream>
 
 namespace vantrel::planning {

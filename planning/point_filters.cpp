@@ -1,16 +1,17 @@
 #include "planning/point_filters.h"
 
-#include <fmt/format.h>
+#include "kernel/base/rounding.h"
 
 #include <array>
 #include <cmath>
-
-#include "kernel/base/rounding.h"
+#include <fmt/format.h>
 
 namespace vantrel::planning {
 
 namespace {
-double sign_of(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
+double sign_of(double v) {
+    return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
+}
 } // namespace
 
 Generator<PlotPoint> singles(Generator<PlotPoint> stream) {
@@ -24,8 +25,9 @@ Generator<PlotPoint> singles(Generator<PlotPoint> stream) {
         const double dx = event->x - x;
         const double dy = event->y - y;
         if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy))
-            throw StepError(fmt::format("Must be uniformly diagonal or orthogonal: ({}, {}) is not.",
-                                        trunc_int(dx), trunc_int(dy)));
+            throw StepError(
+                fmt::format("Must be uniformly diagonal or orthogonal: ({}, {}) is not.",
+                            trunc_int(dx), trunc_int(dy)));
         const double sx = sign_of(dx);
         const double sy = sign_of(dy);
         const std::int64_t steps = trunc_int(std::max(std::abs(dx), std::abs(dy)));

@@ -1,7 +1,6 @@
 #include "planning/point_filters.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -27,17 +26,16 @@ TEST(Groups, MergesRunsAndStartsWithATravelAtTheStart) {
               (Points{{0, 0, 0}, {0, 0, 1}, {2, 0, 1}, {3, 1, 1}}));
     // A flag change ends a run even when the step goes on; a repeated point is a step of its
     // own (zero), and a run of those is absorbed; an empty stream still gives the start.
-    EXPECT_EQ(drain(groups(5, 5, stream_of({{6, 5, 0}, {7, 5, 0}, {8, 5, 1}, {8, 5, 1},
-                                            {8, 5, 1}, {8, 5, 1}}))),
-              (Points{{5, 5, 0}, {7, 5, 0}, {8, 5, 1}, {8, 5, 1}}));
+    EXPECT_EQ(
+        drain(groups(
+            5, 5, stream_of({{6, 5, 0}, {7, 5, 0}, {8, 5, 1}, {8, 5, 1}, {8, 5, 1}, {8, 5, 1}}))),
+        (Points{{5, 5, 0}, {7, 5, 0}, {8, 5, 1}, {8, 5, 1}}));
     EXPECT_EQ(drain(groups(2, 3, stream_of({}))), (Points{{2, 3, 0}}));
 }
 
 TEST(Singles, SplitsMovesIntoUnitStepsWithTheEventsFlag) {
     EXPECT_EQ(drain(singles(stream_of({{0, 0, 0}, {3, 0, 1}, {1, -2, 0}, {1, -2, 1}}))),
-              (Points{{0, 0, 0},
-                      {1, 0, 1}, {2, 0, 1}, {3, 0, 1},
-                      {2, -1, 0}, {1, -2, 0}}));
+              (Points{{0, 0, 0}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {2, -1, 0}, {1, -2, 0}}));
 }
 
 TEST(Singles, FailsOnAMoveThatIsNeitherOrthogonalNorDiagonal) {
@@ -96,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShiftCase{"short_history_reads_as_padded", {1, 0, 1, 0, 0}, {0, 1, 1, 0, 0}},
         ShiftCase{"only_bit_zero_counts", {2, 3, 3, 2}, {0, 1, 1, 0}},
         // Fewer than four events: the empty slots still shift the history, so flags hold.
-        ShiftCase{"two_events_keep_their_flags", {1, 0}, {1, 0}},
-        ShiftCase{"one_event", {1}, {1}},
+        ShiftCase{"two_events_keep_their_flags", {1, 0}, {1, 0}}, ShiftCase{"one_event", {1}, {1}},
         ShiftCase{"no_events", {}, {}}),
     [](const auto& info) { return info.param.name; });
 

@@ -1,11 +1,11 @@
 #include "planning/zingl_plotter.h"
 
+#include "planning/curve_sampling.h"
+
 #include <cmath>
 #include <numbers>
 #include <variant>
 #include <vector>
-
-#include "planning/curve_sampling.h"
 
 namespace vantrel::planning {
 
@@ -13,7 +13,9 @@ namespace {
 
 using geom::Point;
 
-Point cut(Point p) { return {std::trunc(p.x), std::trunc(p.y)}; }
+Point cut(Point p) {
+    return {std::trunc(p.x), std::trunc(p.y)};
+}
 
 // Direction from p2 towards p1 in whole degrees, cut toward zero.
 int direction_degrees(const HalvornLine& line) {
@@ -65,9 +67,8 @@ void plot_arc(PlotState& state, const geom::Arc& arc, const geom::Segment* succe
 
 void plot_close(PlotState& state, const geom::Close& close, const geom::Segment* predecessor,
                 std::vector<PlotPoint>& out) {
-    for (Point p : ZinglPlotter::plot_line(close.start.x, close.start.y, close.end.x,
-                                           close.end.y, state.compensate,
-                                           state.angle_compensate))
+    for (Point p : ZinglPlotter::plot_line(close.start.x, close.start.y, close.end.x, close.end.y,
+                                           state.compensate, state.angle_compensate))
         out.push_back({p.x, p.y, flag_cut});
     std::optional<Point> overcut;
     if (close.start != close.end) {
@@ -82,16 +83,15 @@ void plot_close(PlotState& state, const geom::Close& close, const geom::Segment*
         out.push_back({overcut->x, overcut->y, flag_closing_overcut});
 }
 
-void plot_segment(PlotState& state, const geom::Segment& segment,
-                  const geom::Segment* predecessor, const geom::Segment* successor,
-                  std::vector<PlotPoint>& out) {
+void plot_segment(PlotState& state, const geom::Segment& segment, const geom::Segment* predecessor,
+                  const geom::Segment* successor, std::vector<PlotPoint>& out) {
     const auto* line = std::get_if<geom::Line>(&segment);
     if (!line)
         flush_batch(state, out);
     if (line) {
-        for (Point p : ZinglPlotter::plot_line(line->start.x, line->start.y, line->end.x,
-                                               line->end.y, state.compensate,
-                                               state.angle_compensate))
+        for (Point p :
+             ZinglPlotter::plot_line(line->start.x, line->start.y, line->end.x, line->end.y,
+                                     state.compensate, state.angle_compensate))
             state.batch.push_back(cut(p));
         if (auto overcut = corner(state, {line->start, line->end}, successor))
             state.batch.push_back(cut(*overcut));
@@ -143,8 +143,8 @@ Generator<PlotPoint> ZinglPlotter::plot_path(geom::Segment segment, double angle
 LinePoints ZinglPlotter::plot_line(double x0, double y0, double x1, double y1, bool compensate,
                                    double angle_compensate) {
     LinePoints line;
-    line.points[0] = compensate ? expand_line({{x0, y0}, {x1, y1}}, angle_compensate, true)
-                                : cut({x0, y0});
+    line.points[0] =
+        compensate ? expand_line({{x0, y0}, {x1, y1}}, angle_compensate, true) : cut({x0, y0});
     line.count = 1;
     const Point end = cut({x1, y1});
     if (end != line.points[0])

@@ -10,15 +10,15 @@
 // scene units and thinned. Whole numbers throughout except where noted: compensated starts,
 // curve extension points and the Close rule's points keep their fractions, and the device
 // interpreter truncates them when it writes them.
-#include <array>
-#include <cstddef>
-#include <optional>
-
 #include "kernel/base/generator.h"
 #include "planning/plot_point.h"
 #include "platform/geom/path.h"
 #include "platform/geom/point.h"
 #include "platform/geom/segment.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
 
 namespace vantrel::planning {
 

@@ -1,19 +1,17 @@
+#include "planning/point_filters.h"
 #include "planning/zingl_plotter.h"
-
-#include <fmt/format.h>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "platform/geom/path_data.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "planning/point_filters.h"
-#include "platform/geom/path_data.h"
 
 namespace vantrel::planning {
 namespace {
@@ -42,7 +40,8 @@ std::string dump(const Points& points) {
     return text;
 }
 
-MATCHER_P(NearPoint, expected, fmt::format("is within 1e-6 of {}", testing::PrintToString(expected))) {
+MATCHER_P(NearPoint, expected,
+          fmt::format("is within 1e-6 of {}", testing::PrintToString(expected))) {
     return std::abs(arg.x - expected.x) < 1e-6 && std::abs(arg.y - expected.y) < 1e-6 &&
            arg.flag == expected.flag;
 }
@@ -75,28 +74,52 @@ INSTANTIATE_TEST_SUITE_P(
         // side starts in (not cut) and runs 38.19 past the start.
         StreamCase{"closed_square",
                    "M0,0 L1000,0 L1000,1000 L0,1000 Z",
-                   {{0, 0, 1}, {1000, 0, 1}, {1014, 0, 1}, {1000, 14, 1}, {1000, 1000, 1},
-                    {1000, 1014, 1}, {985, 1000, 1}, {-14, 1000, 1},
-                    {0, 1000 - corner_units, 1}, {0, 0, 1}, {0, -close_units, 2}}},
+                   {{0, 0, 1},
+                    {1000, 0, 1},
+                    {1014, 0, 1},
+                    {1000, 14, 1},
+                    {1000, 1000, 1},
+                    {1000, 1014, 1},
+                    {985, 1000, 1},
+                    {-14, 1000, 1},
+                    {0, 1000 - corner_units, 1},
+                    {0, 0, 1},
+                    {0, -close_units, 2}}},
         StreamCase{"open_polyline_has_no_closing_point",
                    "M0,0 L1000,0 L1000,1000 L0,1000",
-                   {{0, 0, 1}, {1000, 0, 1}, {1014, 0, 1}, {1000, 14, 1}, {1000, 1000, 1},
-                    {1000, 1014, 1}, {985, 1000, 1}, {0, 1000, 1}}},
+                   {{0, 0, 1},
+                    {1000, 0, 1},
+                    {1014, 0, 1},
+                    {1000, 14, 1},
+                    {1000, 1000, 1},
+                    {1000, 1014, 1},
+                    {985, 1000, 1},
+                    {0, 1000, 1}}},
         StreamCase{"corner_of_short_lines_is_not_compensated",
                    "M0,0 L30,0 L30,30",
                    {{0, 0, 1}, {30, 0, 1}, {30, 0, 1}, {30, 30, 1}}},
         // The last side ends on the start, so the zero-length Close runs on along it.
         StreamCase{"zero_length_close_overcuts_along_the_last_line",
                    "M0,0 L1000,0 L1000,1000 L0,1000 L0,0 Z",
-                   {{0, 0, 1}, {1000, 0, 1}, {1014, 0, 1}, {1000, 14, 1}, {1000, 1000, 1},
-                    {1000, 1014, 1}, {985, 1000, 1}, {0, 1000, 1}, {-14, 1000, 1}, {0, 985, 1},
-                    {0, 0, 1}, {0, 0, 1}, {0, -close_units, 2}}},
-        StreamCase{"move_between_subpaths_travels",
-                   "M0,0 L100,0 M200,200 L300,200",
-                   {{0, 0, 1}, {100, 0, 1}, {100, 0, 0}, {200, 200, 0}, {200, 200, 1},
-                    {300, 200, 1}}},
-        StreamCase{"fractions_cut_toward_zero", "M-10.7,3.9 L50.5,-20.2",
-                   {{-10, 3, 1}, {50, -20, 1}}},
+                   {{0, 0, 1},
+                    {1000, 0, 1},
+                    {1014, 0, 1},
+                    {1000, 14, 1},
+                    {1000, 1000, 1},
+                    {1000, 1014, 1},
+                    {985, 1000, 1},
+                    {0, 1000, 1},
+                    {-14, 1000, 1},
+                    {0, 985, 1},
+                    {0, 0, 1},
+                    {0, 0, 1},
+                    {0, -close_units, 2}}},
+        StreamCase{
+            "move_between_subpaths_travels",
+            "M0,0 L100,0 M200,200 L300,200",
+            {{0, 0, 1}, {100, 0, 1}, {100, 0, 0}, {200, 200, 0}, {200, 200, 1}, {300, 200, 1}}},
+        StreamCase{
+            "fractions_cut_toward_zero", "M-10.7,3.9 L50.5,-20.2", {{-10, 3, 1}, {50, -20, 1}}},
         StreamCase{"empty_path", "", {}}),
     [](const auto& info) { return info.param.name; });
 
@@ -140,8 +163,7 @@ TEST_P(CrossAngle, MeasuresTheCornerWhicheverWayItIsTurned) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CrossAngle,
-    testing::Values(CornerCase{"straight_on", 180, 0, 180},
-                    CornerCase{"right_angle", 180, -90, 90},
+    testing::Values(CornerCase{"straight_on", 180, 0, 180}, CornerCase{"right_angle", 180, -90, 90},
                     CornerCase{"right_angle_other_way", 180, 90, 90},
                     CornerCase{"ten_and_hundred", 10, 100, 90},
                     // 20 degrees apart across the +-180 seam: a near-hairpin, not 160.
@@ -164,8 +186,8 @@ TEST(PlotPath, CompensatesOnlySharpCornersWhicheverWayTheyTurn) {
     for (int turn = 5; turn <= 165; turn += 10) {
         for (int side : {1, -1}) {
             const double r = side * turn * std::numbers::pi / 180;
-            const Points points = plot(fmt::format("M0,0 L1000,0 L{},{}", 1000 + 1000 * std::cos(r),
-                                                   1000 * std::sin(r)));
+            const Points points = plot(
+                fmt::format("M0,0 L1000,0 L{},{}", 1000 + 1000 * std::cos(r), 1000 * std::sin(r)));
             bool overcut = false;
             for (const PlotPoint& p : points)
                 overcut = overcut || (p.x > 1000.5 && std::abs(p.y) < 0.5);
@@ -176,7 +198,8 @@ TEST(PlotPath, CompensatesOnlySharpCornersWhicheverWayTheyTurn) {
 
 TEST(PlotLine, StartCutOrCompensatedAndEndCut) {
     LinePoints plain = ZinglPlotter::plot_line(0.9, -0.9, 100.7, 0.2, false);
-    EXPECT_EQ(std::vector<Point>(plain.begin(), plain.end()), (std::vector<Point>{{0, 0}, {100, 0}}));
+    EXPECT_EQ(std::vector<Point>(plain.begin(), plain.end()),
+              (std::vector<Point>{{0, 0}, {100, 0}}));
     LinePoints compensated = ZinglPlotter::plot_line(0, 0, 0, 128.5, true, 64.25);
     EXPECT_EQ(std::vector<Point>(compensated.begin(), compensated.end()),
               (std::vector<Point>{{0, 64.25}, {0, 128}}));
@@ -248,15 +271,15 @@ TEST_P(Circle, FollowsTheCircleAndOvercutsTheClose) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, Circle,
-    testing::Values(
-        CircleCase{"four_cubics",
-                   "M3000,2000 C3000,2552.2847498 2552.2847498,3000 2000,3000 "
-                   "C1447.7152502,3000 1000,2552.2847498 1000,2000 "
-                   "C1000,1447.7152502 1447.7152502,1000 2000,1000 "
-                   "C2552.2847498,1000 3000,1447.7152502 3000,2000 Z",
-                   "curve_circle_cubics.txt"},
-        CircleCase{"two_arcs", "M3000,2000 A1000,1000 0 0,1 1000,2000 A1000,1000 0 0,1 3000,2000 Z",
-                   "curve_circle_arcs.txt"}),
+    testing::Values(CircleCase{"four_cubics",
+                               "M3000,2000 C3000,2552.2847498 2552.2847498,3000 2000,3000 "
+                               "C1447.7152502,3000 1000,2552.2847498 1000,2000 "
+                               "C1000,1447.7152502 1447.7152502,1000 2000,1000 "
+                               "C2552.2847498,1000 3000,1447.7152502 3000,2000 Z",
+                               "curve_circle_cubics.txt"},
+                    CircleCase{"two_arcs",
+                               "M3000,2000 A1000,1000 0 0,1 1000,2000 A1000,1000 0 0,1 3000,2000 Z",
+                               "curve_circle_arcs.txt"}),
     [](const auto& info) { return info.param.name; });
 
 // Random open and closed paths of lines, quadratics, cubics and arcs.
@@ -264,18 +287,26 @@ std::string random_path(std::mt19937& random, bool closed) {
     std::uniform_real_distribution<double> coordinate(0, 3000);
     std::uniform_int_distribution<int> kind(0, 3);
     std::uniform_int_distribution<int> count(1, 12);
-    auto pt = [&] { return fmt::format("{},{}", std::round(coordinate(random)),
-                                       std::round(coordinate(random))); };
+    auto pt = [&] {
+        return fmt::format("{},{}", std::round(coordinate(random)), std::round(coordinate(random)));
+    };
     std::string d = "M" + pt();
     for (int i = count(random); i > 0; --i) {
         switch (kind(random)) {
-        case 0: d += " L" + pt(); break;
-        case 1: d += " Q" + pt() + " " + pt(); break;
-        case 2: d += " C" + pt() + " " + pt() + " " + pt(); break;
+        case 0:
+            d += " L" + pt();
+            break;
+        case 1:
+            d += " Q" + pt() + " " + pt();
+            break;
+        case 2:
+            d += " C" + pt() + " " + pt() + " " + pt();
+            break;
         default:
             d += fmt::format(" A{},{} {} {},{} ", std::round(coordinate(random)) + 1,
-                             std::round(coordinate(random)) + 1, kind(random) * 30, kind(random) % 2,
-                             kind(random) / 2) + pt();
+                             std::round(coordinate(random)) + 1, kind(random) * 30,
+                             kind(random) % 2, kind(random) / 2) +
+                 pt();
         }
     }
     return closed ? d + " Z" : d;
@@ -332,8 +363,10 @@ TEST(PlotPath, StreamsTakenInTurnsDoNotMeet) {
     for (bool more = true; more;) {
         auto pa = ga.next();
         auto pb = gb.next();
-        if (pa) turns_a.push_back(*pa);
-        if (pb) turns_b.push_back(*pb);
+        if (pa)
+            turns_a.push_back(*pa);
+        if (pb)
+            turns_b.push_back(*pb);
         more = pa || pb;
     }
     EXPECT_EQ(turns_a, alone_a);
@@ -351,10 +384,17 @@ TEST(PlotPath, GroupedSquareFromItsFirstPoint) {
                     geom::parse_path("M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z"), corner_mm,
                     close_mm)))
         points.push_back(p);
-    EXPECT_THAT(points, near_points({{1000, 1000, 0}, {1000, 1000, 1}, {3000, 1000, 1},
-                                     {3014, 1000, 1}, {3000, 1014, 1}, {3000, 3000, 1},
-                                     {3000, 3014, 1}, {2985, 3000, 1}, {985, 3000, 1},
-                                     {1000, 3000 - corner_units, 1}, {1000, 1000, 1},
+    EXPECT_THAT(points, near_points({{1000, 1000, 0},
+                                     {1000, 1000, 1},
+                                     {3000, 1000, 1},
+                                     {3014, 1000, 1},
+                                     {3000, 1014, 1},
+                                     {3000, 3000, 1},
+                                     {3000, 3014, 1},
+                                     {2985, 3000, 1},
+                                     {985, 3000, 1},
+                                     {1000, 3000 - corner_units, 1},
+                                     {1000, 1000, 1},
                                      {1000, 1000 - close_units, 2}}));
 }
 
