@@ -1,14 +1,13 @@
 // Geometry layer figures: path-data parsing in MB/s on a 1 MB string of mixed commands, and
 // flattening (points/s) and exact bounds (segments/s) of 100k cubic segments. The hot loops
 // reuse their output storage, so nothing is allocated per segment.
-#include <benchmark/benchmark.h>
-
-#include <random>
-#include <string>
-
 #include "platform/geom/flatten.h"
 #include "platform/geom/number_format.h"
 #include "platform/geom/path_data.h"
+
+#include <benchmark/benchmark.h>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -27,8 +26,8 @@ const std::string& mixed_path_data() {
         std::string s;
         s.reserve(1 << 20);
         s += "M 0,0";
-        static const char* cmds[] = {"L", "l", "C", "c", "Q", "q", "S", "s", "T", "H", "v",
-                                     "A", "a", "Z M"};
+        static const char* cmds[] = {"L", "l", "C", "c", "Q", "q", "S",
+                                     "s", "T", "H", "v", "A", "a", "Z M"};
         while (s.size() < (1u << 20)) {
             const char* cmd = cmds[rng() % std::size(cmds)];
             s += ' ';
@@ -37,13 +36,19 @@ const std::string& mixed_path_data() {
             int pairs = 1;
             switch (cmd[0]) {
             case 'C':
-            case 'c': pairs = 3; break;
+            case 'c':
+                pairs = 3;
+                break;
             case 'Q':
             case 'q':
             case 'S':
-            case 's': pairs = 2; break;
+            case 's':
+                pairs = 2;
+                break;
             case 'H':
-            case 'v': num(s); continue;
+            case 'v':
+                num(s);
+                continue;
             case 'A':
             case 'a':
                 num(s);
@@ -53,10 +58,12 @@ const std::string& mixed_path_data() {
                 s += (rng() & 1) ? "1" : "0";
                 s += (rng() & 1) ? "1 " : "0 ";
                 break;
-            default: break;
+            default:
+                break;
             }
             for (int i = 0; i < pairs; ++i) {
-                if (i) s += ' ';
+                if (i)
+                    s += ' ';
                 num(s);
                 s += ',';
                 num(s);
@@ -73,7 +80,8 @@ void BM_ParsePathData(benchmark::State& state) {
     for (auto _ : state) {
         path.clear(); // keeps the capacity: no allocation once warmed up
         PathDataResult r = parse_path_data(text, path);
-        if (!r) state.SkipWithError(r.message);
+        if (!r)
+            state.SkipWithError(r.message);
         benchmark::DoNotOptimize(path.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -123,9 +131,8 @@ void BM_FlattenCubics(benchmark::State& state) {
     }
     const double points = static_cast<double>(out.points.size());
     state.counters["points"] = points;
-    state.counters["points/s"] =
-        benchmark::Counter(points * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["points/s"] = benchmark::Counter(
+        points * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel("tolerance " + format_number(tolerance) + " scene units");
 }
 BENCHMARK(BM_FlattenCubics)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
@@ -136,18 +143,19 @@ void BM_BBoxCubics(benchmark::State& state) {
         BBox b = path.bbox();
         benchmark::DoNotOptimize(b);
     }
-    state.counters["segments/s"] = benchmark::Counter(
-        static_cast<double>(path.size()) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["segments/s"] = benchmark::Counter(static_cast<double>(path.size()) *
+                                                          static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BBoxCubics)->Unit(benchmark::kMillisecond);
 
 void BM_LengthCubics(benchmark::State& state) {
     const Path& path = cubic_path();
-    for (auto _ : state) benchmark::DoNotOptimize(path.length(0.01, 2));
-    state.counters["segments/s"] = benchmark::Counter(
-        static_cast<double>(path.size()) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(path.length(0.01, 2));
+    state.counters["segments/s"] = benchmark::Counter(static_cast<double>(path.size()) *
+                                                          static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
     state.SetLabel("error 0.01, depth 2 (the operation time estimate)");
 }
 BENCHMARK(BM_LengthCubics)->Unit(benchmark::kMillisecond);

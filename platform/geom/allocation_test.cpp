@@ -2,15 +2,14 @@
 // transforms in place) allocate nothing per segment once their storage has grown. Counted by
 // replacing the global operator new in this test binary (not under AddressSanitizer, which
 // owns the allocator there).
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "platform/geom/flatten.h"
 #include "platform/geom/path_data.h"
 #include "platform/geom/shapes.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <new>
 
 #if !defined(__SANITIZE_ADDRESS__)
 namespace {
@@ -18,11 +17,16 @@ std::atomic<long> allocations{0};
 }
 void* operator new(std::size_t n) {
     allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #endif
 
 namespace vantrel::geom {
@@ -52,7 +56,9 @@ TEST(Allocation, HotLoopsReuseTheirStorage) {
     EXPECT_EQ(allocations.load() - before, 0);
 }
 #else
-TEST(Allocation, SkippedUnderAddressSanitizer) { GTEST_SKIP(); }
+TEST(Allocation, SkippedUnderAddressSanitizer) {
+    GTEST_SKIP();
+}
 #endif
 
 } // namespace

@@ -5,21 +5,31 @@
 namespace vantrel::geom {
 
 namespace {
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_alpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 std::optional<AngleUnit> unit_of(std::string_view u) {
     auto eq = [&](std::string_view w) {
-        if (u.size() != w.size()) return false;
+        if (u.size() != w.size())
+            return false;
         for (std::size_t i = 0; i < u.size(); ++i)
-            if ((u[i] | 0x20) != w[i]) return false;
+            if ((u[i] | 0x20) != w[i])
+                return false;
         return true;
     };
-    if (u.empty()) return AngleUnit::None;
-    if (u == "%") return AngleUnit::Percent;
-    if (eq("deg")) return AngleUnit::Deg;
-    if (eq("grad")) return AngleUnit::Grad;
-    if (eq("rad")) return AngleUnit::Rad;
-    if (eq("turn")) return AngleUnit::Turn;
+    if (u.empty())
+        return AngleUnit::None;
+    if (u == "%")
+        return AngleUnit::Percent;
+    if (eq("deg"))
+        return AngleUnit::Deg;
+    if (eq("grad"))
+        return AngleUnit::Grad;
+    if (eq("rad"))
+        return AngleUnit::Rad;
+    if (eq("turn"))
+        return AngleUnit::Turn;
     return std::nullopt;
 }
 } // namespace
@@ -27,11 +37,16 @@ std::optional<AngleUnit> unit_of(std::string_view u) {
 double Angle::to_radians() const {
     switch (unit) {
     case AngleUnit::None:
-    case AngleUnit::Deg: return radians(value);
-    case AngleUnit::Grad: return value * (tau / 400.0);
-    case AngleUnit::Rad: return value;
-    case AngleUnit::Turn: return value * tau;
-    case AngleUnit::Percent: return value * (tau / 100.0);
+    case AngleUnit::Deg:
+        return radians(value);
+    case AngleUnit::Grad:
+        return value * (tau / 400.0);
+    case AngleUnit::Rad:
+        return value;
+    case AngleUnit::Turn:
+        return value * tau;
+    case AngleUnit::Percent:
+        return value * (tau / 100.0);
     }
     return value;
 }
@@ -39,11 +54,16 @@ double Angle::to_radians() const {
 double Angle::to_degrees() const {
     switch (unit) {
     case AngleUnit::None:
-    case AngleUnit::Deg: return value;
-    case AngleUnit::Grad: return value * 0.9;
-    case AngleUnit::Rad: return degrees(value);
-    case AngleUnit::Turn: return value * 360.0;
-    case AngleUnit::Percent: return value * 3.6;
+    case AngleUnit::Deg:
+        return value;
+    case AngleUnit::Grad:
+        return value * 0.9;
+    case AngleUnit::Rad:
+        return degrees(value);
+    case AngleUnit::Turn:
+        return value * 360.0;
+    case AngleUnit::Percent:
+        return value * 3.6;
     }
     return value;
 }
@@ -51,15 +71,18 @@ double Angle::to_degrees() const {
 bool scan_angle(std::string_view text, std::size_t& pos, Angle& out) {
     std::size_t i = pos;
     double v;
-    if (!scan_number(text, i, v)) return false;
+    if (!scan_number(text, i, v))
+        return false;
     std::size_t u = i;
     if (u < text.size() && text[u] == '%') {
         ++u;
     } else {
-        while (u < text.size() && is_alpha(text[u])) ++u;
+        while (u < text.size() && is_alpha(text[u]))
+            ++u;
     }
     auto unit = unit_of(text.substr(i, u - i));
-    if (!unit) return false;
+    if (!unit)
+        return false;
     out = {v, *unit};
     pos = u;
     return true;
@@ -69,9 +92,11 @@ std::optional<Angle> Angle::parse(std::string_view text) {
     std::size_t pos = 0;
     skip_space(text, pos);
     Angle a;
-    if (!scan_angle(text, pos, a)) return std::nullopt;
+    if (!scan_angle(text, pos, a))
+        return std::nullopt;
     skip_space(text, pos);
-    if (pos != text.size()) return std::nullopt;
+    if (pos != text.size())
+        return std::nullopt;
     return a;
 }
 

@@ -10,8 +10,12 @@ namespace vantrel::geom {
 
 constexpr double tau = 2.0 * std::numbers::pi;
 
-constexpr double radians(double degrees) { return degrees * (std::numbers::pi / 180.0); }
-constexpr double degrees(double radians) { return radians * (180.0 / std::numbers::pi); }
+constexpr double radians(double degrees) {
+    return degrees * (std::numbers::pi / 180.0);
+}
+constexpr double degrees(double radians) {
+    return radians * (180.0 / std::numbers::pi);
+}
 
 enum class AngleUnit { None, Deg, Grad, Rad, Turn, Percent };
 

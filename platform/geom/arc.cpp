@@ -1,11 +1,11 @@
 #include "platform/geom/arc.h"
 
+#include "platform/geom/angle.h"
+#include "platform/geom/curve_length.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
-#include "platform/geom/angle.h"
-#include "platform/geom/curve_length.h"
 
 namespace vantrel::geom {
 
@@ -18,7 +18,8 @@ void cos_sin_degrees(double deg, double& co, double& si) {
     const double q = deg / 90.0;
     if (std::isfinite(q) && q == std::nearbyint(q) && std::fabs(q) < 1e15) {
         long k = static_cast<long>(std::fmod(q, 4.0));
-        if (k < 0) k += 4;
+        if (k < 0)
+            k += 4;
         static constexpr double cs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
         co = cs[k][0];
         si = cs[k][1];
@@ -28,14 +29,21 @@ void cos_sin_degrees(double deg, double& co, double& si) {
     si = std::sin(radians(deg));
 }
 
-bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(Point p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 } // namespace
 
 Arc::Arc(Point start, Point end, double rx, double ry, double rotation_degrees, bool large_arc,
          bool sweep)
-    : start_(start), end_(end), rx_(std::fabs(rx)), ry_(std::fabs(ry))
-    , rotation_degrees_(rotation_degrees), large_arc_(large_arc), sweep_(sweep) {
+    : start_(start)
+    , end_(end)
+    , rx_(std::fabs(rx))
+    , ry_(std::fabs(ry))
+    , rotation_degrees_(rotation_degrees)
+    , large_arc_(large_arc)
+    , sweep_(sweep) {
     cos_sin_degrees(rotation_degrees_, cos_r_, sin_r_);
     centre_ = lerp(start, end, 0.5);
     if (start == end || rx_ == 0.0 || ry_ == 0.0 || !finite(start) || !finite(end) ||
@@ -50,7 +58,8 @@ Arc::Arc(Point start, Point end, double rx, double ry, double rotation_degrees, 
     const double lambda = (x1p * x1p) / (rx_ * rx_) + (y1p * y1p) / (ry_ * ry_);
     if (lambda > 1.0 + 1e-12) {
         const double s = std::sqrt(lambda);
-        if (!std::isfinite(rx_ * s) || !std::isfinite(ry_ * s)) return;
+        if (!std::isfinite(rx_ * s) || !std::isfinite(ry_ * s))
+            return;
         rx_ *= s;
         ry_ *= s;
     }
@@ -58,7 +67,8 @@ Arc::Arc(Point start, Point end, double rx, double ry, double rotation_degrees, 
     const double num = rx2 * ry2 - rx2 * y1p * y1p - ry2 * x1p * x1p;
     const double den = rx2 * y1p * y1p + ry2 * x1p * x1p;
     double coef = den == 0.0 ? 0.0 : std::sqrt(std::max(0.0, num / den));
-    if (large_arc_ == sweep_) coef = -coef;
+    if (large_arc_ == sweep_)
+        coef = -coef;
     const double cxp = coef * rx_ * y1p / ry_;
     const double cyp = -coef * ry_ * x1p / rx_;
     centre_ = {cos_r_ * cxp - sin_r_ * cyp + (start.x + end.x) / 2,
@@ -67,8 +77,10 @@ Arc::Arc(Point start, Point end, double rx, double ry, double rotation_degrees, 
     const double vx = (-x1p - cxp) / rx_, vy = (-y1p - cyp) / ry_;
     theta_ = std::atan2(uy, ux);
     delta_ = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-    if (!sweep_ && delta_ > 0) delta_ -= 2 * pi;
-    else if (sweep_ && delta_ < 0) delta_ += 2 * pi;
+    if (!sweep_ && delta_ > 0)
+        delta_ -= 2 * pi;
+    else if (sweep_ && delta_ < 0)
+        delta_ += 2 * pi;
     degenerate_ = !(std::isfinite(theta_) && std::isfinite(delta_) && finite(centre_));
 }
 
@@ -88,11 +100,14 @@ Arc Arc::from_centre(Point centre, double rx, double ry, double rotation, double
     a.start_ = a.point_at_angle(theta);
     a.end_ = a.point_at_angle(theta + delta);
     a.degenerate_ = a.rx_ == 0.0 || a.ry_ == 0.0 || delta == 0.0 || !std::isfinite(delta);
-    if (a.degenerate_) a.delta_ = 0.0;
+    if (a.degenerate_)
+        a.delta_ = 0.0;
     return a;
 }
 
-double Arc::rotation() const { return radians(rotation_degrees_); }
+double Arc::rotation() const {
+    return radians(rotation_degrees_);
+}
 
 Point Arc::point_at_angle(double u) const {
     const double cu = std::cos(u), su = std::sin(u);
@@ -106,20 +121,25 @@ Point Arc::derivative_at_angle(double u) const {
 }
 
 Point Arc::point(double t) const {
-    if (t == 0.0) return start_;
-    if (t == 1.0) return end_;
-    if (degenerate_) return lerp(start_, end_, t);
+    if (t == 0.0)
+        return start_;
+    if (t == 1.0)
+        return end_;
+    if (degenerate_)
+        return lerp(start_, end_, t);
     return point_at_angle(theta_ + t * delta_);
 }
 
 Point Arc::derivative(double t) const {
-    if (degenerate_) return end_ - start_;
+    if (degenerate_)
+        return end_ - start_;
     return derivative_at_angle(theta_ + t * delta_) * delta_;
 }
 
 BBox Arc::bbox() const {
     BBox b(start_, end_);
-    if (degenerate_) return b;
+    if (degenerate_)
+        return b;
     const double ux = std::atan2(-ry_ * sin_r_, rx_ * cos_r_);
     const double uy = std::atan2(ry_ * cos_r_, rx_ * sin_r_);
     const double candidates[4] = {ux, ux + pi, uy, uy + pi};
@@ -127,15 +147,19 @@ BBox Arc::bbox() const {
         // Angular distance from theta along the direction of travel, in [0, 2 pi).
         double off = delta_ > 0 ? u - theta_ : theta_ - u;
         off = std::fmod(off, 2 * pi);
-        if (off < 0) off += 2 * pi;
-        if (off <= std::fabs(delta_)) b.include(point_at_angle(u));
+        if (off < 0)
+            off += 2 * pi;
+        if (off <= std::fabs(delta_))
+            b.include(point_at_angle(u));
     }
     return b;
 }
 
 double Arc::length(double error, int min_depth) const {
-    if (degenerate_) return distance(start_, end_);
-    if (rx_ == ry_) return rx_ * std::fabs(delta_);
+    if (degenerate_)
+        return distance(start_, end_);
+    if (rx_ == ry_)
+        return rx_ * std::fabs(delta_);
     return detail::curve_length([this](double t) { return derivative(t); }, 0.0, 1.0, error,
                                 min_depth);
 }
@@ -156,7 +180,8 @@ Arc Arc::transformed(const Matrix& m) const {
     r.start_ = m.apply(start_);
     r.end_ = m.apply(end_);
     r.centre_ = m.apply(centre_);
-    if (degenerate_) return r;
+    if (degenerate_)
+        return r;
     // L = linear part of m times the ellipse's axes; the ellipse point is centre + L (cos u,
     // sin u). Closed-form 2x2 SVD: L = R(phi) diag(sx, sy) R(th), sy < 0 for a mirror.
     const double l00 = m.a * rx_ * cos_r_ + m.c * rx_ * sin_r_;
@@ -194,8 +219,10 @@ Arc Arc::transformed(const Matrix& m) const {
 }
 
 int Arc::cubic_count(double max_slice) const {
-    if (degenerate_) return start_ == end_ ? 0 : 1;
-    if (!(max_slice > 0.0)) max_slice = pi / 2;
+    if (degenerate_)
+        return start_ == end_ ? 0 : 1;
+    if (!(max_slice > 0.0))
+        max_slice = pi / 2;
     const double n = std::ceil(std::fabs(delta_) / max_slice - 1e-12);
     return static_cast<int>(std::clamp(n, 1.0, 65536.0));
 }

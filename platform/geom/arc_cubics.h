@@ -1,14 +1,15 @@
 #pragma once
 // Arc::for_each_cubic, defined after CubicBezier (included at the end of segment.h).
-#include <cmath>
-
 #include "platform/geom/segment.h"
+
+#include <cmath>
 
 namespace vantrel::geom {
 
 template <class F> void Arc::for_each_cubic(F&& f, double max_slice) const {
     const int n = cubic_count(max_slice);
-    if (n == 0) return;
+    if (n == 0)
+        return;
     if (degenerate_) {
         f(CubicBezier{start_, lerp(start_, end_, 1.0 / 3), lerp(start_, end_, 2.0 / 3), end_});
         return;

@@ -1,11 +1,9 @@
 #include "platform/geom/arc.h"
-
-#include <gtest/gtest.h>
+#include "platform/geom/transform_parser.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
-
-#include "platform/geom/transform_parser.h"
 
 namespace vantrel::geom {
 namespace {
@@ -104,16 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ArcBoxCase{"upper_half", Arc({0, 0}, {20, 0}, 10, 10, 0, false, true), 0, -10, 20, 0},
         ArcBoxCase{"lower_half", Arc({0, 0}, {20, 0}, 10, 10, 0, false, false), 0, 0, 20, 10},
-        ArcBoxCase{"quarter_inside_no_extremum", Arc({10, 0}, {0, 10}, 10, 10, 0, false, true),
-                   0, 0, 10, 10},
+        ArcBoxCase{"quarter_inside_no_extremum", Arc({10, 0}, {0, 10}, 10, 10, 0, false, true), 0,
+                   0, 10, 10},
         ArcBoxCase{"three_quarters", Arc({10, 0}, {0, -10}, 10, 10, 0, true, true), -10, -10, 10,
                    10},
         // u = 0 to pi of the ellipse rx 2, ry 1 turned 45 degrees about the origin: from
         // (sqrt 2, sqrt 2) to (-sqrt 2, -sqrt 2); the extrema are +-sqrt(2.5) on each axis.
         ArcBoxCase{"rotated_ellipse_half", Arc({r2, r2}, {-r2, -r2}, 2, 1, 45, false, true), -h45,
                    -r2, r2, h45},
-        ArcBoxCase{"rotated_ellipse_other_half",
-                   Arc({-r2, -r2}, {r2, r2}, 2, 1, 45, false, true), -r2, -h45, h45, r2}),
+        ArcBoxCase{"rotated_ellipse_other_half", Arc({-r2, -r2}, {r2, r2}, 2, 1, 45, false, true),
+                   -r2, -h45, h45, r2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Arc, EllipseLength) {
@@ -149,10 +147,12 @@ TEST_P(ArcUnderMatrix, StaysTheImageOfTheArc) {
         // The endpoint form alone describes the same arc.
         const Arc again(t.start(), t.end(), t.rx(), t.ry(), t.rotation_degrees(), t.large_arc(),
                         t.sweep());
-        for (int i = 0; i <= 8; ++i) expect_point(again.point(i / 8.0), t.point(i / 8.0), 1e-7);
+        for (int i = 0; i <= 8; ++i)
+            expect_point(again.point(i / 8.0), t.point(i / 8.0), 1e-7);
         // Exact bounds of the image agree with dense sampling.
         BBox dense;
-        for (int i = 0; i <= 20000; ++i) dense.include(m.apply(a.point(i / 20000.0)));
+        for (int i = 0; i <= 20000; ++i)
+            dense.include(m.apply(a.point(i / 20000.0)));
         const BBox b = t.bbox();
         EXPECT_NEAR(b.min_x, dense.min_x, 1e-4);
         EXPECT_NEAR(b.min_y, dense.min_y, 1e-4);
@@ -165,19 +165,16 @@ TEST_P(ArcUnderMatrix, StaysTheImageOfTheArc) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ArcUnderMatrix,
-    ::testing::Values(ArcMapCase{"identity", "", false},
-                      ArcMapCase{"rotate", "rotate(37)", false},
-                      ArcMapCase{"uniform_scale", "scale(3)", false},
-                      ArcMapCase{"non_uniform_scale", "scale(3, 0.5)", false},
-                      ArcMapCase{"skew_x", "skewX(30)", false},
-                      ArcMapCase{"skew_y_and_rotate", "rotate(-20) skewY(40) translate(5,5)",
-                                 false},
-                      ArcMapCase{"mirror_x", "scale(-1, 1)", true},
-                      ArcMapCase{"mirror_y", "scale(1, -1)", true},
-                      ArcMapCase{"dxf_scale_s_minus_s", "translate(0, 8000) scale(1000, -1000)",
-                                 true},
-                      ArcMapCase{"mirror_and_skew", "skewX(25) scale(-2, 1.5)", true},
-                      ArcMapCase{"general", "matrix(1.3 -0.4 0.7 2.1 -5 9)", false}),
+    ::testing::Values(
+        ArcMapCase{"identity", "", false}, ArcMapCase{"rotate", "rotate(37)", false},
+        ArcMapCase{"uniform_scale", "scale(3)", false},
+        ArcMapCase{"non_uniform_scale", "scale(3, 0.5)", false},
+        ArcMapCase{"skew_x", "skewX(30)", false},
+        ArcMapCase{"skew_y_and_rotate", "rotate(-20) skewY(40) translate(5,5)", false},
+        ArcMapCase{"mirror_x", "scale(-1, 1)", true}, ArcMapCase{"mirror_y", "scale(1, -1)", true},
+        ArcMapCase{"dxf_scale_s_minus_s", "translate(0, 8000) scale(1000, -1000)", true},
+        ArcMapCase{"mirror_and_skew", "skewX(25) scale(-2, 1.5)", true},
+        ArcMapCase{"general", "matrix(1.3 -0.4 0.7 2.1 -5 9)", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Arc, ReversedSwapsEndsAndFlipsSweep) {
@@ -187,7 +184,8 @@ TEST(Arc, ReversedSwapsEndsAndFlipsSweep) {
     EXPECT_EQ(r.end(), a.start());
     EXPECT_EQ(r.sweep(), !a.sweep());
     EXPECT_EQ(r.large_arc(), a.large_arc());
-    for (int i = 0; i <= 10; ++i) expect_point(r.point(i / 10.0), a.point(1 - i / 10.0));
+    for (int i = 0; i <= 10; ++i)
+        expect_point(r.point(i / 10.0), a.point(1 - i / 10.0));
 }
 
 TEST(Arc, ToCubicsStaysOnTheEllipse) {

@@ -1,11 +1,11 @@
 #pragma once
 // Axis-aligned bounding box. A default box is empty (it contains nothing); including a point
 // makes it a point box. Bounds are inclusive.
-#include <algorithm>
-#include <limits>
-
 #include "platform/geom/matrix.h"
 #include "platform/geom/point.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace vantrel::geom {
 
@@ -18,9 +18,12 @@ struct BBox {
     constexpr BBox() = default;
     // Box from two corners in any order.
     constexpr BBox(double x0, double y0, double x1, double y1)
-        : min_x(std::min(x0, x1)), min_y(std::min(y0, y1)), max_x(std::max(x0, x1))
+        : min_x(std::min(x0, x1))
+        , min_y(std::min(y0, y1))
+        , max_x(std::max(x0, x1))
         , max_y(std::max(y0, y1)) {}
-    constexpr BBox(Point a, Point b) : BBox(a.x, a.y, b.x, b.y) {}
+    constexpr BBox(Point a, Point b)
+        : BBox(a.x, a.y, b.x, b.y) {}
 
     constexpr bool empty() const { return !(min_x <= max_x && min_y <= max_y); }
     constexpr double width() const { return empty() ? 0.0 : max_x - min_x; }
@@ -54,14 +57,15 @@ struct BBox {
                o.max_y <= max_y;
     }
     constexpr bool intersects(const BBox& o) const {
-        return !empty() && !o.empty() && o.min_x <= max_x && o.max_x >= min_x &&
-               o.min_y <= max_y && o.max_y >= min_y;
+        return !empty() && !o.empty() && o.min_x <= max_x && o.max_x >= min_x && o.min_y <= max_y &&
+               o.max_y >= min_y;
     }
     // The rule "the untransformed box's four corners mapped through the matrix": the box of
     // the four mapped corners. For the tight box of transformed geometry use the geometry's
     // own bbox(matrix) instead; the two differ under rotation and skew.
     BBox corners_transformed(const Matrix& m) const {
-        if (empty()) return {};
+        if (empty())
+            return {};
         BBox r;
         r.include(m.apply({min_x, min_y}));
         r.include(m.apply({max_x, min_y}));
@@ -71,7 +75,8 @@ struct BBox {
     }
     // Exact equality; all empty boxes are equal.
     constexpr bool operator==(const BBox& o) const {
-        if (empty() || o.empty()) return empty() && o.empty();
+        if (empty() || o.empty())
+            return empty() && o.empty();
         return min_x == o.min_x && min_y == o.min_y && max_x == o.max_x && max_y == o.max_y;
     }
 };
@@ -79,7 +84,8 @@ struct BBox {
 // Box of a range of points.
 template <class It> BBox bbox_of_points(It first, It last) {
     BBox b;
-    for (; first != last; ++first) b.include(*first);
+    for (; first != last; ++first)
+        b.include(*first);
     return b;
 }
 

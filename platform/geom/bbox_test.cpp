@@ -1,8 +1,7 @@
 #include "platform/geom/bbox.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace vantrel::geom {

@@ -1,27 +1,33 @@
 #include "platform/geom/color.h"
 
+#include "platform/geom/angle.h"
+#include "platform/geom/number_format.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-
-#include "platform/geom/angle.h"
-#include "platform/geom/number_format.h"
 
 namespace vantrel::geom {
 
 namespace {
 
 int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-int to_byte(double v) { return static_cast<int>(std::nearbyint(std::clamp(v, 0.0, 255.0))); }
+int to_byte(double v) {
+    return static_cast<int>(std::nearbyint(std::clamp(v, 0.0, 255.0)));
+}
 
 bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) !=
             std::tolower(static_cast<unsigned char>(b[i])))
@@ -32,11 +38,15 @@ bool iequals(std::string_view a, std::string_view b) {
 std::optional<Color> parse_hex(std::string_view h) {
     int v[8];
     for (std::size_t i = 0; i < h.size(); ++i)
-        if ((v[i] = hex_value(h[i])) < 0) return std::nullopt;
+        if ((v[i] = hex_value(h[i])) < 0)
+            return std::nullopt;
     switch (h.size()) {
-    case 3: return Color::from_rgb(v[0] * 17, v[1] * 17, v[2] * 17);
-    case 4: return Color::from_rgb(v[0] * 17, v[1] * 17, v[2] * 17, v[3] * 17);
-    case 6: return Color::from_rgb(v[0] * 16 + v[1], v[2] * 16 + v[3], v[4] * 16 + v[5]);
+    case 3:
+        return Color::from_rgb(v[0] * 17, v[1] * 17, v[2] * 17);
+    case 4:
+        return Color::from_rgb(v[0] * 17, v[1] * 17, v[2] * 17, v[3] * 17);
+    case 6:
+        return Color::from_rgb(v[0] * 16 + v[1], v[2] * 16 + v[3], v[4] * 16 + v[5]);
     case 8:
         return Color::from_rgb(v[0] * 16 + v[1], v[2] * 16 + v[3], v[4] * 16 + v[5],
                                v[6] * 16 + v[7]);
@@ -58,16 +68,19 @@ int function_args(std::string_view body, Component* out) {
     int count = 0;
     skip_space(body, pos);
     while (pos < body.size()) {
-        if (count == 4) return -1;
+        if (count == 4)
+            return -1;
         double v;
-        if (!scan_number(body, pos, v)) return -1;
+        if (!scan_number(body, pos, v))
+            return -1;
         Component c{v, false, {}};
         if (pos < body.size() && body[pos] == '%') {
             c.percent = true;
             ++pos;
         } else {
             std::size_t u = pos;
-            while (u < body.size() && std::isalpha(static_cast<unsigned char>(body[u]))) ++u;
+            while (u < body.size() && std::isalpha(static_cast<unsigned char>(body[u])))
+                ++u;
             c.unit = body.substr(pos, u - pos);
             pos = u;
         }
@@ -76,7 +89,8 @@ int function_args(std::string_view body, Component* out) {
         if (pos < body.size() && (body[pos] == ',' || body[pos] == '/')) {
             ++pos;
             skip_space(body, pos);
-            if (pos == body.size()) return -1;
+            if (pos == body.size())
+                return -1;
         }
     }
     return count;
@@ -89,43 +103,55 @@ double alpha_of(const Component& c) {
 std::optional<Color> parse_rgb(std::string_view body) {
     Component c[4];
     const int n = function_args(body, c);
-    if (n != 3 && n != 4) return std::nullopt;
+    if (n != 3 && n != 4)
+        return std::nullopt;
     int rgb[3];
     for (int i = 0; i < 3; ++i) {
-        if (!c[i].unit.empty()) return std::nullopt;
+        if (!c[i].unit.empty())
+            return std::nullopt;
         rgb[i] = to_byte(c[i].percent ? c[i].value * 255.0 / 100.0 : c[i].value);
     }
     int a = 255;
     if (n == 4) {
-        if (!c[3].unit.empty()) return std::nullopt;
+        if (!c[3].unit.empty())
+            return std::nullopt;
         a = to_byte(alpha_of(c[3]));
     }
     return Color::from_rgb(rgb[0], rgb[1], rgb[2], a);
 }
 
 double hue_to_rgb(double m1, double m2, double h) {
-    if (h < 0) h += 1;
-    if (h > 1) h -= 1;
-    if (h * 6 < 1) return m1 + (m2 - m1) * h * 6;
-    if (h * 2 < 1) return m2;
-    if (h * 3 < 2) return m1 + (m2 - m1) * (2.0 / 3.0 - h) * 6;
+    if (h < 0)
+        h += 1;
+    if (h > 1)
+        h -= 1;
+    if (h * 6 < 1)
+        return m1 + (m2 - m1) * h * 6;
+    if (h * 2 < 1)
+        return m2;
+    if (h * 3 < 2)
+        return m1 + (m2 - m1) * (2.0 / 3.0 - h) * 6;
     return m1;
 }
 
 std::optional<Color> parse_hsl(std::string_view body) {
     Component c[4];
     const int n = function_args(body, c);
-    if (n != 3 && n != 4) return std::nullopt;
+    if (n != 3 && n != 4)
+        return std::nullopt;
     double hue_deg = c[0].value;
-    if (c[0].percent) return std::nullopt;
+    if (c[0].percent)
+        return std::nullopt;
     if (!c[0].unit.empty()) {
         std::string text = "0";
         text.append(c[0].unit);
         auto unit = Angle::parse(text);
-        if (!unit) return std::nullopt;
+        if (!unit)
+            return std::nullopt;
         hue_deg = Angle{c[0].value, unit->unit}.to_degrees();
     }
-    if (!c[1].unit.empty() || !c[2].unit.empty()) return std::nullopt;
+    if (!c[1].unit.empty() || !c[2].unit.empty())
+        return std::nullopt;
     // Saturation and lightness are percentages; a bare number is read as one too.
     const double s = std::clamp(c[1].value / 100.0, 0.0, 1.0);
     const double l = std::clamp(c[2].value / 100.0, 0.0, 1.0);
@@ -134,7 +160,8 @@ std::optional<Color> parse_hsl(std::string_view body) {
     const double m1 = l * 2 - m2;
     int a = 255;
     if (n == 4) {
-        if (!c[3].unit.empty()) return std::nullopt;
+        if (!c[3].unit.empty())
+            return std::nullopt;
         a = to_byte(alpha_of(c[3]));
     }
     return Color::from_rgb(to_byte(hue_to_rgb(m1, m2, h + 1.0 / 3) * 255),
@@ -152,42 +179,57 @@ void append_hex(std::string& s, int byte) {
 
 std::optional<Color> Color::parse(std::string_view text, Color current_color) {
     std::size_t b = 0, e = text.size();
-    while (b < e && is_svg_space(text[b])) ++b;
-    while (e > b && is_svg_space(text[e - 1])) --e;
+    while (b < e && is_svg_space(text[b]))
+        ++b;
+    while (e > b && is_svg_space(text[e - 1]))
+        --e;
     text = text.substr(b, e - b);
-    if (text.empty()) return std::nullopt;
-    if (text[0] == '#') return parse_hex(text.substr(1));
+    if (text.empty())
+        return std::nullopt;
+    if (text[0] == '#')
+        return parse_hex(text.substr(1));
     const std::size_t open = text.find('(');
     if (open != std::string_view::npos) {
-        if (text.back() != ')') return std::nullopt;
+        if (text.back() != ')')
+            return std::nullopt;
         std::string_view name = text.substr(0, open);
-        while (!name.empty() && is_svg_space(name.back())) name.remove_suffix(1);
+        while (!name.empty() && is_svg_space(name.back()))
+            name.remove_suffix(1);
         const std::string_view body = text.substr(open + 1, text.size() - open - 2);
-        if (iequals(name, "rgb") || iequals(name, "rgba")) return parse_rgb(body);
-        if (iequals(name, "hsl") || iequals(name, "hsla")) return parse_hsl(body);
+        if (iequals(name, "rgb") || iequals(name, "rgba"))
+            return parse_rgb(body);
+        if (iequals(name, "hsl") || iequals(name, "hsla"))
+            return parse_hsl(body);
         return std::nullopt;
     }
-    if (iequals(text, "none")) return none();
-    if (iequals(text, "transparent")) return from_argb(0);
-    if (iequals(text, "currentcolor")) return current_color;
+    if (iequals(text, "none"))
+        return none();
+    if (iequals(text, "transparent"))
+        return from_argb(0);
+    if (iequals(text, "currentcolor"))
+        return current_color;
     return color_by_name(text);
 }
 
 Color Color::with_opacity(double opacity) const {
-    if (!valued_) return *this;
+    if (!valued_)
+        return *this;
     const int a = to_byte(std::clamp(opacity, 0.0, 1.0) * 255.0);
     return from_argb((argb_ & 0x00ffffffu) | (static_cast<std::uint32_t>(a) << 24));
 }
 
 Color Color::with_opacity_folded(double opacity) const {
-    if (!valued_) return *this;
+    if (!valued_)
+        return *this;
     return with_opacity(this->opacity() * std::clamp(opacity, 0.0, 1.0));
 }
 
 std::string Color::to_text() const {
-    if (!valued_) return "none";
+    if (!valued_)
+        return "none";
     std::string s = "#";
-    if (alpha() != 255) append_hex(s, alpha());
+    if (alpha() != 255)
+        append_hex(s, alpha());
     append_hex(s, red());
     append_hex(s, green());
     append_hex(s, blue());
@@ -195,7 +237,8 @@ std::string Color::to_text() const {
 }
 
 std::string Color::to_rgb_text() const {
-    if (!valued_) return "none";
+    if (!valued_)
+        return "none";
     std::string s = "#";
     append_hex(s, red());
     append_hex(s, green());
@@ -204,12 +247,16 @@ std::string Color::to_rgb_text() const {
 }
 
 std::string Color::to_css_text() const {
-    if (!valued_) return "none";
+    if (!valued_)
+        return "none";
     std::string s = to_rgb_text();
-    if (alpha() != 255) append_hex(s, alpha());
+    if (alpha() != 255)
+        append_hex(s, alpha());
     return s;
 }
 
-double Color::rgb_distance(Color o) const { return std::sqrt(double(rgb_distance_squared(o))); }
+double Color::rgb_distance(Color o) const {
+    return std::sqrt(double(rgb_distance_squared(o)));
+}
 
 } // namespace vantrel::geom

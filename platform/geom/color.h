@@ -58,7 +58,8 @@ public:
     // (other than -1) is taken as the same 32 bits.
     constexpr std::int64_t to_int() const { return valued_ ? std::int64_t(argb_) : -1; }
     static constexpr Color from_int(std::int64_t v) {
-        if (v == -1) return none();
+        if (v == -1)
+            return none();
         return Color(static_cast<std::uint32_t>(v & 0xffffffff));
     }
 
@@ -74,7 +75,9 @@ public:
     }
 
 private:
-    constexpr explicit Color(std::uint32_t argb) : argb_(argb), valued_(true) {}
+    constexpr explicit Color(std::uint32_t argb)
+        : argb_(argb)
+        , valued_(true) {}
     std::uint32_t argb_ = 0;
     bool valued_ = false;
 };

@@ -1,8 +1,8 @@
 // The 147 colour keywords of SVG 1.1 (section 4.4), sorted for binary search.
+#include "platform/geom/color.h"
+
 #include <algorithm>
 #include <cctype>
-
-#include "platform/geom/color.h"
 
 namespace vantrel::geom {
 
@@ -159,18 +159,25 @@ constexpr NamedColor table[] = {
 static_assert(std::size(table) == 147);
 } // namespace
 
-const NamedColor* named_colors_begin() { return std::begin(table); }
-const NamedColor* named_colors_end() { return std::end(table); }
+const NamedColor* named_colors_begin() {
+    return std::begin(table);
+}
+const NamedColor* named_colors_end() {
+    return std::end(table);
+}
 
 std::optional<Color> color_by_name(std::string_view name) {
     char lower[32];
-    if (name.empty() || name.size() > sizeof lower) return std::nullopt;
+    if (name.empty() || name.size() > sizeof lower)
+        return std::nullopt;
     for (std::size_t i = 0; i < name.size(); ++i)
         lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
     const std::string_view key(lower, name.size());
-    auto it = std::lower_bound(std::begin(table), std::end(table), key,
-                               [](const NamedColor& row, std::string_view k) { return row.name < k; });
-    if (it == std::end(table) || it->name != key) return std::nullopt;
+    auto it =
+        std::lower_bound(std::begin(table), std::end(table), key,
+                         [](const NamedColor& row, std::string_view k) { return row.name < k; });
+    if (it == std::end(table) || it->name != key)
+        return std::nullopt;
     return Color::from_argb(it->argb);
 }
 

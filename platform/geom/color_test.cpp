@@ -23,35 +23,35 @@ TEST_P(ColorParse, Packs) {
 // hsl by the CSS algorithm).
 INSTANTIATE_TEST_SUITE_P(
     Rows, ColorParse,
-    ::testing::Values(
-        ColorCase{"hex3", "#f0a", 0xffff00aa}, ColorCase{"hex4_alpha_last", "#f0a8", 0x88ff00aa},
-        ColorCase{"hex6", "#12AbeF", 0xff12abef},
-        ColorCase{"hex8_alpha_last", "#11223380", 0x80112233},
-        ColorCase{"rgb_integers", "rgb(255, 128, 0)", 0xffff8000},
-        ColorCase{"rgb_percent", "rgb(100%, 50%, 0%)", 0xffff8000},
-        ColorCase{"rgb_clamped", "rgb(300, -20, 12)", 0xffff000c},
-        ColorCase{"rgb_spaces_slash", "rgb(1 2 3 / 50%)", 0x80010203},
-        ColorCase{"rgba_alpha_real", "rgba(0,0,255,0.5)", 0x800000ff},
-        ColorCase{"rgba_alpha_zero", "rgba(10,20,30,0)", 0x000a141e},
-        ColorCase{"rgb_function_case", "RGB(1,2,3)", 0xff010203},
-        ColorCase{"hsl_red", "hsl(0, 100%, 50%)", 0xffff0000},
-        ColorCase{"hsl_green", "hsl(120, 100%, 25%)", 0xff008000},
-        ColorCase{"hsl_blue_negative_hue", "hsl(-120, 100%, 50%)", 0xff0000ff},
-        ColorCase{"hsl_grey", "hsl(0, 0%, 50%)", 0xff808080},
-        ColorCase{"hsl_hue_turn", "hsl(0.5turn, 100%, 50%)", 0xff00ffff},
-        ColorCase{"hsla", "hsla(240, 100%, 50%, 0.25)", 0x400000ff},
-        ColorCase{"keyword", "cornflowerblue", 0xff6495ed},
-        ColorCase{"keyword_case", "DarkSlateGrey", 0xff2f4f4f},
-        ColorCase{"keyword_spaces", "  red ", 0xffff0000},
-        ColorCase{"none_has_no_value", "none", -1},
-        ColorCase{"transparent_is_valued_zero", "transparent", 0},
-        ColorCase{"current_color", "currentColor", 0xff123456}),
+    ::testing::Values(ColorCase{"hex3", "#f0a", 0xffff00aa},
+                      ColorCase{"hex4_alpha_last", "#f0a8", 0x88ff00aa},
+                      ColorCase{"hex6", "#12AbeF", 0xff12abef},
+                      ColorCase{"hex8_alpha_last", "#11223380", 0x80112233},
+                      ColorCase{"rgb_integers", "rgb(255, 128, 0)", 0xffff8000},
+                      ColorCase{"rgb_percent", "rgb(100%, 50%, 0%)", 0xffff8000},
+                      ColorCase{"rgb_clamped", "rgb(300, -20, 12)", 0xffff000c},
+                      ColorCase{"rgb_spaces_slash", "rgb(1 2 3 / 50%)", 0x80010203},
+                      ColorCase{"rgba_alpha_real", "rgba(0,0,255,0.5)", 0x800000ff},
+                      ColorCase{"rgba_alpha_zero", "rgba(10,20,30,0)", 0x000a141e},
+                      ColorCase{"rgb_function_case", "RGB(1,2,3)", 0xff010203},
+                      ColorCase{"hsl_red", "hsl(0, 100%, 50%)", 0xffff0000},
+                      ColorCase{"hsl_green", "hsl(120, 100%, 25%)", 0xff008000},
+                      ColorCase{"hsl_blue_negative_hue", "hsl(-120, 100%, 50%)", 0xff0000ff},
+                      ColorCase{"hsl_grey", "hsl(0, 0%, 50%)", 0xff808080},
+                      ColorCase{"hsl_hue_turn", "hsl(0.5turn, 100%, 50%)", 0xff00ffff},
+                      ColorCase{"hsla", "hsla(240, 100%, 50%, 0.25)", 0x400000ff},
+                      ColorCase{"keyword", "cornflowerblue", 0xff6495ed},
+                      ColorCase{"keyword_case", "DarkSlateGrey", 0xff2f4f4f},
+                      ColorCase{"keyword_spaces", "  red ", 0xffff0000},
+                      ColorCase{"none_has_no_value", "none", -1},
+                      ColorCase{"transparent_is_valued_zero", "transparent", 0},
+                      ColorCase{"current_color", "currentColor", 0xff123456}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Color, RejectsNonColours) {
-    for (const char* bad : {"", "#", "#12", "#12345", "#1234567", "#ggg", "rgb(1,2)",
-                            "rgb(1,2,3,4,5)", "rgb(1,2,3", "rgb(1mm,2,3)", "hsl(1%,2%,3%)",
-                            "notacolour", "url(#a)", "rgb(1,2,3,)"})
+    for (const char* bad :
+         {"", "#", "#12", "#12345", "#1234567", "#ggg", "rgb(1,2)", "rgb(1,2,3,4,5)", "rgb(1,2,3",
+          "rgb(1mm,2,3)", "hsl(1%,2%,3%)", "notacolour", "url(#a)", "rgb(1,2,3,)"})
         EXPECT_FALSE(Color::parse(bad)) << bad;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Internal: adaptive arc-length integration shared by the curve segments.
+#include "platform/geom/point.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "platform/geom/point.h"
 
 namespace vantrel::geom::detail {
 
@@ -17,7 +17,8 @@ template <class D> double gauss_legendre(const D& d, double a, double b) {
                                     0.2369268850561891, 0.2369268850561891};
     const double mid = (a + b) / 2, half = (b - a) / 2;
     double sum = 0.0;
-    for (int i = 0; i < 5; ++i) sum += w[i] * d(mid + half * x[i]).length();
+    for (int i = 0; i < 5; ++i)
+        sum += w[i] * d(mid + half * x[i]).length();
     return sum * half;
 }
 
@@ -28,7 +29,8 @@ double adaptive_length(const D& d, double a, double b, double whole, double erro
     const double left = gauss_legendre(d, a, m);
     const double right = gauss_legendre(d, m, b);
     const double both = left + right;
-    if (depth + 1 >= max_length_depth) return both;
+    if (depth + 1 >= max_length_depth)
+        return both;
     if (depth + 1 >= min_depth &&
         std::fabs(both - whole) <= std::max(error, 1e-14 * std::fabs(both)))
         return both;
@@ -37,8 +39,8 @@ double adaptive_length(const D& d, double a, double b, double whole, double erro
 }
 
 // Length of the curve whose derivative is d, over the parameter range [a, b].
-template <class D> double curve_length(const D& d, double a, double b, double error,
-                                       int min_depth) {
+template <class D>
+double curve_length(const D& d, double a, double b, double error, int min_depth) {
     return adaptive_length(d, a, b, gauss_legendre(d, a, b), error, 0, min_depth);
 }
 

@@ -1,18 +1,19 @@
 #include "platform/geom/debug_svg.h"
 
-#include <algorithm>
-
 #include "platform/geom/number_format.h"
 #include "platform/geom/path_data.h"
+
+#include <algorithm>
 
 namespace vantrel::geom {
 
 std::string debug_svg(std::span<const Path> paths, double stroke_width) {
-    static constexpr const char* colours[] = {"black", "red", "blue", "green", "orange",
-                                              "purple"};
+    static constexpr const char* colours[] = {"black", "red", "blue", "green", "orange", "purple"};
     BBox box;
-    for (const Path& p : paths) box.include(p.bbox());
-    if (box.empty()) box = BBox(0, 0, 1, 1);
+    for (const Path& p : paths)
+        box.include(p.bbox());
+    if (box.empty())
+        box = BBox(0, 0, 1, 1);
     const double margin = std::max({box.width(), box.height(), 1.0}) * 0.05;
     std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"";
     append_number(s, box.min_x - margin);

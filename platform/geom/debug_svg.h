@@ -1,10 +1,10 @@
 #pragma once
 // A picture of paths as a small standalone SVG document, to look at geometry from a test
 // (write the text to a file and open it). Not the program's SVG writer.
+#include "platform/geom/path.h"
+
 #include <span>
 #include <string>
-
-#include "platform/geom/path.h"
 
 namespace vantrel::geom {
 

@@ -8,7 +8,8 @@ namespace vantrel::geom {
 namespace {
 
 int steps_for(double n) {
-    if (!(n >= 1.0)) return 1; // also catches NaN
+    if (!(n >= 1.0))
+        return 1; // also catches NaN
     return static_cast<int>(std::min(std::ceil(n), double(max_flatten_steps)));
 }
 
@@ -21,9 +22,11 @@ double safe_tolerance(double tolerance) {
 int flatten_steps(const Segment& s, double tolerance) {
     const double tol = safe_tolerance(tolerance);
     switch (s.index()) {
-    case 0: return 0; // Move
+    case 0:
+        return 0; // Move
     case 1:
-    case 5: return 1; // Line, Close
+    case 5:
+        return 1; // Line, Close
     case 2: {
         // |B''| = 2 |P0 - 2 P1 + P2|; chord error <= |B''| / (8 n^2).
         const auto& q = std::get<QuadraticBezier>(s);
@@ -39,7 +42,8 @@ int flatten_steps(const Segment& s, double tolerance) {
     }
     case 4: {
         const auto& a = std::get<Arc>(s);
-        if (a.is_degenerate()) return 1;
+        if (a.is_degenerate())
+            return 1;
         // |P''(u)| <= the larger radius R; chord error <= R h^2 / 8 for a step h in u.
         const double r = std::max(a.rx(), a.ry());
         return steps_for(std::fabs(a.delta()) * std::sqrt(r / (8 * tol)));
@@ -50,7 +54,8 @@ int flatten_steps(const Segment& s, double tolerance) {
 
 void flatten_segment(const Segment& s, double tolerance, std::vector<Point>& out) {
     const int n = flatten_steps(s, tolerance);
-    if (n == 0) return;
+    if (n == 0)
+        return;
     if (n == 1) {
         out.push_back(end_point(s));
         return;
@@ -59,19 +64,22 @@ void flatten_segment(const Segment& s, double tolerance, std::vector<Point>& out
     switch (s.index()) {
     case 2: {
         const auto& q = std::get<QuadraticBezier>(s);
-        for (int i = 1; i < n; ++i) out.push_back(q.point(i * inv));
+        for (int i = 1; i < n; ++i)
+            out.push_back(q.point(i * inv));
         out.push_back(q.end);
         return;
     }
     case 3: {
         const auto& c = std::get<CubicBezier>(s);
-        for (int i = 1; i < n; ++i) out.push_back(c.point(i * inv));
+        for (int i = 1; i < n; ++i)
+            out.push_back(c.point(i * inv));
         out.push_back(c.end);
         return;
     }
     case 4: {
         const auto& a = std::get<Arc>(s);
-        for (int i = 1; i < n; ++i) out.push_back(a.point(i * inv));
+        for (int i = 1; i < n; ++i)
+            out.push_back(a.point(i * inv));
         out.push_back(a.end());
         return;
     }

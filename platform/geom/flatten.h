@@ -3,10 +3,10 @@
 // (uniform parameter steps whose count comes from a bound on the second derivative, so no
 // point of a chord is farther than tolerance from the curve). Lines and Closes give their end
 // point. Output goes into caller-owned flat storage: nothing is allocated per segment.
+#include "platform/geom/path.h"
+
 #include <cstddef>
 #include <vector>
-
-#include "platform/geom/path.h"
 
 namespace vantrel::geom {
 

@@ -1,12 +1,10 @@
 #include "platform/geom/flatten.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <numbers>
-
 #include "platform/geom/path_data.h"
 #include "platform/geom/shapes.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
 
 namespace vantrel::geom {
 namespace {

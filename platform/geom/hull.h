@@ -1,8 +1,8 @@
 #pragma once
 // Convex hull of a point set.
-#include <vector>
-
 #include "platform/geom/point.h"
+
+#include <vector>
 
 namespace vantrel::geom {
 

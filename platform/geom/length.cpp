@@ -1,19 +1,25 @@
 #include "platform/geom/length.h"
 
-#include <cmath>
-
 #include "platform/geom/number_format.h"
+
+#include <cmath>
 
 namespace vantrel::geom {
 
 namespace {
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_alpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equals_lower(std::string_view text, std::string_view lower_word) {
-    if (text.size() != lower_word.size()) return false;
+    if (text.size() != lower_word.size())
+        return false;
     for (std::size_t i = 0; i < text.size(); ++i)
-        if (lower(text[i]) != lower_word[i]) return false;
+        if (lower(text[i]) != lower_word[i])
+            return false;
     return true;
 }
 
@@ -28,7 +34,8 @@ std::optional<LengthUnit> unit_of(std::string_view u) {
                                    {"in", LengthUnit::In}, {"%", LengthUnit::Percent},
                                    {"em", LengthUnit::Em}, {"ex", LengthUnit::Ex}};
     for (const Row& r : rows)
-        if (equals_lower(u, r.text)) return r.unit;
+        if (equals_lower(u, r.text))
+            return r.unit;
     return std::nullopt;
 }
 } // namespace
@@ -36,15 +43,24 @@ std::optional<LengthUnit> unit_of(std::string_view u) {
 double Length::resolve(const LengthContext& ctx) const {
     switch (unit) {
     case LengthUnit::None:
-    case LengthUnit::Px: return value;
-    case LengthUnit::Pt: return value * ctx.ppi / 72.0;
-    case LengthUnit::Pc: return value * ctx.ppi / 6.0;
-    case LengthUnit::Mm: return value * ctx.ppi / 25.4;
-    case LengthUnit::Cm: return value * ctx.ppi / 2.54;
-    case LengthUnit::In: return value * ctx.ppi;
-    case LengthUnit::Percent: return value * ctx.reference / 100.0;
-    case LengthUnit::Em: return value * ctx.font_size;
-    case LengthUnit::Ex: return value * ctx.font_size / 2.0;
+    case LengthUnit::Px:
+        return value;
+    case LengthUnit::Pt:
+        return value * ctx.ppi / 72.0;
+    case LengthUnit::Pc:
+        return value * ctx.ppi / 6.0;
+    case LengthUnit::Mm:
+        return value * ctx.ppi / 25.4;
+    case LengthUnit::Cm:
+        return value * ctx.ppi / 2.54;
+    case LengthUnit::In:
+        return value * ctx.ppi;
+    case LengthUnit::Percent:
+        return value * ctx.reference / 100.0;
+    case LengthUnit::Em:
+        return value * ctx.font_size;
+    case LengthUnit::Ex:
+        return value * ctx.font_size / 2.0;
     }
     return value;
 }
@@ -52,15 +68,18 @@ double Length::resolve(const LengthContext& ctx) const {
 bool scan_length(std::string_view text, std::size_t& pos, Length& out) {
     std::size_t i = pos;
     double v;
-    if (!scan_number(text, i, v)) return false;
+    if (!scan_number(text, i, v))
+        return false;
     std::size_t u = i;
     if (u < text.size() && text[u] == '%') {
         ++u;
     } else {
-        while (u < text.size() && is_alpha(text[u])) ++u;
+        while (u < text.size() && is_alpha(text[u]))
+            ++u;
     }
     auto unit = unit_of(text.substr(i, u - i));
-    if (!unit) return false;
+    if (!unit)
+        return false;
     out = {v, *unit};
     pos = u;
     return true;
@@ -70,24 +89,36 @@ std::optional<Length> Length::parse(std::string_view text) {
     std::size_t pos = 0;
     skip_space(text, pos);
     Length l;
-    if (!scan_length(text, pos, l)) return std::nullopt;
+    if (!scan_length(text, pos, l))
+        return std::nullopt;
     skip_space(text, pos);
-    if (pos != text.size()) return std::nullopt;
+    if (pos != text.size())
+        return std::nullopt;
     return l;
 }
 
 std::string_view unit_text(LengthUnit unit) {
     switch (unit) {
-    case LengthUnit::None: return "";
-    case LengthUnit::Px: return "px";
-    case LengthUnit::Pt: return "pt";
-    case LengthUnit::Pc: return "pc";
-    case LengthUnit::Mm: return "mm";
-    case LengthUnit::Cm: return "cm";
-    case LengthUnit::In: return "in";
-    case LengthUnit::Percent: return "%";
-    case LengthUnit::Em: return "em";
-    case LengthUnit::Ex: return "ex";
+    case LengthUnit::None:
+        return "";
+    case LengthUnit::Px:
+        return "px";
+    case LengthUnit::Pt:
+        return "pt";
+    case LengthUnit::Pc:
+        return "pc";
+    case LengthUnit::Mm:
+        return "mm";
+    case LengthUnit::Cm:
+        return "cm";
+    case LengthUnit::In:
+        return "in";
+    case LengthUnit::Percent:
+        return "%";
+    case LengthUnit::Em:
+        return "em";
+    case LengthUnit::Ex:
+        return "ex";
     }
     return "";
 }

@@ -17,9 +17,9 @@ enum class LengthUnit { None, Px, Pt, Pc, Mm, Cm, In, Percent, Em, Ex };
 
 // What a length resolves against.
 struct LengthContext {
-    double ppi = 96.0;        // user units per inch
-    double reference = 0.0;   // the 100% length (a width, a height or a diagonal)
-    double font_size = 16.0;  // 1em, in user units
+    double ppi = 96.0;       // user units per inch
+    double reference = 0.0;  // the 100% length (a width, a height or a diagonal)
+    double font_size = 16.0; // 1em, in user units
 };
 
 struct Length {

@@ -1,10 +1,8 @@
+#include "platform/geom/angle.h"
 #include "platform/geom/length.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
-
-#include "platform/geom/angle.h"
+#include <gtest/gtest.h>
 
 namespace vantrel::geom {
 namespace {
@@ -29,20 +27,20 @@ TEST_P(LengthRule, Resolves) {
 // Expected values by hand from the SVG rule: 1in = ppi, 1pt = ppi/72, 1pc = ppi/6.
 INSTANTIATE_TEST_SUITE_P(
     Rows, LengthRule,
-    ::testing::Values(
-        LengthCase{"bare_number_is_user_units", "12.5", 96, 0, 12.5},
-        LengthCase{"px_is_user_units_at_any_ppi", "3px", 1000, 0, 3},
-        LengthCase{"ten_mm_at_1000_ppi", "10mm", 1000, 0, 393.7007874015748},
-        LengthCase{"one_pt_at_1000_ppi_not_console_rule", "1pt", 1000, 0, 13.888888888888889},
-        LengthCase{"one_pc_at_1000_ppi", "1pc", 1000, 0, 166.66666666666666},
-        LengthCase{"one_inch_at_96", "1in", 96, 0, 96},
-        LengthCase{"cm_at_96", "2.54cm", 96, 0, 96},
-        LengthCase{"mm_310_at_96", "310mm", 96, 0, 1171.6535433070867},
-        LengthCase{"percent_of_reference", "50%", 96, 300, 150},
-        LengthCase{"em_is_font_size", "2em", 96, 0, 20},
-        LengthCase{"ex_is_half_font_size", "2ex", 96, 0, 10},
-        LengthCase{"units_case_insensitive", "1IN", 72, 0, 72},
-        LengthCase{"surrounding_space", "  1e1mm ", 254, 0, 100}),
+    ::testing::Values(LengthCase{"bare_number_is_user_units", "12.5", 96, 0, 12.5},
+                      LengthCase{"px_is_user_units_at_any_ppi", "3px", 1000, 0, 3},
+                      LengthCase{"ten_mm_at_1000_ppi", "10mm", 1000, 0, 393.7007874015748},
+                      LengthCase{"one_pt_at_1000_ppi_not_console_rule", "1pt", 1000, 0,
+                                 13.888888888888889},
+                      LengthCase{"one_pc_at_1000_ppi", "1pc", 1000, 0, 166.66666666666666},
+                      LengthCase{"one_inch_at_96", "1in", 96, 0, 96},
+                      LengthCase{"cm_at_96", "2.54cm", 96, 0, 96},
+                      LengthCase{"mm_310_at_96", "310mm", 96, 0, 1171.6535433070867},
+                      LengthCase{"percent_of_reference", "50%", 96, 300, 150},
+                      LengthCase{"em_is_font_size", "2em", 96, 0, 20},
+                      LengthCase{"ex_is_half_font_size", "2ex", 96, 0, 10},
+                      LengthCase{"units_case_insensitive", "1IN", 72, 0, 72},
+                      LengthCase{"surrounding_space", "  1e1mm ", 254, 0, 100}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Length, RejectsWhatIsNoLength) {
@@ -59,7 +57,9 @@ TEST(Length, ScanStopsAfterUnit) {
     EXPECT_EQ(unit_text(l.unit), "mm");
 }
 
-TEST(Length, DiagonalReference) { EXPECT_DOUBLE_EQ(diagonal_reference(3, 4), std::sqrt(12.5)); }
+TEST(Length, DiagonalReference) {
+    EXPECT_DOUBLE_EQ(diagonal_reference(3, 4), std::sqrt(12.5));
+}
 
 struct AngleCase {
     const char* name;

@@ -1,9 +1,9 @@
 #include "platform/geom/matrix.h"
 
+#include "platform/geom/number_format.h"
+
 #include <cmath>
 #include <numbers>
-
-#include "platform/geom/number_format.h"
 
 namespace vantrel::geom {
 
@@ -15,7 +15,8 @@ void exact_cos_sin(double angle, double& co, double& si) {
     const double k = std::nearbyint(quarter);
     if (quarter == k && std::fabs(k) < 1e15) {
         long m = static_cast<long>(std::fmod(k, 4.0));
-        if (m < 0) m += 4;
+        if (m < 0)
+            m += 4;
         static constexpr double cs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
         co = cs[m][0];
         si = cs[m][1];
@@ -50,17 +51,28 @@ Matrix Matrix::skewing_y(double angle, double cx, double cy) {
 
 std::optional<Matrix> Matrix::inverse() const {
     const double det = determinant();
-    if (det == 0.0 || !std::isfinite(det)) return std::nullopt;
+    if (det == 0.0 || !std::isfinite(det))
+        return std::nullopt;
     const double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
     return Matrix{ia, ib, ic, id, -(ia * e + ic * f), -(ib * e + id * f)};
 }
 
-double Matrix::rotation_angle() const { return std::atan2(b, a); }
+double Matrix::rotation_angle() const {
+    return std::atan2(b, a);
+}
 
-Matrix& Matrix::post(const Matrix& m) { return *this = m * *this; }
-Matrix& Matrix::pre(const Matrix& m) { return *this = *this * m; }
-Matrix& Matrix::post_translate(double tx, double ty) { return post(translation(tx, ty)); }
-Matrix& Matrix::pre_translate(double tx, double ty) { return pre(translation(tx, ty)); }
+Matrix& Matrix::post(const Matrix& m) {
+    return *this = m * *this;
+}
+Matrix& Matrix::pre(const Matrix& m) {
+    return *this = *this * m;
+}
+Matrix& Matrix::post_translate(double tx, double ty) {
+    return post(translation(tx, ty));
+}
+Matrix& Matrix::pre_translate(double tx, double ty) {
+    return pre(translation(tx, ty));
+}
 Matrix& Matrix::post_scale(double sx, double sy, double cx, double cy) {
     return post(scaling(sx, sy, cx, cy));
 }
@@ -86,19 +98,23 @@ Matrix& Matrix::pre_skew_y(double angle, double cx, double cy) {
     return pre(skewing_y(angle, cx, cy));
 }
 
-static std::string join(std::initializer_list<double> values, const char* open,
-                        const char* close) {
+static std::string join(std::initializer_list<double> values, const char* open, const char* close) {
     std::string s = open;
     bool first = true;
     for (double v : values) {
-        if (!first) s += ", ";
+        if (!first)
+            s += ", ";
         first = false;
         append_number(s, v);
     }
     return s + close;
 }
 
-std::string Matrix::to_text() const { return join({a, c, b, d, e, f}, "[", "]"); }
-std::string Matrix::to_svg() const { return join({a, b, c, d, e, f}, "matrix(", ")"); }
+std::string Matrix::to_text() const {
+    return join({a, c, b, d, e, f}, "[", "]");
+}
+std::string Matrix::to_svg() const {
+    return join({a, b, c, d, e, f}, "matrix(", ")");
+}
 
 } // namespace vantrel::geom

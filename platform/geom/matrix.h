@@ -6,10 +6,10 @@
 // Composition: A * B is "B first, then A" (the SVG list "A B" gives A * B). The post_* forms
 // apply the new transform after the current one (M = T * M); the pre_* forms apply it before
 // (M = M * T). All of them change the matrix in place and return it.
+#include "platform/geom/point.h"
+
 #include <optional>
 #include <string>
-
-#include "platform/geom/point.h"
 
 namespace vantrel::geom {
 
@@ -18,7 +18,12 @@ struct Matrix {
 
     constexpr Matrix() = default;
     constexpr Matrix(double a_, double b_, double c_, double d_, double e_, double f_)
-        : a(a_), b(b_), c(c_), d(d_), e(e_), f(f_) {}
+        : a(a_)
+        , b(b_)
+        , c(c_)
+        , d(d_)
+        , e(e_)
+        , f(f_) {}
 
     static constexpr Matrix identity() { return {}; }
     static constexpr Matrix translation(double tx, double ty) { return {1, 0, 0, 1, tx, ty}; }
@@ -73,9 +78,8 @@ struct Matrix {
 
 // A * B: B applied first, then A.
 constexpr Matrix operator*(const Matrix& A, const Matrix& B) {
-    return {A.a * B.a + A.c * B.b,       A.b * B.a + A.d * B.b,
-            A.a * B.c + A.c * B.d,       A.b * B.c + A.d * B.d,
-            A.a * B.e + A.c * B.f + A.e, A.b * B.e + A.d * B.f + A.f};
+    return {A.a * B.a + A.c * B.b, A.b * B.a + A.d * B.b,       A.a * B.c + A.c * B.d,
+            A.b * B.c + A.d * B.d, A.a * B.e + A.c * B.f + A.e, A.b * B.e + A.d * B.f + A.f};
 }
 
 } // namespace vantrel::geom

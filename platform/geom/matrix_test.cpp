@@ -1,8 +1,7 @@
 #include "platform/geom/matrix.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace vantrel::geom {
 namespace {

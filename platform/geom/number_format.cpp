@@ -32,29 +32,38 @@ std::string format_number(double v) {
 
 std::string format_real(double v) {
     std::string s = format_number(v);
-    if (std::isfinite(v) && s.find_first_of(".e") == std::string::npos) s += ".0";
+    if (std::isfinite(v) && s.find_first_of(".e") == std::string::npos)
+        s += ".0";
     return s;
 }
 
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+static bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool scan_number(std::string_view text, std::size_t& pos, double& value) {
     const std::size_t n = text.size();
     std::size_t i = pos;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
     const std::size_t mantissa = i;
     std::size_t digits = 0;
-    while (i < n && is_digit(text[i])) ++i, ++digits;
+    while (i < n && is_digit(text[i]))
+        ++i, ++digits;
     if (i < n && text[i] == '.') {
         ++i;
-        while (i < n && is_digit(text[i])) ++i, ++digits;
+        while (i < n && is_digit(text[i]))
+            ++i, ++digits;
     }
-    if (digits == 0) return false;
+    if (digits == 0)
+        return false;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t j = i + 1;
-        if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < n && (text[j] == '+' || text[j] == '-'))
+            ++j;
         if (j < n && is_digit(text[j])) {
-            while (j < n && is_digit(text[j])) ++j;
+            while (j < n && is_digit(text[j]))
+                ++j;
             i = j;
         }
     }
@@ -73,14 +82,16 @@ bool scan_number(std::string_view text, std::size_t& pos, double& value) {
     } else if (r.ec != std::errc() || r.ptr != last) {
         return false;
     }
-    if (text[pos] == '-') v = -v;
+    if (text[pos] == '-')
+        v = -v;
     value = v;
     pos = i;
     return true;
 }
 
 void skip_space(std::string_view text, std::size_t& pos) {
-    while (pos < text.size() && is_svg_space(text[pos])) ++pos;
+    while (pos < text.size() && is_svg_space(text[pos]))
+        ++pos;
 }
 
 void skip_comma_space(std::string_view text, std::size_t& pos) {
@@ -95,9 +106,11 @@ bool parse_number(std::string_view text, double& value) {
     std::size_t pos = 0;
     skip_space(text, pos);
     double v;
-    if (!scan_number(text, pos, v)) return false;
+    if (!scan_number(text, pos, v))
+        return false;
     skip_space(text, pos);
-    if (pos != text.size()) return false;
+    if (pos != text.size())
+        return false;
     value = v;
     return true;
 }

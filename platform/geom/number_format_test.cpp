@@ -1,8 +1,7 @@
 #include "platform/geom/number_format.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace vantrel::geom {
@@ -26,7 +25,8 @@ TEST(NumberFormat, RoundTripsRandomDoubles) {
     for (int i = 0; i < 10000; ++i) {
         s ^= s << 13, s ^= s >> 7, s ^= s << 17;
         double v = std::ldexp(static_cast<double>(s >> 11), static_cast<int>(s % 80) - 80);
-        if (s & 1) v = -v;
+        if (s & 1)
+            v = -v;
         std::string t = format_number(v);
         double back = 0;
         ASSERT_TRUE(parse_number(t, back)) << t;
@@ -59,23 +59,21 @@ TEST_P(Scan, Number) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Scan,
-    ::testing::Values(ScanCase{"integer", "12", true, 12, 2},
-                      ScanCase{"plus_sign", "+3", true, 3, 2},
-                      ScanCase{"compact_decimals", "1.5.5", true, 1.5, 3},
-                      ScanCase{"leading_dot", ".5", true, 0.5, 2},
-                      ScanCase{"trailing_dot", "5.", true, 5, 2},
-                      ScanCase{"minus_ends_number", "-1-2", true, -1, 2},
-                      ScanCase{"exponent", "1e3", true, 1000, 3},
-                      ScanCase{"exponent_sign", "2.5E-1x", true, 0.25, 6},
-                      ScanCase{"exponent_without_digits_not_taken", "1e", true, 1, 1},
-                      ScanCase{"exponent_sign_without_digits", "1e-z", true, 1, 1},
-                      ScanCase{"lone_sign", "-", false, 0, 0},
-                      ScanCase{"lone_dot", ".", false, 0, 0},
-                      ScanCase{"infinity_is_not_svg", "inf", false, 0, 0},
-                      ScanCase{"nan_is_not_svg", "nan", false, 0, 0},
-                      ScanCase{"hex_is_not_svg", "0x10", true, 0, 1},
-                      ScanCase{"too_large_is_rejected", "1e999", false, 0, 0},
-                      ScanCase{"tiny_underflows", "1e-999", true, 0.0, 6}),
+    ::testing::Values(
+        ScanCase{"integer", "12", true, 12, 2}, ScanCase{"plus_sign", "+3", true, 3, 2},
+        ScanCase{"compact_decimals", "1.5.5", true, 1.5, 3},
+        ScanCase{"leading_dot", ".5", true, 0.5, 2}, ScanCase{"trailing_dot", "5.", true, 5, 2},
+        ScanCase{"minus_ends_number", "-1-2", true, -1, 2},
+        ScanCase{"exponent", "1e3", true, 1000, 3},
+        ScanCase{"exponent_sign", "2.5E-1x", true, 0.25, 6},
+        ScanCase{"exponent_without_digits_not_taken", "1e", true, 1, 1},
+        ScanCase{"exponent_sign_without_digits", "1e-z", true, 1, 1},
+        ScanCase{"lone_sign", "-", false, 0, 0}, ScanCase{"lone_dot", ".", false, 0, 0},
+        ScanCase{"infinity_is_not_svg", "inf", false, 0, 0},
+        ScanCase{"nan_is_not_svg", "nan", false, 0, 0},
+        ScanCase{"hex_is_not_svg", "0x10", true, 0, 1},
+        ScanCase{"too_large_is_rejected", "1e999", false, 0, 0},
+        ScanCase{"tiny_underflows", "1e-999", true, 0.0, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

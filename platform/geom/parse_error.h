@@ -10,7 +10,8 @@ namespace vantrel::geom {
 class ParseError : public std::runtime_error {
 public:
     ParseError(const std::string& what, std::size_t offset)
-        : std::runtime_error(what + " at offset " + std::to_string(offset)), offset_(offset) {}
+        : std::runtime_error(what + " at offset " + std::to_string(offset))
+        , offset_(offset) {}
     std::size_t offset() const { return offset_; }
 
 private:

@@ -4,11 +4,14 @@
 
 namespace vantrel::geom {
 
-Point Path::current() const { return segments_.empty() ? Point{} : end_point(segments_.back()); }
+Point Path::current() const {
+    return segments_.empty() ? Point{} : end_point(segments_.back());
+}
 
 Path& Path::move_to(Point p) {
     Move m{std::nullopt, p};
-    if (!segments_.empty()) m.start = current();
+    if (!segments_.empty())
+        m.start = current();
     segments_.push_back(m);
     return *this;
 }
@@ -41,44 +44,52 @@ Path& Path::close() {
 }
 
 std::optional<Point> Path::first_point() const {
-    if (segments_.empty()) return std::nullopt;
+    if (segments_.empty())
+        return std::nullopt;
     return end_point(segments_.front());
 }
 
 std::optional<Point> Path::last_point() const {
-    if (segments_.empty()) return std::nullopt;
+    if (segments_.empty())
+        return std::nullopt;
     return end_point(segments_.back());
 }
 
 std::optional<Point> Path::current_subpath_start() const {
-    if (segments_.empty()) return std::nullopt;
+    if (segments_.empty())
+        return std::nullopt;
     for (auto it = segments_.rbegin(); it != segments_.rend(); ++it)
-        if (std::holds_alternative<Move>(*it)) return std::get<Move>(*it).end;
+        if (std::holds_alternative<Move>(*it))
+            return std::get<Move>(*it).end;
     return start_point(segments_.front()).value_or(end_point(segments_.front()));
 }
 
 BBox Path::bbox() const {
     BBox b;
-    for (const Segment& s : segments_) b.include(geom::bbox(s));
+    for (const Segment& s : segments_)
+        b.include(geom::bbox(s));
     return b;
 }
 
 BBox Path::bbox(const Matrix& m) const {
     BBox b;
-    for (const Segment& s : segments_) b.include(geom::bbox(geom::transformed(s, m)));
+    for (const Segment& s : segments_)
+        b.include(geom::bbox(geom::transformed(s, m)));
     return b;
 }
 
 double Path::length(double error, int min_depth) const {
     double sum = 0.0;
-    for (const Segment& s : segments_) sum += geom::length(s, error, min_depth);
+    for (const Segment& s : segments_)
+        sum += geom::length(s, error, min_depth);
     return sum;
 }
 
 std::vector<Point> Path::points_at_fractions(std::span<const double> fractions, double error,
                                              int min_depth) const {
     std::vector<Point> out;
-    if (segments_.empty()) return out;
+    if (segments_.empty())
+        return out;
     out.reserve(fractions.size());
     // cumulative[i]: drawn length up to the end of segment i.
     std::vector<double> cumulative(segments_.size());
@@ -99,11 +110,13 @@ std::vector<Point> Path::points_at_fractions(std::span<const double> fractions, 
         const auto drawn_length = [&](std::size_t k) {
             return cumulative[k] - (k == 0 ? 0.0 : cumulative[k - 1]);
         };
-        while (i < segments_.size() && !(drawn_length(i) > 0.0)) ++i;
+        while (i < segments_.size() && !(drawn_length(i) > 0.0))
+            ++i;
         if (i >= segments_.size()) {
             // Rounding put the target past the end: the end of the last drawn segment.
             i = segments_.size();
-            while (i > 0 && !(drawn_length(i - 1) > 0.0)) --i;
+            while (i > 0 && !(drawn_length(i - 1) > 0.0))
+                --i;
             out.push_back(end_point(segments_[i - 1]));
             continue;
         }
@@ -114,11 +127,11 @@ std::vector<Point> Path::points_at_fractions(std::span<const double> fractions, 
     return out;
 }
 
-std::optional<Point> Path::point_at_fraction(double fraction, double error,
-                                             int min_depth) const {
+std::optional<Point> Path::point_at_fraction(double fraction, double error, int min_depth) const {
     const double f[1] = {fraction};
     std::vector<Point> p = points_at_fractions(f, error, min_depth);
-    if (p.empty()) return std::nullopt;
+    if (p.empty())
+        return std::nullopt;
     return p.front();
 }
 
@@ -129,7 +142,8 @@ std::vector<Path> Path::subpaths() const {
             out.emplace_back();
             out.back().segments_.push_back(Move{std::nullopt, m->end});
         } else {
-            if (out.empty()) out.emplace_back();
+            if (out.empty())
+                out.emplace_back();
             out.back().segments_.push_back(s);
         }
     }
@@ -140,7 +154,8 @@ std::vector<Path::Range> Path::subpath_ranges() const {
     std::vector<Range> out;
     for (std::size_t i = 0; i < segments_.size(); ++i) {
         if (std::holds_alternative<Move>(segments_[i]) || out.empty()) {
-            if (!out.empty()) out.back().end = i;
+            if (!out.empty())
+                out.back().end = i;
             out.push_back({i, segments_.size()});
         }
     }
@@ -189,10 +204,12 @@ Path Path::reversed() const {
     std::size_t e = segs.size();
     while (e > 0) {
         std::size_t b = e - 1;
-        while (b > 0 && !std::holds_alternative<Move>(segs[b])) --b;
+        while (b > 0 && !std::holds_alternative<Move>(segs[b]))
+            --b;
         // Drawn segments of [b, e), without the leading Move and without a trailing Close.
         std::size_t first = b, last = e;
-        if (std::holds_alternative<Move>(segs[first])) ++first;
+        if (std::holds_alternative<Move>(segs[first]))
+            ++first;
         bool closed = false;
         if (last > first && std::holds_alternative<Close>(segs[last - 1])) {
             closed = true;
@@ -204,7 +221,8 @@ Path Path::reversed() const {
         for (std::size_t i = last; i > first; --i) {
             Segment r = geom::reversed(segs[i - 1]);
             // An inner Close (one that is not the subpath's last segment) reverses as a Line.
-            if (const Close* c = std::get_if<Close>(&r)) r = Line{c->start, c->end};
+            if (const Close* c = std::get_if<Close>(&r))
+                r = Line{c->start, c->end};
             out.segments_.push_back(r);
         }
         if (closed) {
@@ -218,8 +236,10 @@ Path Path::reversed() const {
 
 Path& Path::convert_arcs_to_cubics(double max_slice) {
     bool any = false;
-    for (const Segment& s : segments_) any = any || std::holds_alternative<Arc>(s);
-    if (!any) return *this;
+    for (const Segment& s : segments_)
+        any = any || std::holds_alternative<Arc>(s);
+    if (!any)
+        return *this;
     std::vector<Segment> out;
     out.reserve(segments_.size() + 8);
     for (const Segment& s : segments_) {
@@ -227,7 +247,8 @@ Path& Path::convert_arcs_to_cubics(double max_slice) {
         if (!a) {
             out.push_back(s);
         } else if (a->is_degenerate()) {
-            if (a->start() != a->end()) out.push_back(Line{a->start(), a->end()});
+            if (a->start() != a->end())
+                out.push_back(Line{a->start(), a->end()});
         } else {
             a->for_each_cubic([&](const CubicBezier& c) { out.push_back(c); }, max_slice);
         }
@@ -237,8 +258,10 @@ Path& Path::convert_arcs_to_cubics(double max_slice) {
 }
 
 Path& Path::transform(const Matrix& m) {
-    if (m.is_identity()) return *this;
-    for (Segment& s : segments_) s = geom::transformed(s, m);
+    if (m.is_identity())
+        return *this;
+    for (Segment& s : segments_)
+        s = geom::transformed(s, m);
     return *this;
 }
 

@@ -10,21 +10,22 @@
 //   length is looked up. A Move's own end still counts in bbox(): a path is bounded by every
 //   point it names.
 // - Equality is segment-wise and exact.
+#include "platform/geom/bbox.h"
+#include "platform/geom/matrix.h"
+#include "platform/geom/segment.h"
+
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <vector>
-
-#include "platform/geom/bbox.h"
-#include "platform/geom/matrix.h"
-#include "platform/geom/segment.h"
 
 namespace vantrel::geom {
 
 class Path {
 public:
     Path() = default;
-    explicit Path(std::vector<Segment> segments) : segments_(std::move(segments)) {}
+    explicit Path(std::vector<Segment> segments)
+        : segments_(std::move(segments)) {}
 
     // Building, in absolute coordinates. Each drawing call starts at the current end point
     // (the origin on an empty path); move_to gives the Move a start when the path already
@@ -69,8 +70,7 @@ public:
     // The point at a fraction (clamped to [0, 1]) of the drawn length; within the segment
     // reached, the segment's own parameter is used. A path that draws nothing gives its first
     // point; an empty path gives nothing.
-    std::optional<Point> point_at_fraction(double fraction,
-                                           double error = default_length_error,
+    std::optional<Point> point_at_fraction(double fraction, double error = default_length_error,
                                            int min_depth = default_length_min_depth) const;
     // The same for many fractions at once (segment lengths measured once). Empty when the path
     // is empty.

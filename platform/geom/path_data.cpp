@@ -12,7 +12,9 @@ constexpr bool is_number_start(char c) {
 }
 
 struct PathParser {
-    PathParser(std::string_view t, std::vector<Segment>& o) : text(t), out(o) {}
+    PathParser(std::string_view t, std::vector<Segment>& o)
+        : text(t)
+        , out(o) {}
 
     std::string_view text;
     std::vector<Segment>& out;
@@ -42,13 +44,16 @@ struct PathParser {
         }
     }
     bool number(double& v) {
-        if (!scan_number(text, pos, v)) return fail("expected a number", pos);
+        if (!scan_number(text, pos, v))
+            return fail("expected a number", pos);
         separator();
         return true;
     }
     bool pair(Point& p, bool relative) {
-        if (!number(p.x) || !number(p.y)) return false;
-        if (relative) p += current;
+        if (!number(p.x) || !number(p.y))
+            return false;
+        if (relative)
+            p += current;
         return true;
     }
     bool flag(bool& f) {
@@ -62,7 +67,8 @@ struct PathParser {
 
     void emit_move(Point p) {
         Move m{std::nullopt, p};
-        if (!out.empty()) m.start = current;
+        if (!out.empty())
+            m.start = current;
         out.push_back(m);
         current = subpath_start = p;
     }
@@ -73,20 +79,23 @@ struct PathParser {
         switch (c) {
         case 'M': {
             Point p;
-            if (!pair(p, rel)) return false;
+            if (!pair(p, rel))
+                return false;
             emit_move(p);
             break;
         }
         case 'L': {
             Point p;
-            if (!pair(p, rel)) return false;
+            if (!pair(p, rel))
+                return false;
             out.push_back(Line{current, p});
             current = p;
             break;
         }
         case 'H': {
             double x;
-            if (!number(x)) return false;
+            if (!number(x))
+                return false;
             const Point p{rel ? current.x + x : x, current.y};
             out.push_back(Line{current, p});
             current = p;
@@ -94,7 +103,8 @@ struct PathParser {
         }
         case 'V': {
             double y;
-            if (!number(y)) return false;
+            if (!number(y))
+                return false;
             const Point p{current.x, rel ? current.y + y : y};
             out.push_back(Line{current, p});
             current = p;
@@ -104,11 +114,13 @@ struct PathParser {
         case 'S': {
             Point c1, c2, p;
             if (c == 'C') {
-                if (!pair(c1, rel)) return false;
+                if (!pair(c1, rel))
+                    return false;
             } else {
                 c1 = has_cubic_control ? current * 2 - last_cubic_control : current;
             }
-            if (!pair(c2, rel) || !pair(p, rel)) return false;
+            if (!pair(c2, rel) || !pair(p, rel))
+                return false;
             out.push_back(CubicBezier{current, c1, c2, p});
             current = p;
             last_cubic_control = c2;
@@ -119,11 +131,13 @@ struct PathParser {
         case 'T': {
             Point q, p;
             if (c == 'Q') {
-                if (!pair(q, rel)) return false;
+                if (!pair(q, rel))
+                    return false;
             } else {
                 q = has_quad_control ? current * 2 - last_quad_control : current;
             }
-            if (!pair(p, rel)) return false;
+            if (!pair(p, rel))
+                return false;
             out.push_back(QuadraticBezier{current, q, p});
             current = p;
             last_quad_control = q;
@@ -134,8 +148,8 @@ struct PathParser {
             double rx, ry, rotation;
             bool large, sweep;
             Point p;
-            if (!number(rx) || !number(ry) || !number(rotation) || !flag(large) ||
-                !flag(sweep) || !pair(p, rel))
+            if (!number(rx) || !number(ry) || !number(rotation) || !flag(large) || !flag(sweep) ||
+                !pair(p, rel))
                 return false;
             if (p != current) {
                 if (rx == 0.0 || ry == 0.0)
@@ -164,7 +178,8 @@ struct PathParser {
                 return fail(is_number_start(raw) ? "expected a command, not a number"
                                                  : "expected a command",
                             at);
-            if (first && c != 'M') return fail("path data must begin with a move", at);
+            if (first && c != 'M')
+                return fail("path data must begin with a move", at);
             first = false;
             ++pos;
             skip_space(text, pos);
@@ -174,12 +189,15 @@ struct PathParser {
                 has_cubic_control = has_quad_control = false;
                 continue;
             }
-            if (!group(c, rel)) return false;
+            if (!group(c, rel))
+                return false;
             // Implicit repeats; extra pairs after a move are lines.
             const char repeat = c == 'M' ? 'L' : c;
             while (pos < text.size() && is_number_start(text[pos]))
-                if (!group(repeat, rel)) return false;
-            if (trailing_comma) return fail("expected a number", pos);
+                if (!group(repeat, rel))
+                    return false;
+            if (trailing_comma)
+                return fail("expected a number", pos);
         }
         return true;
     }
@@ -195,14 +213,16 @@ PathDataResult parse_path_data(std::string_view text, Path& out) {
         p.current = end_point(segs.back());
         p.subpath_start = out.current_subpath_start().value_or(p.current);
     }
-    if (!p.run()) return p.error;
+    if (!p.run())
+        return p.error;
     return {};
 }
 
 Path parse_path(std::string_view text) {
     Path p;
     PathDataResult r = parse_path_data(text, p);
-    if (!r) throw ParseError(std::string("bad path data: ") + r.message, r.offset);
+    if (!r)
+        throw ParseError(std::string("bad path data: ") + r.message, r.offset);
     return p;
 }
 
@@ -221,7 +241,8 @@ void append_path_data(std::string& out, const Path& path) {
     bool have_current = false;
     const std::size_t begin = out.size();
     auto sep = [&] {
-        if (out.size() > begin && out.back() != ' ') out += ' ';
+        if (out.size() > begin && out.back() != ' ')
+            out += ' ';
     };
     auto ensure_at = [&](Point start) {
         if (!have_current || start != current) {

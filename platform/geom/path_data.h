@@ -7,11 +7,11 @@
 // Lines, S and T full Beziers (control point reflected from the previous C/S or Q/T, else the
 // current point). An arc with a zero radius becomes a Line; one whose ends coincide is left
 // out (SVG 1.1 F.6.2). Every Move after the first has the previous end as its start.
+#include "platform/geom/path.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include "platform/geom/path.h"
 
 namespace vantrel::geom {
 

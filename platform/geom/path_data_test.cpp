@@ -1,10 +1,8 @@
+#include "platform/geom/parse_error.h"
 #include "platform/geom/path_data.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
-
-#include "platform/geom/parse_error.h"
 
 namespace vantrel::geom {
 namespace {
@@ -31,8 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{"relative_line", "M10,20l5,5", "M 10,20 L 15,25"},
         DataCase{"implicit_lines_after_move", "m10 20 5 5 1 1", "M 10,20 L 15,25 L 16,26"},
         DataCase{"implicit_repeats_with_commas", "M0,0L10,0,20,0", "M 0,0 L 10,0 L 20,0"},
-        DataCase{"horizontal_vertical", "M0 0H10V10h-5v-5z",
-                 "M 0,0 L 10,0 L 10,10 L 5,10 L 5,5 Z"},
+        DataCase{"horizontal_vertical", "M0 0H10V10h-5v-5z", "M 0,0 L 10,0 L 10,10 L 5,10 L 5,5 Z"},
         DataCase{"compact_decimals", "M1.5.5L-1-2", "M 1.5,0.5 L -1,-2"},
         DataCase{"leading_dots", "M.5.5", "M 0.5,0.5"},
         DataCase{"exponents", "M1e2,2E-1l1e+1-1e1", "M 100,0.2 L 110,-9.8"},
@@ -46,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{"smooth_quad_alone", "M0 0T10 0", "M 0,0 Q 0,0 10,0"},
         DataCase{"relative_cubic", "M10 10c1 2 3 4 5 6s1 1 2 2",
                  "M 10,10 C 11,12 13,14 15,16 C 17,18 16,17 17,18"},
-        DataCase{"arc_flags_without_separators", "M0 0a25 25 0 1150 0",
-                 "M 0,0 A 25,25 0 1,1 50,0"},
+        DataCase{"arc_flags_without_separators", "M0 0a25 25 0 1150 0", "M 0,0 A 25,25 0 1,1 50,0"},
         DataCase{"arc_relative", "M10 10 a5 5 0 0 1 10 0", "M 10,10 A 5,5 0 0,1 20,10"},
         DataCase{"arc_rotated", "M0 0A10 5 30 0 1 10 0", "M 0,0 A 10,5 30 0,1 10,0"},
         DataCase{"arc_radius_corrected", "M0 0A1 1 0 0 1 10 0", "M 0,0 A 5,5 0 0,1 10,0"},
@@ -127,15 +123,25 @@ TEST(PathData, RoundTripOfRandomPaths) {
         for (int i = 0; i < 20; ++i) {
             Point e{coord(rng), coord(rng)};
             switch (kind(rng)) {
-            case 0: p.move_to(e); break;
-            case 1: p.line_to(e); break;
-            case 2: p.quad_to({coord(rng), coord(rng)}, e); break;
-            case 3: p.cubic_to({coord(rng), coord(rng)}, {coord(rng), coord(rng)}, e); break;
-            case 4:
-                p.arc_to(std::fabs(coord(rng)), std::fabs(coord(rng)), coord(rng) / 100,
-                         rng() & 1, rng() & 1, e);
+            case 0:
+                p.move_to(e);
                 break;
-            case 5: p.close(); break;
+            case 1:
+                p.line_to(e);
+                break;
+            case 2:
+                p.quad_to({coord(rng), coord(rng)}, e);
+                break;
+            case 3:
+                p.cubic_to({coord(rng), coord(rng)}, {coord(rng), coord(rng)}, e);
+                break;
+            case 4:
+                p.arc_to(std::fabs(coord(rng)), std::fabs(coord(rng)), coord(rng) / 100, rng() & 1,
+                         rng() & 1, e);
+                break;
+            case 5:
+                p.close();
+                break;
             }
         }
         const std::string d = write_path_data(p);
@@ -148,10 +154,14 @@ TEST(PathData, RoundTripOfRandomPaths) {
 TEST(PathData, FuzzRandomAndMutatedInput) {
     std::mt19937 rng(987654321);
     const std::string alphabet = "MmLlHhVvCcSsQqTtAaZz0123456789.-+eE, \n\t01";
-    const std::string seeds[] = {
-        "M0 0L10 0 10 10z", "M1.5.5-1-2l3e2 4E-1", "m10 20c1 2 3 4 5 6s7 8 9 10",
-        "M0 0a25 25 0 1150 0", "M0 0Q10 10 20 0T40 0t20 0", "M5 5h10v10H5V5zm1 1",
-        "M0,0A10,5,30,0,1,10,0", "M.1.2.3.4.5.6"};
+    const std::string seeds[] = {"M0 0L10 0 10 10z",
+                                 "M1.5.5-1-2l3e2 4E-1",
+                                 "m10 20c1 2 3 4 5 6s7 8 9 10",
+                                 "M0 0a25 25 0 1150 0",
+                                 "M0 0Q10 10 20 0T40 0t20 0",
+                                 "M5 5h10v10H5V5zm1 1",
+                                 "M0,0A10,5,30,0,1,10,0",
+                                 "M.1.2.3.4.5.6"};
     auto check = [](const std::string& text) {
         Path p;
         PathDataResult r = parse_path_data(text, p);
@@ -168,27 +178,34 @@ TEST(PathData, FuzzRandomAndMutatedInput) {
         std::string s;
         const int len = static_cast<int>(rng() % 80);
         if (i % 3 == 0) {
-            for (int k = 0; k < len; ++k) s += alphabet[rng() % alphabet.size()];
+            for (int k = 0; k < len; ++k)
+                s += alphabet[rng() % alphabet.size()];
         } else if (i % 3 == 1) {
             s = seeds[rng() % std::size(seeds)];
             const int edits = 1 + static_cast<int>(rng() % 6);
             for (int k = 0; k < edits; ++k) {
                 const std::size_t at = s.empty() ? 0 : rng() % (s.size() + 1);
                 switch (rng() % 3) {
-                case 0: s.insert(s.begin() + at, alphabet[rng() % alphabet.size()]); break;
+                case 0:
+                    s.insert(s.begin() + at, alphabet[rng() % alphabet.size()]);
+                    break;
                 case 1:
-                    if (at < s.size()) s.erase(at, 1);
+                    if (at < s.size())
+                        s.erase(at, 1);
                     break;
                 case 2:
-                    if (at < s.size()) s[at] = static_cast<char>(rng() % 256);
+                    if (at < s.size())
+                        s[at] = static_cast<char>(rng() % 256);
                     break;
                 }
             }
         } else {
-            for (int k = 0; k < len; ++k) s += static_cast<char>(rng() % 256);
+            for (int k = 0; k < len; ++k)
+                s += static_cast<char>(rng() % 256);
         }
         check(s);
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
     }
 }
 

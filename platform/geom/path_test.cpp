@@ -1,13 +1,11 @@
 #include "platform/geom/path.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <numbers>
-
 #include "platform/geom/path_data.h"
 #include "platform/geom/shapes.h"
 #include "platform/geom/transform_parser.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
 
 namespace vantrel::geom {
 namespace {
@@ -42,8 +40,10 @@ TEST(Path, FirstAndLastPoints) {
 
 TEST(Path, BuilderMatchesParser) {
     Path b;
-    b.move_to({0, 0}).line_to({10, 0}).quad_to({15, 5}, {10, 10}).cubic_to({5, 15}, {0, 15},
-                                                                           {0, 10});
+    b.move_to({0, 0})
+        .line_to({10, 0})
+        .quad_to({15, 5}, {10, 10})
+        .cubic_to({5, 15}, {0, 15}, {0, 10});
     b.arc_to(5, 5, 0, false, true, {0, 0}).close().move_to({20, 20});
     EXPECT_EQ(b, parse_path("M0 0L10 0Q15 5 10 10C5 15 0 15 0 10A5 5 0 0 1 0 0ZM20 20"));
 }
@@ -92,7 +92,8 @@ TEST(Path, PointAtFractionOfDrawnLength) {
 TEST(Path, HundredAndOneSamplesOfASquare) {
     Path square = parse_path("M0 0H100V100H0Z");
     std::vector<double> f;
-    for (int i = 0; i <= 100; ++i) f.push_back(i / 100.0);
+    for (int i = 0; i <= 100; ++i)
+        f.push_back(i / 100.0);
     std::vector<Point> pts = square.points_at_fractions(f, 10000.0, 5);
     ASSERT_EQ(pts.size(), 101u);
     EXPECT_EQ(pts.front(), Point(0, 0));
@@ -109,7 +110,8 @@ TEST(Path, SplitIntoSubpaths) {
     EXPECT_EQ(write_path_data(parts[0]), "M 0,0 L 1,1");
     EXPECT_EQ(write_path_data(parts[1]), "M 5,5 L 6,6 Z");
     EXPECT_EQ(write_path_data(parts[2]), "M 9,9");
-    for (const Path& s : parts) EXPECT_FALSE(std::get<Move>(s[0]).start);
+    for (const Path& s : parts)
+        EXPECT_FALSE(std::get<Move>(s[0]).start);
     using R = Path::Range;
     EXPECT_EQ(p.subpath_ranges(), (std::vector<R>{{0, 2}, {2, 5}, {5, 6}}));
     EXPECT_TRUE(Path().subpath_ranges().empty());

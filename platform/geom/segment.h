@@ -8,13 +8,13 @@
 // Length arguments: error is the tolerance at which adaptive subdivision stops (the change
 // between one level of subdivision and the next, per piece), min_depth the number of halvings
 // always made. Straight segments and circular arcs are exact.
-#include <optional>
-#include <variant>
-
 #include "platform/geom/arc.h"
 #include "platform/geom/bbox.h"
 #include "platform/geom/matrix.h"
 #include "platform/geom/point.h"
+
+#include <optional>
+#include <variant>
 
 namespace vantrel::geom {
 
@@ -45,7 +45,8 @@ struct QuadraticBezier {
     Point start, control, end;
 
     constexpr Point point(double t) const {
-        if (t == 1.0) return end;
+        if (t == 1.0)
+            return end;
         const double s = 1 - t;
         return start * (s * s) + control * (2 * s * t) + end * (t * t);
     }
@@ -62,7 +63,8 @@ struct CubicBezier {
     Point start, control1, control2, end;
 
     constexpr Point point(double t) const {
-        if (t == 1.0) return end;
+        if (t == 1.0)
+            return end;
         const double s = 1 - t;
         return start * (s * s * s) + control1 * (3 * s * s * t) + control2 * (3 * s * t * t) +
                end * (t * t * t);
@@ -89,7 +91,9 @@ Point end_point(const Segment& s);
 // point(t) of the segment; a Move gives its end.
 Point point_at(const Segment& s, double t);
 // Every segment but a Move draws.
-inline bool is_drawn(const Segment& s) { return !std::holds_alternative<Move>(s); }
+inline bool is_drawn(const Segment& s) {
+    return !std::holds_alternative<Move>(s);
+}
 // Bounds of what the segment covers: a Move is its end point.
 BBox bbox(const Segment& s);
 // Drawn length; a Move is 0.

@@ -1,8 +1,7 @@
 #include "platform/geom/segment.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace vantrel::geom {
 namespace {
@@ -17,8 +16,8 @@ void expect_box(const BBox& b, double x0, double y0, double x1, double y1, doubl
 struct CurveCase {
     const char* name;
     Segment segment;
-    double length;               // reference: dense polyline (4e5 chords) or closed form
-    double x0, y0, x1, y1;       // reference box: the derivative's roots by hand, or dense
+    double length;         // reference: dense polyline (4e5 chords) or closed form
+    double x0, y0, x1, y1; // reference box: the derivative's roots by hand, or dense
 };
 
 class CurveNumbers : public ::testing::TestWithParam<CurveCase> {};
@@ -38,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         CurveCase{"close", Close{{3, 4}, {0, 0}}, 5, 0, 0, 3, 4},
         CurveCase{"move_draws_nothing", Move{Point{0, 0}, {3, 4}}, 0, 3, 4, 3, 4},
         // y(t) = 40 t (1 - t): top at t = 1/2, y = 10; closed-form length.
-        CurveCase{"quad_arch", QuadraticBezier{{0, 0}, {10, 20}, {20, 0}}, 29.57885715089195, 0,
-                  0, 20, 10},
+        CurveCase{"quad_arch", QuadraticBezier{{0, 0}, {10, 20}, {20, 0}}, 29.57885715089195, 0, 0,
+                  20, 10},
         // y(t) = 30 t (1 - t): 7.5 at t = 1/2.
         CurveCase{"cubic_arch", CubicBezier{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, 20.0, 0, 0, 10,
                   7.5},

@@ -1,12 +1,12 @@
 #pragma once
 // SVG basic shapes as paths, following the SVG equivalent-path definitions: a shape that
 // SVG would not render (a non-positive width, height or radius) gives an empty path.
+#include "platform/geom/path.h"
+
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include "platform/geom/path.h"
 
 namespace vantrel::geom {
 

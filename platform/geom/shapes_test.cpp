@@ -1,11 +1,9 @@
+#include "platform/geom/path_data.h"
 #include "platform/geom/shapes.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
-
-#include "platform/geom/path_data.h"
 
 namespace vantrel::geom {
 namespace {
@@ -18,7 +16,9 @@ struct ShapeCase {
 
 class Shapes : public ::testing::TestWithParam<ShapeCase> {};
 
-TEST_P(Shapes, AsPathData) { EXPECT_EQ(write_path_data(GetParam().path), GetParam().data); }
+TEST_P(Shapes, AsPathData) {
+    EXPECT_EQ(write_path_data(GetParam().path), GetParam().data);
+}
 
 const Point tri[] = {{0, 0}, {10, 0}, {5, 8}};
 

@@ -1,16 +1,15 @@
 // Fuzz-style tests of the small text parsers: random and mutated input never crashes or hangs,
 // an error names an offset inside the text, and what reads writes back to the same value.
-#include <gtest/gtest.h>
-
-#include <random>
-#include <string>
-
 #include "platform/geom/angle.h"
 #include "platform/geom/color.h"
 #include "platform/geom/length.h"
 #include "platform/geom/parse_error.h"
 #include "platform/geom/transform_parser.h"
 #include "platform/geom/viewbox.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 namespace vantrel::geom {
 namespace {
@@ -20,12 +19,16 @@ std::string mutate(std::mt19937& rng, std::string s, const std::string& alphabet
     for (int k = 0; k < edits; ++k) {
         const std::size_t at = s.empty() ? 0 : rng() % (s.size() + 1);
         switch (rng() % 3) {
-        case 0: s.insert(s.begin() + at, alphabet[rng() % alphabet.size()]); break;
+        case 0:
+            s.insert(s.begin() + at, alphabet[rng() % alphabet.size()]);
+            break;
         case 1:
-            if (at < s.size()) s.erase(at, 1);
+            if (at < s.size())
+                s.erase(at, 1);
             break;
         default:
-            if (at < s.size()) s[at] = static_cast<char>(rng() % 256);
+            if (at < s.size())
+                s[at] = static_cast<char>(rng() % 256);
         }
     }
     return s;
@@ -55,8 +58,13 @@ TEST(TextFuzz, TransformLists) {
 
 TEST(TextFuzz, ColoursLengthsAnglesViewBoxes) {
     std::mt19937 rng(4242);
-    const std::string seeds[] = {"#ff0080", "rgb(10%, 20, 30)", "hsla(120deg, 50%, 50%, .5)",
-                                 "cornflowerblue", "10mm", "0.25turn", "0 0 100 50",
+    const std::string seeds[] = {"#ff0080",
+                                 "rgb(10%, 20, 30)",
+                                 "hsla(120deg, 50%, 50%, .5)",
+                                 "cornflowerblue",
+                                 "10mm",
+                                 "0.25turn",
+                                 "0 0 100 50",
                                  "xMidYMid slice"};
     const std::string alphabet = "#0123456789abcdefrgbhsla(),% .-mnturdgxXyY";
     for (int i = 0; i < 4000; ++i) {
@@ -67,9 +75,12 @@ TEST(TextFuzz, ColoursLengthsAnglesViewBoxes) {
             }
             ASSERT_EQ(Color::from_int(c->to_int()), *c);
         }
-        if (auto l = Length::parse(s)) (void)l->resolve(96, 100);
-        if (auto a = Angle::parse(s)) (void)a->to_radians();
-        if (auto v = ViewBox::parse(s)) (void)viewbox_transform(*v, {0, 0, 10, 10});
+        if (auto l = Length::parse(s))
+            (void)l->resolve(96, 100);
+        if (auto a = Angle::parse(s))
+            (void)a->to_radians();
+        if (auto v = ViewBox::parse(s))
+            (void)viewbox_transform(*v, {0, 0, 10, 10});
         (void)PreserveAspectRatio::parse(s);
     }
 }

@@ -13,9 +13,9 @@
 // - angle units deg, grad, rad, turn and % of a turn (rotate(0.25turn)); a bare angle is in
 //   degrees.
 // Scale factors are plain numbers (a % factor is divided by 100).
-#include <string_view>
-
 #include "platform/geom/matrix.h"
+
+#include <string_view>
 
 namespace vantrel::geom {
 

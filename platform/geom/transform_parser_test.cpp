@@ -1,10 +1,8 @@
+#include "platform/geom/parse_error.h"
 #include "platform/geom/transform_parser.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
-
-#include "platform/geom/parse_error.h"
+#include <gtest/gtest.h>
 
 namespace vantrel::geom {
 namespace {
@@ -65,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransformCase{"list_with_commas", "scale(2),translate(10,0)", Matrix(2, 0, 0, 2, 20, 0)},
         TransformCase{"no_separator_between_functions", "scale(2)translate(1)",
                       Matrix(2, 0, 0, 2, 2, 0)},
-        TransformCase{"case_insensitive_names", "SKEWX(0) Translate(1)",
-                      Matrix(1, 0, 0, 1, 1, 0)},
+        TransformCase{"case_insensitive_names", "SKEWX(0) Translate(1)", Matrix(1, 0, 0, 1, 1, 0)},
         TransformCase{"spaces_everywhere", "  rotate ( 0 )\n\ttranslate ( 1 , 2 ) ",
                       Matrix(1, 0, 0, 1, 1, 2)}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -88,22 +85,21 @@ TEST_P(BadTransform, FailsWithOffset) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, BadTransform,
-    ::testing::Values(BadCase{"unknown_function", "translate(1) spin(3)", 13},
-                      BadCase{"missing_paren", "scale 2", 6},
-                      BadCase{"unclosed", "scale(2", 7},
-                      BadCase{"not_a_number", "scale(x)", 6},
-                      BadCase{"matrix_arity", "matrix(1 2 3)", 0},
-                      BadCase{"scale_arity_three", "scale(1 2 3)", 0},
-                      BadCase{"rotate_arity_two", "rotate(1 2)", 0},
-                      BadCase{"unit_on_scale", "scale(2mm)", 6},
-                      BadCase{"length_unit_on_angle", "rotate(2mm)", 7},
-                      BadCase{"unknown_unit", "translate(1furlong)", 10},
-                      BadCase{"trailing_comma", "translate(1,)", 12},
-                      BadCase{"double_comma", "translate(1,,2)", 12},
-                      BadCase{"too_many", "matrix(1 2 3 4 5 6 7)", 19}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, BadTransform,
+                         ::testing::Values(BadCase{"unknown_function", "translate(1) spin(3)", 13},
+                                           BadCase{"missing_paren", "scale 2", 6},
+                                           BadCase{"unclosed", "scale(2", 7},
+                                           BadCase{"not_a_number", "scale(x)", 6},
+                                           BadCase{"matrix_arity", "matrix(1 2 3)", 0},
+                                           BadCase{"scale_arity_three", "scale(1 2 3)", 0},
+                                           BadCase{"rotate_arity_two", "rotate(1 2)", 0},
+                                           BadCase{"unit_on_scale", "scale(2mm)", 6},
+                                           BadCase{"length_unit_on_angle", "rotate(2mm)", 7},
+                                           BadCase{"unknown_unit", "translate(1furlong)", 10},
+                                           BadCase{"trailing_comma", "translate(1,)", 12},
+                                           BadCase{"double_comma", "translate(1,,2)", 12},
+                                           BadCase{"too_many", "matrix(1 2 3 4 5 6 7)", 19}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Transform, MatrixTextReadsBack) {
     Matrix m{0.1, -2.5e-7, 1.0 / 3.0, 4, 5e20, -6};

@@ -1,10 +1,10 @@
 #pragma once
 // viewBox and preserveAspectRatio (SVG 1.1 section 7.8, the algorithm of SVG 2 section 8.2):
 // the matrix that maps the viewBox onto a viewport.
+#include "platform/geom/matrix.h"
+
 #include <optional>
 #include <string_view>
-
-#include "platform/geom/matrix.h"
 
 namespace vantrel::geom {
 
@@ -16,8 +16,18 @@ struct ViewBox {
     constexpr bool operator==(const ViewBox&) const = default;
 };
 
-enum class Align { None, XMinYMin, XMidYMin, XMaxYMin, XMinYMid, XMidYMid, XMaxYMid, XMinYMax,
-                   XMidYMax, XMaxYMax };
+enum class Align {
+    None,
+    XMinYMin,
+    XMidYMin,
+    XMaxYMin,
+    XMinYMid,
+    XMidYMid,
+    XMaxYMid,
+    XMinYMax,
+    XMidYMax,
+    XMaxYMax
+};
 enum class MeetOrSlice { Meet, Slice };
 
 struct PreserveAspectRatio {
