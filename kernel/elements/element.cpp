@@ -1,0 +1,95 @@
+#include "kernel/elements/element.h"
+
+#include "kernel/elements/model_lock.h"
+
+#include <charconv>
+
+namespace vantrel::elements {
+
+std::recursive_mutex& model_mutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+ElementPtr Element::clone() const {
+    auto copy = std::make_shared<Element>(payload);
+    copy->matrix = matrix;
+    copy->stroke = stroke;
+    copy->fill = fill;
+    copy->stroke_width = stroke_width;
+    copy->values = values;
+    return copy;
+}
+
+std::optional<geom::BBox> Element::untransformed_bbox() const {
+    geom::BBox box;
+    if (auto p = path())
+        box = p->bbox();
+    else if (auto i = image(); i && i->image && !i->image->empty())
+        box = geom::BBox(0.0, 0.0, i->image->width(), i->image->height());
+    if (box.empty())
+        return std::nullopt;
+    return box;
+}
+
+std::optional<geom::BBox> Element::corners_bbox() const {
+    auto box = untransformed_bbox();
+    if (!box)
+        return std::nullopt;
+    return box->corners_transformed(matrix);
+}
+
+std::optional<geom::BBox> Element::transformed_bbox() const {
+    if (auto p = path()) {
+        auto box = p->bbox(matrix);
+        if (box.empty())
+            return std::nullopt;
+        return box;
+    }
+    // A picture is a rectangle: its mapped corners are its tight box.
+    return corners_bbox();
+}
+
+geom::Path Element::plot_path() const {
+    if (auto p = path())
+        return p->transformed(matrix);
+    geom::Path out;
+    if (is_image()) {
+        if (auto box = transformed_bbox()) {
+            out.move_to({box->min_x, box->min_y})
+                .line_to({box->min_x, box->max_y})
+                .line_to({box->max_x, box->max_y})
+                .line_to({box->max_x, box->min_y})
+                .close();
+        }
+    }
+    return out;
+}
+
+std::optional<std::int64_t> Element::int_value(std::string_view name) const {
+    auto it = values.find(name);
+    if (it == values.end())
+        return std::nullopt;
+    std::string_view text = it->second;
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::string Element::repr() const {
+    if (is_text())
+        return "Text('" + text()->text + "')";
+    if (is_image())
+        return "Image()";
+    return "Path()";
+}
+
+} // namespace vantrel::elements

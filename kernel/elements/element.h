@@ -1,0 +1,122 @@
+#pragma once
+// The element model: one graphic object of the project (a path, a text or a picture) with its
+// matrix, stroke and fill and a table of extra values. Coordinates are scene units (1/1000
+// inch) once the matrix is applied.
+//
+// Elements are shared between the store, its operations and running jobs, and they are changed
+// in place (the console moves them, the GUI restyles them). Every read or write of an element
+// that the store holds happens under the model lock (model_lock.h).
+#include "kernel/base/value.h"
+#include "platform/geom/bbox.h"
+#include "platform/geom/color.h"
+#include "platform/geom/matrix.h"
+#include "platform/geom/path.h"
+#include "platform/image/image.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace vantrel::elements {
+
+// What the renderer keeps for an element (6.107). The GUI derives from it; release() frees
+// the toolkit resources and runs on the GUI thread.
+class RenderCache {
+public:
+    virtual ~RenderCache() = default;
+    virtual void release() {}
+};
+
+// The store's decorations of an element or operation. They are always present with their
+// initial values, so unregistering something never registered is harmless.
+struct StoreDecor {
+    std::shared_ptr<RenderCache> cache;
+    std::shared_ptr<const void> icon; // the tree's cached icon, opaque here
+    // The untransformed box, cached for last_transform.
+    std::optional<geom::BBox> bounds;
+    std::optional<geom::Matrix> last_transform;
+    bool selected = false;
+    bool emphasized = false;
+    bool highlighted = false;
+};
+
+struct TextPayload {
+    std::string text;
+    double x = 0.0, y = 0.0; // anchor point, before the matrix
+    double font_size = 16.0;
+    std::string font_family;
+    std::string font_weight = "normal";
+    std::string font_style = "normal";
+    std::string anchor = "start";
+};
+
+struct ImagePayload {
+    // Pixels are shared and never written through: a job that took this image keeps it even
+    // when the element gets a new picture.
+    std::shared_ptr<const image::Image> image;
+    // The picture's own raster step; when absent the value "raster_step" is used.
+    std::optional<std::int64_t> raster_step;
+};
+
+using Payload = std::variant<geom::Path, TextPayload, ImagePayload>;
+using ValueTable = std::map<std::string, std::string, std::less<>>;
+
+class Element;
+using ElementPtr = std::shared_ptr<Element>;
+
+class Element final : public Object {
+public:
+    explicit Element(Payload payload = geom::Path{})
+        : payload(std::move(payload)) {}
+    static ElementPtr make(Payload payload) {
+        return std::make_shared<Element>(std::move(payload));
+    }
+
+    Payload payload;
+    geom::Matrix matrix;
+    // Absent altogether (nullopt), "none" (a Color without value) or a colour.
+    std::optional<geom::Color> stroke;
+    std::optional<geom::Color> fill;
+    std::optional<double> stroke_width;
+    ValueTable values;
+    StoreDecor deco;
+
+    bool is_path() const { return std::holds_alternative<geom::Path>(payload); }
+    bool is_text() const { return std::holds_alternative<TextPayload>(payload); }
+    bool is_image() const { return std::holds_alternative<ImagePayload>(payload); }
+    const geom::Path* path() const { return std::get_if<geom::Path>(&payload); }
+    geom::Path* path() { return std::get_if<geom::Path>(&payload); }
+    const TextPayload* text() const { return std::get_if<TextPayload>(&payload); }
+    const ImagePayload* image() const { return std::get_if<ImagePayload>(&payload); }
+
+    // Whether the stroke is a colour with a value (what classification keys on).
+    bool has_stroke_value() const { return stroke && stroke->has_value(); }
+
+    // A copy of the element with fresh decorations; picture pixels stay shared.
+    ElementPtr clone() const;
+
+    // The box of the geometry without the matrix: the path's exact bounds, the picture's
+    // (0, 0, width, height). Nothing for a text, an empty path or an empty picture.
+    std::optional<geom::BBox> untransformed_bbox() const;
+    // The rule used for the selection bounds: the untransformed box's four corners mapped
+    // through the matrix.
+    std::optional<geom::BBox> corners_bbox() const;
+    // The tight box of the transformed geometry (differs from corners_bbox under rotation).
+    std::optional<geom::BBox> transformed_bbox() const;
+
+    // The geometry an operation plots, in scene units: the path with its matrix applied; a
+    // picture's box as a closed rectangle through (x0, y0), (x0, y1), (x1, y1), (x1, y0); an
+    // empty path for a text.
+    geom::Path plot_path() const;
+
+    // A text value as a whole number; nothing when absent or not a number.
+    std::optional<std::int64_t> int_value(std::string_view name) const;
+
+    std::string repr() const override;
+};
+
+} // namespace vantrel::elements
