@@ -1,0 +1,734 @@
+#include "devices/plotter/plotter_controller.h"
+
+#include "devices/plotter/connection_states.h"
+#include "kernel/base/output.h"
+#include "kernel/device.h"
+#include "kernel/state.h"
+
+#include <chrono>
+#include <fmt/format.h>
+#include <random>
+
+namespace vantrel::plotter {
+namespace {
+
+std::atomic<std::uint64_t> total_failures{0};
+
+Value status_value(const ControllerStatus& status) {
+    if (const int* code = std::get_if<int>(&status))
+        return Value(*code);
+    const auto& bytes = std::get<std::array<std::uint8_t, 6>>(status);
+    return Value(Bytes(bytes.begin(), bytes.end()));
+}
+
+std::string status_text(const ControllerStatus& status) {
+    if (const int* code = std::get_if<int>(&status))
+        return std::to_string(*code);
+    const auto& bytes = std::get<std::array<std::uint8_t, 6>>(status);
+    return fmt::format("{}", fmt::join(bytes, ", "));
+}
+
+bool held(int state) {
+    return state == STATE_PAUSE || state == STATE_BUSY;
+}
+
+} // namespace
+
+std::uint64_t delivery_failures_total() {
+    return total_failures.load();
+}
+
+std::string printable_bytes(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\')
+            text += "\\\\";
+        else if (u >= 0x20 && u < 0x7f)
+            text.push_back(c);
+        else
+            text += fmt::format("\\x{:02x}", u);
+    }
+    return text;
+}
+
+LhystudioController::LhystudioController(Device& opener, const OpenArgs& args)
+    : LhystudioController(
+          *args.kw<SerialBackend*>("serial_backend").value_or(&system_serial_backend())) {}
+
+LhystudioController::LhystudioController(SerialBackend& backend)
+    : Module("pipe")
+    , backend_(backend)
+    , packet_count_(nullptr, 0)
+    , rejected_count_(nullptr, 0)
+    , usb_index_(nullptr, -1)
+    , mock_(nullptr, false)
+    , write_timeout_(nullptr, 30.0) {
+    state = STATE_UNKNOWN;
+}
+
+LhystudioController::~LhystudioController() = default;
+
+// --- Pipe ---
+
+std::size_t LhystudioController::length() const {
+    // Read in the order bytes move (preempt, queue, then buffer), so a move between two reads
+    // can only count bytes twice, never miss them: a waiting job is never released early.
+    std::size_t n = 0;
+    {
+        std::lock_guard lock(preempt_mutex_);
+        n += preempt_.size();
+    }
+    {
+        std::lock_guard lock(queue_mutex_);
+        n += queue_.size();
+    }
+    std::lock_guard lock(buffers_mutex_);
+    return n + buffer_.size();
+}
+
+std::size_t LhystudioController::buffered() const {
+    std::size_t n = 0;
+    {
+        std::lock_guard lock(queue_mutex_);
+        n += queue_.size();
+    }
+    std::lock_guard lock(buffers_mutex_);
+    return n + buffer_.size() + realtime_buffer_.size();
+}
+
+void LhystudioController::open() {
+    channel_line("pipe", "open()");
+    ensure_driver();
+}
+
+void LhystudioController::close() {
+    channel_line("pipe", "close()");
+    if (auto drv = driver())
+        drv->close();
+}
+
+void LhystudioController::write(std::span<const std::uint8_t> bytes) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    channel_line("pipe", fmt::format("write({})", printable_bytes(text)));
+    {
+        std::lock_guard lock(queue_mutex_);
+        queue_.append(text);
+    }
+    start();
+    wake();
+    signal_buffer();
+}
+
+void LhystudioController::realtime_write(std::span<const std::uint8_t> bytes) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    channel_line("pipe", fmt::format("realtime_write({})", printable_bytes(text)));
+    {
+        std::lock_guard lock(preempt_mutex_);
+        preempt_.insert(0, text);
+    }
+    start();
+    wake();
+    signal_buffer();
+}
+
+// --- Module ---
+
+void LhystudioController::initialize(Channel&) {
+    Device& owner = *device();
+    packet_count_ = owner.setting<std::int64_t>("packet_count", 0);
+    rejected_count_ = owner.setting<std::int64_t>("rejected_count", 0);
+    usb_index_ = owner.setting<std::int64_t>("usb_index", -1);
+    mock_ = owner.setting<bool>("mock", false);
+    // A plotter that holds the line, or a cable without handshake lines, must not block a
+    // write for good: past this many seconds the write counts as a connection error.
+    write_timeout_ = owner.setting<double>("write_timeout", 30.0);
+
+    std::weak_ptr<Module> weak = weak_from_this();
+    auto control = [weak](void (LhystudioController::*fn)()) {
+        return [weak, fn](std::span<const Value>) {
+            if (auto self = std::dynamic_pointer_cast<LhystudioController>(weak.lock()))
+                ((*self).*fn)();
+        };
+    };
+    owner.control_instance_add("Connect_USB", control(&LhystudioController::open));
+    owner.control_instance_add("Disconnect_USB", control(&LhystudioController::close));
+    owner.control_instance_add("Status Update", control(&LhystudioController::update_status));
+    owner.channel_open("usb", 20);
+    owner.channel_open("send");
+    owner.channel_open("recv");
+    owner.channel_open("pipe");
+    reset();
+    owner.control_instance_add("Wait Abort", [weak](std::span<const Value>) {
+        if (auto self = std::dynamic_pointer_cast<LhystudioController>(weak.lock())) {
+            self->abort_waiting = true;
+            self->wake();
+        }
+    });
+    owner.control_instance_add("Pause", [weak](std::span<const Value>) {
+        if (auto self = std::dynamic_pointer_cast<LhystudioController>(weak.lock())) {
+            self->set_state(STATE_PAUSE);
+            self->start();
+        }
+    });
+    owner.control_instance_add("Resume", [weak](std::span<const Value>) {
+        if (auto self = std::dynamic_pointer_cast<LhystudioController>(weak.lock())) {
+            self->set_state(STATE_ACTIVE);
+            self->start();
+            self->wake();
+        }
+    });
+}
+
+void LhystudioController::finalize(Channel&) {
+    cancel_ = true;
+    wake();
+}
+
+// --- sender control ---
+
+bool LhystudioController::is_sender_running() const {
+    std::lock_guard lock(start_mutex_);
+    return running_;
+}
+
+void LhystudioController::start() {
+    std::lock_guard lock(start_mutex_);
+    if (running_)
+        return;
+    Device* owner = device();
+    if (!owner)
+        return;
+    auto self = std::dynamic_pointer_cast<LhystudioController>(weak_from_this().lock());
+    if (!self)
+        return;
+    running_ = true;
+    cancel_ = false;
+    set_state(STATE_INITIALIZE);
+    try {
+        thread_ = owner->threaded([self] { self->run_sender(); }, "_thread_data_send");
+    } catch (...) {
+        running_ = false;
+        throw;
+    }
+    std::weak_ptr<LhystudioController> weak = self;
+    thread_->set_stop([weak] {
+        if (auto me = weak.lock()) {
+            me->cancel_ = true;
+            me->wake();
+        }
+    });
+}
+
+void LhystudioController::pause() {
+    const int s = state.load();
+    if (s == STATE_INITIALIZE) {
+        start();
+        set_state(STATE_PAUSE);
+    } else if (s == STATE_ACTIVE || s == STATE_IDLE) {
+        set_state(STATE_PAUSE);
+    }
+}
+
+void LhystudioController::resume() {
+    if (state.load() == STATE_PAUSE)
+        set_state(STATE_ACTIVE);
+    wake();
+}
+
+void LhystudioController::pause_busy() {
+    if (state.load() != STATE_PAUSE)
+        pause();
+    if (state.load() == STATE_PAUSE)
+        set_state(STATE_BUSY);
+}
+
+void LhystudioController::resume_busy() {
+    if (state.load() == STATE_BUSY) {
+        set_state(STATE_PAUSE);
+        resume();
+    }
+}
+
+void LhystudioController::abort() {
+    {
+        std::lock_guard queue_lock(queue_mutex_);
+        queue_.clear();
+        std::lock_guard lock(buffers_mutex_);
+        buffer_.clear();
+        ++abort_generation_;
+    }
+    signal("pipe;buffer", {Value(0)});
+    set_state(STATE_TERMINATE);
+    wake();
+}
+
+void LhystudioController::reset() {
+    set_state(STATE_INITIALIZE);
+    signal("pipe;thread", {Value(state.load())});
+}
+
+void LhystudioController::quit() {
+    if (is_sender_running())
+        write(std::string_view("\x18\n", 2));
+}
+
+void LhystudioController::stop() {
+    std::shared_ptr<ThreadHandle> thread;
+    {
+        std::lock_guard lock(start_mutex_);
+        if (!running_)
+            return;
+        thread = thread_;
+    }
+    if (!thread || thread->is_current())
+        return;
+    quit();
+    // The quit sequence waits behind every pending byte; as long as chunks keep going out the
+    // sender is given the time to send them. A sender that is held, or that gets nothing out
+    // for 1.5 s (no port, a plotter that stopped reading), is cancelled instead of waited for,
+    // so that the program always ends within 2 s of the last chunk.
+    using Steady = std::chrono::steady_clock;
+    auto last_change = Steady::now();
+    std::uint64_t seen = progress_.load();
+    std::optional<Steady::time_point> cancelled_at;
+    while (!thread->wait_for(0.05)) {
+        const auto now = Steady::now();
+        if (progress_.load() != seen) {
+            seen = progress_.load();
+            last_change = now;
+        }
+        const int s = state.load();
+        if (!cancelled_at &&
+            (held(s) || s == STATE_WAIT || now - last_change > std::chrono::milliseconds(1500))) {
+            cancel_ = true;
+            wake();
+            cancelled_at = now;
+        }
+        // A cancelled write ends within its 100 ms cancel check; past that something is wrong,
+        // and the thread registry still joins the thread at the end of the program.
+        if (cancelled_at && now - *cancelled_at > std::chrono::seconds(2))
+            break;
+    }
+    if (!cancelled_at)
+        return;
+    std::size_t pending = 0;
+    {
+        std::lock_guard preempt_lock(preempt_mutex_);
+        std::lock_guard queue_lock(queue_mutex_);
+        std::lock_guard lock(buffers_mutex_);
+        pending = queue_.size() + buffer_.size();
+        // The quit sequence itself is not the user's data.
+        if (pending >= 2)
+            pending -= 2;
+        queue_.clear();
+        buffer_.clear();
+        realtime_buffer_.clear();
+        preempt_.clear();
+        ++abort_generation_;
+    }
+    if (pending > 0) {
+        failures_.fetch_add(1);
+        total_failures.fetch_add(1);
+        report_failure(fmt::format("the plotter on port \"{}\" took no more data", port_text()),
+                       pending);
+    }
+}
+
+void LhystudioController::set_sleep_hook(std::function<void(double)> hook) {
+    std::lock_guard lock(wait_mutex_);
+    sleep_hook_ = std::move(hook);
+}
+
+void LhystudioController::wait_for(double seconds, bool by_work) {
+    std::unique_lock lock(wait_mutex_);
+    if (sleep_hook_) {
+        auto hook = sleep_hook_;
+        lock.unlock();
+        hook(seconds);
+        return;
+    }
+    const std::uint64_t start = wake_count_;
+    wait_cv_.wait_for(lock, std::chrono::duration<double>(seconds),
+                      [&] { return cancel_.load() || (by_work && wake_count_ != start); });
+}
+
+void LhystudioController::wake() {
+    {
+        std::lock_guard lock(wait_mutex_);
+        ++wake_count_;
+    }
+    wait_cv_.notify_all();
+}
+
+// --- the sender ---
+
+void LhystudioController::run_sender() {
+    std::unique_lock main(main_lock_);
+    count_ = 0;
+    pre_ok_ = false;
+    int errors_in_row = 0;
+    struct Finish {
+        LhystudioController& c;
+        ~Finish() {
+            c.is_shutdown_ = false;
+            c.pre_ok_ = false;
+            std::lock_guard lock(c.start_mutex_);
+            c.set_state(STATE_END);
+            c.running_ = false;
+            c.thread_.reset();
+        }
+    } finish{*this};
+
+    while (!cancelled()) {
+        int s = state.load();
+        if (s == STATE_END || s == STATE_TERMINATE)
+            break;
+        if (s == STATE_INITIALIZE)
+            set_state(STATE_ACTIVE);
+        s = state.load();
+        if (held(s)) {
+            bool realtime = false;
+            {
+                std::lock_guard lock(preempt_mutex_);
+                realtime = !preempt_.empty();
+            }
+            {
+                std::lock_guard lock(buffers_mutex_);
+                realtime = realtime || !realtime_buffer_.empty();
+            }
+            if (!realtime) {
+                wait_for(0.25, true);
+                continue;
+            }
+        }
+        const PassResult result = process_queue();
+        if (cancelled())
+            break;
+        switch (result) {
+        case PassResult::Processed:
+        case PassResult::Empty:
+            refuse_counts = 0;
+            if (result == PassResult::Processed)
+                errors_in_row = 0;
+            if (is_shutdown_)
+                return;
+            s = state.load();
+            if (result == PassResult::Processed) {
+                if (!held(s) && s != STATE_ACTIVE && s != STATE_TERMINATE)
+                    set_state(STATE_ACTIVE);
+                count_ = 0;
+            } else {
+                if (!held(s) && s != STATE_TERMINATE)
+                    set_state(STATE_IDLE);
+                count_ = std::min(count_, 50);
+                wait_for(0.02 * count_, true);
+                ++count_;
+            }
+            break;
+        case PassResult::Refused:
+            refuse_counts.fetch_add(1);
+            pre_ok_ = false;
+            wait_for(3.0, false);
+            if (refuse_counts.load() >= max_attempts && !cancelled()) {
+                give_up(refuse_counts.load(),
+                        fmt::format("the plotter port \"{}\" could not be opened", port_text()));
+                return;
+            }
+            break;
+        case PassResult::ConnectionError:
+            connection_errors.fetch_add(1);
+            ++errors_in_row;
+            pre_ok_ = false;
+            wait_for(0.5, false);
+            close();
+            // A write that keeps failing is not sent: after as many tries as an opening gets,
+            // the job fails rather than being counted as sent.
+            if (errors_in_row >= max_attempts && !cancelled()) {
+                give_up(
+                    errors_in_row,
+                    fmt::format("writing to the plotter port \"{}\" kept failing", port_text()));
+                return;
+            }
+            break;
+        }
+    }
+}
+
+LhystudioController::PassResult LhystudioController::process_queue() {
+    bool moved = false;
+    {
+        std::lock_guard queue_lock(queue_mutex_);
+        if (!queue_.empty()) {
+            std::lock_guard lock(buffers_mutex_);
+            buffer_ += queue_;
+            queue_.clear();
+            moved = true;
+        }
+    }
+    if (moved)
+        signal_buffer();
+    {
+        std::lock_guard preempt_lock(preempt_mutex_);
+        if (!preempt_.empty()) {
+            std::lock_guard lock(buffers_mutex_);
+            realtime_buffer_ += preempt_;
+            preempt_.clear();
+        }
+    }
+
+    ChunkPlan plan;
+    ChunkId id;
+    {
+        std::lock_guard lock(buffers_mutex_);
+        if (!realtime_buffer_.empty()) {
+            plan = take_chunk(realtime_buffer_);
+            id = {true, realtime_dropped_, abort_generation_};
+        } else if (!buffer_.empty()) {
+            plan = take_chunk(buffer_);
+            id = {false, buffer_dropped_, abort_generation_};
+        } else {
+            return PassResult::Empty;
+        }
+    }
+    // A chunk held back by a pause comes round again; its marker has already taken effect and
+    // is not acted on twice (a "!" would otherwise hold the queue again after every resume).
+    auto& done = marker_done_[id.realtime ? 1 : 0];
+    if (plan.command_line && done != id) {
+        done = id;
+        switch (plan.marker) {
+        case ChunkMarker::ResumeBusy:
+            resume_busy();
+            break;
+        case ChunkMarker::PauseBusy:
+            pause_busy();
+            break;
+        case ChunkMarker::Quit:
+            set_state_silently(STATE_TERMINATE);
+            is_shutdown_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!id.realtime && held(state.load()))
+        return PassResult::Empty;
+
+    channel_line("pipe", "open()");
+    auto drv = ensure_driver();
+    if (!drv)
+        return PassResult::Refused;
+    if (!pre_ok_ && wait_until_accepts() == PassResult::ConnectionError)
+        return PassResult::ConnectionError;
+
+    if (!drv->write(plan.wire))
+        return PassResult::ConnectionError;
+    Bytes bytes(plan.wire.begin(), plan.wire.end());
+    std::vector<Value> values;
+    values.reserve(bytes.size());
+    for (const auto b : bytes)
+        values.emplace_back(static_cast<int>(b));
+    signal("pipe;packet", {Value::list(std::move(values))});
+    signal("pipe;packet_text", {Value(std::move(bytes))});
+    channel_line("send", printable_bytes(plan.wire));
+    pre_ok_ = false;
+
+    bool answered = false;
+    for (int attempt = 0; attempt < 300 && !cancelled(); ++attempt) {
+        // The plotter sends no status byte: a poll that reaches an open port is its "ready".
+        if (poll_ok()) {
+            pre_ok_ = true;
+            answered = true;
+            break;
+        }
+    }
+    if (!answered)
+        return PassResult::ConnectionError;
+
+    packet_count_.set(packet_count_.get() + 1);
+    {
+        std::lock_guard lock(buffers_mutex_);
+        if (id.generation == abort_generation_) {
+            std::string& from = id.realtime ? realtime_buffer_ : buffer_;
+            from.erase(0, std::min(plan.consumed, from.size()));
+            (id.realtime ? realtime_dropped_ : buffer_dropped_) += plan.consumed;
+        }
+    }
+    progress_.fetch_add(1);
+    signal_buffer();
+    if (plan.command_line && plan.marker == ChunkMarker::Wait)
+        wait_finished();
+    else if (plan.command_line && plan.marker == ChunkMarker::Abort)
+        abort();
+    return PassResult::Processed;
+}
+
+LhystudioController::PassResult LhystudioController::wait_until_accepts() {
+    if (state.load() == STATE_TERMINATE)
+        return PassResult::Processed;
+    if (!poll_ok())
+        return PassResult::ConnectionError;
+    pre_ok_ = true;
+    return PassResult::Processed;
+}
+
+LhystudioController::PassResult LhystudioController::wait_finished() {
+    const int previous = state.load();
+    if (previous != STATE_PAUSE)
+        pause();
+    while (!cancelled()) {
+        if (state.load() == STATE_TERMINATE)
+            return PassResult::Processed; // aborted meanwhile: nothing left to wait for
+        if (state.load() != STATE_WAIT)
+            set_state(STATE_WAIT);
+        const bool ok = poll_ok();
+        const int status = ok ? STATUS_OK : 0;
+        signal("pipe;wait", {Value(status), Value(++wait_pass_)});
+        if (abort_waiting.exchange(false))
+            break;
+        if (!ok) {
+            set_state(previous);
+            return PassResult::ConnectionError;
+        }
+        if (status == STATUS_ERROR)
+            rejected_count_.set(rejected_count_.get() + 1);
+        if ((status & 2) == 0)
+            break;
+        // The plotter's poll answers at once: pace the wait rather than spin.
+        wait_for(0.05, true);
+    }
+    set_state(previous);
+    return PassResult::Processed;
+}
+
+void LhystudioController::update_status() {
+    ControllerStatus status;
+    {
+        std::lock_guard lock(status_mutex_);
+        status = status_;
+    }
+    if (mock_.get()) {
+        thread_local std::mt19937 random{std::random_device{}()};
+        const bool rejected = std::uniform_int_distribution<int>(0, 500)(random) == 0;
+        status = std::array<std::uint8_t, 6>{
+            255, static_cast<std::uint8_t>(rejected ? STATUS_ERROR : STATUS_OK), 0, 0, 0, 1};
+        wait_for(0.01, false);
+    } else if (auto drv = driver()) {
+        if (auto code = drv->get_status())
+            status = *code;
+    }
+    {
+        std::lock_guard lock(status_mutex_);
+        status_ = status;
+    }
+    signal("pipe;status", {status_value(status)});
+    channel_line("recv", status_text(status));
+}
+
+ControllerStatus LhystudioController::status() const {
+    std::lock_guard lock(status_mutex_);
+    return status_;
+}
+
+bool LhystudioController::poll_ok() {
+    update_status();
+    auto drv = driver();
+    return drv && drv->serial().is_open() && !drv->serial().failed();
+}
+
+void LhystudioController::update_usb_state(int code) {
+    usb_state_ = code;
+    signal("pipe;usb_state", {Value(code)});
+    signal("pipe;usb_state_text", {Value("halvorn")});
+}
+
+std::string LhystudioController::port_text() const {
+    Device* owner = device();
+    if (!owner)
+        return "COM1";
+    if (auto com = owner->get_attr("_com"); com && com->is_text() && !com->as_text().empty())
+        return com->as_text();
+    const Value stored = owner->read_persistent(ValueType::Text, "com", Value("COM1"));
+    return stored.is_text() ? stored.as_text() : std::string("COM1");
+}
+
+std::shared_ptr<CH340Driver> LhystudioController::driver() const {
+    std::lock_guard lock(driver_mutex_);
+    return driver_;
+}
+
+std::shared_ptr<CH340Driver> LhystudioController::ensure_driver() {
+    const std::string com = port_text();
+    std::shared_ptr<CH340Driver> old;
+    std::lock_guard lock(driver_mutex_);
+    // A port changed in the settings takes effect at the next opening, not at the next start.
+    if (driver_ && driver_->description() != com) {
+        old = std::move(driver_);
+        old->close();
+    }
+    if (driver_) {
+        driver_->index = static_cast<int>(usb_index_.get());
+        return driver_->open() ? driver_ : nullptr;
+    }
+    auto made = std::make_shared<CH340Driver>(
+        static_cast<int>(usb_index_.get()), [this](int code) { update_usb_state(code); }, com,
+        backend_);
+    const double timeout = write_timeout_.get();
+    if (timeout > 0)
+        made->set_write_timeout(std::chrono::milliseconds(static_cast<long long>(timeout * 1000)));
+    made->set_cancel_check([this] { return cancelled(); });
+    if (!made->open())
+        return nullptr; // a refused opening leaves no adapter
+    driver_ = made;
+    return driver_;
+}
+
+void LhystudioController::give_up(int attempts, std::string_view reason) {
+    set_state(STATE_TERMINATE);
+    signal("pipe;error", {Value(attempts)});
+    // The bytes of a job that cannot be delivered are dropped: kept, they would reach the
+    // plotter in the middle of the next job.
+    std::size_t pending = 0;
+    {
+        std::lock_guard queue_lock(queue_mutex_);
+        std::lock_guard lock(buffers_mutex_);
+        pending = queue_.size() + buffer_.size();
+        queue_.clear();
+        buffer_.clear();
+        ++abort_generation_;
+    }
+    signal("pipe;buffer", {Value(0)});
+    failures_.fetch_add(1);
+    total_failures.fetch_add(1);
+    report_failure(reason, pending);
+}
+
+void LhystudioController::report_failure(std::string_view reason, std::size_t pending) {
+    const std::string line =
+        fmt::format("Job failed: {}; {} bytes were not sent.", reason, pending);
+    print_error_line(line);
+    if (Device* owner = device())
+        owner->device_root().channel("console")(line);
+}
+
+void LhystudioController::set_state(int new_state) {
+    state = new_state;
+    signal("pipe;thread", {Value(new_state)});
+}
+
+void LhystudioController::signal(const std::string& code, std::vector<Value> values) {
+    if (Device* owner = device())
+        owner->signal(code, std::move(values));
+}
+
+void LhystudioController::channel_line(std::string_view name, std::string_view text) {
+    if (Device* owner = device())
+        owner->channel(name)(text);
+}
+
+void LhystudioController::signal_buffer() {
+    signal("pipe;buffer", {Value(buffered())});
+}
+
+} // namespace vantrel::plotter

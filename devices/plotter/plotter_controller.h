@@ -1,0 +1,197 @@
+#pragma once
+// The cutting plotter's controller: the device's instance "pipe". The interpreter and the
+// console write bytes into it; its sender thread "_thread_data_send" cuts them into chunks of
+// at most 30 bytes (see chunker.h) and writes them through the serial adapter, one status
+// poll after each. Progress is reported on `pipe;` signals, the channels "pipe", "send",
+// "recv" and "usb", and six controls.
+//
+// Threads: writers (scheduler thread, console, GUI controls) touch the queues under their
+// locks; the sender alone writes to the port. The sender's buffers have a lock of their own
+// so that the pending length can be read, and abort() can empty them, from any thread. Every
+// wait of the sender goes through wait_for(), which stop() cuts short.
+#include "devices/plotter/ch340_driver.h"
+#include "devices/plotter/chunker.h"
+#include "kernel/attributes.h"
+#include "kernel/module.h"
+#include "kernel/pipe.h"
+#include "kernel/thread_registry.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace vantrel::plotter {
+
+// Status bytes of the plotter boards, shared with the interpreter.
+inline constexpr int STATUS_BAD_STATE = 204;
+inline constexpr int STATUS_OK = 206;
+inline constexpr int STATUS_ERROR = 207;
+inline constexpr int STATUS_FINISH = 236;
+inline constexpr int STATUS_BUSY = 238;
+inline constexpr int STATUS_POWER = 239;
+
+// Six status bytes (the mock poll) or the adapter's last connection-state code.
+using ControllerStatus = std::variant<int, std::array<std::uint8_t, 6>>;
+
+// A readable form of raw bytes for the log channels: printable ASCII as it is, a backslash
+// doubled, everything else as \xNN.
+std::string printable_bytes(std::string_view bytes);
+
+// Jobs given up by every plotter controller of the process; a headless run that ends with
+// this above zero did not deliver its work and exits non-zero.
+std::uint64_t delivery_failures_total();
+
+class LhystudioController : public Module, public Pipe, public Stoppable {
+public:
+    using Pipe::realtime_write;
+    using Pipe::write;
+
+    enum class PassResult { Processed, Empty, Refused, ConnectionError };
+
+    // The serial backend comes as the keyword "serial_backend" (a SerialBackend*), the
+    // system's otherwise; it must outlive the controller.
+    LhystudioController(Device& opener, const OpenArgs& args);
+    explicit LhystudioController(SerialBackend& backend = system_serial_backend());
+    ~LhystudioController() override;
+
+    std::string repr() const override { return "LhystudioController()"; }
+
+    // --- Pipe ---
+    std::size_t length() const override;
+    void open() override;
+    void close() override;
+    void write(std::span<const std::uint8_t> bytes) override;
+    void realtime_write(std::span<const std::uint8_t> bytes) override;
+
+    // --- Module ---
+    void initialize(Channel& channel) override;
+    void finalize(Channel& channel) override;
+
+    // --- sender control ---
+    void start();
+    void pause();
+    void resume();
+    void abort();
+    void reset();
+    // Queues the quit sequence behind what is pending and waits for the sender to end. A
+    // sender that is held (paused, busy, waiting) or that gets no chunk out for 1.5 s is
+    // cancelled and its unsent bytes are reported as a failed job; so this returns within
+    // 2 s of the last chunk that went out.
+    void stop() override;
+    void quit();
+    void update_status();
+    void update_usb_state(int code);
+
+    // One sender pass; public so the framing can be driven without the thread.
+    PassResult process_queue();
+
+    // The state, one of the kernel's STATE_ constants.
+    int controller_state() const { return state.load(); }
+    bool is_sender_running() const;
+    // Bytes waiting in the realtime buffer, the buffer and the queue (the pipe;buffer figure).
+    std::size_t buffered() const;
+    ControllerStatus status() const;
+    // How many jobs this controller has given up on: the port could not be reached or kept
+    // failing, so their bytes were dropped. Interpreters watch it to end their job.
+    std::uint64_t failures() const { return failures_.load(); }
+    // The port text the adapter is made for next: the last start tag's, else the stored `com`.
+    std::string port_text() const;
+
+    // Test seams. The sleep hook replaces every wait of the sender (it is given the seconds
+    // asked for) and must not block; the limits are the refusals and connection errors in a
+    // row before the sender gives up.
+    void set_sleep_hook(std::function<void(double)> hook);
+    int max_attempts = 5;
+    std::atomic<int> refuse_counts{0};
+    std::atomic<int> connection_errors{0};
+    std::atomic<bool> abort_waiting{false};
+
+private:
+    void set_state(int new_state);
+    void set_state_silently(int new_state) { state = new_state; }
+    void run_sender();
+    // Waits `seconds`; woken early by stop(), and by new work when `by_work` is set.
+    void wait_for(double seconds, bool by_work);
+    void wake();
+    bool cancelled() const { return cancel_.load(); }
+    // The adapter, created when absent or made for another port; refused gives null.
+    std::shared_ptr<CH340Driver> ensure_driver();
+    std::shared_ptr<CH340Driver> driver() const;
+    bool poll_ok();
+    PassResult wait_until_accepts();
+    PassResult wait_finished();
+    void pause_busy();
+    void resume_busy();
+    // The sender gives up: drop what is pending, report, and count the failure.
+    void give_up(int attempts, std::string_view reason);
+    void report_failure(std::string_view reason, std::size_t pending);
+    void signal(const std::string& code, std::vector<Value> values);
+    void channel_line(std::string_view name, std::string_view text);
+    void signal_buffer();
+
+    SerialBackend& backend_;
+
+    mutable std::mutex queue_mutex_;
+    std::string queue_;
+    mutable std::mutex preempt_mutex_;
+    std::string preempt_;
+    mutable std::mutex buffers_mutex_;
+    std::string buffer_;
+    std::string realtime_buffer_;
+    // Counts aborts, so that a chunk sent across an abort does not cut into newer bytes.
+    std::uint64_t abort_generation_ = 0;
+    // Per buffer (0 normal, 1 realtime), the chunk whose marker has been acted on: (realtime,
+    // bytes dropped before it, generation).
+    struct ChunkId {
+        bool realtime = false;
+        std::uint64_t offset = 0;
+        std::uint64_t generation = 0;
+        bool operator==(const ChunkId&) const = default;
+    };
+    std::optional<ChunkId> marker_done_[2];
+    std::uint64_t buffer_dropped_ = 0;
+    std::uint64_t realtime_dropped_ = 0;
+
+    std::timed_mutex main_lock_;
+    mutable std::mutex start_mutex_;
+    bool running_ = false;
+    std::shared_ptr<ThreadHandle> thread_;
+
+    std::atomic<bool> is_shutdown_{false};
+    std::atomic<bool> pre_ok_{false};
+    std::atomic<bool> cancel_{false};
+    std::atomic<std::uint64_t> failures_{0};
+    std::atomic<std::uint64_t> progress_{0}; // chunks handled, watched by stop()
+    int count_ = 0;
+    int wait_pass_ = 0;
+
+    mutable std::mutex status_mutex_;
+    ControllerStatus status_{std::array<std::uint8_t, 6>{}};
+    std::atomic<int> usb_state_{-1};
+
+    // The adapter is made by the sender and by the GUI's controls; users hold a copy, so a
+    // port change never destroys an adapter in the middle of a write.
+    mutable std::mutex driver_mutex_;
+    std::shared_ptr<CH340Driver> driver_;
+
+    std::mutex wait_mutex_;
+    std::condition_variable wait_cv_;
+    std::uint64_t wake_count_ = 0;
+    std::function<void(double)> sleep_hook_;
+
+    Setting<std::int64_t> packet_count_;
+    Setting<std::int64_t> rejected_count_;
+    Setting<std::int64_t> usb_index_;
+    Setting<bool> mock_;
+    Setting<double> write_timeout_;
+};
+
+} // namespace vantrel::plotter

@@ -1,0 +1,77 @@
+// The controller over a socat pty pair with the production serial backend: the stand-in for a
+// plotter on a cable. A far end that stops reading is the symptom of a plotter holding CTS.
+#include "devices/plotter/plotter_controller.h"
+#include "devices/plotter/serial_socat_pair.h"
+#include "kernel/device.h"
+#include "kernel/testing/signal_capture.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace vantrel::plotter {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string square_hpgl = "IN;PA;PU0,0;PD0,0,0,0,0,2000,0,2014,14,2000,2000,2000,2014,2000,"
+                                "2000,1985,2000,-15,1985,0,0,0,-38,0;PU-38,0;PU0,0;!PG;";
+
+class ControllerPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!pair.ok())
+            GTEST_SKIP() << "socat is not installed";
+        kernel->register_module("LhystudioController",
+                                class_entry<LhystudioController>("LhystudioController"));
+        kernel->set_attr("_com", Value(pair.host()));
+        kernel->add_watcher("console", console.watcher());
+        controller = std::dynamic_pointer_cast<LhystudioController>(
+            kernel->open("module", "LhystudioController", {}, OpenOptions{"pipe", {}}));
+    }
+    void TearDown() override {
+        if (!controller)
+            return;
+        controller->stop();
+        kernel->close("module", "pipe");
+        ThreadRegistry::instance().wait_all();
+    }
+
+    testing::SocatPtyPair pair;
+    std::shared_ptr<Device> kernel = std::make_shared<Device>();
+    vantrel::testing::SignalCapture signals{*kernel};
+    CaptureWatcher console;
+    std::shared_ptr<LhystudioController> controller;
+};
+
+TEST_F(ControllerPty, SquareArrivesByteExactInItsChunks) {
+    controller->pause();
+    controller->write(square_hpgl);
+    controller->resume();
+    EXPECT_EQ(pair.read_plotter(square_hpgl.size(), 5s), square_hpgl);
+    std::vector<std::size_t> sizes;
+    for (const auto& values : signals.of("pipe;packet_text"))
+        sizes.push_back(values.at(0).as_bytes().size());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{30, 30, 30, 28}));
+    controller->stop();
+    // The quit sequence found nothing before it: nothing more reaches the plotter.
+    EXPECT_EQ(pair.read_plotter(1, 200ms), "");
+}
+
+TEST_F(ControllerPty, StopReturnsWithinTwoSecondsWhenThePlotterStopsReading) {
+    // Far more than the pty holds: the writes back up as they do behind a held CTS line.
+    const std::string job(512 * 1024, 'A');
+    controller->write(job);
+    std::this_thread::sleep_for(300ms);
+    const auto t0 = std::chrono::steady_clock::now();
+    controller->stop();
+    const auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_LT(took, 2s);
+    EXPECT_FALSE(controller->is_sender_running());
+    EXPECT_EQ(controller->failures(), 1u);
+    ASSERT_FALSE(console.lines().empty());
+    EXPECT_NE(console.lines().back().find(pair.host()), std::string::npos);
+}
+
+} // namespace
+} // namespace vantrel::plotter

@@ -1,0 +1,295 @@
+// The plotter controller against a scripted serial backend: framing on the wire, pause,
+// abort, markers, refusals and failing writes, port changes and bounded stops.
+#include "devices/plotter/plotter_controller.h"
+#include "devices/plotter/serial_fake_backend.h"
+#include "kernel/device.h"
+#include "kernel/state.h"
+#include "kernel/testing/signal_capture.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace vantrel::plotter {
+namespace {
+
+using namespace std::chrono_literals;
+
+template <class F> bool eventually(F&& condition, std::chrono::milliseconds limit = 5s) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < give_up) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return condition();
+}
+
+const std::string square_hpgl = "IN;PA;PU0,0;PD0,0,0,0,0,2000,0,2014,14,2000,2000,2000,2014,2000,"
+                                "2000,1985,2000,-15,1985,0,0,0,-38,0;PU-38,0;PU0,0;!PG;";
+
+class ControllerTest : public ::testing::Test {
+protected:
+    ControllerTest() {
+        kernel->register_module("LhystudioController",
+                                class_entry<LhystudioController>("LhystudioController"));
+        kernel->set_attr("_com", Value(port));
+        kernel->add_watcher("console", console.watcher());
+        OpenArgs args;
+        args.keywords.set("serial_backend", std::any(static_cast<SerialBackend*>(&backend)));
+        controller = std::dynamic_pointer_cast<LhystudioController>(kernel->open(
+            "module", "LhystudioController", std::move(args), OpenOptions{"pipe", {}}));
+    }
+    ~ControllerTest() override {
+        controller->stop();
+        kernel->close("module", "pipe");
+        ThreadRegistry::instance().wait_all();
+    }
+
+    std::string wire() {
+        auto record = backend.record(port);
+        std::lock_guard lock(record->mutex);
+        return record->written;
+    }
+    std::vector<std::string> packets() const {
+        std::vector<std::string> chunks;
+        for (const auto& values : signals.of("pipe;packet_text")) {
+            const Bytes& b = values.at(0).as_bytes();
+            chunks.emplace_back(b.begin(), b.end());
+        }
+        return chunks;
+    }
+    bool state_is(int s) const { return controller->controller_state() == s; }
+
+    // Sleeps of the sender, in seconds asked for; each takes a moment of real time so that an
+    // idle sender does not spin.
+    void record_sleeps() {
+        controller->set_sleep_hook([this](double seconds) {
+            {
+                std::lock_guard lock(sleeps_mutex);
+                sleeps.push_back(seconds);
+            }
+            std::this_thread::sleep_for(1ms);
+        });
+    }
+    int sleeps_of(double seconds) {
+        std::lock_guard lock(sleeps_mutex);
+        return static_cast<int>(std::count(sleeps.begin(), sleeps.end(), seconds));
+    }
+
+    std::string port = "/dev/fake-plotter";
+    testing::FakeSerialBackend backend;
+    std::shared_ptr<Device> kernel = std::make_shared<Device>();
+    vantrel::testing::SignalCapture signals{*kernel};
+    CaptureWatcher console;
+    std::shared_ptr<LhystudioController> controller;
+    std::mutex sleeps_mutex;
+    std::vector<double> sleeps;
+};
+
+TEST_F(ControllerTest, QueuedSquareGoesOutInThirtiesUnpaddedAndWholeOnTheWire) {
+    controller->pause(); // the sender runs but sends nothing: the whole job is queued first
+    controller->write(square_hpgl);
+    EXPECT_EQ(controller->length(), square_hpgl.size());
+    controller->resume();
+    ASSERT_TRUE(eventually([&] { return wire().size() >= square_hpgl.size(); }));
+    EXPECT_EQ(wire(), square_hpgl);
+    EXPECT_EQ(packets(),
+              (std::vector<std::string>{square_hpgl.substr(0, 30), square_hpgl.substr(30, 30),
+                                        square_hpgl.substr(60, 30), square_hpgl.substr(90)}));
+    ASSERT_TRUE(eventually([&] { return controller->length() == 0; }));
+    EXPECT_EQ(kernel->get_attr("packet_count"), Value(4));
+}
+
+TEST_F(ControllerTest, PausedQueueWaitsWhileRealtimeBytesGoFirst) {
+    controller->pause();
+    ASSERT_TRUE(state_is(STATE_PAUSE));
+    const std::string job = square_hpgl + square_hpgl;
+    controller->write(job);
+    controller->realtime_write("RT");
+    ASSERT_TRUE(eventually([&] { return wire() == "RT"; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(wire(), "RT") << "queued bytes went out while paused";
+    EXPECT_TRUE(state_is(STATE_PAUSE));
+
+    controller->resume();
+    ASSERT_TRUE(eventually([&] { return wire().size() >= job.size() + 2; }));
+    EXPECT_EQ(wire(), "RT" + job);
+}
+
+TEST_F(ControllerTest, AbortDropsTheOldJobAndTheNextWriteSendsOnlyTheNew) {
+    controller->pause();
+    controller->write("OLD-JOB-BYTES;");
+    controller->abort();
+    EXPECT_EQ(controller->length(), 0u);
+    ASSERT_TRUE(eventually([&] { return !controller->is_sender_running(); }));
+    EXPECT_TRUE(state_is(STATE_END));
+    controller->write("NEW;");
+    ASSERT_TRUE(eventually([&] { return wire() == "NEW;"; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(wire(), "NEW;");
+}
+
+TEST_F(ControllerTest, AbortMarkerEndsTheQueueAfterItsChunk) {
+    controller->pause();
+    controller->write("AB*\nLATER;");
+    controller->resume();
+    ASSERT_TRUE(eventually([&] { return !controller->is_sender_running(); }));
+    EXPECT_EQ(wire(), "AB" + std::string(28, 'F'));
+    EXPECT_EQ(controller->length(), 0u);
+}
+
+TEST_F(ControllerTest, WaitMarkerHoldsUntilWaitAbortThenRestoresTheState) {
+    controller->write("AB-\n");
+    ASSERT_TRUE(eventually([&] { return state_is(STATE_WAIT); }));
+    EXPECT_EQ(wire(), "AB" + std::string(28, 'F'));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(state_is(STATE_WAIT));
+    // Paced polls, not a spin: 200 ms of waiting is a handful of passes.
+    EXPECT_LT(signals.of("pipe;wait").size(), 20u);
+    kernel->execute("Wait Abort");
+    ASSERT_TRUE(eventually([&] { return !state_is(STATE_WAIT); }));
+    EXPECT_TRUE(eventually([&] { return state_is(STATE_ACTIVE) || state_is(STATE_IDLE); }));
+}
+
+TEST_F(ControllerTest, BusyMarkerIsActedOnOnceSoARealtimeResumeLetsTheQueueGo) {
+    controller->write("!\nDATA;");
+    ASSERT_TRUE(eventually([&] { return state_is(STATE_BUSY); }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(wire(), "");
+    controller->realtime_write("&\n");
+    ASSERT_TRUE(eventually([&] { return wire() == "DATA;"; }));
+    EXPECT_FALSE(state_is(STATE_BUSY));
+}
+
+TEST_F(ControllerTest, QuitSequenceBehindDataIsPaddedAndEndsTheSender) {
+    controller->pause();
+    controller->write(square_hpgl);
+    controller->write(std::string_view("\x18\n", 2));
+    controller->resume();
+    ASSERT_TRUE(eventually([&] { return !controller->is_sender_running(); }));
+    EXPECT_EQ(wire(), square_hpgl + "FF");
+    EXPECT_TRUE(state_is(STATE_END));
+}
+
+TEST_F(ControllerTest, NoPortGivesUpAfterFiveRefusalsAndFailsTheJob) {
+    kernel->set_attr("_com", Value("COM9"));
+    record_sleeps();
+    controller->write(square_hpgl);
+    ASSERT_TRUE(eventually([&] { return !controller->is_sender_running(); }));
+    EXPECT_EQ(sleeps_of(3.0), 5);
+    ASSERT_EQ(signals.of("pipe;error").size(), 1u);
+    EXPECT_EQ(signals.of("pipe;error")[0], std::vector<Value>{Value(5)});
+    EXPECT_TRUE(state_is(STATE_END));
+    EXPECT_EQ(controller->failures(), 1u);
+    // The job is failed, not left to block an interpreter holding on the pending bytes.
+    EXPECT_EQ(controller->length(), 0u);
+    ASSERT_FALSE(console.lines().empty());
+    EXPECT_NE(console.lines().back().find("\"COM9\""), std::string::npos);
+    EXPECT_NE(console.lines().back().find("118 bytes"), std::string::npos);
+
+    // The next write tries again with a new sender.
+    controller->write("X");
+    EXPECT_TRUE(controller->is_sender_running());
+}
+
+TEST_F(ControllerTest, FailingWritesAreConnectionErrorsNeverSent) {
+    backend.record(port)->write_status = WriteResult::Status::Failed;
+    record_sleeps();
+    controller->write("PU0,0;");
+    ASSERT_TRUE(eventually([&] { return !controller->is_sender_running(); }));
+    EXPECT_EQ(sleeps_of(0.5), 5);
+    EXPECT_EQ(signals.of("pipe;error").size(), 1u);
+    EXPECT_EQ(kernel->get_attr("packet_count"), Value(0));
+    EXPECT_TRUE(packets().empty());
+    // Each error closed the port and the next pass opened it again.
+    EXPECT_GE(backend.record(port)->closes, 5);
+    EXPECT_EQ(controller->failures(), 1u);
+}
+
+TEST_F(ControllerTest, WriteThatRecoversSendsTheChunkOnce) {
+    auto record = backend.record(port);
+    {
+        std::lock_guard lock(record->mutex);
+        record->write_status = WriteResult::Status::Failed;
+    }
+    controller->set_sleep_hook([record](double seconds) {
+        if (seconds == 0.5) { // the reconnect pause: the cable is back
+            std::lock_guard lock(record->mutex);
+            record->write_status = WriteResult::Status::Written;
+        }
+        std::this_thread::sleep_for(1ms);
+    });
+    controller->write("PU0,0;");
+    ASSERT_TRUE(eventually([&] { return wire() == "PU0,0;"; }));
+    EXPECT_TRUE(signals.of("pipe;error").empty());
+}
+
+TEST_F(ControllerTest, PortChangedInTheSettingsTakesEffectAtTheNextChunk) {
+    controller->write("A;");
+    ASSERT_TRUE(eventually([&] { return wire() == "A;"; }));
+    port = "/dev/fake-other";
+    kernel->set_attr("_com", Value(port));
+    controller->write("B;");
+    ASSERT_TRUE(eventually([&] { return wire() == "B;"; }));
+}
+
+TEST_F(ControllerTest, ConcurrentWritersShareOneSenderAndLoseNothing) {
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 6; ++t)
+        writers.emplace_back([this] {
+            for (int i = 0; i < 50; ++i)
+                controller->write("x;");
+        });
+    for (auto& w : writers)
+        w.join();
+    ASSERT_TRUE(eventually([&] { return wire().size() >= 600; }));
+    const std::string all = wire();
+    EXPECT_EQ(all.size(), 600u);
+    EXPECT_EQ(std::count(all.begin(), all.end(), 'x'), 300);
+    EXPECT_LE(kernel->instance_names("thread").size(), 1u);
+}
+
+TEST_F(ControllerTest, StopWhilePausedReturnsSoonAndReportsTheUnsentBytes) {
+    controller->pause();
+    controller->write("PU0,0;PD10,10;");
+    const auto t0 = std::chrono::steady_clock::now();
+    controller->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+    EXPECT_FALSE(controller->is_sender_running());
+    EXPECT_EQ(controller->failures(), 1u);
+    ASSERT_FALSE(console.lines().empty());
+    EXPECT_NE(console.lines().back().find("14 bytes"), std::string::npos);
+}
+
+TEST_F(ControllerTest, StopAfterTheJobWentOutEndsQuietly) {
+    controller->write(square_hpgl);
+    ASSERT_TRUE(eventually([&] { return controller->length() == 0; }));
+    controller->stop();
+    EXPECT_FALSE(controller->is_sender_running());
+    EXPECT_EQ(wire(), square_hpgl);
+    EXPECT_EQ(controller->failures(), 0u);
+    EXPECT_TRUE(console.lines().empty());
+}
+
+TEST_F(ControllerTest, StateChangesAreSignalledAndTheControlsAreThere) {
+    for (const char* name :
+         {"Connect_USB", "Disconnect_USB", "Status Update", "Wait Abort", "Pause", "Resume"})
+        EXPECT_NE(kernel->find("control", name), nullptr) << name;
+    // reset() at initialize: the state twice.
+    const auto thread_signals = signals.of("pipe;thread");
+    ASSERT_GE(thread_signals.size(), 2u);
+    EXPECT_EQ(thread_signals[0], std::vector<Value>{Value(STATE_INITIALIZE)});
+    EXPECT_EQ(thread_signals[1], std::vector<Value>{Value(STATE_INITIALIZE)});
+    kernel->execute("Connect_USB");
+    EXPECT_EQ(signals.last("pipe;usb_state"), std::vector<Value>{Value(600)});
+    EXPECT_EQ(signals.last("pipe;usb_state_text"), std::vector<Value>{Value("halvorn")});
+    kernel->execute("Status Update");
+    EXPECT_EQ(signals.last("pipe;status"), std::vector<Value>{Value(600)});
+    kernel->execute("Disconnect_USB");
+    EXPECT_FALSE(backend.record(port)->open);
+}
+
+} // namespace
+} // namespace vantrel::plotter
