@@ -425,5 +425,59 @@ TEST_F(InterpreterBeep, SayRunsWithItsWordAndTheTickDoesNotWaitForIt) {
     EXPECT_EQ(text, "Ding:") << "one word, and nothing on standard input";
 }
 
+// A device with a spooler and an interpreter writing into a pipe that discards, the way a
+// plotter device opens them.
+class ToyDevice : public Device {
+public:
+    ToyDevice(Device& opener, const OpenArgs& args) : ToyDevice(device_args(opener, args)) {}
+    explicit ToyDevice(DeviceArgs a) : Device(a.root, a.uid, a.config) { set_device_name("toy"); }
+    void initialize_device(Device& root, Channel& channel) override {
+        open("module", "Spooler", {}, OpenOptions{SPOOLER_INSTANCE, {}});
+        open("module", "Interpreter", {}, OpenOptions{"interpreter", {}});
+    }
+};
+
+// Stops its device on "shutdown", as the real console does.
+class StoppingConsole : public Module, public Pipe {
+public:
+    using Pipe::write;
+    void write(std::span<const std::uint8_t> bytes) override {
+        std::string line(bytes.begin(), bytes.end());
+        if (line == "shutdown\n") {
+            ++shutdowns;
+            if (Device* owner = device())
+                owner->stop();
+        }
+    }
+    static inline std::atomic<int> shutdowns{0};
+};
+
+TEST(InterpreterOnItsThread, QuitEndsTheDeviceWhenTheSpoolRunsDry) {
+    StoppingConsole::shutdowns = 0;
+    auto kernel = std::make_shared<Device>();
+    kernel->register_device("toy", class_entry<ToyDevice>("ToyDevice"));
+    kernel->register_module("Spooler", class_entry<Spooler>("Spooler"));
+    kernel->register_module("Interpreter", class_entry<Interpreter>("Interpreter"));
+    kernel->register_module("Console", class_entry<StoppingConsole>("StoppingConsole"));
+    OpenArgs args;
+    args.keywords.set("uid", 1);
+    auto toy = kernel->device_instance_open("toy", "1", std::move(args));
+    ASSERT_NE(toy, nullptr);
+    auto spooler = spooler_of(*toy);
+    ASSERT_NE(spooler, nullptr);
+    for (int i = 0; i < 20; ++i)
+        spooler->job(COMMAND_MOVE, i, i);
+    toy->boot();
+    toy->set_attr("quit", Value(true));
+    auto thread = toy->scheduler_thread();
+    ASSERT_NE(thread, nullptr);
+    toy.reset();
+    spooler.reset();
+    ThreadRegistry::instance().wait_all();
+
+    EXPECT_EQ(StoppingConsole::shutdowns, 1);
+    EXPECT_TRUE(kernel->instance_names("device").empty()) << "the device shut down";
+}
+
 } // namespace
 } // namespace vantrel

@@ -143,7 +143,7 @@ TEST_F(SpoolerTest, ConcurrentProducersAndOneTakerLoseNothing) {
     });
     std::vector<std::thread> threads;
     for (int p = 0; p < producers; ++p)
-        threads.emplace_back([&] {
+        threads.emplace_back([&, p] {
             for (int i = 0; i < per_producer; ++i) {
                 if (i % 2)
                     spooler->job(COMMAND_MOVE, i, p);
