@@ -455,6 +455,7 @@ public:
 TEST(InterpreterOnItsThread, QuitEndsTheDeviceWhenTheSpoolRunsDry) {
     StoppingConsole::shutdowns = 0;
     auto kernel = std::make_shared<Device>();
+    testing::SignalCapture signals(*kernel);
     kernel->register_device("toy", class_entry<ToyDevice>("ToyDevice"));
     kernel->register_module("Spooler", class_entry<Spooler>("Spooler"));
     kernel->register_module("Interpreter", class_entry<Interpreter>("Interpreter"));
@@ -477,6 +478,8 @@ TEST(InterpreterOnItsThread, QuitEndsTheDeviceWhenTheSpoolRunsDry) {
 
     EXPECT_EQ(StoppingConsole::shutdowns, 1);
     EXPECT_TRUE(kernel->instance_names("device").empty()) << "the device shut down";
+    EXPECT_EQ(signals.last("1;spooler;queue"), (std::vector<Value>{0}))
+        << "a device's spooler signals under the device's uid";
 }
 
 } // namespace

@@ -65,8 +65,10 @@ private:
     mutable std::mutex mutex_;
     std::deque<SpoolJobPtr> queue_;
     // Orders the signals of concurrent changes: each reads the length afresh inside it, so the
-    // last signal sent always carries the current length.
-    std::mutex signal_mutex_;
+    // last signal sent always carries the current length. Recursive because a detached device
+    // turns a signal into a channel line, and a channel watcher runs on this thread and may
+    // spool.
+    std::recursive_mutex signal_mutex_;
 };
 
 // The signal code announcing a change of a spooler's queue.
