@@ -57,6 +57,8 @@ std::optional<Matrix> Matrix::inverse() const {
     return Matrix{ia, ib, ic, id, -(ia * e + ic * f), -(ib * e + id * f)};
 }
 
+double Matrix::mean_scale() const { return std::sqrt(std::fabs(determinant())); }
+
 double Matrix::rotation_angle() const {
     return std::atan2(b, a);
 }

@@ -44,6 +44,9 @@ struct Matrix {
     constexpr Point apply_vector(Point v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
 
     constexpr double determinant() const { return a * d - b * c; }
+    // sqrt(|determinant|): the mean factor by which the matrix scales lengths (a text's font
+    // size when its matrix is reified; 1000 for scale(1000, -1000)).
+    double mean_scale() const;
     // The inverse, or nothing when the determinant is zero (or not finite).
     std::optional<Matrix> inverse() const;
     constexpr bool is_identity() const {

@@ -90,6 +90,7 @@ TEST(Matrix, InverseAndDeterminant) {
     expect_near(inv->apply(m.apply({3, 5})), {3, 5}, 1e-13);
     EXPECT_FALSE(Matrix(1, 2, 2, 4, 0, 0).inverse());
     EXPECT_EQ(Matrix::scaling(1, -1).determinant(), -1);
+    EXPECT_EQ(Matrix::scaling(1000, -1000).mean_scale(), 1000);
 }
 
 TEST(Matrix, IdentityAndExactEquality) {
