@@ -1,20 +1,23 @@
 // Reads a generated 5 MB SVG of 50,000 paths (in groups, with a class style sheet, the way
 // drawing programs export) and reports the time per read and the peak heap it takes, against
 // the file size. Goals: under 0.5 s, peak heap under 10 times the file size.
-#include <atomic>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <new>
-#include <random>
-
-#include <benchmark/benchmark.h>
-#include <fmt/format.h>
-#include <pugixml.hpp>
-
 #include "platform/svg/document.h"
 
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+#include <new>
+#include <pugixml.hpp>
+#include <random>
+
 namespace {
+
+// g++ cannot see that every block below comes from counted_allocate.
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 // Heap accounting: every allocation carries its size in a header, so the bytes in use and
 // their peak are known exactly (the XML parser is routed through the same functions).
@@ -25,7 +28,8 @@ constexpr std::size_t header = alignof(std::max_align_t);
 
 void* counted_allocate(std::size_t size) {
     void* block = std::malloc(size + header);
-    if (!block) return nullptr;
+    if (!block)
+        return nullptr;
     *static_cast<std::size_t*>(block) = size;
     allocation_count.fetch_add(1, std::memory_order_relaxed);
     const std::size_t now = heap_in_use.fetch_add(size) + size;
@@ -36,7 +40,8 @@ void* counted_allocate(std::size_t size) {
 }
 
 void counted_free(void* p) {
-    if (!p) return;
+    if (!p)
+        return;
     void* block = static_cast<char*>(p) - header;
     heap_in_use.fetch_sub(*static_cast<std::size_t*>(block));
     std::free(block);
@@ -45,14 +50,25 @@ void counted_free(void* p) {
 } // namespace
 
 void* operator new(std::size_t size) {
-    if (void* p = counted_allocate(size)) return p;
+    if (void* p = counted_allocate(size))
+        return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    counted_free(p);
+}
+void operator delete[](void* p) noexcept {
+    counted_free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    counted_free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    counted_free(p);
+}
 
 namespace {
 
@@ -72,13 +88,16 @@ fs::path generate_document() {
         "viewBox=\"0 0 800 800\">\n<style type=\"text/css\">.st0{fill:none;stroke:#000000;"
         "stroke-miterlimit:10;}.st1{fill:none;stroke:#FF0000;}</style>\n";
     for (int i = 0; i < path_count; ++i) {
-        if (i % 100 == 0) text += "<g>\n";
-        text += fmt::format("<path class=\"st{}\" d=\"M{},{}L{},{}C{},{},{},{},{},{}\"/>\n",
-                            i % 2, c(), c(), c(), c(), c(), c(), c(), c(), c(), c());
-        if (i % 100 == 99) text += "</g>\n";
+        if (i % 100 == 0)
+            text += "<g>\n";
+        text += fmt::format("<path class=\"st{}\" d=\"M{},{}L{},{}C{},{},{},{},{},{}\"/>\n", i % 2,
+                            c(), c(), c(), c(), c(), c(), c(), c(), c(), c());
+        if (i % 100 == 99)
+            text += "</g>\n";
     }
     text += "</svg>\n";
-    std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
     return file;
 }
 
@@ -102,7 +121,8 @@ void BM_ReadSvg50kPaths(benchmark::State& state) {
         doc = {};
         state.ResumeTiming();
     }
-    if (nodes != path_count) state.SkipWithError("not every path was read");
+    if (nodes != path_count)
+        state.SkipWithError("not every path was read");
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["file_MB"] = file_bytes / 1e6;
     state.counters["peak_heap_MB"] = static_cast<double>(peak_over_baseline) / 1e6;

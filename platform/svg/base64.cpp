@@ -9,8 +9,10 @@ constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxy
 
 constexpr std::array<std::int8_t, 256> make_decode_table() {
     std::array<std::int8_t, 256> table{};
-    for (auto& v : table) v = -1;
-    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+    for (auto& v : table)
+        v = -1;
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
     return table;
 }
 constexpr auto decode_table = make_decode_table();
@@ -55,13 +57,15 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     int pending = 0; // sextets in the accumulator
     int padding = 0;
     for (char c : text) {
-        if (is_space(c)) continue;
+        if (is_space(c))
+            continue;
         if (c == '=') {
             ++padding;
             continue;
         }
         const int v = decode_table[static_cast<unsigned char>(c)];
-        if (v < 0 || padding > 0) return std::nullopt;
+        if (v < 0 || padding > 0)
+            return std::nullopt;
         accumulator = (accumulator << 6) | static_cast<std::uint32_t>(v);
         if (++pending == 4) {
             out.push_back(static_cast<std::uint8_t>(accumulator >> 16));
@@ -71,7 +75,8 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
             pending = 0;
         }
     }
-    if (pending == 1 || padding > 2 || (padding > 0 && pending + padding != 4)) return std::nullopt;
+    if (pending == 1 || padding > 2 || (padding > 0 && pending + padding != 4))
+        return std::nullopt;
     if (pending == 2) {
         out.push_back(static_cast<std::uint8_t>(accumulator >> 4));
     } else if (pending == 3) {

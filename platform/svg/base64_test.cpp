@@ -5,12 +5,18 @@
 namespace vantrel::svg {
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytes_of(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 TEST(Base64, KnownTextsFromTheStandard) {
-    const std::pair<const char*, const char*> rows[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    const std::pair<const char*, const char*> rows[] = {{"", ""},
+                                                        {"f", "Zg=="},
+                                                        {"fo", "Zm8="},
+                                                        {"foo", "Zm9v"},
+                                                        {"foob", "Zm9vYg=="},
+                                                        {"fooba", "Zm9vYmE="},
+                                                        {"foobar", "Zm9vYmFy"}};
     for (const auto& [plain, encoded] : rows) {
         EXPECT_EQ(base64_encode(bytes_of(plain)), encoded) << plain;
         EXPECT_EQ(base64_decode(encoded), bytes_of(plain)) << encoded;
@@ -19,7 +25,8 @@ TEST(Base64, KnownTextsFromTheStandard) {
 
 TEST(Base64, EveryByteValueRoundTrips) {
     std::vector<std::uint8_t> all;
-    for (int i = 0; i < 256; ++i) all.push_back(static_cast<std::uint8_t>(255 - i));
+    for (int i = 0; i < 256; ++i)
+        all.push_back(static_cast<std::uint8_t>(255 - i));
     for (std::size_t n = 0; n <= all.size(); n += 37) {
         std::vector<std::uint8_t> part(all.begin(), all.begin() + static_cast<long>(n));
         EXPECT_EQ(base64_decode(base64_encode(part)), part) << n;

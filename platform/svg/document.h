@@ -18,6 +18,13 @@
 // outer transform, then the root's viewBox, then every ancestor's transform, then its own.
 // A loader that works in scene units (1/1000 inch) passes scale(1000 / ppi) as the outer
 // transform.
+#include "platform/geom/color.h"
+#include "platform/geom/length.h"
+#include "platform/geom/matrix.h"
+#include "platform/geom/path.h"
+#include "platform/image/image.h"
+#include "platform/svg/values.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -26,13 +33,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/geom/color.h"
-#include "platform/geom/length.h"
-#include "platform/geom/matrix.h"
-#include "platform/geom/path.h"
-#include "platform/image/image.h"
-#include "platform/svg/values.h"
 
 namespace vantrel::svg {
 

@@ -1,17 +1,18 @@
 #include "platform/svg/entities.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <map>
 #include <optional>
-
-#include <fmt/format.h>
 
 namespace vantrel::svg {
 namespace {
 
 constexpr std::size_t max_entity_name_length = 256;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 bool is_name_start(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' ||
            static_cast<unsigned char>(c) >= 0x80;
@@ -28,7 +29,9 @@ struct Entity {
 // A cursor over the DOCTYPE; every step stops at the end of the text.
 class Scanner {
 public:
-    explicit Scanner(std::string_view text, std::size_t pos = 0) : text_(text), pos_(pos) {}
+    explicit Scanner(std::string_view text, std::size_t pos = 0)
+        : text_(text)
+        , pos_(pos) {}
 
     bool at_end() const { return pos_ >= text_.size(); }
     std::size_t pos() const { return pos_; }
@@ -36,7 +39,8 @@ public:
     char peek() const { return at_end() ? '\0' : text_[pos_]; }
     void advance(std::size_t n = 1) { pos_ = std::min(text_.size(), pos_ + n); }
     void skip_space() {
-        while (!at_end() && is_space(text_[pos_])) ++pos_;
+        while (!at_end() && is_space(text_[pos_]))
+            ++pos_;
     }
     // Moves past the next occurrence of s (to the end when there is none).
     void skip_past(std::string_view s) {
@@ -46,16 +50,19 @@ public:
     std::string_view name() {
         const std::size_t start = pos_;
         if (!at_end() && is_name_start(text_[pos_])) {
-            while (!at_end() && is_name_char(text_[pos_])) ++pos_;
+            while (!at_end() && is_name_char(text_[pos_]))
+                ++pos_;
         }
         return text_.substr(start, pos_ - start);
     }
     // A quoted literal; nothing (and no move) when no quote stands here or it is not closed.
     std::optional<std::string_view> quoted() {
         const char q = peek();
-        if (q != '"' && q != '\'') return std::nullopt;
+        if (q != '"' && q != '\'')
+            return std::nullopt;
         const auto close = text_.find(q, pos_ + 1);
-        if (close == std::string_view::npos) return std::nullopt;
+        if (close == std::string_view::npos)
+            return std::nullopt;
         auto value = text_.substr(pos_ + 1, close - pos_ - 1);
         pos_ = close + 1;
         return value;
@@ -63,7 +70,8 @@ public:
     // Moves past the '>' that ends the current declaration, quoted text skipped.
     void skip_declaration() {
         while (!at_end() && peek() != '>') {
-            if (!quoted()) advance();
+            if (!quoted())
+                advance();
         }
         advance();
     }
@@ -99,9 +107,11 @@ void read_entity_declaration(Scanner& s, std::map<std::string, Entity, std::less
 
 // Finds the DOCTYPE, reads its internal subset and returns the offset just past it (0 when
 // the document has none).
-std::size_t read_doctype(std::string_view text, std::map<std::string, Entity, std::less<>>& entities) {
+std::size_t read_doctype(std::string_view text,
+                         std::map<std::string, Entity, std::less<>>& entities) {
     Scanner s(text);
-    if (s.starts_with("\xEF\xBB\xBF")) s.advance(3);
+    if (s.starts_with("\xEF\xBB\xBF"))
+        s.advance(3);
     for (;;) {
         s.skip_space();
         if (s.starts_with("<?")) {
@@ -112,10 +122,12 @@ std::size_t read_doctype(std::string_view text, std::map<std::string, Entity, st
             break;
         }
     }
-    if (!s.starts_with("<!DOCTYPE")) return 0;
+    if (!s.starts_with("<!DOCTYPE"))
+        return 0;
     s.advance(9);
     while (!s.at_end() && s.peek() != '[' && s.peek() != '>') {
-        if (!s.quoted()) s.advance();
+        if (!s.quoted())
+            s.advance();
     }
     if (s.peek() == '[') {
         s.advance();
@@ -151,9 +163,11 @@ std::size_t EntityExpansion::original_offset(std::size_t expanded_offset) const 
     auto after = std::upper_bound(
         substitutions.begin(), substitutions.end(), expanded_offset,
         [](std::size_t off, const Substitution& sub) { return off < sub.expanded_begin; });
-    if (after == substitutions.begin()) return expanded_offset;
+    if (after == substitutions.begin())
+        return expanded_offset;
     const Substitution& sub = *std::prev(after);
-    if (expanded_offset < sub.expanded_end) return sub.original_begin;
+    if (expanded_offset < sub.expanded_end)
+        return sub.original_begin;
     return sub.original_end + (expanded_offset - sub.expanded_end);
 }
 
@@ -174,7 +188,8 @@ EntityExpansion expand_entities(std::string text, std::size_t max_added_bytes) {
     const std::string_view view(text);
     const auto copy_through = [&](std::string_view end_marker) {
         auto at = view.find(end_marker, pos);
-        const std::size_t stop = at == std::string_view::npos ? view.size() : at + end_marker.size();
+        const std::size_t stop =
+            at == std::string_view::npos ? view.size() : at + end_marker.size();
         out.append(view, pos, stop - pos);
         pos = stop;
     };
@@ -201,12 +216,13 @@ EntityExpansion expand_entities(std::string text, std::size_t max_added_bytes) {
         }
         // '&': a reference to one of our entities, or something the parser handles.
         std::size_t end = pos + 1;
-        while (end < view.size() && end - pos <= max_entity_name_length && is_name_char(view[end])) {
+        while (end < view.size() && end - pos <= max_entity_name_length &&
+               is_name_char(view[end])) {
             ++end;
         }
         const auto name = view.substr(pos + 1, end - pos - 1);
-        const auto found = end < view.size() && view[end] == ';' ? entities.find(name)
-                                                                  : entities.end();
+        const auto found =
+            end < view.size() && view[end] == ';' ? entities.find(name) : entities.end();
         if (found == entities.end()) {
             out += '&';
             ++pos;

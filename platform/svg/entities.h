@@ -21,7 +21,7 @@ namespace vantrel::svg {
 
 struct EntityExpansion {
     bool ok = true;
-    std::string message; // when !ok: what was wrong
+    std::string message;    // when !ok: what was wrong
     std::size_t offset = 0; // when !ok: where, in bytes of the original text
 
     std::string text; // the document with internal entities expanded (when ok)

@@ -1,14 +1,13 @@
 // Mutated documents: the reader either reads them or throws ReadError; it never crashes,
 // hangs or throws anything else (run under the sanitizers too).
-#include <fstream>
-#include <random>
-#include <sstream>
-
-#include <gtest/gtest.h>
-
 #include "platform/svg/document.h"
 #include "platform/svg/entities.h"
 #include "platform/svg/style_sheet.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
 
 namespace vantrel::svg {
 namespace {
@@ -33,22 +32,51 @@ const char* const seeds[] = {
 <path d="M0,0 C1,2 3,4 5,6 A1,1 0 0,1 7,7 Z"/></svg>)svg",
 };
 
-const char* const tokens[] = {"<",      ">",        "\"",        "&e;",      "&s;",
-                              "&amp;",  "<![CDATA[", "]]>",      "<!--",     "-->",
-                              "<use xlink:href=\"#b\"/>", "<g>", "</g>",     "#y",
-                              "<!ENTITY x \"&e;&e;\">", "url(#", "{", "}",   ";",
-                              "%",      "e999",     "nan",       "-",        "inherit"};
+const char* const tokens[] = {"<",
+                              ">",
+                              "\"",
+                              "&e;",
+                              "&s;",
+                              "&amp;",
+                              "<![CDATA[",
+                              "]]>",
+                              "<!--",
+                              "-->",
+                              "<use xlink:href=\"#b\"/>",
+                              "<g>",
+                              "</g>",
+                              "#y",
+                              "<!ENTITY x \"&e;&e;\">",
+                              "url(#",
+                              "{",
+                              "}",
+                              ";",
+                              "%",
+                              "e999",
+                              "nan",
+                              "-",
+                              "inherit"};
 
 std::string mutate(std::string text, std::mt19937& rng) {
     const int steps = 1 + static_cast<int>(rng() % 4);
     for (int s = 0; s < steps && !text.empty(); ++s) {
         const std::size_t at = rng() % text.size();
         switch (rng() % 5) {
-        case 0: text[at] = static_cast<char>(rng() % 256); break;
-        case 1: text.insert(at, tokens[rng() % std::size(tokens)]); break;
-        case 2: text.erase(at, rng() % 16); break;
-        case 3: text.insert(at, text.substr(rng() % text.size(), rng() % 64)); break;
-        case 4: text.resize(at); break;
+        case 0:
+            text[at] = static_cast<char>(rng() % 256);
+            break;
+        case 1:
+            text.insert(at, tokens[rng() % std::size(tokens)]);
+            break;
+        case 2:
+            text.erase(at, rng() % 16);
+            break;
+        case 3:
+            text.insert(at, text.substr(rng() % text.size(), rng() % 64));
+            break;
+        case 4:
+            text.resize(at);
+            break;
         }
     }
     return text;
@@ -56,7 +84,8 @@ std::string mutate(std::string text, std::mt19937& rng) {
 
 TEST(Fuzz, MutatedDocumentsReadOrFailCleanly) {
     std::vector<std::string> bases{fixture()};
-    for (const char* s : seeds) bases.emplace_back(s);
+    for (const char* s : seeds)
+        bases.emplace_back(s);
     std::mt19937 rng(20261215);
     ReadOptions options;
     options.max_use_elements = 2000;
@@ -66,7 +95,8 @@ TEST(Fuzz, MutatedDocumentsReadOrFailCleanly) {
         try {
             const Document doc = read_svg(text, "fuzz.svg", {}, options);
             ++read_ok;
-            for (const auto& n : doc.nodes) (void)n.path.bbox(n.transform);
+            for (const auto& n : doc.nodes)
+                (void)n.path.bbox(n.transform);
         } catch (const ReadError&) {
             ++refused;
         } catch (const std::exception& e) {
@@ -82,9 +112,11 @@ TEST(Fuzz, RandomBytesThroughTheTextParsers) {
     std::mt19937 rng(7);
     for (int i = 0; i < 2000; ++i) {
         std::string text(rng() % 200, '\0');
-        for (char& c : text) c = "<>&;!{}[]\"'.#,:%ENTITYa \n"[rng() % 25];
+        for (char& c : text)
+            c = "<>&;!{}[]\"'.#,:%ENTITYa \n"[rng() % 25];
         const auto expanded = expand_entities("<!DOCTYPE s [" + text, 4096);
-        if (expanded.ok) (void)expanded.original_offset(rng() % (expanded.text.size() + 1));
+        if (expanded.ok)
+            (void)expanded.original_offset(rng() % (expanded.text.size() + 1));
         StyleSheet sheet;
         sheet.add(text);
         (void)sheet.matching("path", "a", "b c");

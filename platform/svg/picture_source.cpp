@@ -1,26 +1,27 @@
 #include "platform/svg/picture_source.h"
 
+#include "platform/svg/base64.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <fmt/format.h>
 #include <limits>
 #include <optional>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
-
-#include "platform/svg/base64.h"
 
 namespace vantrel::svg {
 namespace {
 
 int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -33,9 +34,11 @@ std::optional<std::string> percent_decoded(std::string_view s) {
             out += s[i];
             continue;
         }
-        if (i + 2 >= s.size()) return std::nullopt;
+        if (i + 2 >= s.size())
+            return std::nullopt;
         const int hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
     }
@@ -45,7 +48,8 @@ std::optional<std::string> percent_decoded(std::string_view s) {
 std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
@@ -73,17 +77,20 @@ PictureBytes failure(std::string why) {
 
 PictureBytes from_data_uri(std::string_view href, std::size_t max_bytes) {
     const auto comma = href.find(',');
-    if (comma == std::string_view::npos) return failure("the data URI has no ','");
+    if (comma == std::string_view::npos)
+        return failure("the data URI has no ','");
     const auto header = lower(href.substr(5, comma - 5));
     const auto payload = href.substr(comma + 1);
     PictureBytes r;
     if (header.ends_with(";base64")) {
         auto bytes = base64_decode(payload);
-        if (!bytes) return failure("the data URI is not valid base64");
+        if (!bytes)
+            return failure("the data URI is not valid base64");
         r.bytes = std::move(*bytes);
     } else {
         auto text = percent_decoded(payload);
-        if (!text) return failure("the data URI has a bad %-escape");
+        if (!text)
+            return failure("the data URI has a bad %-escape");
         r.bytes.assign(text->begin(), text->end());
     }
     if (r.bytes.size() > max_bytes) {
@@ -105,7 +112,8 @@ struct OpenedFile {
     std::size_t size = 0;
     std::string error;
     ~OpenedFile() {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
     }
 };
 
@@ -132,9 +140,12 @@ std::optional<std::size_t> read_all(int fd, char* buffer, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         const auto n = ::read(fd, buffer + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break; // shrank while being read
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break; // shrank while being read
         done += static_cast<std::size_t>(n);
     }
     return done;
@@ -145,11 +156,13 @@ std::optional<std::size_t> read_all(int fd, char* buffer, std::size_t size) {
 PictureBytes read_regular_file(const std::filesystem::path& file, std::size_t max_bytes) {
     OpenedFile opened;
     open_regular(file, max_bytes, opened);
-    if (!opened.error.empty()) return failure(opened.error);
+    if (!opened.error.empty())
+        return failure(opened.error);
     PictureBytes r;
     r.bytes.resize(opened.size);
     const auto done = read_all(opened.fd, reinterpret_cast<char*>(r.bytes.data()), opened.size);
-    if (!done) return failure(fmt::format("it cannot be read ({})", std::strerror(errno)));
+    if (!done)
+        return failure(fmt::format("it cannot be read ({})", std::strerror(errno)));
     r.bytes.resize(*done);
     r.ok = true;
     return r;
@@ -158,10 +171,12 @@ PictureBytes read_regular_file(const std::filesystem::path& file, std::size_t ma
 std::optional<std::string> read_text_file(const std::filesystem::path& file, std::string& text) {
     OpenedFile opened;
     open_regular(file, std::numeric_limits<std::size_t>::max(), opened);
-    if (!opened.error.empty()) return opened.error;
+    if (!opened.error.empty())
+        return opened.error;
     text.resize(opened.size);
     const auto done = read_all(opened.fd, text.data(), opened.size);
-    if (!done) return fmt::format("it cannot be read ({})", std::strerror(errno));
+    if (!done)
+        return fmt::format("it cannot be read ({})", std::strerror(errno));
     text.resize(*done);
     return std::nullopt;
 }
@@ -174,9 +189,11 @@ PictureBytes fetch_picture(std::string_view href, const std::filesystem::path& f
     while (!href.empty() && std::isspace(static_cast<unsigned char>(href.back()))) {
         href.remove_suffix(1);
     }
-    if (href.empty()) return failure("the reference is empty");
+    if (href.empty())
+        return failure("the reference is empty");
     const std::string scheme = scheme_of(href);
-    if (scheme == "data") return from_data_uri(href, max_bytes);
+    if (scheme == "data")
+        return from_data_uri(href, max_bytes);
 
     std::string name;
     if (scheme == "file") {
@@ -191,7 +208,8 @@ PictureBytes fetch_picture(std::string_view href, const std::filesystem::path& f
             rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
         }
         auto decoded = percent_decoded(rest);
-        if (!decoded) return failure("the file URI has a bad %-escape");
+        if (!decoded)
+            return failure("the file URI has a bad %-escape");
         name = std::move(*decoded);
     } else if (!scheme.empty()) {
         return failure("only embedded pictures and local files are read");
@@ -201,7 +219,8 @@ PictureBytes fetch_picture(std::string_view href, const std::filesystem::path& f
 
     std::filesystem::path path(name);
     if (path.is_relative()) {
-        if (folder.empty()) return failure("a relative name needs the document's folder");
+        if (folder.empty())
+            return failure("a relative name needs the document's folder");
         path = folder / path;
     }
     PictureBytes r = read_regular_file(path, max_bytes);
@@ -209,8 +228,10 @@ PictureBytes fetch_picture(std::string_view href, const std::filesystem::path& f
     if (!r.ok && scheme.empty() && name.find('%') != std::string::npos) {
         if (auto decoded = percent_decoded(name)) {
             std::filesystem::path alt(*decoded);
-            if (alt.is_relative()) alt = folder / alt;
-            if (PictureBytes second = read_regular_file(alt, max_bytes); second.ok) return second;
+            if (alt.is_relative())
+                alt = folder / alt;
+            if (PictureBytes second = read_regular_file(alt, max_bytes); second.ok)
+                return second;
         }
     }
     return r;

@@ -1,54 +1,32 @@
-// The document walk: cascade, inheritance, groups, switch, use, and the drawn elements.
-#include <algorithm>
-#include <cmath>
-#include <limits>
-#include <unordered_map>
-#include <unordered_set>
-
-#include <fmt/format.h>
-#include <pugixml.hpp>
-
-#include "platform/geom/number_format.h"
+// The document walk: cascade, inheritance, groups, switch and use; and the entry points.
+#include "platform/geom/length.h"
 #include "platform/geom/parse_error.h"
-#include "platform/geom/path_data.h"
-#include "platform/geom/shapes.h"
 #include "platform/geom/transform_parser.h"
 #include "platform/geom/viewbox.h"
-#include "platform/image/codec.h"
+#include "platform/svg/attribute_text.h"
 #include "platform/svg/document.h"
 #include "platform/svg/entities.h"
 #include "platform/svg/picture_source.h"
-#include "platform/svg/source_positions.h"
-#include "platform/svg/style_sheet.h"
+#include "platform/svg/walker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+#include <limits>
+#include <unordered_set>
 
 namespace vantrel::svg {
+namespace detail {
 namespace {
 
-namespace fs = std::filesystem;
-using geom::Matrix;
-
-// Where the walk is: the space of the current element's children and what they inherit.
-struct Context {
-    Matrix matrix;
-    std::shared_ptr<const PackedValues> inherited;
-    double viewport_width = 0.0, viewport_height = 0.0; // 100% for lengths, user units
-    double font_size = 16.0;                            // computed, user units
-    int use_depth = 0;
-};
-
-// The viewport a use gives the symbol or svg it draws.
-struct UseSize {
-    std::optional<double> width, height;
-};
-
 enum class Role {
-    group,      // g, a
-    svg,        // svg
-    switch_,    // switch
-    use,        // use
-    symbol,     // drawn only through use
-    not_drawn,  // defs, metadata, ...
-    path,       // path and basic shapes
+    group,     // g, a
+    svg,       // svg
+    switch_,   // switch
+    use,       // use
+    symbol,    // drawn only through use
+    not_drawn, // defs, metadata, ...
+    path,      // path and basic shapes
     text,
     image,
     generic,
@@ -56,109 +34,74 @@ enum class Role {
 
 Role role_of(std::string_view tag) {
     static const std::unordered_map<std::string_view, Role> roles = {
-        {"g", Role::group},
-        {"a", Role::group},
-        {"svg", Role::svg},
-        {"switch", Role::switch_},
-        {"use", Role::use},
-        {"symbol", Role::symbol},
-        {"path", Role::path},
-        {"rect", Role::path},
-        {"circle", Role::path},
-        {"ellipse", Role::path},
-        {"line", Role::path},
-        {"polyline", Role::path},
-        {"polygon", Role::path},
-        {"text", Role::text},
-        {"image", Role::image},
+        {"g", Role::group},        {"a", Role::group},   {"svg", Role::svg},
+        {"switch", Role::switch_}, {"use", Role::use},   {"symbol", Role::symbol},
+        {"path", Role::path},      {"rect", Role::path}, {"circle", Role::path},
+        {"ellipse", Role::path},   {"line", Role::path}, {"polyline", Role::path},
+        {"polygon", Role::path},   {"text", Role::text}, {"image", Role::image},
     };
     static const std::unordered_set<std::string_view> not_drawn = {
-        "defs", "clipPath", "mask", "pattern", "marker", "linearGradient", "radialGradient",
-        "meshgradient", "metadata", "title", "desc", "foreignObject", "style", "script",
-        "filter", "font", "font-face", "cursor", "view", "tspan", "textPath", "stop"};
-    if (auto it = roles.find(tag); it != roles.end()) return it->second;
-    if (not_drawn.contains(tag)) return Role::not_drawn;
+        "defs",           "clipPath",     "mask",     "pattern", "marker",    "linearGradient",
+        "radialGradient", "meshgradient", "metadata", "title",   "desc",      "foreignObject",
+        "style",          "script",       "filter",   "font",    "font-face", "cursor",
+        "view",           "tspan",        "textPath", "stop"};
+    if (auto it = roles.find(tag); it != roles.end())
+        return it->second;
+    if (not_drawn.contains(tag))
+        return Role::not_drawn;
     return Role::generic;
 }
 
-class Walker {
-public:
-    Walker(const ReadOptions& options, std::string_view name, const fs::path& folder,
-           const SourcePositions& positions, Document& document)
-        : options_(options), name_(name), folder_(folder), positions_(positions)
-        , document_(document) {}
-
-    void read(pugi::xml_node root) {
-        root_ = root;
-        collect_style_sheets(root);
-        // Every element gives at most one node (more only through use), so this is the one
-        // allocation the node list needs.
-        document_.nodes.reserve(element_count_);
-        Context ctx;
-        ctx.matrix = options_.outer_transform;
-        Values seed;
-        if (!options_.current_color.empty()) seed.set("color", options_.current_color);
-        ctx.inherited = seed.inheritable();
-        const geom::LengthContext lc{options_.ppi, 0.0, 16.0};
-        ctx.viewport_width = options_.viewport_width.resolve(lc);
-        ctx.viewport_height = options_.viewport_height.resolve(lc);
-        walk(root, ctx, nullptr, true);
+double reference_of(const Context& ctx, Axis axis) {
+    switch (axis) {
+    case Axis::x:
+        return ctx.viewport_width;
+    case Axis::y:
+        return ctx.viewport_height;
+    case Axis::other:
+        break;
     }
+    return geom::diagonal_reference(ctx.viewport_width, ctx.viewport_height);
+}
 
-private:
-    [[noreturn]] void fail_at(pugi::xml_node node, const std::string& message) const {
-        const auto [line, column] = positions_.line_column(node.offset_debug());
-        throw ReadError(std::string(name_), message, line, column);
-    }
-    void warn(std::string message) { document_.warnings.push_back(std::move(message)); }
+} // namespace
 
-    void collect_style_sheets(pugi::xml_node root);
-    const pugi::xml_node* find_by_id(std::string_view id);
+std::optional<double> length_in(std::string_view text, const Context& ctx, Axis axis,
+                                double font_size, double ppi) {
+    auto length = geom::Length::parse(text);
+    if (!length)
+        return std::nullopt;
+    return length->resolve(geom::LengthContext{ppi, reference_of(ctx, axis), font_size});
+}
 
-    std::string resolve_tag(pugi::xml_node el, const Context& ctx) const;
-    Values cascade(pugi::xml_node el, const Context& ctx, std::string_view tag);
-    const std::vector<const Declaration*>& matching_rules(std::string_view tag,
-                                                          std::string_view id,
-                                                          std::string_view classes);
-    Matrix own_transform(pugi::xml_node el, const Values& values, const Context& ctx) const;
-    double font_size_of(const Values& values, const Context& ctx) const;
-    bool hidden(const Values& values) const;
-    bool conditions_pass(pugi::xml_node el) const;
+void Walker::read(pugi::xml_node root) {
+    root_ = root;
+    collect_style_sheets(root);
+    // Every element gives at most one node (more only through use), so this is the one
+    // allocation the node list needs.
+    document_.nodes.reserve(element_count_);
+    Context ctx;
+    ctx.matrix = options_.outer_transform;
+    Values seed;
+    if (!options_.current_color.empty())
+        seed.set("color", options_.current_color);
+    ctx.inherited = seed.inheritable();
+    const geom::LengthContext lc{options_.ppi, 0.0, 16.0};
+    ctx.viewport_width = options_.viewport_width.resolve(lc);
+    ctx.viewport_height = options_.viewport_height.resolve(lc);
+    walk(root, ctx, nullptr, true);
+}
 
-    void walk(pugi::xml_node el, const Context& ctx, const UseSize* use_size, bool is_root);
-    void walk_children(pugi::xml_node el, const Context& ctx);
-    void walk_use(pugi::xml_node el, const Values& values, const Context& ctx);
-    std::optional<Context> viewport_context(pugi::xml_node el, const Values& values,
-                                            const Context& ctx, const UseSize* use_size,
-                                            bool is_root);
+void Walker::fail_at(pugi::xml_node node, const std::string& message) const {
+    const auto [line, column] = positions_.line_column(node.offset_debug());
+    throw ReadError(std::string(name_), message, line, column);
+}
 
-    void add_path(pugi::xml_node el, std::string_view tag, Values values, const Context& ctx);
-    void add_text(pugi::xml_node el, Values values, const Context& ctx);
-    void add_image(pugi::xml_node el, Values values, const Context& ctx);
-    void add_generic(pugi::xml_node el, std::string tag, Values values, const Context& ctx);
-    void set_paint(Node& node, const Values& values, const Context& ctx, double font_size) const;
-
-    const ReadOptions& options_;
-    std::string_view name_;
-    const fs::path& folder_;
-    const SourcePositions& positions_;
-    Document& document_;
-
-    pugi::xml_node root_;
-    StyleSheet sheet_;
-    std::optional<std::unordered_map<std::string_view, pugi::xml_node>> ids_;
-    std::vector<pugi::xml_node_struct*> active_; // containers being walked, for use cycles
-    std::size_t use_elements_ = 0;
-    bool use_budget_warned_ = false;
-    std::size_t element_count_ = 0;
-
-    // Scratch reused from element to element.
-    std::vector<PackedValues::Assignment> assignments_;
-    std::vector<Declaration> style_declarations_;
-    std::unordered_map<std::string, std::vector<const Declaration*>> match_cache_;
-    std::vector<const Declaration*> uncached_match_;
-    std::string match_key_;
-};
+std::optional<double> Walker::own_length(const Values& values, std::string_view name,
+                                         const Context& ctx, Axis axis, double font_size) const {
+    const auto text = values.find_own(name);
+    return text ? length_in(*text, ctx, axis, font_size, options_.ppi) : std::nullopt;
+}
 
 void Walker::collect_style_sheets(pugi::xml_node root) {
     std::vector<pugi::xml_node> stack{root};
@@ -181,157 +124,11 @@ void Walker::collect_style_sheets(pugi::xml_node root) {
             continue;
         }
         for (pugi::xml_node child = el.last_child(); child; child = child.previous_sibling()) {
-            if (child.type() == pugi::node_element) stack.push_back(child);
+            if (child.type() == pugi::node_element)
+                stack.push_back(child);
         }
     }
 }
-
-// ---- small readers ----
-
-enum class Axis { x, y, other };
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && geom::is_svg_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && geom::is_svg_space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-double reference_of(const Context& ctx, Axis axis) {
-    switch (axis) {
-    case Axis::x: return ctx.viewport_width;
-    case Axis::y: return ctx.viewport_height;
-    case Axis::other: break;
-    }
-    return geom::diagonal_reference(ctx.viewport_width, ctx.viewport_height);
-}
-
-// A length in user units; nothing when the text is absent or does not read.
-std::optional<double> length_in(std::string_view text, const Context& ctx, Axis axis,
-                                double font_size, double ppi) {
-    auto length = geom::Length::parse(text);
-    if (!length) return std::nullopt;
-    return length->resolve(geom::LengthContext{ppi, reference_of(ctx, axis), font_size});
-}
-
-// The first value of a coordinate list ("10 20 30" gives "10").
-std::string_view first_of_list(std::string_view text) {
-    text = trim(text);
-    const auto end = text.find_first_of(" \t\r\n,");
-    return text.substr(0, end);
-}
-
-// Fill or stroke text to a colour: a url() paint server gives its fallback colour, else none.
-std::optional<geom::Color> parse_paint(std::string_view text, geom::Color current) {
-    text = trim(text);
-    if (text.starts_with("url(")) {
-        const auto close = text.find(')');
-        text = close == std::string_view::npos ? std::string_view{} : trim(text.substr(close + 1));
-        if (text.empty()) return geom::Color::none();
-    }
-    return geom::Color::parse(text, current);
-}
-
-// An opacity: a number or a percentage, clamped to [0, 1].
-std::optional<double> parse_opacity(std::string_view text) {
-    text = trim(text);
-    double scale = 1.0;
-    if (text.ends_with('%')) {
-        text.remove_suffix(1);
-        scale = 0.01;
-    }
-    double v = 0.0;
-    if (!geom::parse_number(text, v)) return std::nullopt;
-    return std::clamp(v * scale, 0.0, 1.0);
-}
-
-std::string_view local_name(std::string_view qualified) {
-    const auto colon = qualified.find(':');
-    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
-}
-
-// A reference attribute: href, xlink:href, or href under any prefix bound to XLink.
-std::optional<std::string_view> href_of(const Values& values) {
-    if (auto v = values.find_own("xlink:href")) return v;
-    if (auto v = values.find_own("href")) return v;
-    std::optional<std::string_view> found;
-    values.own().for_each([&](std::string_view name, std::string_view value) {
-        if (!found && name.ends_with(":href") &&
-            values.get(name.substr(0, name.size() - 5)) == xlink_namespace) {
-            found = value;
-        }
-    });
-    return found;
-}
-
-// White space of text content: xml:space="preserve" turns each newline and tab into a space;
-// the default drops newlines, turns tabs into spaces, trims and collapses runs of spaces.
-std::string handle_white_space(std::string_view raw, bool preserve) {
-    std::string out;
-    out.reserve(raw.size());
-    for (char c : raw) {
-        if (c == '\n' || c == '\r') {
-            if (preserve) out += ' ';
-            continue;
-        }
-        if (c == '\t') c = ' ';
-        if (!preserve && c == ' ' && (out.empty() || out.back() == ' ')) continue;
-        out += c;
-    }
-    if (!preserve && !out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
-
-void gather_text(pugi::xml_node el, std::string& out) {
-    for (pugi::xml_node child : el.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            out += child.value();
-        } else if (child.type() == pugi::node_element) {
-            const auto name = local_name(child.name());
-            if (name == "tspan" || name == "a" || name == "textPath" || name == "tref") {
-                gather_text(child, out);
-            }
-        }
-    }
-}
-
-// The first own value of an attribute among the text's tspans (document order).
-std::string_view first_tspan_attribute(pugi::xml_node el, const char* name) {
-    for (pugi::xml_node child : el.children()) {
-        if (child.type() != pugi::node_element || local_name(child.name()) != "tspan") continue;
-        if (auto a = child.attribute(name)) return a.value();
-        if (auto inner = first_tspan_attribute(child, name); !inner.empty()) return inner;
-    }
-    return {};
-}
-
-std::string unquoted(std::string_view s) {
-    s = trim(s);
-    if (s.size() >= 2 && (s.front() == '\'' || s.front() == '"') && s.back() == s.front() &&
-        s.substr(1, s.size() - 2).find(s.front()) == std::string_view::npos) {
-        s = s.substr(1, s.size() - 2);
-    }
-    return std::string(s);
-}
-
-// The segments path data will give, close enough to reserve them at once: one per command
-// letter (implicit repeats add more, the vector then grows as usual).
-std::size_t command_count(std::string_view d) {
-    std::size_t n = 0;
-    for (char c : d) {
-        if (((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && c != 'e' && c != 'E') ++n;
-    }
-    return n;
-}
-
-// ---- the walk ----
 
 const pugi::xml_node* Walker::find_by_id(std::string_view id) {
     if (!ids_) {
@@ -340,9 +137,11 @@ const pugi::xml_node* Walker::find_by_id(std::string_view id) {
         while (!stack.empty()) {
             pugi::xml_node el = stack.back();
             stack.pop_back();
-            if (auto a = el.attribute("id")) ids_->try_emplace(a.value(), el);
+            if (auto a = el.attribute("id"))
+                ids_->try_emplace(a.value(), el);
             for (pugi::xml_node c = el.last_child(); c; c = c.previous_sibling()) {
-                if (c.type() == pugi::node_element) stack.push_back(c);
+                if (c.type() == pugi::node_element)
+                    stack.push_back(c);
             }
         }
     }
@@ -353,15 +152,19 @@ const pugi::xml_node* Walker::find_by_id(std::string_view id) {
 std::string Walker::resolve_tag(pugi::xml_node el, const Context& ctx) const {
     const std::string_view qualified = el.name();
     const auto colon = qualified.find(':');
-    if (colon == std::string_view::npos) return std::string(qualified);
+    if (colon == std::string_view::npos)
+        return std::string(qualified);
     const std::string_view prefix = qualified.substr(0, colon);
     std::optional<std::string_view> uri;
     for (pugi::xml_attribute a : el.attributes()) {
         const std::string_view name = a.name();
-        if (name.starts_with("xmlns:") && name.substr(6) == prefix) uri = a.value();
+        if (name.starts_with("xmlns:") && name.substr(6) == prefix)
+            uri = a.value();
     }
-    if (!uri && ctx.inherited) uri = ctx.inherited->find(prefix);
-    if (uri == svg_namespace) return std::string(qualified.substr(colon + 1));
+    if (!uri && ctx.inherited)
+        uri = ctx.inherited->find(prefix);
+    if (uri == svg_namespace)
+        return std::string(qualified.substr(colon + 1));
     return std::string(qualified);
 }
 
@@ -387,25 +190,29 @@ Values Walker::cascade(pugi::xml_node el, const Context& ctx, std::string_view t
         } else if (name == "d" || name == "points") {
             continue; // held as the node's geometry, not a second time as text
         } else {
-            if (name == "id") id = value;
-            if (name == "class") classes = value;
-            if (name == "style") style = value;
+            if (name == "id")
+                id = value;
+            if (name == "class")
+                classes = value;
+            if (name == "style")
+                style = value;
             assign(name, value);
         }
     }
     if (!sheet_.empty()) {
-        for (const Declaration* d : matching_rules(tag, id, classes)) assign(d->name, d->value);
+        for (const Declaration* d : matching_rules(tag, id, classes))
+            assign(d->name, d->value);
     }
     if (!style.empty()) {
         style_declarations_ = parse_declarations(style);
-        for (const auto& d : style_declarations_) assign(d.name, d.value);
+        for (const auto& d : style_declarations_)
+            assign(d.name, d.value);
     }
     return Values(ctx.inherited, PackedValues::from_assignments(assignments_));
 }
 
-const std::vector<const Declaration*>& Walker::matching_rules(std::string_view tag,
-                                                              std::string_view id,
-                                                              std::string_view classes) {
+const std::vector<const Declaration*>&
+Walker::matching_rules(std::string_view tag, std::string_view id, std::string_view classes) {
     // Elements of a drawing share a few tag and class combinations; ids are unique, so an
     // element with an id is matched afresh when the sheet has id rules.
     if (!id.empty() && sheet_.has_id_rules()) {
@@ -423,11 +230,12 @@ const std::vector<const Declaration*>& Walker::matching_rules(std::string_view t
 
 Matrix Walker::own_transform(pugi::xml_node el, const Values& values, const Context& ctx) const {
     const auto text = values.find_own("transform");
-    if (!text) return {};
+    if (!text)
+        return {};
     try {
-        return geom::parse_transform(
-            *text, geom::TransformContext{options_.ppi, ctx.viewport_width, ctx.viewport_height,
-                                          ctx.font_size});
+        return geom::parse_transform(*text,
+                                     geom::TransformContext{options_.ppi, ctx.viewport_width,
+                                                            ctx.viewport_height, ctx.font_size});
     } catch (const geom::ParseError& e) {
         fail_at(el, fmt::format("<{}> has a bad transform: {}", el.name(), e.what()));
     }
@@ -435,15 +243,21 @@ Matrix Walker::own_transform(pugi::xml_node el, const Values& values, const Cont
 
 double Walker::font_size_of(const Values& values, const Context& ctx) const {
     const auto own = values.find_own("font-size");
-    if (!own) return ctx.font_size; // inherited sizes arrive computed
+    if (!own)
+        return ctx.font_size; // inherited sizes arrive computed
     auto length = geom::Length::parse(*own);
-    if (!length) return ctx.font_size;
+    if (!length)
+        return ctx.font_size;
     using geom::LengthUnit;
     switch (length->unit) {
-    case LengthUnit::Percent: return ctx.font_size * length->value / 100.0;
-    case LengthUnit::Em: return ctx.font_size * length->value;
-    case LengthUnit::Ex: return ctx.font_size * length->value / 2.0;
-    default: return length->resolve(options_.ppi);
+    case LengthUnit::Percent:
+        return ctx.font_size * length->value / 100.0;
+    case LengthUnit::Em:
+        return ctx.font_size * length->value;
+    case LengthUnit::Ex:
+        return ctx.font_size * length->value / 2.0;
+    default:
+        return length->resolve(options_.ppi);
     }
 }
 
@@ -455,8 +269,10 @@ bool Walker::hidden(const Values& values) const {
 bool Walker::conditions_pass(pugi::xml_node el) const {
     // No extension is implemented, so any requiredExtensions fails (this is what skips a
     // drawing program's private foreignObject branch).
-    if (el.attribute("requiredExtensions")) return false;
-    if (auto f = el.attribute("requiredFeatures"); f && trim(f.value()).empty()) return false;
+    if (el.attribute("requiredExtensions"))
+        return false;
+    if (auto f = el.attribute("requiredFeatures"); f && trim(f.value()).empty())
+        return false;
     if (auto langs = el.attribute("systemLanguage")) {
         const auto primary = [](std::string_view tag) {
             return lower(trim(tag.substr(0, tag.find('-'))));
@@ -466,16 +282,19 @@ bool Walker::conditions_pass(pugi::xml_node el) const {
         bool any = false;
         while (!list.empty()) {
             const auto comma = list.find(',');
-            if (primary(list.substr(0, comma)) == wanted) any = true;
+            if (primary(list.substr(0, comma)) == wanted)
+                any = true;
             list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
         }
-        if (!any) return false;
+        if (!any)
+            return false;
     }
     return true;
 }
 
 void Walker::walk(pugi::xml_node el, const Context& ctx, const UseSize* use_size, bool is_root) {
-    if (el.type() != pugi::node_element) return;
+    if (el.type() != pugi::node_element)
+        return;
     if (ctx.use_depth > 0 && ++use_elements_ > options_.max_use_elements) {
         if (!use_budget_warned_) {
             warn(fmt::format("'use' references draw more than {} elements; the rest are left out",
@@ -486,7 +305,8 @@ void Walker::walk(pugi::xml_node el, const Context& ctx, const UseSize* use_size
     }
     const std::string tag = resolve_tag(el, ctx);
     const Role role = role_of(tag);
-    if (role == Role::not_drawn || (role == Role::symbol && !use_size)) return;
+    if (role == Role::not_drawn || (role == Role::symbol && !use_size))
+        return;
     Values values = cascade(el, ctx, tag);
     if (const auto display = values.find_own("display"); display && trim(*display) == "none") {
         return;
@@ -503,13 +323,15 @@ void Walker::walk(pugi::xml_node el, const Context& ctx, const UseSize* use_size
         inner.matrix = ctx.matrix * own_transform(el, values, ctx);
         if (role == Role::svg || role == Role::symbol) {
             auto placed = viewport_context(el, values, inner, use_size, is_root);
-            if (!placed) return; // a zero-sized viewBox draws nothing
+            if (!placed)
+                return; // a zero-sized viewBox draws nothing
             inner = *placed;
         }
         active_.push_back(el.internal_object());
         if (role == Role::switch_) {
             for (pugi::xml_node child : el.children()) {
-                if (child.type() != pugi::node_element) continue;
+                if (child.type() != pugi::node_element)
+                    continue;
                 const auto name = local_name(child.name());
                 if (name == "desc" || name == "title" || name == "metadata" || name == "style" ||
                     name == "script") {
@@ -526,26 +348,34 @@ void Walker::walk(pugi::xml_node el, const Context& ctx, const UseSize* use_size
         active_.pop_back();
         break;
     }
-    case Role::use: walk_use(el, values, ctx); break;
+    case Role::use:
+        walk_use(el, values, ctx);
+        break;
     case Role::path:
-        if (!hidden(values)) add_path(el, tag, std::move(values), ctx);
+        if (!hidden(values))
+            add_path(el, tag, std::move(values), ctx);
         break;
     case Role::text:
-        if (!hidden(values)) add_text(el, std::move(values), ctx);
+        if (!hidden(values))
+            add_text(el, std::move(values), ctx);
         break;
     case Role::image:
-        if (!hidden(values)) add_image(el, std::move(values), ctx);
+        if (!hidden(values))
+            add_image(el, std::move(values), ctx);
         break;
     case Role::generic:
-        if (!hidden(values)) add_generic(el, lower(tag), std::move(values), ctx);
+        if (!hidden(values))
+            add_generic(el, lower(tag), std::move(values), ctx);
         break;
-    case Role::not_drawn: break;
+    case Role::not_drawn:
+        break;
     }
 }
 
 void Walker::walk_children(pugi::xml_node el, const Context& ctx) {
     for (pugi::xml_node child : el.children()) {
-        if (child.type() == pugi::node_element) walk(child, ctx, nullptr, false);
+        if (child.type() == pugi::node_element)
+            walk(child, ctx, nullptr, false);
     }
 }
 
@@ -576,23 +406,30 @@ std::optional<Context> Walker::viewport_context(pugi::xml_node el, const Values&
 
     Context inner = ctx;
     std::optional<geom::ViewBox> box;
-    if (const auto text = values.find_own("viewBox")) box = geom::ViewBox::parse(*text);
+    if (const auto text = values.find_own("viewBox"))
+        box = geom::ViewBox::parse(*text);
     if (!box) {
         inner.matrix = ctx.matrix * Matrix::translation(x, y);
-        if (w > 0) inner.viewport_width = w;
-        if (h > 0) inner.viewport_height = h;
+        if (w > 0)
+            inner.viewport_width = w;
+        if (h > 0)
+            inner.viewport_height = h;
         return inner;
     }
-    if (box->width <= 0 || box->height <= 0) return std::nullopt;
+    if (box->width <= 0 || box->height <= 0)
+        return std::nullopt;
     // Without a size of its own or from the caller the viewBox sets the scale 1:1.
-    if (w <= 0) w = box->width;
-    if (h <= 0) h = box->height;
+    if (w <= 0)
+        w = box->width;
+    if (h <= 0)
+        h = box->height;
     geom::PreserveAspectRatio aspect;
     if (const auto text = values.find_own("preserveAspectRatio")) {
         aspect = geom::PreserveAspectRatio::parse(*text).value_or(aspect);
     }
     const auto map = geom::viewbox_transform(*box, geom::Viewport{x, y, w, h}, aspect);
-    if (!map) return std::nullopt;
+    if (!map)
+        return std::nullopt;
     inner.matrix = ctx.matrix * *map;
     inner.viewport_width = box->width;
     inner.viewport_height = box->height;
@@ -601,7 +438,8 @@ std::optional<Context> Walker::viewport_context(pugi::xml_node el, const Values&
 
 void Walker::walk_use(pugi::xml_node el, const Values& values, const Context& ctx) {
     const auto href = href_of(values);
-    if (!href || href->empty()) return;
+    if (!href || href->empty())
+        return;
     const std::string_view ref = trim(*href);
     if (!ref.starts_with('#')) {
         warn(fmt::format("'use' of '{}' refers outside the document; it is left out", ref));
@@ -639,159 +477,16 @@ void Walker::walk_use(pugi::xml_node el, const Values& values, const Context& ct
     active_.pop_back();
 }
 
-void Walker::set_paint(Node& node, const Values& values, const Context& ctx,
-                       double font_size) const {
-    const geom::Color current =
-        geom::Color::parse(values.get("color"), geom::Color::none()).value_or(geom::Color::none());
-    const auto paint = [&](const char* name, const char* opacity_name, geom::Color fallback) {
-        geom::Color color = fallback;
-        if (const auto text = values.find(name)) color = parse_paint(*text, current).value_or(fallback);
-        if (const auto text = values.find(opacity_name)) {
-            if (auto opacity = parse_opacity(*text)) color = color.with_opacity_folded(*opacity);
-        }
-        return color;
-    };
-    node.fill = paint("fill", "fill-opacity", geom::Color::from_rgb(0, 0, 0));
-    node.stroke = paint("stroke", "stroke-opacity", geom::Color::none());
-    if (const auto text = values.find("stroke-width")) {
-        if (auto w = length_in(*text, ctx, Axis::other, font_size, options_.ppi); w && *w >= 0) {
-            node.stroke_width = *w;
-        }
-    }
-}
+} // namespace detail
 
-void Walker::add_path(pugi::xml_node el, std::string_view tag, Values values, const Context& ctx) {
-    Node node;
-    node.kind = NodeKind::path;
-    node.tag = lower(tag);
-    node.transform = ctx.matrix * own_transform(el, values, ctx);
-    const double font_size = font_size_of(values, ctx);
-    const auto number = [&](const char* name, Axis axis) -> std::optional<double> {
-        const auto text = values.find_own(name);
-        return text ? length_in(*text, ctx, axis, font_size, options_.ppi) : std::nullopt;
-    };
-    if (tag == "path") {
-        if (const auto d = el.attribute("d")) {
-            node.path.reserve(command_count(d.value()));
-            const auto result = geom::parse_path_data(d.value(), node.path);
-            if (!result) {
-                fail_at(el, fmt::format("bad path data: {} at offset {} of its d", result.message,
-                                        result.offset));
-            }
-        }
-    } else if (tag == "rect") {
-        node.path = geom::rect_path(number("x", Axis::x).value_or(0), number("y", Axis::y).value_or(0),
-                                    number("width", Axis::x).value_or(0),
-                                    number("height", Axis::y).value_or(0), number("rx", Axis::x),
-                                    number("ry", Axis::y));
-    } else if (tag == "circle") {
-        node.path = geom::circle_path(number("cx", Axis::x).value_or(0),
-                                      number("cy", Axis::y).value_or(0),
-                                      number("r", Axis::other).value_or(0));
-    } else if (tag == "ellipse") {
-        node.path = geom::ellipse_path(
-            number("cx", Axis::x).value_or(0), number("cy", Axis::y).value_or(0),
-            number("rx", Axis::x).value_or(0), number("ry", Axis::y).value_or(0));
-    } else if (tag == "line") {
-        node.path = geom::line_path(number("x1", Axis::x).value_or(0), number("y1", Axis::y).value_or(0),
-                                    number("x2", Axis::x).value_or(0), number("y2", Axis::y).value_or(0));
-    } else if (const auto points = el.attribute("points")) {
-        const auto list = geom::parse_points(points.value());
-        node.path = tag == "polygon" ? geom::polygon_path(list) : geom::polyline_path(list);
-    }
-    set_paint(node, values, ctx, font_size);
-    if (const auto id = values.find_own("id")) node.id = std::string(*id);
-    node.values = std::move(values);
-    document_.nodes.push_back(std::move(node));
-}
-
-void Walker::add_text(pugi::xml_node el, Values values, const Context& ctx) {
-    Node node;
-    node.kind = NodeKind::text;
-    node.tag = "text";
-    node.transform = ctx.matrix * own_transform(el, values, ctx);
-    node.text = std::make_unique<TextContent>();
-    TextContent& t = *node.text;
-    std::string raw;
-    gather_text(el, raw);
-    t.text = handle_white_space(raw, trim(values.get("xml:space")) == "preserve");
-    t.font_size = font_size_of(values, ctx);
-    const auto coordinate = [&](const char* name, Axis axis) {
-        std::string_view text = values.get(name);
-        if (!values.find_own(name)) text = first_tspan_attribute(el, name);
-        return length_in(first_of_list(text), ctx, axis, t.font_size, options_.ppi).value_or(0.0);
-    };
-    t.x = coordinate("x", Axis::x);
-    t.y = coordinate("y", Axis::y);
-    t.font_family = unquoted(values.get("font-family"));
-    t.font_weight = std::string(trim(values.get("font-weight", "normal")));
-    t.font_style = std::string(trim(values.get("font-style", "normal")));
-    t.anchor = std::string(trim(values.get("text-anchor", "start")));
-    set_paint(node, values, ctx, t.font_size);
-    if (const auto id = values.find_own("id")) node.id = std::string(*id);
-    node.values = std::move(values);
-    document_.nodes.push_back(std::move(node));
-}
-
-void Walker::add_image(pugi::xml_node el, Values values, const Context& ctx) {
-    const auto href = href_of(values);
-    if (!href || trim(*href).empty()) return;
-    // Messages name the reference, cut short: a data URI can be megabytes long.
-    const std::string shown =
-        href->size() > 60 ? std::string(href->substr(0, 57)) + "..." : std::string(*href);
-    const PictureBytes bytes = fetch_picture(*href, folder_, options_.max_picture_bytes);
-    if (!bytes.ok) {
-        warn(fmt::format("picture '{}' is left out: {}", shown, bytes.error));
-        return;
-    }
-    Node node;
-    try {
-        node.picture = std::make_unique<image::Image>(image::decode_image(bytes.bytes, shown));
-    } catch (const std::exception& e) {
-        warn(fmt::format("picture '{}' is left out: {}", shown, e.what()));
-        return;
-    }
-    if (node.picture->empty()) return;
-    const double font_size = font_size_of(values, ctx);
-    const auto number = [&](const char* name, Axis axis) -> std::optional<double> {
-        const auto text = values.find_own(name);
-        return text ? length_in(*text, ctx, axis, font_size, options_.ppi) : std::nullopt;
-    };
-    const double pw = node.picture->width(), ph = node.picture->height();
-    // A missing (or "auto") size is the picture's own.
-    const geom::Viewport place{number("x", Axis::x).value_or(0), number("y", Axis::y).value_or(0),
-                               number("width", Axis::x).value_or(pw),
-                               number("height", Axis::y).value_or(ph)};
-    geom::PreserveAspectRatio aspect;
-    if (const auto text = values.find_own("preserveAspectRatio")) {
-        aspect = geom::PreserveAspectRatio::parse(*text).value_or(aspect);
-    }
-    const auto map = geom::viewbox_transform(geom::ViewBox{0, 0, pw, ph}, place, aspect);
-    if (!map || place.width <= 0 || place.height <= 0) return; // SVG draws nothing
-    node.kind = NodeKind::image;
-    node.tag = "image";
-    node.transform = ctx.matrix * own_transform(el, values, ctx) * *map;
-    set_paint(node, values, ctx, font_size);
-    if (const auto id = values.find_own("id")) node.id = std::string(*id);
-    node.values = std::move(values);
-    document_.nodes.push_back(std::move(node));
-}
-
-void Walker::add_generic(pugi::xml_node el, std::string tag, Values values, const Context& ctx) {
-    Node node;
-    node.kind = NodeKind::generic;
-    node.tag = std::move(tag);
-    node.transform = ctx.matrix * own_transform(el, values, ctx);
-    if (const auto id = values.find_own("id")) node.id = std::string(*id);
-    node.values = std::move(values);
-    document_.nodes.push_back(std::move(node));
-}
+namespace {
 
 // True when a <text> (or <prefix:text>) start tag may occur.
 bool mentions_text_element(std::string_view document) {
     for (auto at = document.find("text"); at != std::string_view::npos;
          at = document.find("text", at + 4)) {
-        if (at > 0 && (document[at - 1] == '<' || document[at - 1] == ':')) return true;
+        if (at > 0 && (document[at - 1] == '<' || document[at - 1] == ':'))
+            return true;
     }
     return false;
 }
@@ -799,25 +494,31 @@ bool mentions_text_element(std::string_view document) {
 } // namespace
 
 std::optional<double> Node::transformed_stroke_width() const {
-    if (!stroke_width) return std::nullopt;
+    if (!stroke_width)
+        return std::nullopt;
     return *stroke_width * std::sqrt(std::abs(transform.determinant()));
 }
 
 ReadError::ReadError(std::string file, std::string message, std::size_t line, std::size_t column)
-    : std::runtime_error(line > 0 ? fmt::format("{}: line {}, column {}: {}", file, line, column,
-                                                message)
-                                  : fmt::format("{}: {}", file, message))
-    , file_(std::move(file)), message_(std::move(message)), line_(line), column_(column) {}
+    : std::runtime_error(
+          line > 0 ? fmt::format("{}: line {}, column {}: {}", file, line, column, message)
+                   : fmt::format("{}: {}", file, message))
+    , file_(std::move(file))
+    , message_(std::move(message))
+    , line_(line)
+    , column_(column) {}
 
 Document read_svg(std::string text, std::string_view name, const std::filesystem::path& folder,
                   const ReadOptions& options) {
     SourcePositions positions(text);
     EntityExpansion expanded = expand_entities(std::move(text), options.max_entity_expansion);
     if (!expanded.ok) {
-        const auto [line, column] = positions.line_column(static_cast<std::ptrdiff_t>(expanded.offset));
+        const auto [line, column] =
+            positions.line_column(static_cast<std::ptrdiff_t>(expanded.offset));
         throw ReadError(std::string(name), expanded.message, line, column);
     }
-    if (!expanded.substitutions.empty()) positions.set_expansion(&expanded);
+    if (!expanded.substitutions.empty())
+        positions.set_expansion(&expanded);
 
     // White space between elements matters only inside text ("<tspan>a</tspan> <tspan>b"); a
     // document without text is parsed without those nodes, which saves a node per element.
@@ -828,20 +529,20 @@ Document read_svg(std::string text, std::string_view name, const std::filesystem
         pugi::parse_default | (has_text ? pugi::parse_ws_pcdata : 0u), pugi::encoding_auto);
     if (!parsed) {
         const auto [line, column] = positions.line_column(parsed.offset);
-        throw ReadError(std::string(name), fmt::format("not well-formed XML: {}", parsed.description()),
-                        line, column);
+        throw ReadError(std::string(name),
+                        fmt::format("not well-formed XML: {}", parsed.description()), line, column);
     }
     const pugi::xml_node root = xml.document_element();
-    if (local_name(root.name()) != "svg") {
+    if (detail::local_name(root.name()) != "svg") {
         throw ReadError(std::string(name),
                         fmt::format("not an SVG document: its root element is <{}>", root.name()));
     }
     Document document;
     for (const auto& entity : expanded.unfetched_external) {
-        document.warnings.push_back(
-            fmt::format("external entity '&{};' is never fetched; its references stay as text", entity));
+        document.warnings.push_back(fmt::format(
+            "external entity '&{};' is never fetched; its references stay as text", entity));
     }
-    Walker walker(options, name, folder, positions, document);
+    detail::Walker walker(options, name, folder, positions, document);
     walker.read(root);
     return document;
 }
@@ -851,7 +552,8 @@ Document read_svg_file(const std::filesystem::path& file, const ReadOptions& opt
     if (const auto error = read_text_file(file, text)) {
         throw ReadError(file.string(), fmt::format("cannot be read: {}", *error));
     }
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
     return read_svg(std::move(text), file.string(), folder, options);
 }
 

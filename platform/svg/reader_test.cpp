@@ -1,8 +1,7 @@
+#include "platform/geom/color.h"
 #include "platform/svg/document.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/geom/color.h"
 
 namespace vantrel::svg {
 namespace {
@@ -17,12 +16,15 @@ Document read(std::string text, const ReadOptions& options = {}) {
 std::vector<const Node*> of_kind(const Document& doc, NodeKind kind) {
     std::vector<const Node*> out;
     for (const auto& n : doc.nodes) {
-        if (n.kind == kind) out.push_back(&n);
+        if (n.kind == kind)
+            out.push_back(&n);
     }
     return out;
 }
 
-geom::BBox drawn_box(const Node& n) { return n.path.bbox(n.transform); }
+geom::BBox drawn_box(const Node& n) {
+    return n.path.bbox(n.transform);
+}
 
 void expect_box(const geom::BBox& box, double x0, double y0, double x1, double y1,
                 const char* what) {
@@ -157,7 +159,8 @@ TEST(Reader, HiddenAndUndisplayedElementsAreLeftOut) {
         <path id="shown2" d="M0,0 L1,0"/>
         </svg>)svg");
     std::vector<std::string> ids;
-    for (const auto& n : doc.nodes) ids.push_back(n.id);
+    for (const auto& n : doc.nodes)
+        ids.push_back(n.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"shown1", "shown2"}));
 }
 
@@ -274,7 +277,8 @@ TEST(Reader, PrefixedSvgTagsAndUnknownElements) {
     EXPECT_EQ(doc.nodes[1].kind, NodeKind::generic);
     EXPECT_EQ(doc.nodes[1].tag, "o:path");
     EXPECT_EQ(doc.nodes[2].tag, "note");
-    EXPECT_EQ(doc.nodes[2].values.get("text"), "Gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_EQ(doc.nodes[2].values.get("text"), "Gr\xC3\xB6\xC3\x9F"
+                                               "e");
     EXPECT_EQ(doc.nodes[3].tag, "frob"); // not entered: what is inside draws nothing
 }
 

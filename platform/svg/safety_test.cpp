@@ -1,16 +1,15 @@
 // Documents from outside: entity bombs, external entities, use cycles and fan-out, pictures
 // from places a document must not reach, and malformed input reported with its position.
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include "platform/image/codec.h"
 #include "platform/svg/base64.h"
 #include "platform/svg/document.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fmt/format.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace vantrel::svg {
 namespace {
@@ -29,7 +28,8 @@ public:
     }
     const fs::path& path() const { return path_; }
     fs::path write(const std::string& name, std::string_view bytes) const {
-        std::ofstream(path_ / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path_ / name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path_ / name;
     }
 
@@ -50,7 +50,8 @@ std::string document_with(std::string_view body) {
 
 bool any_warning_contains(const Document& doc, std::string_view part) {
     for (const auto& w : doc.warnings) {
-        if (w.find(part) != std::string::npos) return true;
+        if (w.find(part) != std::string::npos)
+            return true;
     }
     return false;
 }
@@ -59,7 +60,8 @@ TEST(EntitySafety, NestedBombExpandsOneLevelOnly) {
     std::string dtd = "<!DOCTYPE svg [<!ENTITY lol0 \"lol\">";
     for (int i = 1; i < 10; ++i) {
         dtd += fmt::format("<!ENTITY lol{} \"", i);
-        for (int k = 0; k < 10; ++k) dtd += fmt::format("&lol{};", i - 1);
+        for (int k = 0; k < 10; ++k)
+            dtd += fmt::format("&lol{};", i - 1);
         dtd += "\">";
     }
     dtd += "]>";
@@ -72,8 +74,10 @@ TEST(EntitySafety, NestedBombExpandsOneLevelOnly) {
 TEST(EntitySafety, WideExpansionPastTheCapIsRefusedWithItsPosition) {
     const std::string big(1000, 'x');
     std::string body;
-    for (int i = 0; i < 2000; ++i) body += "<note text=\"&big;\"/>\n";
-    const std::string text = "<!DOCTYPE svg [<!ENTITY big \"" + big + "\">]>\n" + document_with(body);
+    for (int i = 0; i < 2000; ++i)
+        body += "<note text=\"&big;\"/>\n";
+    const std::string text =
+        "<!DOCTYPE svg [<!ENTITY big \"" + big + "\">]>\n" + document_with(body);
     try {
         read_svg(text, "wide.svg", {});
         FAIL() << "a document that grows past the cap was read";
@@ -91,8 +95,8 @@ TEST(EntitySafety, ExternalEntitiesAreNeverFetched) {
         "<!DOCTYPE svg [<!ENTITY xxe SYSTEM \"file://{0}\"><!ENTITY pub PUBLIC \"-//x\" \"{0}\">"
         "<!ENTITY % pe SYSTEM \"{0}\"> %pe;]>",
         secret.string());
-    const auto doc = read_svg(text + document_with("<note text=\"&xxe;&pub;\"/>"), "xxe.svg",
-                              folder.path());
+    const auto doc =
+        read_svg(text + document_with("<note text=\"&xxe;&pub;\"/>"), "xxe.svg", folder.path());
     ASSERT_EQ(doc.nodes.size(), 1u);
     EXPECT_EQ(doc.nodes[0].values.get("text"), "&xxe;&pub;");
     EXPECT_TRUE(any_warning_contains(doc, "&xxe;"));
@@ -106,11 +110,12 @@ TEST(UseSafety, CyclesAndDepthAreCut) {
         const char* warning;
     };
     std::string chain = "<path id=\"u0\" d=\"M0,0 L1,0\"/>";
-    for (int i = 1; i <= 40; ++i) chain += fmt::format("<use id=\"u{}\" href=\"#u{}\"/>", i, i - 1);
+    for (int i = 1; i <= 40; ++i)
+        chain += fmt::format("<use id=\"u{}\" href=\"#u{}\"/>", i, i - 1);
     const Row rows[] = {
         {"itself", "<use id=\"me\" xlink:href=\"#me\"/>", 0, "refers to itself"},
-        {"its own group",
-         "<g id=\"g\"><path d=\"M0,0 L1,0\"/><use xlink:href=\"#g\"/></g>", 1, "refers to itself"},
+        {"its own group", "<g id=\"g\"><path d=\"M0,0 L1,0\"/><use xlink:href=\"#g\"/></g>", 1,
+         "refers to itself"},
         {"each other",
          "<defs><g id=\"a\"><use href=\"#b\"/></g><g id=\"b\"><use href=\"#a\"/></g></defs>"
          "<use href=\"#a\"/>",
@@ -132,7 +137,8 @@ TEST(UseSafety, FanOutIsBoundedByABudget) {
     std::string body = "<defs><path id=\"l0\" d=\"M0,0 L1,0\"/>";
     for (int level = 1; level <= 10; ++level) {
         body += fmt::format("<g id=\"l{}\">", level);
-        for (int k = 0; k < 10; ++k) body += fmt::format("<use href=\"#l{}\"/>", level - 1);
+        for (int k = 0; k < 10; ++k)
+            body += fmt::format("<use href=\"#l{}\"/>", level - 1);
         body += "</g>";
     }
     body += "</defs><use href=\"#l10\"/>";
@@ -162,8 +168,8 @@ TEST(PictureSafety, OnlyDataUrisAndLocalRegularFilesUnderTheCap) {
     folder.write("notes.txt", "not a picture");
     fs::create_directory(folder.path() / "folder.png");
     ASSERT_EQ(::mkfifo((folder.path() / "fifo.png").c_str(), 0600), 0);
-    const std::string encoded = base64_encode(
-        std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+    const std::string encoded =
+        base64_encode(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
 
     const PictureRow rows[] = {
         {"data uri", "data:image/png;base64," + encoded, true, ""},
@@ -209,8 +215,9 @@ TEST(PictureSafety, OnlyDataUrisAndLocalRegularFilesUnderTheCap) {
 
 TEST(PictureSafety, ImageIsPlacedBySizeAndAspect) {
     const std::string png = tiny_png(); // 3 x 2
-    const std::string uri = "data:image/png;base64," +
-                            base64_encode(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+    const std::string uri =
+        "data:image/png;base64," +
+        base64_encode(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
     const auto doc = read_svg(
         document_with("<image x=\"10\" y=\"20\" width=\"30\" height=\"40\" xlink:href=\"" + uri +
                       "\"/><image width=\"30\" height=\"40\" preserveAspectRatio=\"none\" href=\"" +
@@ -232,12 +239,13 @@ struct MalformedRow {
 
 TEST(MalformedDocuments, ErrorCarriesFileAndPosition) {
     const MalformedRow rows[] = {
-        {"unclosed element", "<svg xmlns=\"http://www.w3.org/2000/svg\">\n<g>\n<path d=\"M0,0\"/>\n", 3, 0,
-         "XML"},
+        {"unclosed element",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\">\n<g>\n<path d=\"M0,0\"/>\n", 3, 0, "XML"},
         {"mismatched end tag", "<svg>\n  <g></path>\n</svg>", 2, 8, "XML"},
         {"bad attribute", "<svg>\n<path d=M0/>\n</svg>", 2, 9, "XML"},
         {"error after an expansion",
-         "<!DOCTYPE svg [<!ENTITY e \"a long replacement text\">]>\n<svg a=\"&e;\">\n<g a=\"&e;\" <\n</svg>",
+         "<!DOCTYPE svg [<!ENTITY e \"a long replacement text\">]>\n<svg a=\"&e;\">\n<g a=\"&e;\" "
+         "<\n</svg>",
          3, 0, "XML"},
         {"bad path data", "<svg>\n\n  <path d=\"M0,0 L10\"/></svg>", 3, 4, "path data"},
         {"bad transform", "<svg><g transform=\"rotate(x)\"/></svg>", 1, 7, "transform"},
@@ -252,7 +260,8 @@ TEST(MalformedDocuments, ErrorCarriesFileAndPosition) {
         } catch (const ReadError& e) {
             EXPECT_EQ(e.file(), "broken.svg") << row.name;
             EXPECT_NE(std::string(e.what()).find("broken.svg"), std::string::npos) << row.name;
-            EXPECT_NE(e.message().find(row.says), std::string::npos) << row.name << ": " << e.what();
+            EXPECT_NE(e.message().find(row.says), std::string::npos)
+                << row.name << ": " << e.what();
             if (row.line) {
                 EXPECT_EQ(e.line(), row.line) << row.name << ": " << e.what();
             }

@@ -1,12 +1,12 @@
 #pragma once
 // Turns a byte offset in the buffer the XML parser saw into a line and column of the original
 // document, through any entity expansion.
+#include "platform/svg/entities.h"
+
 #include <cstddef>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "platform/svg/entities.h"
 
 namespace vantrel::svg {
 

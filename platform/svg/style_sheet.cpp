@@ -5,23 +5,28 @@
 namespace vantrel::svg {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+    while (!s.empty() && is_space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && is_space(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
 bool is_ident_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
 
 std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
@@ -38,7 +43,8 @@ std::string without_comments(std::string_view css) {
         }
         out.append(css, pos, start - pos);
         const auto end = css.find("*/", start + 2);
-        if (end == std::string_view::npos) break;
+        if (end == std::string_view::npos)
+            break;
         out += ' ';
         pos = end + 2;
     }
@@ -61,7 +67,8 @@ void append_declarations(std::string_view text, std::vector<Declaration>& out) {
     for (std::size_t i = 0; i <= text.size(); ++i) {
         const char c = i < text.size() ? text[i] : ';';
         if (quote) {
-            if (c == quote) quote = 0;
+            if (c == quote)
+                quote = 0;
             continue;
         }
         if (c == '"' || c == '\'') {
@@ -75,10 +82,12 @@ void append_declarations(std::string_view text, std::vector<Declaration>& out) {
             start = i + 1;
             depth = 0;
             const auto colon = item.find(':');
-            if (colon == std::string_view::npos) continue;
+            if (colon == std::string_view::npos)
+                continue;
             const auto name = trim(item.substr(0, colon));
             const auto value = without_important(trim(item.substr(colon + 1)));
-            if (name.empty() || value.empty()) continue;
+            if (name.empty() || value.empty())
+                continue;
             out.push_back({lower(name), std::string(value)});
         }
     }
@@ -101,8 +110,10 @@ void StyleSheet::add(std::string_view css_text) {
     const std::string_view s(css);
     std::size_t pos = 0;
     while (pos < s.size()) {
-        while (pos < s.size() && is_space(s[pos])) ++pos;
-        if (pos >= s.size()) break;
+        while (pos < s.size() && is_space(s[pos]))
+            ++pos;
+        if (pos >= s.size())
+            break;
         if (s.substr(pos).starts_with("<!--")) {
             pos += 4;
             continue;
@@ -115,15 +126,19 @@ void StyleSheet::add(std::string_view css_text) {
             // An at-rule ends at its ';' or with its block, nested blocks included.
             int depth = 0;
             for (; pos < s.size(); ++pos) {
-                if (s[pos] == ';' && depth == 0) break;
-                if (s[pos] == '{') ++depth;
-                if (s[pos] == '}' && --depth <= 0) break;
+                if (s[pos] == ';' && depth == 0)
+                    break;
+                if (s[pos] == '{')
+                    ++depth;
+                if (s[pos] == '}' && --depth <= 0)
+                    break;
             }
             ++pos;
             continue;
         }
         const auto open = s.find('{', pos);
-        if (open == std::string_view::npos) break;
+        if (open == std::string_view::npos)
+            break;
         const auto close = s.find('}', open + 1);
         const auto block_end = close == std::string_view::npos ? s.size() : close;
         const auto selectors = s.substr(pos, open - pos);
@@ -131,11 +146,13 @@ void StyleSheet::add(std::string_view css_text) {
         append_declarations(s.substr(open + 1, block_end - open - 1), declarations_);
         const std::size_t end = declarations_.size();
         pos = block_end + 1;
-        if (begin == end) continue;
+        if (begin == end)
+            continue;
 
         std::size_t sel_start = 0;
         for (std::size_t i = 0; i <= selectors.size(); ++i) {
-            if (i < selectors.size() && selectors[i] != ',') continue;
+            if (i < selectors.size() && selectors[i] != ',')
+                continue;
             const auto text = trim(selectors.substr(sel_start, i - sel_start));
             sel_start = i + 1;
             Selector selector;
@@ -144,25 +161,30 @@ void StyleSheet::add(std::string_view css_text) {
             if (p < text.size() && text[p] == '*') {
                 ++p;
             } else {
-                while (p < text.size() && is_ident_char(text[p])) selector.type += text[p++];
-                if (!selector.type.empty()) selector.specificity += 1;
+                while (p < text.size() && is_ident_char(text[p]))
+                    selector.type += text[p++];
+                if (!selector.type.empty())
+                    selector.specificity += 1;
             }
             while (valid && p < text.size()) {
                 const char kind = text[p++];
                 std::string name;
-                while (p < text.size() && is_ident_char(text[p])) name += text[p++];
+                while (p < text.size() && is_ident_char(text[p]))
+                    name += text[p++];
                 if (name.empty() || (kind != '.' && kind != '#')) {
                     valid = false;
                 } else if (kind == '.') {
                     selector.classes.push_back(std::move(name));
                     selector.specificity += 100;
                 } else {
-                    if (!selector.id.empty() && selector.id != name) valid = false;
+                    if (!selector.id.empty() && selector.id != name)
+                        valid = false;
                     selector.id = std::move(name);
                     selector.specificity += 10000;
                 }
             }
-            if (valid) add_rule(std::move(selector), begin, end);
+            if (valid)
+                add_rule(std::move(selector), begin, end);
         }
     }
 }
@@ -184,34 +206,42 @@ void StyleSheet::add_rule(Selector selector, std::size_t begin, std::size_t end)
 std::vector<const Declaration*> StyleSheet::matching(std::string_view tag, std::string_view id,
                                                      std::string_view classes) const {
     std::vector<const Declaration*> out;
-    if (rules_.empty()) return out;
+    if (rules_.empty())
+        return out;
 
     std::vector<std::string_view> class_list;
     for (std::size_t p = 0; p < classes.size();) {
-        while (p < classes.size() && is_space(classes[p])) ++p;
+        while (p < classes.size() && is_space(classes[p]))
+            ++p;
         const std::size_t start = p;
-        while (p < classes.size() && !is_space(classes[p])) ++p;
-        if (p > start) class_list.push_back(classes.substr(start, p - start));
+        while (p < classes.size() && !is_space(classes[p]))
+            ++p;
+        if (p > start)
+            class_list.push_back(classes.substr(start, p - start));
     }
     const auto has_class = [&](const std::string& c) {
         return std::find(class_list.begin(), class_list.end(), c) != class_list.end();
     };
     const auto matches = [&](const Selector& sel) {
-        if (!sel.type.empty() && sel.type != tag) return false;
-        if (!sel.id.empty() && sel.id != id) return false;
+        if (!sel.type.empty() && sel.type != tag)
+            return false;
+        if (!sel.id.empty() && sel.id != id)
+            return false;
         return std::all_of(sel.classes.begin(), sel.classes.end(), has_class);
     };
 
     std::vector<std::size_t> candidates;
     const auto gather = [&](const std::unordered_map<std::string, std::vector<std::size_t>>& index,
                             std::string_view key) {
-        if (key.empty()) return;
+        if (key.empty())
+            return;
         if (auto it = index.find(std::string(key)); it != index.end()) {
             candidates.insert(candidates.end(), it->second.begin(), it->second.end());
         }
     };
     gather(by_id_, id);
-    for (auto c : class_list) gather(by_class_, c);
+    for (auto c : class_list)
+        gather(by_class_, c);
     gather(by_type_, tag);
     candidates.insert(candidates.end(), universal_.begin(), universal_.end());
 

@@ -12,7 +12,7 @@
 namespace vantrel::svg {
 
 struct Declaration {
-    std::string name; // lower case
+    std::string name;  // lower case
     std::string value; // trimmed
 };
 

@@ -10,7 +10,8 @@ std::string winner(const StyleSheet& sheet, std::string_view tag, std::string_vi
                    std::string_view classes, std::string_view name) {
     std::string value;
     for (const Declaration* d : sheet.matching(tag, id, classes)) {
-        if (d->name == name) value = d->value;
+        if (d->name == name)
+            value = d->value;
     }
     return value;
 }
@@ -48,7 +49,8 @@ TEST_P(Cascade, WinningValue) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, Cascade,
     testing::Values(
-        CascadeRow{"class_selector", ".st0{fill:none;stroke:#000000;}", "rect", "", "st0", "#000000"},
+        CascadeRow{"class_selector", ".st0{fill:none;stroke:#000000;}", "rect", "", "st0",
+                   "#000000"},
         CascadeRow{"class_among_several", ".st1{stroke:red}", "path", "", "st0  st1\tst2", "red"},
         CascadeRow{"class_not_present", ".st1{stroke:red}", "path", "", "st10", ""},
         CascadeRow{"type_selector", "path{stroke:blue}", "path", "", "", "blue"},
@@ -65,10 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         CascadeRow{"universal", "*{stroke:red}", "circle", "", "", "red"},
         CascadeRow{"combinator_matches_nothing", "g path{stroke:red} g>path{stroke:red}", "path",
                    "", "", ""},
-        CascadeRow{"bad_selector_spoils_only_itself", "path:hover, .c{stroke:red}", "path", "",
-                   "c", "red"},
-        CascadeRow{"at_rules_skipped", "@import url(x.css); @media print{.c{stroke:blue}} "
-                                       ".c{stroke:red}", "path", "", "c", "red"},
+        CascadeRow{"bad_selector_spoils_only_itself", "path:hover, .c{stroke:red}", "path", "", "c",
+                   "red"},
+        CascadeRow{"at_rules_skipped",
+                   "@import url(x.css); @media print{.c{stroke:blue}} "
+                   ".c{stroke:red}",
+                   "path", "", "c", "red"},
         CascadeRow{"comments_and_cdata_markers", "<!-- /* .c{stroke:blue} */ .c{stroke:red} -->",
                    "path", "", "c", "red"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -6,11 +6,43 @@
 namespace vantrel::svg {
 namespace {
 
-constexpr std::array<std::string_view, 37> own_only_names = {
-    "class", "clip-path", "cx", "cy", "d", "display", "dx", "dy", "filter", "fx", "fy",
-    "height", "href", "id", "mask", "offset", "opacity", "points", "preserveAspectRatio", "r",
-    "requiredExtensions", "requiredFeatures", "rotate", "rx", "ry", "style", "systemLanguage",
-    "transform", "viewBox", "width", "x", "x1", "x2", "xlink:href", "y", "y1", "y2"};
+constexpr std::array<std::string_view, 37> own_only_names = {"class",
+                                                             "clip-path",
+                                                             "cx",
+                                                             "cy",
+                                                             "d",
+                                                             "display",
+                                                             "dx",
+                                                             "dy",
+                                                             "filter",
+                                                             "fx",
+                                                             "fy",
+                                                             "height",
+                                                             "href",
+                                                             "id",
+                                                             "mask",
+                                                             "offset",
+                                                             "opacity",
+                                                             "points",
+                                                             "preserveAspectRatio",
+                                                             "r",
+                                                             "requiredExtensions",
+                                                             "requiredFeatures",
+                                                             "rotate",
+                                                             "rx",
+                                                             "ry",
+                                                             "style",
+                                                             "systemLanguage",
+                                                             "transform",
+                                                             "viewBox",
+                                                             "width",
+                                                             "x",
+                                                             "x1",
+                                                             "x2",
+                                                             "xlink:href",
+                                                             "y",
+                                                             "y1",
+                                                             "y2"};
 
 } // namespace
 
@@ -36,7 +68,8 @@ PackedValues PackedValues::from_assignments(std::vector<Assignment>& assignments
     for (std::size_t i = 0; i < assignments.size(); ++i) {
         const bool last_of_name =
             i + 1 == assignments.size() || assignments[i + 1].first != assignments[i].first;
-        if (!last_of_name || !assignments[i].second) continue;
+        if (!last_of_name || !assignments[i].second)
+            continue;
         const std::string_view name = assignments[i].first, value = *assignments[i].second;
         const std::uint32_t sizes[2] = {static_cast<std::uint32_t>(name.size()),
                                         static_cast<std::uint32_t>(value.size())};
@@ -49,8 +82,10 @@ PackedValues PackedValues::from_assignments(std::vector<Assignment>& assignments
 std::optional<std::string_view> PackedValues::find(std::string_view name) const {
     for (std::size_t pos = 0; pos < data_.size();) {
         const Entry e = entry_at(pos);
-        if (e.name == name) return e.value;
-        if (e.name > name) break;
+        if (e.name == name)
+            return e.value;
+        if (e.name > name)
+            break;
         pos = e.next;
     }
     return std::nullopt;
@@ -66,7 +101,8 @@ void PackedValues::set(std::string_view name, std::string_view value) {
             data_.replace(e.value_offset, e.value.size(), value);
             return;
         }
-        if (e.name > name) break;
+        if (e.name > name)
+            break;
         pos = e.next;
     }
     const std::uint32_t sizes[2] = {static_cast<std::uint32_t>(name.size()),
@@ -84,7 +120,8 @@ void PackedValues::erase(std::string_view name) {
             data_.erase(pos, e.next - pos);
             return;
         }
-        if (e.name > name) return;
+        if (e.name > name)
+            return;
         pos = e.next;
     }
 }
@@ -94,17 +131,22 @@ std::map<std::string, std::string, std::less<>> Values::to_map() const {
     if (inherited_) {
         inherited_->for_each([&](std::string_view n, std::string_view v) { out.emplace(n, v); });
     }
-    own_.for_each([&](std::string_view n, std::string_view v) { out.insert_or_assign(std::string(n), std::string(v)); });
+    own_.for_each([&](std::string_view n, std::string_view v) {
+        out.insert_or_assign(std::string(n), std::string(v));
+    });
     return out;
 }
 
 std::shared_ptr<const PackedValues> Values::inheritable() const {
     bool passes_own = false;
-    own_.for_each([&](std::string_view n, std::string_view) { passes_own |= is_inherited_name(n); });
-    if (!passes_own && inherited_) return inherited_;
+    own_.for_each(
+        [&](std::string_view n, std::string_view) { passes_own |= is_inherited_name(n); });
+    if (!passes_own && inherited_)
+        return inherited_;
     auto list = std::make_shared<PackedValues>(inherited_ ? *inherited_ : PackedValues{});
     own_.for_each([&](std::string_view n, std::string_view v) {
-        if (is_inherited_name(n)) list->set(n, v);
+        if (is_inherited_name(n))
+            list->set(n, v);
     });
     return list;
 }

@@ -63,11 +63,13 @@ class Values {
 public:
     Values() = default;
     explicit Values(std::shared_ptr<const PackedValues> inherited, PackedValues own = {})
-        : own_(std::move(own)), inherited_(std::move(inherited)) {}
+        : own_(std::move(own))
+        , inherited_(std::move(inherited)) {}
 
     // The element's own value, else the inherited one.
     std::optional<std::string_view> find(std::string_view name) const {
-        if (auto v = own_.find(name)) return v;
+        if (auto v = own_.find(name))
+            return v;
         return inherited_ ? inherited_->find(name) : std::nullopt;
     }
     std::string_view get(std::string_view name, std::string_view fallback = {}) const {

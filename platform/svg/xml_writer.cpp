@@ -1,12 +1,11 @@
 #include "platform/svg/xml_writer.h"
 
+#include "platform/geom/number_format.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <stdexcept>
-
 #include <fmt/format.h>
-
-#include "platform/geom/number_format.h"
+#include <stdexcept>
 
 namespace vantrel::svg {
 namespace {
@@ -67,12 +66,21 @@ void append_escaped(std::string& out, std::string_view utf8) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         char32_t cp = next_code_point(utf8, pos);
-        if (!is_xml_char(cp)) cp = replacement_character;
+        if (!is_xml_char(cp))
+            cp = replacement_character;
         switch (cp) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         default:
             if (cp >= 0x20 && cp < 0x7F) {
                 out += static_cast<char>(cp);
@@ -92,7 +100,8 @@ void XmlWriter::open(std::string_view tag) {
 }
 
 void XmlWriter::attribute(std::string_view name, std::string_view value) {
-    if (!start_tag_open_) throw std::logic_error("XmlWriter: attribute outside a start tag");
+    if (!start_tag_open_)
+        throw std::logic_error("XmlWriter: attribute outside a start tag");
     auto same = std::find_if(pending_attributes_.begin(), pending_attributes_.end(),
                              [&](const auto& a) { return a.first == name; });
     if (same != pending_attributes_.end()) {
@@ -103,7 +112,8 @@ void XmlWriter::attribute(std::string_view name, std::string_view value) {
 }
 
 void XmlWriter::finish_start_tag() {
-    if (!start_tag_open_) return;
+    if (!start_tag_open_)
+        return;
     std::sort(pending_attributes_.begin(), pending_attributes_.end(),
               [](const auto& x, const auto& y) { return x.first < y.first; });
     for (const auto& [name, value] : pending_attributes_) {
@@ -119,13 +129,15 @@ void XmlWriter::finish_start_tag() {
 }
 
 void XmlWriter::text(std::string_view utf8) {
-    if (open_tags_.empty()) throw std::logic_error("XmlWriter: text outside an element");
+    if (open_tags_.empty())
+        throw std::logic_error("XmlWriter: text outside an element");
     finish_start_tag();
     append_escaped(out_, utf8);
 }
 
 void XmlWriter::close() {
-    if (open_tags_.empty()) throw std::logic_error("XmlWriter: close without an open element");
+    if (open_tags_.empty())
+        throw std::logic_error("XmlWriter: close without an open element");
     if (start_tag_open_) {
         finish_start_tag();
         out_.back() = '/';
@@ -139,12 +151,17 @@ void XmlWriter::close() {
 }
 
 std::string fixed_text(double v) {
-    if (v == 0.0) v = 0.0; // no "-0.000000"
+    if (v == 0.0)
+        v = 0.0; // no "-0.000000"
     return fmt::format("{:.6f}", v);
 }
 
-std::string real_text(double v) { return geom::format_real(v); }
+std::string real_text(double v) {
+    return geom::format_real(v);
+}
 
-std::string_view bool_text(bool v) { return v ? "True" : "False"; }
+std::string_view bool_text(bool v) {
+    return v ? "True" : "False";
+}
 
 } // namespace vantrel::svg

@@ -36,11 +36,18 @@ struct EscapeRow {
 TEST(XmlWriter, EscapesMarkupAndWritesOnlyAscii) {
     const EscapeRow rows[] = {
         {"markup", "a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d&quot;e'f"},
-        {"two-byte", "Gr\xC3\xB6\xC3\x9F" "e", "Gr&#246;&#223;e"},
+        {"two-byte",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e",
+         "Gr&#246;&#223;e"},
         {"three-byte check mark", "\xE2\x9C\x93", "&#10003;"},
         {"four-byte", "\xF0\x9F\x98\x80", "&#128512;"},
         {"tab, newline, return kept as references", "a\tb\nc\rd", "a&#9;b&#10;c&#13;d"},
-        {"other controls are not XML characters", std::string("a\x01" "b\x1F", 4), "a&#65533;b&#65533;"},
+        {"other controls are not XML characters",
+         std::string("a\x01"
+                     "b\x1F",
+                     4),
+         "a&#65533;b&#65533;"},
         {"stray continuation byte", "a\x80z", "a&#65533;z"},
         {"truncated sequence", "a\xE2\x9C", "a&#65533;&#65533;"},
         {"overlong slash", "\xC0\xAF", "&#65533;&#65533;"},
@@ -51,12 +58,14 @@ TEST(XmlWriter, EscapesMarkupAndWritesOnlyAscii) {
         std::string out;
         append_escaped(out, row.input);
         EXPECT_EQ(out, row.written) << row.name;
-        for (unsigned char c : out) EXPECT_LT(c, 0x80) << row.name;
+        for (unsigned char c : out)
+            EXPECT_LT(c, 0x80) << row.name;
     }
 }
 
 TEST(XmlWriter, WhatItWritesReadsBackTheSame) {
-    const std::string note = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x9C\x93 & <tags> \"quoted\"\tand\nlines";
+    const std::string note = "Gr\xC3\xB6\xC3\x9F"
+                             "e \xE2\x9C\x93 & <tags> \"quoted\"\tand\nlines";
     XmlWriter w;
     w.open("svg");
     w.open("note");

@@ -1,0 +1,203 @@
+// The drawn elements: paths and basic shapes, text, images, and generic elements.
+#include "platform/geom/length.h"
+#include "platform/geom/path_data.h"
+#include "platform/geom/shapes.h"
+#include "platform/geom/viewbox.h"
+#include "platform/image/codec.h"
+#include "platform/svg/attribute_text.h"
+#include "platform/svg/picture_source.h"
+#include "platform/svg/walker.h"
+
+#include <fmt/format.h>
+
+namespace vantrel::svg::detail {
+namespace {
+
+void gather_text(pugi::xml_node el, std::string& out) {
+    for (pugi::xml_node child : el.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            out += child.value();
+        } else if (child.type() == pugi::node_element) {
+            const auto name = local_name(child.name());
+            if (name == "tspan" || name == "a" || name == "textPath" || name == "tref") {
+                gather_text(child, out);
+            }
+        }
+    }
+}
+
+// The first own value of an attribute among the text's tspans (document order).
+std::string_view first_tspan_attribute(pugi::xml_node el, const char* name) {
+    for (pugi::xml_node child : el.children()) {
+        if (child.type() != pugi::node_element || local_name(child.name()) != "tspan")
+            continue;
+        if (auto a = child.attribute(name))
+            return a.value();
+        if (auto inner = first_tspan_attribute(child, name); !inner.empty())
+            return inner;
+    }
+    return {};
+}
+
+} // namespace
+
+void Walker::set_paint(Node& node, const Values& values, const Context& ctx,
+                       double font_size) const {
+    const geom::Color current =
+        geom::Color::parse(values.get("color"), geom::Color::none()).value_or(geom::Color::none());
+    const auto paint = [&](const char* name, const char* opacity_name, geom::Color fallback) {
+        geom::Color color = fallback;
+        if (const auto text = values.find(name))
+            color = parse_paint(*text, current).value_or(fallback);
+        if (const auto text = values.find(opacity_name)) {
+            if (auto opacity = parse_opacity(*text))
+                color = color.with_opacity_folded(*opacity);
+        }
+        return color;
+    };
+    node.fill = paint("fill", "fill-opacity", geom::Color::from_rgb(0, 0, 0));
+    node.stroke = paint("stroke", "stroke-opacity", geom::Color::none());
+    if (const auto text = values.find("stroke-width")) {
+        if (auto w = length_in(*text, ctx, Axis::other, font_size, options_.ppi); w && *w >= 0) {
+            node.stroke_width = *w;
+        }
+    }
+}
+
+void Walker::add_path(pugi::xml_node el, std::string_view tag, Values values, const Context& ctx) {
+    Node node;
+    node.kind = NodeKind::path;
+    node.tag = lower(tag);
+    node.transform = ctx.matrix * own_transform(el, values, ctx);
+    const double font_size = font_size_of(values, ctx);
+    const auto number = [&](const char* name, Axis axis) -> std::optional<double> {
+        const auto text = values.find_own(name);
+        return text ? length_in(*text, ctx, axis, font_size, options_.ppi) : std::nullopt;
+    };
+    if (tag == "path") {
+        if (const auto d = el.attribute("d")) {
+            node.path.reserve(command_count(d.value()));
+            const auto result = geom::parse_path_data(d.value(), node.path);
+            if (!result) {
+                fail_at(el, fmt::format("bad path data: {} at offset {} of its d", result.message,
+                                        result.offset));
+            }
+        }
+    } else if (tag == "rect") {
+        node.path = geom::rect_path(
+            number("x", Axis::x).value_or(0), number("y", Axis::y).value_or(0),
+            number("width", Axis::x).value_or(0), number("height", Axis::y).value_or(0),
+            number("rx", Axis::x), number("ry", Axis::y));
+    } else if (tag == "circle") {
+        node.path =
+            geom::circle_path(number("cx", Axis::x).value_or(0), number("cy", Axis::y).value_or(0),
+                              number("r", Axis::other).value_or(0));
+    } else if (tag == "ellipse") {
+        node.path = geom::ellipse_path(
+            number("cx", Axis::x).value_or(0), number("cy", Axis::y).value_or(0),
+            number("rx", Axis::x).value_or(0), number("ry", Axis::y).value_or(0));
+    } else if (tag == "line") {
+        node.path =
+            geom::line_path(number("x1", Axis::x).value_or(0), number("y1", Axis::y).value_or(0),
+                            number("x2", Axis::x).value_or(0), number("y2", Axis::y).value_or(0));
+    } else if (const auto points = el.attribute("points")) {
+        const auto list = geom::parse_points(points.value());
+        node.path = tag == "polygon" ? geom::polygon_path(list) : geom::polyline_path(list);
+    }
+    set_paint(node, values, ctx, font_size);
+    if (const auto id = values.find_own("id"))
+        node.id = std::string(*id);
+    node.values = std::move(values);
+    document_.nodes.push_back(std::move(node));
+}
+
+void Walker::add_text(pugi::xml_node el, Values values, const Context& ctx) {
+    Node node;
+    node.kind = NodeKind::text;
+    node.tag = "text";
+    node.transform = ctx.matrix * own_transform(el, values, ctx);
+    node.text = std::make_unique<TextContent>();
+    TextContent& t = *node.text;
+    std::string raw;
+    gather_text(el, raw);
+    t.text = handle_white_space(raw, trim(values.get("xml:space")) == "preserve");
+    t.font_size = font_size_of(values, ctx);
+    const auto coordinate = [&](const char* name, Axis axis) {
+        std::string_view text = values.get(name);
+        if (!values.find_own(name))
+            text = first_tspan_attribute(el, name);
+        return length_in(first_of_list(text), ctx, axis, t.font_size, options_.ppi).value_or(0.0);
+    };
+    t.x = coordinate("x", Axis::x);
+    t.y = coordinate("y", Axis::y);
+    t.font_family = unquoted(values.get("font-family"));
+    t.font_weight = std::string(trim(values.get("font-weight", "normal")));
+    t.font_style = std::string(trim(values.get("font-style", "normal")));
+    t.anchor = std::string(trim(values.get("text-anchor", "start")));
+    set_paint(node, values, ctx, t.font_size);
+    if (const auto id = values.find_own("id"))
+        node.id = std::string(*id);
+    node.values = std::move(values);
+    document_.nodes.push_back(std::move(node));
+}
+
+void Walker::add_image(pugi::xml_node el, Values values, const Context& ctx) {
+    const auto href = href_of(values);
+    if (!href || trim(*href).empty())
+        return;
+    // Messages name the reference, cut short: a data URI can be megabytes long.
+    const std::string shown =
+        href->size() > 60 ? std::string(href->substr(0, 57)) + "..." : std::string(*href);
+    const PictureBytes bytes = fetch_picture(*href, folder_, options_.max_picture_bytes);
+    if (!bytes.ok) {
+        warn(fmt::format("picture '{}' is left out: {}", shown, bytes.error));
+        return;
+    }
+    Node node;
+    try {
+        node.picture = std::make_unique<image::Image>(image::decode_image(bytes.bytes, shown));
+    } catch (const std::exception& e) {
+        warn(fmt::format("picture '{}' is left out: {}", shown, e.what()));
+        return;
+    }
+    if (node.picture->empty())
+        return;
+    const double font_size = font_size_of(values, ctx);
+    const auto number = [&](const char* name, Axis axis) -> std::optional<double> {
+        const auto text = values.find_own(name);
+        return text ? length_in(*text, ctx, axis, font_size, options_.ppi) : std::nullopt;
+    };
+    const double pw = node.picture->width(), ph = node.picture->height();
+    // A missing (or "auto") size is the picture's own.
+    const geom::Viewport place{number("x", Axis::x).value_or(0), number("y", Axis::y).value_or(0),
+                               number("width", Axis::x).value_or(pw),
+                               number("height", Axis::y).value_or(ph)};
+    geom::PreserveAspectRatio aspect;
+    if (const auto text = values.find_own("preserveAspectRatio")) {
+        aspect = geom::PreserveAspectRatio::parse(*text).value_or(aspect);
+    }
+    const auto map = geom::viewbox_transform(geom::ViewBox{0, 0, pw, ph}, place, aspect);
+    if (!map || place.width <= 0 || place.height <= 0)
+        return; // SVG draws nothing
+    node.kind = NodeKind::image;
+    node.tag = "image";
+    node.transform = ctx.matrix * own_transform(el, values, ctx) * *map;
+    set_paint(node, values, ctx, font_size);
+    if (const auto id = values.find_own("id"))
+        node.id = std::string(*id);
+    node.values = std::move(values);
+    document_.nodes.push_back(std::move(node));
+}
+
+void Walker::add_generic(pugi::xml_node el, std::string tag, Values values, const Context& ctx) {
+    Node node;
+    node.kind = NodeKind::generic;
+    node.tag = std::move(tag);
+    node.transform = ctx.matrix * own_transform(el, values, ctx);
+    if (const auto id = values.find_own("id"))
+        node.id = std::string(*id);
+    node.values = std::move(values);
+    document_.nodes.push_back(std::move(node));
+}
+
+} // namespace vantrel::svg::detail
