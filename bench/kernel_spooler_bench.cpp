@@ -19,7 +19,8 @@ using namespace vantrel;
 
 struct Rig {
     Rig() {
-        device.set_signal_sink([this](const std::string&, const std::vector<Value>&) { ++signals; });
+        device.set_signal_sink(
+            [this](const std::string&, const std::vector<Value>&) { ++signals; });
         device.register_module("Spooler", class_entry<Spooler>("Spooler"));
         device.register_module("Interpreter", class_entry<Interpreter>("Interpreter"));
         spooler = std::dynamic_pointer_cast<Spooler>(

@@ -41,7 +41,8 @@ class Spooler;
 class Interpreter : public Module {
 public:
     // `pipe` may be null: the output of a device interpreter then goes nowhere.
-    explicit Interpreter(std::shared_ptr<Pipe> pipe = nullptr, const Clock& clock = Clock::system());
+    explicit Interpreter(std::shared_ptr<Pipe> pipe = nullptr,
+                         const Clock& clock = Clock::system());
     // Opened by name: the pipe comes as the keyword "pipe" or the first positional argument
     // (a std::shared_ptr<Pipe>), the clock is the device's.
     Interpreter(Device& opener, const OpenArgs& args);

@@ -296,10 +296,12 @@ Generator<Command> breaks_after_one() {
 
 TEST_F(InterpreterTest, AJobWhoseStreamThrowsIsReportedAndDropped) {
     ReportCapture capture;
-    spooler->job(std::make_shared<FunctionJob>("broken", [] { return make_stream(breaks_after_one()); }));
-    spooler->job(std::make_shared<FunctionJob>("throws when called", []() -> std::unique_ptr<CommandStream> {
-        throw std::runtime_error("no device position");
-    }));
+    spooler->job(std::make_shared<FunctionJob>(
+        "broken", [] { return make_stream(breaks_after_one()); }));
+    spooler->job(std::make_shared<FunctionJob>(
+        "throws when called", []() -> std::unique_ptr<CommandStream> {
+            throw std::runtime_error("no device position");
+        }));
     spooler->job(COMMAND_SET_SPEED, 20);
     ticks(8);
     EXPECT_EQ(interpreter->speed, 20.0) << "the interpreter goes on with the next job";
