@@ -1,9 +1,32 @@
 // The composition root: the one place that wires every room together before the start-up runs.
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "kernel/base/output.h"
+#include "kernel/kernel.h"
 #include "kernel/startup/command_line.h"
+#include "kernel/startup/stand_ins.h"
+#include "kernel/startup/startup.h"
+#include "kernel/store_wx/wx_config_store.h"
+#include "kernel/thread_registry.h"
+
+namespace {
+using namespace vantrel;
+
+class ProgramHooks final : public startup::StartupHooks {
+public:
+    std::shared_ptr<SettingsStore> settings_store() override {
+        return std::make_shared<WxConfigStore>(WxConfigStore::default_file());
+    }
+    void register_classes(Kernel& kernel) override {
+        startup::register_stand_in_console(kernel);
+        startup::register_stand_in_plotter(kernel);
+    }
+};
+} // namespace
 
 int main(int argc, char** argv) {
-    using namespace vantrel;
     startup::CommandLine line;
     try {
         line = startup::parse_command_line(argc, argv);
@@ -18,5 +41,11 @@ int main(int argc, char** argv) {
         print_line(startup::version_line());
         return 0;
     }
-    return 0;
+    std::vector<std::string> words(argv, argv + argc);
+    auto kernel = Kernel::create();
+    ProgramHooks hooks;
+    startup::run_startup(kernel, line, hooks, words);
+    // Every thread holds what it uses; main returns only once the last has ended.
+    ThreadRegistry::instance().wait_all();
+    return kernel->exit_status();
 }

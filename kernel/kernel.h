@@ -2,6 +2,7 @@
 // The kernel: the root device (uid 0), of which there is one. It holds what every device
 // shares: the registry of classes, the signal hub, the settings store, the element store, the
 // translation and run_later hooks the GUI installs, and the console's key bindings and aliases.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,11 @@ public:
     void register_loader(std::string_view name, ClassEntry entry);
     void register_saver(std::string_view name, ClassEntry entry);
 
+    // The program's exit status once every thread has ended: 0 unless some part of the run
+    // failed in a way a batch caller must see (a job that could not reach its device).
+    int exit_status() const { return exit_status_.load(); }
+    void set_exit_status(int status) { exit_status_.store(status); }
+
     std::string repr() const override { return "Kernel()"; }
 
 private:
@@ -102,6 +108,7 @@ private:
     mutable std::mutex keys_mutex_;
     KeyTable keymap_;
     KeyTable alias_;
+    std::atomic<int> exit_status_{0};
 };
 
 } // namespace vantrel

@@ -1,0 +1,271 @@
+#include "kernel/startup/startup.h"
+
+#include <charconv>
+#include <iostream>
+
+#include "kernel/base/errors.h"
+#include "kernel/base/output.h"
+#include "kernel/base/textform.h"
+#include "kernel/commands.h"
+#include "kernel/pipe.h"
+#include "kernel/spooler.h"
+#include "kernel/state.h"
+
+namespace vantrel::startup {
+namespace {
+
+// Standard output as a watcher of a channel; the same key each time, so adding twice is one.
+Watcher stdout_watcher() {
+    static const int owner = 0;
+    return Watcher{WatcherKey{&owner, "stdout"}, [](std::string_view line) { print_line(line); },
+                   std::nullopt};
+}
+
+void not_available(std::string_view option) {
+    print_error_line(std::string(option) + " is not available in this build; it was ignored.");
+}
+
+std::string trimmed(std::string_view text) {
+    auto first = text.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string_view::npos)
+        return {};
+    auto last = text.find_last_not_of(" \t\r\n\f\v");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& word : words) {
+        if (!out.empty())
+            out += ' ';
+        out += word;
+    }
+    return out;
+}
+
+} // namespace
+
+bool apply_device_setting(Device& device, const SettingAssignment& assignment) {
+    auto current = device.get_attr(assignment.key);
+    if (!current || current->is_none())
+        return false;
+    const std::string& text = assignment.value;
+    auto refuse = [&] {
+        print_error_line("Invalid value for " + assignment.key + ": " + text);
+        return false;
+    };
+    if (current->is_bool()) {
+        device.set_attr(assignment.key, Value(text_is_true(text)));
+    } else if (current->is_int()) {
+        std::int64_t number = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (ec != std::errc() || end != text.data() + text.size())
+            return refuse();
+        device.set_attr(assignment.key, Value(number));
+    } else if (current->is_real()) {
+        double number = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (ec != std::errc() || end != text.data() + text.size())
+            return refuse();
+        device.set_attr(assignment.key, Value(number));
+    } else if (current->is_text()) {
+        device.set_attr(assignment.key, Value(text));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+void set_device_flag(Device& device, std::string_view key, Value value) {
+    device.setting(value.is_bool() ? ValueType::Bool : ValueType::Int, key, value);
+    device.set_attr(key, std::move(value));
+}
+
+std::shared_ptr<Device> first_device(Kernel& kernel) {
+    for (const auto& name : kernel.instance_names("device"))
+        if (auto device = kernel.find_as<Device>("device", name))
+            return device;
+    return nullptr;
+}
+
+std::shared_ptr<Spooler> spooler_of(Device& device) {
+    return device.find_as<Spooler>("module", "spooler");
+}
+
+void run_batch(Device& device, std::istream& batch) {
+    device.add_watcher("console", stdout_watcher());
+    std::string line;
+    while (std::getline(batch, line))
+        write_console_line(device, trimmed(line));
+    device.remove_watcher("console", stdout_watcher().key);
+}
+
+void run_console(Kernel& kernel, Device& device) {
+    device.add_watcher("console", stdout_watcher());
+    kernel.add_watcher("shutdown", stdout_watcher());
+    std::string line;
+    while (true) {
+        print_text(">");
+        if (!std::getline(std::cin, line))
+            break;
+        if (device.state.load() == STATE_TERMINATE)
+            break;
+        if (line == "quit")
+            break;
+        write_console_line(device, line);
+    }
+    // The shutdown watcher stays, so the shutdown that follows is still shown.
+    device.remove_watcher("console", stdout_watcher().key);
+}
+
+} // namespace
+
+SpoolJobPtr origin_job() {
+    return std::make_shared<FunctionJob>("origin", [] {
+        return std::make_unique<ListCommandStream>(std::vector<Command>{
+            Command(COMMAND_WAIT_FINISH), Command(COMMAND_MODE_RAPID),
+            Command(COMMAND_SET_ABSOLUTE), Command(COMMAND_MOVE, {Value(0), Value(0)})});
+    });
+}
+
+void write_console_line(Device& device, std::string_view line) {
+    auto console = std::dynamic_pointer_cast<Pipe>(device.use("module", "Console"));
+    if (!console)
+        throw LookupError("the module \"Console\" takes no lines");
+    console->write(std::string(line) + "\n");
+}
+
+void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks& hooks,
+                 const std::vector<std::string>& words) {
+    hooks.register_kernel_classes(*kernel);
+    kernel->open("module", "Signaler");
+    if (kernel->registry().find("module", "Elemental"))
+        kernel->open("module", "Elemental");
+
+    hooks.register_classes(*kernel);
+
+    bool gui = !line.no_gui && hooks.start_gui(*kernel);
+    if (!kernel->store())
+        kernel->set_config(hooks.settings_store());
+
+    kernel->boot();
+
+    std::shared_ptr<Device> device = first_device(*kernel);
+    if (!device && !gui) {
+        OpenArgs args;
+        args.keywords.set("uid", std::any(1));
+        args.keywords.set("config", std::any(kernel->store()));
+        device = kernel->device_instance_open(Kernel::device_type, "1", std::move(args));
+        if (device)
+            device->boot();
+    } else if (!device) {
+        if (kernel->stored_device_uids().empty()) {
+            kernel->device_add(Kernel::device_type, 1);
+            kernel->device_boot();
+            device = first_device(*kernel);
+        }
+        if (!device)
+            hooks.open_device_manager(*kernel);
+    }
+    Device& chosen = device ? static_cast<Device&>(*device) : static_cast<Device&>(*kernel);
+
+    if (line.verbose) {
+        chosen.execute("Debug Device");
+        kernel->execute("Debug Device");
+    }
+    if (line.path) {
+        try {
+            if (!hooks.add_path(*kernel, *line.path))
+                not_available("--path");
+        } catch (const std::exception&) {
+            print_line("SVG Path Exception to: " + joined(words));
+        }
+    }
+    if (line.transform) {
+        try {
+            if (!hooks.transform_elements(*kernel, *line.transform))
+                not_available("--transform");
+        } catch (const std::exception& error) {
+            print_error_line("Cannot apply the transform \"" + *line.transform +
+                             "\": " + error.what());
+        }
+    }
+    for (const auto& assignment : line.set)
+        apply_device_setting(chosen, assignment);
+
+    if (&chosen != kernel.get()) {
+        // The wish to end the run is kept until everything the options spool is in place:
+        // set earlier, the device could shut down before the operations are spooled.
+        bool quit = false;
+        if (line.grbl) {
+            chosen.setting(ValueType::Int, "grbl_flip_x", Value(1));
+            chosen.setting(ValueType::Int, "grbl_flip_y", Value(1));
+            chosen.setting(ValueType::Int, "grbl_home_x", Value(0));
+            chosen.setting(ValueType::Int, "grbl_home_y", Value(0));
+            if (line.flip_y)
+                chosen.set_attr("grbl_flip_x", Value(-1));
+            if (line.flip_x)
+                chosen.set_attr("grbl_flip_y", Value(-1));
+            if (line.adjust_y)
+                chosen.set_attr("grbl_home_y", Value(*line.adjust_y));
+            if (line.adjust_x)
+                chosen.set_attr("grbl_home_x", Value(*line.adjust_x));
+            write_console_line(chosen, "grblserver");
+        }
+        if (line.ruida)
+            write_console_line(chosen, "ruidaserver");
+        if (line.home) {
+            write_console_line(chosen, "home");
+            quit = true;
+        }
+        if (line.auto_run) {
+            if (auto jobs = hooks.auto_jobs(*kernel, line.speed)) {
+                if (auto spooler = spooler_of(chosen))
+                    spooler->jobs(std::move(*jobs));
+            } else {
+                not_available("--auto");
+            }
+            quit = true;
+        }
+        if (line.execute) {
+            quit = true;
+            write_console_line(chosen, "egv_import " + *line.execute);
+        }
+        if (line.origin)
+            if (auto spooler = spooler_of(chosen))
+                spooler->job(origin_job());
+        if (quit)
+            set_device_flag(chosen, "quit", Value(true));
+    }
+
+    if (line.mock)
+        set_device_flag(chosen, "mock", Value(true));
+
+    if (line.output) {
+        std::error_code ec;
+        auto target = std::filesystem::weakly_canonical(std::filesystem::absolute(*line.output), ec);
+        if (ec)
+            target = std::filesystem::absolute(*line.output);
+        auto saved = hooks.save_project(*kernel, target);
+        if (!saved)
+            not_available("--output");
+        else if (!*saved)
+            print_error_line("No saver writes \"" + line.output->string() +
+                             "\"; the file was left as it was.");
+    }
+
+    if (line.batch) {
+        run_batch(chosen, line.batch->stream);
+        line.batch->stream.close();
+    }
+    if (line.console)
+        run_console(*kernel, chosen);
+
+    if (gui && chosen.state.load() != STATE_TERMINATE && first_device(*kernel))
+        hooks.run_gui(*kernel, chosen,
+                      line.input ? std::optional<std::string>(line.input->name) : std::nullopt);
+}
+
+} // namespace vantrel::startup

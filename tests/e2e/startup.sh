@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Runs the program headless as a batch caller does and checks its output, its threads, its end
+# and the settings file it leaves. Each case gets its own HOME. Usage: startup.sh <vantrel> <case>
+set -u
+program=$1
+case_name=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export HOME="$scratch/home"
+mkdir -p "$HOME"
+cd "$scratch" || exit 1
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# expect_in_order <file> <line>...: every line appears, in this order.
+expect_in_order() {
+    local file=$1
+    shift
+    local from=1 n
+    for wanted in "$@"; do
+        n=$(tail -n +"$from" "$file" | grep -n -x -F -m1 -- "$wanted" | cut -d: -f1)
+        if [ -z "$n" ]; then
+            fail "missing or out of order: '$wanted'"
+            return
+        fi
+        from=$((from + n))
+    done
+}
+
+case "$case_name" in
+console_shutdown)
+    printf 'shutdown\n\n' | timeout 20 "$program" -z -c >out.txt 2>err.txt
+    status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    grep -q '^>' out.txt || fail "no prompt"
+    sed -i 's/^>//' out.txt
+    expect_in_order out.txt "shutdown" "Shutting down." "Saving Device State: 'halvorn:1'" \
+        "Shutdown." "All Devices are shutdown. Stopping Kernel." \
+        "Saving Device State: 'Project'" "Shutdown."
+    ;;
+auto_ends_itself)
+    timeout 30 "$program" -z -a >out.txt 2>err.txt
+    status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status (124 means it hung)"
+    ;;
+scheduler_threads)
+    mkfifo in.fifo
+    "$program" -z -c <in.fifo >out.txt 2>err.txt &
+    pid=$!
+    (for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || exit 0; sleep 0.1; done
+     kill "$pid") >/dev/null 2>&1 &
+    watchdog=$!
+    exec 3>in.fifo
+    for _ in $(seq 100); do
+        grep -q '>' out.txt 2>/dev/null && break
+        sleep 0.1
+    done
+    names=$(cat /proc/$pid/task/*/comm 2>/dev/null | sort)
+    [ "$(grep -c -x Device0 <<<"$names")" -eq 1 ] || fail "threads: $names"
+    [ "$(grep -c -x Device1 <<<"$names")" -eq 1 ] || fail "threads: $names"
+    echo shutdown >&3
+    exec 3>&-
+    wait $pid || fail "exit status $?"
+    kill "$watchdog" 2>/dev/null
+    ;;
+keymap_persists)
+    printf 'shutdown\n' >stop.txt
+    timeout 20 "$program" -z -b stop.txt >out.txt 2>err.txt || fail "first run failed"
+    settings="$HOME/.Vantrel3"
+    [ -f "$settings" ] || fail "no settings file"
+    count() { awk -v g="[$1]" '$0==g{on=1;next} /^\[/{on=0} on&&/=/{n++} END{print n+0}' "$settings"; }
+    [ "$(count keymap)" -eq 53 ] || fail "keymap has $(count keymap) entries"
+    [ "$(count alias)" -eq 27 ] || fail "alias has $(count alias) entries"
+    grep -q '=element \*$' "$settings" || fail "control+a binding not stored"
+    sed -i 's/=element \*$/=element ~/' "$settings"
+    timeout 20 "$program" -z -b stop.txt >out2.txt 2>err2.txt || fail "second run failed"
+    grep -q '=element ~$' "$settings" || fail "the edited binding was not kept"
+    [ "$(count keymap)" -eq 53 ] || fail "keymap changed size on the second run"
+    ;;
+batch_goes_on)
+    printf 'nosuchcommand\n  shutdown  \n' >batch.txt
+    timeout 20 "$program" -z -b batch.txt >out.txt 2>err.txt || fail "exit status $?"
+    expect_in_order out.txt "nosuchcommand" "Error. Command Unrecognized: nosuchcommand" "shutdown"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+if [ "$failures" -gt 0 ]; then
+    echo "--- stdout" >&2; cat out.txt >&2 2>/dev/null
+    echo "--- stderr" >&2; cat err.txt >&2 2>/dev/null
+fi
+exit $((failures > 0))
