@@ -15,8 +15,11 @@ std::string device_signal_code(int uid, std::string_view code) {
     return fmt::format("{};{}", uid, code);
 }
 
-Signaler::Signaler()
-    : Module("Signaler", [this] { delegate_messages(); }, 0.05) {}
+Signaler::Signaler(const Clock& clock)
+    : Module("Signaler", [this] { delegate_messages(); }, 0.05, std::nullopt, clock) {}
+
+Signaler::Signaler(Device& opener)
+    : Signaler(opener.clock()) {}
 
 Signaler::~Signaler() = default;
 

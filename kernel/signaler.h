@@ -30,7 +30,9 @@ std::string device_signal_code(int uid, std::string_view code);
 
 class Signaler : public Module {
 public:
-    Signaler();
+    // The delivery job runs on `clock`; opened on a device, on the device's clock.
+    explicit Signaler(const Clock& clock = Clock::system());
+    explicit Signaler(Device& opener);
     ~Signaler() override;
 
     // Plugs the hub into the device (the kernel): the device's signals reach `signal`, and the
