@@ -80,6 +80,12 @@ keymap_persists)
     grep -q '=element ~$' "$settings" || fail "the edited binding was not kept"
     [ "$(count keymap)" -eq 53 ] || fail "keymap changed size on the second run"
     ;;
+valgrind_auto)
+    # No thread outlives main and nothing touches freed memory on the way out.
+    timeout 120 valgrind -q --error-exitcode=1 --suppressions="$(dirname "$0")/valgrind.supp" "$program" -z -a >out.txt 2>err.txt
+    status=$?
+    [ "$status" -eq 0 ] || fail "valgrind exit status $status"
+    ;;
 batch_goes_on)
     printf 'nosuchcommand\n  shutdown  \n' >batch.txt
     timeout 20 "$program" -z -b batch.txt >out.txt 2>err.txt || fail "exit status $?"
