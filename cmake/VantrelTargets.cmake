@@ -54,6 +54,8 @@ function(vantrel_tests name)
     target_compile_definitions(${name} PRIVATE
         VANTREL_TESTDATA="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
     vantrel_warnings(${name})
+    # Each executable's tests carry its name as a label, so one suite can be run alone
+    # (scripts/test --only kernel_tests).
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home")
+        PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home" LABELS ${name})
 endfunction()
