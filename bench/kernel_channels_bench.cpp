@@ -1,20 +1,19 @@
 // A channel write reaching three watchers: the path of every controller log line and console
 // answer. Also the cost of a trace point while tracing is off, which sits on every job run.
-#include <benchmark/benchmark.h>
-
-#include <string>
-
 #include "kernel/channels.h"
 #include "kernel/trace.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
 
 namespace {
 using namespace vantrel;
 
 void add_counting_watchers(ChannelHub& hub, std::size_t& bytes) {
     for (int i = 0; i < 3; ++i)
-        hub.add_watcher("usb", Watcher{WatcherKey{&bytes, std::to_string(i)},
-                                       [&bytes](std::string_view m) { bytes += m.size(); },
-                                       std::nullopt});
+        hub.add_watcher("usb",
+                        Watcher{WatcherKey{&bytes, std::to_string(i)},
+                                [&bytes](std::string_view m) { bytes += m.size(); }, std::nullopt});
 }
 
 void BM_ChannelWrite3Watchers(benchmark::State& state) {

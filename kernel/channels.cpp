@@ -1,13 +1,14 @@
 #include "kernel/channels.h"
 
-#include <algorithm>
-
 #include "kernel/base/textform.h"
+
+#include <algorithm>
 
 namespace vantrel {
 namespace detail {
 struct ChannelRecord {
-    explicit ChannelRecord(std::string n) : name(std::move(n)) {}
+    explicit ChannelRecord(std::string n)
+        : name(std::move(n)) {}
     const std::string name;
     std::mutex mutex;
     // Replaced, never changed in place: a write takes the current list with one pointer copy
@@ -40,10 +41,17 @@ void send(ChannelRecord& record, std::string_view message) {
 }
 } // namespace
 
-Channel::Channel(std::shared_ptr<ChannelRecord> record) : record_(std::move(record)) {}
-void Channel::operator()(std::string_view message) const { send(*record_, message); }
-void Channel::write(const Value& value) const { send(*record_, str_of(value)); }
-const std::string& Channel::name() const { return record_->name; }
+Channel::Channel(std::shared_ptr<ChannelRecord> record)
+    : record_(std::move(record)) {}
+void Channel::operator()(std::string_view message) const {
+    send(*record_, message);
+}
+void Channel::write(const Value& value) const {
+    send(*record_, str_of(value));
+}
+const std::string& Channel::name() const {
+    return record_->name;
+}
 
 ChannelHub::~ChannelHub() {
     for (auto& [name, r] : records_) {
@@ -137,7 +145,8 @@ std::vector<std::string> ChannelHub::channel_names() const {
 }
 
 Watcher CaptureWatcher::watcher(std::string tag) {
-    return Watcher{WatcherKey{this, std::move(tag)}, [this](std::string_view line) {
+    return Watcher{WatcherKey{this, std::move(tag)},
+                   [this](std::string_view line) {
                        std::lock_guard lock(mutex_);
                        lines_.emplace_back(line);
                    },

@@ -6,6 +6,9 @@
 // Writers on several threads may interleave whole messages. Watchers run on the writer's thread,
 // outside every lock (a watcher may write other channels or add and remove watchers); a watcher
 // that touches the GUI hands the work over itself.
+#include "kernel/base/ordered_map.h"
+#include "kernel/base/value.h"
+
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -15,9 +18,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "kernel/base/ordered_map.h"
-#include "kernel/base/value.h"
 
 namespace vantrel {
 

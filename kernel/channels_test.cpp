@@ -81,14 +81,19 @@ TEST(Channels, WatchersRunInOrderOutsideLocksAndExpiredGuardsAreSkipped) {
     auto owner = std::make_shared<int>(0);
     // The first watcher adds a watcher and writes another channel: a lock held around the
     // call would deadlock here.
-    hub.add_watcher("pipe", Watcher{{nullptr, "first"}, [&](std::string_view m) {
+    hub.add_watcher("pipe", Watcher{{nullptr, "first"},
+                                    [&](std::string_view m) {
                                         seen.push_back("first " + std::string(m));
-                                        hub.add_watcher("pipe", Watcher{{nullptr, "added"}, [](std::string_view) {}, std::nullopt});
+                                        hub.add_watcher("pipe", Watcher{{nullptr, "added"},
+                                                                        [](std::string_view) {},
+                                                                        std::nullopt});
                                         (*hub.channel_open("echo"))(m);
-                                    }, std::nullopt});
-    hub.add_watcher("pipe", Watcher{{nullptr, "guarded"}, [&](std::string_view m) {
-                                        seen.push_back("guarded " + std::string(m));
-                                    }, std::weak_ptr<const void>(owner)});
+                                    },
+                                    std::nullopt});
+    hub.add_watcher(
+        "pipe", Watcher{{nullptr, "guarded"},
+                        [&](std::string_view m) { seen.push_back("guarded " + std::string(m)); },
+                        std::weak_ptr<const void>(owner)});
     (*channel)("x");
     owner.reset();
     (*channel)("y");

@@ -1,11 +1,10 @@
 #include "kernel/commands.h"
 
+#include "kernel/base/textform.h"
+
 #include <algorithm>
 #include <array>
-
 #include <fmt/format.h>
-
-#include "kernel/base/textform.h"
 
 namespace vantrel {
 namespace {
@@ -79,8 +78,12 @@ const CommandInfo* info_of(int code) {
 }
 } // namespace
 
-std::span<const CommandInfo> command_table() { return spooled; }
-std::span<const CommandInfo> realtime_table() { return realtime; }
+std::span<const CommandInfo> command_table() {
+    return spooled;
+}
+std::span<const CommandInfo> realtime_table() {
+    return realtime;
+}
 
 std::string command_name(int code) {
     if (auto* info = info_of(code))

@@ -3,13 +3,13 @@
 // interpreter; REALTIME_* codes go straight to an interpreter's realtime_command and are never
 // spooled. Plain constants rather than an enum class: COMMAND_SET_PPI and COMMAND_SET_PWM share
 // one number, and a dispatcher switch has one case for both.
+#include "kernel/base/value.h"
+
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "kernel/base/value.h"
 
 namespace vantrel {
 
@@ -28,8 +28,8 @@ inline constexpr int COMMAND_JOG_FINISH = 32;
 inline constexpr int COMMAND_MODE_RAPID = 50;
 inline constexpr int COMMAND_MODE_PROGRAM = 51;
 inline constexpr int COMMAND_MODE_FINISHED = 52;
-inline constexpr int COMMAND_PLOT = 100;   // a path object
-inline constexpr int COMMAND_RASTER = 101; // a raster plotter object
+inline constexpr int COMMAND_PLOT = 100;      // a path object
+inline constexpr int COMMAND_RASTER = 101;    // a raster plotter object
 inline constexpr int COMMAND_SET_SPEED = 200; // mm/s
 inline constexpr int COMMAND_SET_POWER = 201; // 0 to 1000
 inline constexpr int COMMAND_SET_PPI = 203;
@@ -69,16 +69,16 @@ inline constexpr int REALTIME_MIST_COOLANT = 1220;
 
 // What a command carries besides its code.
 enum class CommandShape {
-    None,         // nothing
-    Point,        // x, y
-    Number,       // one number
+    None,           // nothing
+    Point,          // x, y
+    Number,         // one number
     OptionalNumber, // one number or nothing
-    NoneOrPoint,  // nothing, or x, y
-    Four,         // four values
-    Object,       // one object (path, raster plotter)
-    Callable,     // one function
-    Signal,       // a code text, then any values
-    Any,          // realtime values, passed on as they are
+    NoneOrPoint,    // nothing, or x, y
+    Four,           // four values
+    Object,         // one object (path, raster plotter)
+    Callable,       // one function
+    Signal,         // a code text, then any values
+    Any,            // realtime values, passed on as they are
 };
 
 struct CommandInfo {
@@ -94,8 +94,12 @@ struct Command {
     bool bare = true;
 
     Command() = default;
-    explicit Command(int c) : code(c) {}
-    Command(int c, std::vector<Value> values) : code(c), args(std::move(values)), bare(false) {}
+    explicit Command(int c)
+        : code(c) {}
+    Command(int c, std::vector<Value> values)
+        : code(c)
+        , args(std::move(values))
+        , bare(false) {}
 };
 
 // The 34 spooled names and 17 realtime names, in code order.

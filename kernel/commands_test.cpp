@@ -1,33 +1,48 @@
 #include "kernel/commands.h"
+#include "kernel/state.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
-
-#include "kernel/state.h"
 
 namespace vantrel {
 namespace {
 
 TEST(Commands, TablesHoldEveryNameWithItsNumber) {
     const std::map<std::string_view, int> spooled{
-        {"COMMAND_LASER_OFF", 1},         {"COMMAND_LASER_ON", 2},
-        {"COMMAND_LASER_DISABLE", 5},     {"COMMAND_LASER_ENABLE", 6},
-        {"COMMAND_MOVE", 10},             {"COMMAND_CUT", 11},
-        {"COMMAND_WAIT", 20},             {"COMMAND_WAIT_FINISH", 21},
-        {"COMMAND_JOG", 30},              {"COMMAND_JOG_SWITCH", 31},
-        {"COMMAND_JOG_FINISH", 32},       {"COMMAND_MODE_RAPID", 50},
-        {"COMMAND_MODE_PROGRAM", 51},     {"COMMAND_MODE_FINISHED", 52},
-        {"COMMAND_PLOT", 100},            {"COMMAND_RASTER", 101},
-        {"COMMAND_SET_SPEED", 200},       {"COMMAND_SET_POWER", 201},
-        {"COMMAND_SET_PPI", 203},         {"COMMAND_SET_PWM", 203},
-        {"COMMAND_SET_STEP", 205},        {"COMMAND_SET_OVERSCAN", 206},
-        {"COMMAND_SET_D_RATIO", 207},     {"COMMAND_SET_ACCELERATION", 208},
-        {"COMMAND_SET_DIRECTION", 209},   {"COMMAND_SET_INCREMENTAL", 210},
-        {"COMMAND_SET_ABSOLUTE", 211},    {"COMMAND_SET_POSITION", 220},
-        {"COMMAND_HOME", 300},            {"COMMAND_LOCK", 301},
-        {"COMMAND_UNLOCK", 302},          {"COMMAND_BEEP", 320},
-        {"COMMAND_FUNCTION", 350},        {"COMMAND_SIGNAL", 360},
+        {"COMMAND_LASER_OFF", 1},
+        {"COMMAND_LASER_ON", 2},
+        {"COMMAND_LASER_DISABLE", 5},
+        {"COMMAND_LASER_ENABLE", 6},
+        {"COMMAND_MOVE", 10},
+        {"COMMAND_CUT", 11},
+        {"COMMAND_WAIT", 20},
+        {"COMMAND_WAIT_FINISH", 21},
+        {"COMMAND_JOG", 30},
+        {"COMMAND_JOG_SWITCH", 31},
+        {"COMMAND_JOG_FINISH", 32},
+        {"COMMAND_MODE_RAPID", 50},
+        {"COMMAND_MODE_PROGRAM", 51},
+        {"COMMAND_MODE_FINISHED", 52},
+        {"COMMAND_PLOT", 100},
+        {"COMMAND_RASTER", 101},
+        {"COMMAND_SET_SPEED", 200},
+        {"COMMAND_SET_POWER", 201},
+        {"COMMAND_SET_PPI", 203},
+        {"COMMAND_SET_PWM", 203},
+        {"COMMAND_SET_STEP", 205},
+        {"COMMAND_SET_OVERSCAN", 206},
+        {"COMMAND_SET_D_RATIO", 207},
+        {"COMMAND_SET_ACCELERATION", 208},
+        {"COMMAND_SET_DIRECTION", 209},
+        {"COMMAND_SET_INCREMENTAL", 210},
+        {"COMMAND_SET_ABSOLUTE", 211},
+        {"COMMAND_SET_POSITION", 220},
+        {"COMMAND_HOME", 300},
+        {"COMMAND_LOCK", 301},
+        {"COMMAND_UNLOCK", 302},
+        {"COMMAND_BEEP", 320},
+        {"COMMAND_FUNCTION", 350},
+        {"COMMAND_SIGNAL", 360},
     };
     const std::map<std::string_view, int> realtime{
         {"REALTIME_RESET", 1000},         {"REALTIME_PAUSE", 1010},
@@ -40,7 +55,8 @@ TEST(Commands, TablesHoldEveryNameWithItsNumber) {
         {"REALTIME_LASER_ENABLE", 1101},  {"REALTIME_FLOOD_COOLANT", 1210},
         {"REALTIME_MIST_COOLANT", 1220},
     };
-    auto check = [](std::span<const CommandInfo> table, const std::map<std::string_view, int>& want) {
+    auto check = [](std::span<const CommandInfo> table,
+                    const std::map<std::string_view, int>& want) {
         ASSERT_EQ(table.size(), want.size());
         for (const auto& info : table) {
             auto it = want.find(info.name);
@@ -96,9 +112,11 @@ TEST(Commands, ArgumentShapes) {
 
 TEST(States, TextsOfEveryStateAndNoneForGaps) {
     const std::pair<int, const char*> rows[] = {
-        {STATE_UNKNOWN, "Unknown"}, {STATE_INITIALIZE, "Unstarted"}, {STATE_IDLE, "Idle"},
-        {STATE_ACTIVE, "Active"},   {STATE_BUSY, "Busy"},            {STATE_PAUSE, "Pause"},
-        {STATE_END, "Finished"},    {STATE_WAIT, "Waiting"},         {STATE_TERMINATE, "Abort"},
+        {STATE_UNKNOWN, "Unknown"}, {STATE_INITIALIZE, "Unstarted"},
+        {STATE_IDLE, "Idle"},       {STATE_ACTIVE, "Active"},
+        {STATE_BUSY, "Busy"},       {STATE_PAUSE, "Pause"},
+        {STATE_END, "Finished"},    {STATE_WAIT, "Waiting"},
+        {STATE_TERMINATE, "Abort"},
     };
     for (auto [state, text] : rows)
         EXPECT_EQ(state_text(state), std::optional<std::string_view>(text)) << state;

@@ -1,14 +1,13 @@
 #include "kernel/device.h"
 
-#include <chrono>
-
-#include <fmt/format.h>
-
 #include "kernel/base/errors.h"
 #include "kernel/base/exception_hook.h"
 #include "kernel/base/textform.h"
 #include "kernel/state.h"
 #include "kernel/trace.h"
+
+#include <chrono>
+#include <fmt/format.h>
 
 namespace vantrel {
 namespace {
@@ -46,12 +45,24 @@ Device::Device(Device* root, int uid, std::shared_ptr<SettingsStore> config)
 
 Device::~Device() = default;
 
-std::string Device::device_name() const { return device_name_.get(); }
-std::string Device::device_version() const { return device_version_.get(); }
-std::string Device::device_location() const { return device_location_.get(); }
-void Device::set_device_name(std::string text) { device_name_.set(std::move(text)); }
-void Device::set_device_version(std::string text) { device_version_.set(std::move(text)); }
-void Device::set_device_location(std::string text) { device_location_.set(std::move(text)); }
+std::string Device::device_name() const {
+    return device_name_.get();
+}
+std::string Device::device_version() const {
+    return device_version_.get();
+}
+std::string Device::device_location() const {
+    return device_location_.get();
+}
+void Device::set_device_name(std::string text) {
+    device_name_.set(std::move(text));
+}
+void Device::set_device_version(std::string text) {
+    device_version_.set(std::move(text));
+}
+void Device::set_device_location(std::string text) {
+    device_location_.set(std::move(text));
+}
 
 std::string Device::str() const {
     if (uid_ == 0)
@@ -59,7 +70,9 @@ std::string Device::str() const {
     return fmt::format("{}:{}", device_name(), uid_);
 }
 
-std::string Device::repr() const { return fmt::format("Device(uid='{}')", uid_); }
+std::string Device::repr() const {
+    return fmt::format("Device(uid='{}')", uid_);
+}
 
 const Clock& Device::clock() const {
     if (!is_root())
@@ -67,7 +80,9 @@ const Clock& Device::clock() const {
     return *clock_.load(std::memory_order_acquire);
 }
 
-void Device::set_clock(const Clock& clock) { clock_.store(&clock, std::memory_order_release); }
+void Device::set_clock(const Clock& clock) {
+    clock_.store(&clock, std::memory_order_release);
+}
 
 std::string Device::translate(std::string_view text) const {
     if (!is_root())
@@ -82,7 +97,9 @@ std::string Device::get_text_thread_state(int state) const {
 
 // --- registry ---
 
-Registry& Device::registry() const { return *device_root().registry_; }
+Registry& Device::registry() const {
+    return *device_root().registry_;
+}
 
 void Device::register_class(std::string_view kind, std::string_view name, ClassEntry entry) {
     auto hook = entry.sub_register;
@@ -177,8 +194,7 @@ std::shared_ptr<Object> Device::remove(std::string_view kind, std::string_view i
     return object;
 }
 
-std::optional<std::size_t> Device::remove_counting(std::string_view kind,
-                                                   std::string_view name) {
+std::optional<std::size_t> Device::remove_counting(std::string_view kind, std::string_view name) {
     std::lock_guard lock(instances_mutex_);
     auto* table = instances_.find(kind);
     if (!table)
@@ -278,7 +294,16 @@ std::shared_ptr<Job> Device::add_job(std::function<void()> run, double interval,
     return job;
 }
 
-void Device::run_pass(TimePoint now) { jobs_.run_pass(now, clock()); }
+bool Device::schedule_job(std::shared_ptr<Job> job) {
+    if (!job)
+        return false;
+    job->use_clock(clock());
+    return jobs_.add(std::move(job));
+}
+
+void Device::run_pass(TimePoint now) {
+    jobs_.run_pass(now, clock());
+}
 
 // --- channels ---
 
@@ -331,7 +356,9 @@ void Device::set_signal_sink(SignalSink sink) {
     signal_sink_ = std::move(sink);
 }
 
-bool Device::signal_suspended() const { return suspended_.load(std::memory_order_acquire); }
+bool Device::signal_suspended() const {
+    return suspended_.load(std::memory_order_acquire);
+}
 
 // --- lifecycle ---
 

@@ -6,17 +6,6 @@
 // Locks: a process-wide recursive lifecycle lock around open and close, so two threads opening
 // one name never build it twice; short locks for the instance table, the jobs and the channels.
 // None is held while a thread is joined or a hook of another object waits.
-#include <any>
-#include <condition_variable>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <span>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "kernel/base/clock.h"
 #include "kernel/base/errors.h"
 #include "kernel/base/ordered_map.h"
@@ -29,6 +18,17 @@
 #include "kernel/registry.h"
 #include "kernel/thread_registry.h"
 
+#include <any>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace vantrel {
 
 using ControlFunction = std::function<void(std::span<const Value>)>;
@@ -38,7 +38,9 @@ using SignalSink = std::function<void(const std::string& code, const std::vector
 // A named function of a device, held as a "control" instance.
 class Control : public Object {
 public:
-    Control(std::string name, ControlFunction fn) : name_(std::move(name)), fn_(std::move(fn)) {}
+    Control(std::string name, ControlFunction fn)
+        : name_(std::move(name))
+        , fn_(std::move(fn)) {}
     void operator()(std::span<const Value> args) const {
         if (fn_)
             fn_(args);
@@ -165,7 +167,8 @@ public:
     // A bare job appended at once; the caller ends it with cancel().
     std::shared_ptr<Job> add_job(std::function<void()> run, double interval = 1.0,
                                  std::optional<int> times = std::nullopt);
-    bool schedule_job(std::shared_ptr<Job> job) { return jobs_.add(std::move(job)); }
+    // Puts the job on this device's clock and list.
+    bool schedule_job(std::shared_ptr<Job> job);
     bool unschedule_job(const Job& job) { return jobs_.remove(job); }
     // One scheduler pass at `now`. The scheduler thread calls it; tests call it directly.
     void run_pass(TimePoint now);
@@ -229,7 +232,8 @@ private:
     // Removes the entry and returns how many of its kind are left; nothing when the kind has
     // no table.
     std::optional<std::size_t> remove_counting(std::string_view kind, std::string_view name);
-    std::optional<OrderedMap<std::string, std::shared_ptr<Object>>> take_kind(std::string_view kind);
+    std::optional<OrderedMap<std::string, std::shared_ptr<Object>>>
+    take_kind(std::string_view kind);
     void wait_thread(const ThreadHandle& thread, Channel* channel) const;
 
     std::atomic<Device*> device_root_;

@@ -1,14 +1,13 @@
 // The device's threads: the scheduler loop, threads started through the device, boot, and
 // the fixed shutdown sequence.
-#include <chrono>
-
-#include <fmt/format.h>
-
 #include "kernel/base/exception_hook.h"
 #include "kernel/base/textform.h"
 #include "kernel/device.h"
 #include "kernel/state.h"
 #include "kernel/trace.h"
+
+#include <chrono>
+#include <fmt/format.h>
 
 namespace vantrel {
 namespace {
@@ -98,7 +97,9 @@ void Device::stop() {
     wake_.notify_all();
 }
 
-Channel& Device::shutdown_channel() { return device_root().channel("shutdown"); }
+Channel& Device::shutdown_channel() {
+    return device_root().channel("shutdown");
+}
 
 void Device::wait_thread(const ThreadHandle& thread, Channel* channel) const {
     while (!thread.wait_for(wait_report_seconds))
@@ -168,7 +169,8 @@ void Device::shutdown(Channel& channel) {
                 continue;
             }
             if (thread->finished()) {
-                say(channel, "WARNING: Dead thread %s still registered to %s.", {name, thread->str()});
+                say(channel, "WARNING: Dead thread %s still registered to %s.",
+                    {name, thread->str()});
                 continue;
             }
             say(channel, "Finishing Thread %s for %s", {name, thread->str()});

@@ -1,15 +1,14 @@
 // Scheduler threads, boot, shutdown order and thread bookkeeping, on small test doubles.
-#include <gtest/gtest.h>
+#include "kernel/base/exception_hook.h"
+#include "kernel/device.h"
+#include "kernel/trace.h"
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <thread>
-
-#include "kernel/base/exception_hook.h"
-#include "kernel/device.h"
-#include "kernel/trace.h"
 
 namespace vantrel {
 namespace {
@@ -30,8 +29,12 @@ template <class F> bool eventually(F&& condition) {
 
 class Idle : public Device {
 public:
-    Idle(Device& opener, const OpenArgs& args) : Idle(device_args(opener, args)) {}
-    explicit Idle(DeviceArgs a) : Device(a.root, a.uid, a.config) { set_device_name("idle"); }
+    Idle(Device& opener, const OpenArgs& args)
+        : Idle(device_args(opener, args)) {}
+    explicit Idle(DeviceArgs a)
+        : Device(a.root, a.uid, a.config) {
+        set_device_name("idle");
+    }
 };
 
 class Stopper : public Module, public Stoppable {
@@ -42,6 +45,12 @@ public:
 
 class Plain : public Module {};
 
+class Booter : public Module, public Bootable {
+public:
+    void boot() override { boots.fetch_add(1); }
+    std::atomic<int> boots{0};
+};
+
 class DeviceRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,6 +58,7 @@ protected:
         kernel->register_device("idle", class_entry<Idle>("Idle"));
         kernel->register_module("Stopper", class_entry<Stopper>("Stopper"));
         kernel->register_module("Plain", class_entry<Plain>("Plain"));
+        kernel->register_module("Booter", class_entry<Booter>("Booter"));
         kernel->add_watcher("shutdown", shutdown_lines.watcher());
     }
     void TearDown() override {
@@ -85,10 +95,13 @@ std::size_t threads_named(const std::string& name) {
 
 TEST_F(DeviceRunTest, BootTwiceStartsOneNamedSchedulerThread) {
     auto device = open_idle(1);
+    auto booter = std::static_pointer_cast<Booter>(device->open("module", "Booter"));
+    device->open("module", "Plain"); // cannot boot: skipped
     device->boot();
     auto thread = device->scheduler_thread();
     device->boot();
     EXPECT_EQ(device->scheduler_thread(), thread);
+    EXPECT_EQ(booter->boots.load(), 2);
     ASSERT_TRUE(eventually([&] { return device->state.load() == STATE_ACTIVE; }));
     EXPECT_EQ(threads_named("Device1"), 1u);
     EXPECT_EQ(device->instance_names("thread"), Lines{"Device1"});
@@ -111,10 +124,12 @@ TEST_F(DeviceRunTest, ShutdownStepsInOrder) {
     auto stopper = std::static_pointer_cast<Stopper>(device->open("module", "Stopper"));
     device->open("module", "Plain");
     std::atomic<bool> release{false};
-    auto worker = device->threaded([&] {
-        while (!release.load())
-            std::this_thread::sleep_for(1ms);
-    }, "worker");
+    auto worker = device->threaded(
+        [&] {
+            while (!release.load())
+                std::this_thread::sleep_for(1ms);
+        },
+        "worker");
     worker->set_stop([&] { release = true; });
     device->boot();
     device->stop();
@@ -225,8 +240,18 @@ TEST_F(DeviceRunTest, ThreadsReportExceptionsAndRemoveOnlyTheirOwnEntry) {
     EXPECT_EQ(kernel->find("thread", "bad"), nullptr);
 
     std::atomic<bool> release_first{false}, release_second{false};
-    auto first = kernel->threaded([&] { while (!release_first) std::this_thread::sleep_for(1ms); }, "conn");
-    auto second = kernel->threaded([&] { while (!release_second) std::this_thread::sleep_for(1ms); }, "conn");
+    auto first = kernel->threaded(
+        [&] {
+            while (!release_first)
+                std::this_thread::sleep_for(1ms);
+        },
+        "conn");
+    auto second = kernel->threaded(
+        [&] {
+            while (!release_second)
+                std::this_thread::sleep_for(1ms);
+        },
+        "conn");
     release_first = true;
     first->wait();
     EXPECT_EQ(kernel->find("thread", "conn"), second);
@@ -255,17 +280,20 @@ TEST_F(DeviceRunTest, PausedDeviceRunsNoJobsUntilResumed) {
 TEST_F(DeviceRunTest, WaitAllJoinsEveryThread) {
     std::atomic<int> done{0};
     for (int i = 0; i < 4; ++i)
-        kernel->threaded([&] {
-            std::this_thread::sleep_for(10ms);
-            done.fetch_add(1);
-        }, "short");
+        kernel->threaded(
+            [&] {
+                std::this_thread::sleep_for(10ms);
+                done.fetch_add(1);
+            },
+            "short");
     ThreadRegistry::instance().wait_all();
     EXPECT_EQ(done.load(), 4);
     EXPECT_EQ(ThreadRegistry::instance().count(), 0u);
 }
 
 TEST_F(DeviceRunTest, DebugDeviceTwiceTracesEachCallTwice) {
-    auto folder = std::filesystem::path(::testing::TempDir()) / ("debug-" + std::to_string(::getpid()));
+    auto folder =
+        std::filesystem::path(::testing::TempDir()) / ("debug-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     auto& trace = DebugTrace::instance();
     trace.close();
@@ -275,7 +303,8 @@ TEST_F(DeviceRunTest, DebugDeviceTwiceTracesEachCallTwice) {
     kernel->set_clock(clock);
     auto traced = open_idle(2);
     traced->open("module", "Plain");
-    traced->control_instance_add("Debug Device", [&](std::span<const Value>) { traced->enable_debug_trace(); });
+    traced->control_instance_add("Debug Device",
+                                 [&](std::span<const Value>) { traced->enable_debug_trace(); });
     traced->execute("Debug Device");
     traced->execute("Debug Device");
     traced->find_as<Module>("module", "Plain")->schedule();
@@ -292,16 +321,20 @@ TEST_F(DeviceRunTest, DebugDeviceTwiceTracesEachCallTwice) {
     trace.set_echo(true);
     std::filesystem::remove_all(folder);
 
-    auto count = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+    auto count = [&](const std::string& line) {
+        return std::count(lines.begin(), lines.end(), line);
+    };
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0] + lines[1] + lines[2], "");
     // The second execute runs while the first trace is on: it is traced once.
     EXPECT_EQ(count("Calling idle:2.execute('Debug Device')"), 1);
     EXPECT_EQ(count("Calling idle:2.execute('Nothing')"), 2);
     EXPECT_EQ(count("Calling Module('Plain').process()"), 2);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-                  return l.rfind("    process returned None after ", 0) == 0;
-              }), 2);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.rfind("    process returned None after ", 0) == 0;
+                            }),
+              2);
 }
 
 } // namespace

@@ -1,9 +1,8 @@
+#include "kernel/base/errors.h"
 #include "kernel/device.h"
+#include "kernel/memory_store.h"
 
 #include <gtest/gtest.h>
-
-#include "kernel/base/errors.h"
-#include "kernel/memory_store.h"
 
 namespace vantrel {
 namespace {
@@ -13,20 +12,24 @@ using Log = std::vector<std::string>;
 // A module that records its lifecycle into a shared log.
 class Recorder : public Module, public Restorable, public Closable {
 public:
-    explicit Recorder(Log& log) : log_(log) {}
+    explicit Recorder(Log& log)
+        : log_(log) {}
     void initialize(Channel& channel) override {
         Device* d = device();
-        log_.push_back("initialize " + name() + (d && d->find("module", name()) ? " seen" : " unseen"));
+        log_.push_back("initialize " + name() +
+                       (d && d->find("module", name()) ? " seen" : " unseen"));
     }
     void finalize(Channel& channel) override {
         Device* d = device();
-        log_.push_back("finalize " + channel.name() + (d && d->find("module", name()) ? " seen" : " unseen"));
+        log_.push_back("finalize " + channel.name() +
+                       (d && d->find("module", name()) ? " seen" : " unseen"));
     }
     void restore(const OpenArgs& args) override {
         log_.push_back("restore " + std::to_string(args.arg<int>(0).value_or(-1)));
     }
     void close() override {
-        log_.push_back(std::string("close ") + (device()->find("module", name()) ? "seen" : "unseen"));
+        log_.push_back(std::string("close ") +
+                       (device()->find("module", name()) ? "seen" : "unseen"));
     }
 
 private:
@@ -35,7 +38,8 @@ private:
 
 class FailingAttach : public Module {
 public:
-    explicit FailingAttach(Log& log) : log_(log) {}
+    explicit FailingAttach(Log& log)
+        : log_(log) {}
     void initialize(Channel&) override { throw ValueError("no port"); }
     void finalize(Channel&) override { log_.push_back("finalize after failed attach"); }
 
@@ -47,7 +51,10 @@ class ToyDevice : public Device {
 public:
     ToyDevice(Device& opener, const OpenArgs& args)
         : ToyDevice(device_args(opener, args)) {}
-    explicit ToyDevice(DeviceArgs a) : Device(a.root, a.uid, a.config) { set_device_name("toy"); }
+    explicit ToyDevice(DeviceArgs a)
+        : Device(a.root, a.uid, a.config) {
+        set_device_name("toy");
+    }
 };
 
 class DeviceTest : public ::testing::Test {
@@ -62,7 +69,8 @@ protected:
     template <class T> ClassEntry entry(std::string class_name) {
         return ClassEntry{std::move(class_name),
                           [this](Device&, const OpenArgs&) { return std::make_shared<T>(log); },
-                          {}, {}};
+                          {},
+                          {}};
     }
     std::shared_ptr<ToyDevice> open_toy(int uid, std::shared_ptr<SettingsStore> store = nullptr) {
         OpenArgs args;
@@ -103,7 +111,8 @@ TEST_F(DeviceTest, InstanceNames) {
         auto object = kernel->open("window", "X", {}, row.options);
         EXPECT_EQ(kernel->find("window", row.stored), object) << row.name;
     }
-    EXPECT_EQ(kernel->instance_names("window"), (std::vector<std::string>{"X", "X:2", "Second", "Second:3"}));
+    EXPECT_EQ(kernel->instance_names("window"),
+              (std::vector<std::string>{"X", "X:2", "Second", "Second:3"}));
 }
 
 TEST_F(DeviceTest, UnregisteredKindOrNameThrowsAndAddsNothing) {
@@ -153,9 +162,8 @@ TEST_F(DeviceTest, RegistryKeepsPositionOnReplaceAndRunsTheHookOnceWithTheRegist
 
 TEST_F(DeviceTest, ControlsRunByNameAndUnknownNamesDoNothing) {
     std::vector<Value> got;
-    kernel->control_instance_add("Probe", [&](std::span<const Value> args) {
-        got.assign(args.begin(), args.end());
-    });
+    kernel->control_instance_add(
+        "Probe", [&](std::span<const Value> args) { got.assign(args.begin(), args.end()); });
     const Value args[] = {1, "two"};
     kernel->execute("Probe", args);
     kernel->execute("Nothing", args);
@@ -204,6 +212,8 @@ TEST_F(DeviceTest, SignalsArePrefixedByTheChildAndSuspendedAfterDetach) {
     EXPECT_EQ(delivered.size(), 2u);
 }
 
+// The module is built on the real clock before it knows its device; attaching puts it on the
+// device's clock, or it would never come due here.
 TEST_F(DeviceTest, ModulesScheduleThemselvesOnTheirDevice) {
     FakeClock clock;
     kernel->set_clock(clock);

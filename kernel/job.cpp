@@ -1,16 +1,16 @@
 #include "kernel/job.h"
 
-#include <algorithm>
-
-#include <fmt/format.h>
-
 #include "kernel/base/exception_hook.h"
 #include "kernel/base/textform.h"
+
+#include <algorithm>
+#include <fmt/format.h>
 
 namespace vantrel {
 
 Job::Job(std::function<void()> p, double interval, std::optional<int> times, const Clock& clock)
     : process(std::move(p))
+    , clock_(&clock)
     , interval_(interval)
     , times_(times)
     , next_run_(clock.now() + from_seconds(interval)) {}
@@ -43,6 +43,15 @@ std::optional<TimePoint> Job::next_run() const {
 bool Job::scheduled(TimePoint now) const {
     std::lock_guard lock(mutex_);
     return next_run_ && now >= *next_run_;
+}
+
+void Job::use_clock(const Clock& clock) {
+    std::lock_guard lock(mutex_);
+    if (clock_ == &clock)
+        return;
+    if (next_run_ && !running_)
+        next_run_ = clock.now() + (*next_run_ - clock_->now());
+    clock_ = &clock;
 }
 
 void Job::cancel() {
@@ -109,7 +118,8 @@ bool JobList::add(std::shared_ptr<Job> job) {
 
 bool JobList::remove(const Job& job) {
     std::lock_guard lock(mutex_);
-    auto it = std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& j) { return j.get() == &job; });
+    auto it =
+        std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& j) { return j.get() == &job; });
     if (it == jobs_.end())
         return false;
     (*it)->set_in_job_list(false);
@@ -157,6 +167,8 @@ void JobList::clear() {
     jobs_.clear();
 }
 
-std::string Job::repr() const { return fmt::format("Job(interval={})", real_repr(interval())); }
+std::string Job::repr() const {
+    return fmt::format("Job(interval={})", real_repr(interval()));
+}
 
 } // namespace vantrel

@@ -2,17 +2,17 @@
 // A scheduled job: a process that a device's scheduler thread runs every `interval` seconds,
 // `times` times or without end. Time is the monotonic clock, so a wall-clock step never stalls
 // a job. Arguments are bound into the process by a closure.
-#include <atomic>
-#include <functional>
-#include <mutex>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "kernel/base/clock.h"
 #include "kernel/base/value.h"
 #include "kernel/trace.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace vantrel {
 
@@ -36,6 +36,10 @@ public:
 
     // Due at `now`.
     bool scheduled(TimePoint now) const;
+    // Moves the job onto another clock, keeping the time left until it is due. Modules are
+    // built before they know their device; attach and scheduling put them on the device's
+    // clock (the same real clock outside tests, so nothing changes there).
+    void use_clock(const Clock& clock);
     // The scheduler drops the job at its next due time without running it.
     void cancel();
     // Called from inside `process`: the next run comes `seconds` later than usual. Outside a
@@ -63,6 +67,7 @@ protected:
 
 private:
     mutable std::mutex mutex_;
+    const Clock* clock_;
     double interval_;
     std::optional<int> times_;
     std::optional<TimePoint> last_run_;

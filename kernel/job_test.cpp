@@ -1,8 +1,7 @@
+#include "kernel/base/exception_hook.h"
 #include "kernel/job.h"
 
 #include <gtest/gtest.h>
-
-#include "kernel/base/exception_hook.h"
 
 namespace vantrel {
 namespace {
@@ -68,7 +67,12 @@ TEST_F(JobListTest, ThrowingJobIsReportedKeepsItsScheduleAndLaterJobsRun) {
     int reports = 0;
     set_exception_handler([&](std::exception_ptr, std::string_view) { ++reports; });
     int thrower_runs = 0, later_runs = 0;
-    make([&] { ++thrower_runs; throw std::runtime_error("boom"); }, 1.0);
+    make(
+        [&] {
+            ++thrower_runs;
+            throw std::runtime_error("boom");
+        },
+        1.0);
     make([&] { ++later_runs; }, 1.0);
     step(1.0);
     EXPECT_EQ(reports, 1);
@@ -83,10 +87,12 @@ TEST_F(JobListTest, ThrowingJobIsReportedKeepsItsScheduleAndLaterJobsRun) {
 TEST_F(JobListTest, DelayNextInsideProcessAddsToTheInterval) {
     int runs = 0;
     std::shared_ptr<Job> job;
-    job = make([&] {
-        if (++runs == 1)
-            job->delay_next(2.0);
-    }, 1.0);
+    job = make(
+        [&] {
+            if (++runs == 1)
+                job->delay_next(2.0);
+        },
+        1.0);
     step(1.0);
     ASSERT_EQ(runs, 1);
     step(2.9);

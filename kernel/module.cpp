@@ -1,8 +1,8 @@
 #include "kernel/module.h"
 
-#include <fmt/format.h>
-
 #include "kernel/device.h"
+
+#include <fmt/format.h>
 
 namespace vantrel {
 
@@ -24,6 +24,7 @@ void Module::set_name(std::string name) {
 void Module::attach(Device& device, const std::string& name, Channel& channel) {
     set_device(&device);
     set_name(name);
+    use_clock(device.clock());
     VT_TRACE(*this, "initialize", channel.name());
     initialize(channel);
 }
@@ -49,6 +50,8 @@ void Module::unschedule() {
         owner->unschedule_job(*this);
 }
 
-std::string Module::repr() const { return fmt::format("Module('{}')", name()); }
+std::string Module::repr() const {
+    return fmt::format("Module('{}')", name());
+}
 
 } // namespace vantrel

@@ -2,14 +2,14 @@
 // The one lifecycle object: everything a device opens by name is a Module. The device attaches
 // it (attach -> initialize) and later detaches it (detach -> finalize). A module is also a
 // scheduled job that its device's scheduler thread runs.
-#include <atomic>
-#include <memory>
-#include <string>
-
 #include "kernel/channels.h"
 #include "kernel/job.h"
 #include "kernel/open_args.h"
 #include "kernel/state.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
 
 namespace vantrel {
 

@@ -1,14 +1,14 @@
 #pragma once
 // The arguments of an open: positional values and ordered keywords, held as std::any so the
 // kernel never needs to know a window's parent type or an element's class.
+#include "kernel/base/ordered_map.h"
+
 #include <any>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "kernel/base/ordered_map.h"
 
 namespace vantrel {
 

@@ -2,6 +2,10 @@
 // The registry of classes: kind -> name -> class entry, in registration order. Registering a
 // name again replaces its entry in place and keeps its position, so loader order and the
 // numbered listings stay stable. Classes live on the kernel; devices only hold instances.
+#include "kernel/base/ordered_map.h"
+#include "kernel/base/value.h"
+#include "kernel/open_args.h"
+
 #include <any>
 #include <concepts>
 #include <functional>
@@ -12,10 +16,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "kernel/base/ordered_map.h"
-#include "kernel/base/value.h"
-#include "kernel/open_args.h"
 
 namespace vantrel {
 
@@ -61,7 +61,7 @@ template <class T> ClassEntry class_entry(std::string class_name) {
         else
             return std::make_shared<T>();
     };
-    if constexpr (requires(Device& d) { T::sub_register(d); })
+    if constexpr (requires(Device & d) { T::sub_register(d); })
         entry.sub_register = [](Device& d) { T::sub_register(d); };
     return entry;
 }

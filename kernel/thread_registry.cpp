@@ -1,13 +1,11 @@
 #include "kernel/thread_registry.h"
 
-#include <pthread.h>
-
-#include <vector>
-
-#include <fmt/format.h>
-
 #include "kernel/base/clock.h"
 #include "kernel/base/exception_hook.h"
+
+#include <fmt/format.h>
+#include <pthread.h>
+#include <vector>
 
 namespace vantrel {
 
@@ -61,7 +59,9 @@ void ThreadHandle::stop() {
         stop();
 }
 
-std::string ThreadHandle::repr() const { return fmt::format("Thread({})", name_); }
+std::string ThreadHandle::repr() const {
+    return fmt::format("Thread({})", name_);
+}
 
 void ThreadHandle::mark_started() {
     std::lock_guard lock(mutex_);
@@ -83,7 +83,8 @@ ThreadRegistry& ThreadRegistry::instance() {
     return *registry;
 }
 
-void ThreadRegistry::start(const std::shared_ptr<ThreadHandle>& handle, std::function<void()> body) {
+void ThreadRegistry::start(const std::shared_ptr<ThreadHandle>& handle,
+                           std::function<void()> body) {
     std::vector<std::thread> ended;
     {
         std::lock_guard lock(mutex_);

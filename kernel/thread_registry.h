@@ -2,6 +2,8 @@
 // Threads of the program. Every thread starts through a device's `threaded`, which starts it
 // here. None is a daemon: main ends with ThreadRegistry::wait_all(), which joins every thread,
 // so no static is destroyed under a running thread.
+#include "kernel/module.h"
+
 #include <condition_variable>
 #include <functional>
 #include <list>
@@ -10,14 +12,13 @@
 #include <string>
 #include <thread>
 
-#include "kernel/module.h"
-
 namespace vantrel {
 
 // A running (or ended) thread as other parties see it: any number of them may wait for it.
 class ThreadHandle : public Object, public HasThreadState {
 public:
-    explicit ThreadHandle(std::string name) : name_(std::move(name)) {}
+    explicit ThreadHandle(std::string name)
+        : name_(std::move(name)) {}
 
     // The full name; the system name of the thread is cut to 15 bytes.
     const std::string& name() const { return name_; }

@@ -1,17 +1,15 @@
 #include "kernel/trace.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "kernel/base/output.h"
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <set>
-
+#include <fcntl.h>
 #include <fmt/format.h>
-
-#include "kernel/base/output.h"
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantrel {
 namespace {
@@ -73,8 +71,8 @@ std::optional<std::filesystem::path> DebugTrace::open(const std::filesystem::pat
         int error = errno;
         if (fd >= 0)
             ::close(fd);
-        print_error_line(fmt::format("Could not open debug file {}: {}", path.string(),
-                                     std::strerror(error)));
+        print_error_line(
+            fmt::format("Could not open debug file {}: {}", path.string(), std::strerror(error)));
         return std::nullopt;
     }
     std::fputs("\n\n\n", file);
@@ -131,7 +129,8 @@ void DebugTrace::close() {
     path_.reset();
 }
 
-void TraceCall::begin(const Object& who, std::string_view op, std::initializer_list<TraceArg> args) {
+void TraceCall::begin(const Object& who, std::string_view op,
+                      std::initializer_list<TraceArg> args) {
     std::string signature;
     for (const auto& arg : args) {
         if (!signature.empty())
@@ -151,9 +150,9 @@ TraceCall::~TraceCall() {
     if (!on() || op_.empty() || std::uncaught_exceptions() > uncaught_)
         return;
     try {
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                              start_)
-                        .count();
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+                .count();
         std::string line = fmt::format("    {} returned {} after {:.6f}ms", op_, result_, ms);
         auto& trace = DebugTrace::instance();
         for (int i = 0; i < depth_; ++i)

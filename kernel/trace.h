@@ -4,6 +4,9 @@
 // job's process, ...) as VT_TRACE(*this, "op", args...). Every traced object keeps a count:
 // enabling the trace twice on an object traces each call twice. With the count at zero a trace
 // point costs one relaxed atomic load and builds nothing.
+#include "kernel/base/textform.h"
+#include "kernel/base/value.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,9 +18,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include "kernel/base/textform.h"
-#include "kernel/base/value.h"
 
 namespace vantrel {
 
@@ -40,8 +40,8 @@ struct TraceArg {
     std::string text;
 
     template <class T>
-        requires std::is_constructible_v<Value, T>
-    TraceArg(T&& v) : text(repr_of(Value(std::forward<T>(v)))) {}
+    requires std::is_constructible_v<Value, T> TraceArg(T&& v)
+        : text(repr_of(Value(std::forward<T>(v)))) {}
 
     static TraceArg keyword(std::string_view name, const Value& v);
     // The value of the setting `key`, masked when the setting is secret.
@@ -49,7 +49,8 @@ struct TraceArg {
 
 private:
     struct Raw {};
-    TraceArg(Raw, std::string t) : text(std::move(t)) {}
+    TraceArg(Raw, std::string t)
+        : text(std::move(t)) {}
 };
 
 // The process-wide trace output: one dated file, shared by every traced device, and standard
@@ -110,9 +111,9 @@ private:
 } // namespace vantrel
 
 // Traces the enclosing call of `self` (an Object that is Traceable) as `op` with `args`.
-#define VT_TRACE(self, op, ...)                                                                   \
-    ::vantrel::TraceCall vt_trace_call_(self);                                                    \
-    if (vt_trace_call_.on())                                                                      \
+#define VT_TRACE(self, op, ...)                                                                    \
+    ::vantrel::TraceCall vt_trace_call_(self);                                                     \
+    if (vt_trace_call_.on())                                                                       \
     vt_trace_call_.begin(self, op, {__VA_ARGS__})
 // Records the value the traced call returns.
 #define VT_TRACE_RESULT(value) vt_trace_call_.result(value)

@@ -1,10 +1,9 @@
 #include "kernel/trace.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <regex>
+#include <sys/stat.h>
 
 namespace vantrel {
 namespace {
@@ -63,10 +62,11 @@ TEST_F(TraceTest, DatedPrivateFileWithCallingAndReturnedLinesPerTraceCount) {
     Traced t;
     auto path = DebugTrace::instance().open(folder);
     ASSERT_TRUE(path);
-    EXPECT_TRUE(std::regex_match(path->filename().string(),
-                                 std::regex(R"(Vantrel-debug-\d{4}-\d\d-\d\d_\d\d_\d\d_\d\d\.txt)")))
+    EXPECT_TRUE(
+        std::regex_match(path->filename().string(),
+                         std::regex(R"(Vantrel-debug-\d{4}-\d\d-\d\d_\d\d_\d\d_\d\d\.txt)")))
         << path->filename();
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(path->c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(DebugTrace::instance().open(folder), path); // one file per run
