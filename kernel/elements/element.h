@@ -45,10 +45,10 @@ struct StoreDecor {
 };
 
 struct TextPayload {
-    std::string text;
+    std::string text = {};
     double x = 0.0, y = 0.0; // anchor point, before the matrix
     double font_size = 16.0;
-    std::string font_family;
+    std::string font_family = {};
     std::string font_weight = "normal";
     std::string font_style = "normal";
     std::string anchor = "start";

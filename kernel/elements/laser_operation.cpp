@@ -18,7 +18,9 @@ bool is_raster_kind(std::string_view kind) {
 std::string clock_text(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0 || seconds > 1e15)
         return "Unknown";
-    auto total = static_cast<std::int64_t>(seconds);
+    // A microsecond of rounding error must not cost a whole second: 100 mm at 1 mm/s is
+    // 3937.01 / 39.3701, which lands a hair below 100.
+    auto total = static_cast<std::int64_t>(seconds + 1e-6);
     return fmt::format("{}:{:02}:{:02}", total / 3600, (total / 60) % 60, total % 60);
 }
 

@@ -1,0 +1,213 @@
+#include "kernel/elements/test_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace vantrel::elements {
+namespace {
+
+using testing::StoreTest;
+
+// A loader that reads nothing: it answers as told and records what it was asked.
+class FakeLoader : public Loader {
+public:
+    enum class Answer { Result, NotFound, Declined, Throw };
+    FakeLoader(std::string description, std::string ext, std::string* log)
+        : description_(std::move(description))
+        , ext_(std::move(ext))
+        , log_(log) {}
+    std::vector<FileType> load_types() const override {
+        return {{description_, {ext_}, "image/" + ext_}};
+    }
+    LoadOutcome load(Device&, const std::filesystem::path& path,
+                     const LoadOptions&) const override {
+        *log_ += description_ + ":" + path.filename().string() + ";";
+        switch (answer) {
+        case Answer::NotFound:
+            return FileNotFound{};
+        case Answer::Declined:
+            return LoadDeclined{};
+        case Answer::Throw:
+            throw std::runtime_error("unexpected end of file at line 3");
+        case Answer::Result:
+            break;
+        }
+        LoadResult r;
+        r.elements = {Element::make(geom::parse_path("M0,0 L10,10"))};
+        r.ops = ops;
+        r.note = note;
+        r.pathname = path.string();
+        r.basename = path.filename().string();
+        r.extent = YExtent{0, 10};
+        return r;
+    }
+    Answer answer = Answer::Result;
+    std::optional<std::vector<OperationPtr>> ops;
+    std::optional<std::string> note;
+
+private:
+    std::string description_, ext_;
+    std::string* log_;
+};
+
+class FakeSaver : public Saver {
+public:
+    explicit FakeSaver(bool fail)
+        : fail_(fail) {}
+    std::vector<FileType> save_types() const override {
+        return {{"Scalable Vector Graphics", {"svg"}, "image/svg+xml"}};
+    }
+    void save(Device&, std::ostream& out, std::string_view version) const override {
+        out << "<svg version='" << version << "'/>";
+        if (fail_)
+            throw std::runtime_error("disk full");
+    }
+    using Saver::save;
+
+private:
+    bool fail_;
+};
+
+class FileTypes : public StoreTest {
+protected:
+    FileTypes() {
+        plt = add("PltLoader", "PLT Format", "plt");
+        svg = add("SVGLoader", "Scalable Vector Graphics", "svg");
+        dxf = add("DxfLoader", "Drawing Exchange Format", "dxf");
+    }
+    std::shared_ptr<FakeLoader> add(std::string name, std::string description, std::string ext) {
+        auto loader = std::make_shared<FakeLoader>(std::move(description), std::move(ext), &log);
+        kernel->register_class("load", name, loader_entry(name, loader));
+        return loader;
+    }
+    void add_saver(bool fail) {
+        kernel->register_class("save", "SVGWriter",
+                               saver_entry("SVGWriter", std::make_shared<FakeSaver>(fail)));
+    }
+    std::string log;
+    std::shared_ptr<FakeLoader> plt, svg, dxf;
+};
+
+TEST_F(FileTypes, DialogWildcards) {
+    EXPECT_EQ(store->load_types(),
+              "All valid types|*.plt;*.svg;*.dxf|PLT Format (plt)|*.plt|Scalable Vector "
+              "Graphics (svg)|*.svg|Drawing Exchange Format (dxf)|*.dxf");
+    EXPECT_EQ(store->load_types(false),
+              "PLT Format (plt)|*.plt|Scalable Vector Graphics (svg)|*.svg|Drawing Exchange "
+              "Format (dxf)|*.dxf");
+    add_saver(false);
+    EXPECT_EQ(store->save_types(), "Scalable Vector Graphics (svg)|*.svg");
+}
+
+struct SuffixCase {
+    const char* name;
+    const char* path;
+    const char* asked; // the loaders called, in order
+};
+
+class LoaderChoice : public FileTypes, public ::testing::WithParamInterface<SuffixCase> {};
+
+TEST_P(LoaderChoice, ByTheLowerCasedEnding) {
+    auto result = store->load(GetParam().path);
+    EXPECT_EQ(log, GetParam().asked);
+    EXPECT_EQ(result.has_value(), !log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LoaderChoice,
+    ::testing::Values(SuffixCase{"upper_case_plt", "/tmp/X.PLT", "PLT Format:X.PLT;"},
+                      SuffixCase{"upper_case_svg", "art.SVG", "Scalable Vector Graphics:art.SVG;"},
+                      SuffixCase{"only_the_ending_counts", "art.xsvg",
+                                 "Scalable Vector Graphics:art.xsvg;"},
+                      SuffixCase{"svgz_matches_nothing", "art.svgz", ""},
+                      SuffixCase{"no_extension", "README", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileTypes, AResultAddsElementsRecordsTheFileAndReplacesOperationsAndNote) {
+    store->load_default();
+    auto engrave = LaserOperation::make({{"operation", Value("Engrave")}});
+    svg->ops = std::vector<OperationPtr>{engrave};
+    svg->note = "from the file";
+
+    auto result = store->load("/work/art.svg");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->basename, "art.svg");
+    EXPECT_EQ(result->pathname, "/work/art.svg");
+    ASSERT_TRUE(result->extent);
+    EXPECT_EQ(result->extent->max_y, 10);
+    EXPECT_EQ(store->elems(), result->elements);
+    EXPECT_EQ(store->files().at("/work/art.svg"), result->elements);
+    EXPECT_EQ(store->operation_slots(), std::vector<OperationPtr>({engrave}));
+    EXPECT_EQ(store->note(), "from the file");
+    EXPECT_TRUE(engrave->children.empty()) << "loading does not classify";
+}
+
+TEST_F(FileTypes, ADecliningLoaderLetsTheNextTry) {
+    auto second = add("OtherSvg", "Other", "svg");
+    svg->answer = FakeLoader::Answer::Declined;
+    EXPECT_TRUE(store->load("a.svg"));
+    EXPECT_EQ(log, "Scalable Vector Graphics:a.svg;Other:a.svg;");
+}
+
+// A missing file and a failing loader both leave the store exactly as it was; the failure
+// names the file and the reason.
+TEST_F(FileTypes, FailuresLeaveTheStoreAsItWas) {
+    auto kept = square(0, 0, 10);
+    store->add_elem(kept);
+    store->load_default();
+    store->set_note("mine");
+    auto ops_before = store->operation_slots();
+    svg->ops = std::vector<OperationPtr>{};
+
+    svg->answer = FakeLoader::Answer::NotFound;
+    EXPECT_FALSE(store->load("missing.svg"));
+    EXPECT_EQ(log, "Scalable Vector Graphics:missing.svg;") << "a missing file ends the search";
+
+    svg->answer = FakeLoader::Answer::Throw;
+    try {
+        store->load("/in/broken.svg");
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.path(), "/in/broken.svg");
+        EXPECT_STREQ(e.what(), "/in/broken.svg: unexpected end of file at line 3");
+    }
+    EXPECT_EQ(store->element_slots(), std::vector<ElementPtr>({kept}));
+    EXPECT_EQ(store->operation_slots(), ops_before);
+    EXPECT_EQ(store->note(), "mine");
+    EXPECT_TRUE(store->files().empty());
+}
+
+TEST_F(FileTypes, SavingPicksTheSaverByEnding) {
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "vantrel-save";
+    std::filesystem::create_directories(folder);
+    add_saver(false);
+    EXPECT_FALSE(store->save(folder / "out.dxf"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.dxf"));
+    ASSERT_TRUE(store->save(folder / "out.SVG"));
+    std::ifstream in(folder / "out.SVG");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "<svg version='default'/>");
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(FileTypes, AFailedSaveKeepsTheFileThatWasThere) {
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "vantrel-save-fail";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "keep.svg";
+    std::ofstream(file) << "precious";
+    add_saver(true);
+    EXPECT_THROW(store->save(file), FileError);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "precious");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
+        << "no temporary file left behind";
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace vantrel::elements

@@ -1,0 +1,232 @@
+#include "kernel/elements/laser_operation.h"
+#include "kernel/elements/plot_objects.h"
+#include "platform/geom/path_data.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel::elements {
+namespace {
+
+std::vector<Command> all(Generator<Command> stream) {
+    std::vector<Command> out;
+    while (auto c = stream.next())
+        out.push_back(std::move(*c));
+    return out;
+}
+
+std::vector<int> codes(const std::vector<Command>& commands) {
+    std::vector<int> out;
+    for (const auto& c : commands)
+        out.push_back(c.code);
+    return out;
+}
+
+const geom::Path& plotted(const Command& c) {
+    return c.args.at(0).object_as<PlotPath>()->path();
+}
+
+const planning::RasterPlotter& raster_of(const Command& c) {
+    return c.args.at(0).object_as<PlotRaster>()->plotter();
+}
+
+OperationPtr op_of(std::string kind) {
+    return LaserOperation::make({{"operation", Value(kind)}});
+}
+
+ElementPtr path(std::string_view d) {
+    return Element::make(geom::parse_path(d));
+}
+
+TEST(VectorStream, AnEmptyCutGivesOnlyTheFrame) {
+    auto commands = all(op_of("Cut")->generate());
+    EXPECT_EQ(
+        codes(commands),
+        (std::vector<int>{COMMAND_MODE_RAPID, COMMAND_SET_ABSOLUTE, COMMAND_SET_SPEED,
+                          COMMAND_SET_STEP, COMMAND_SET_POWER, COMMAND_SET_D_RATIO,
+                          COMMAND_SET_ACCELERATION, COMMAND_MODE_PROGRAM, COMMAND_MODE_RAPID}));
+    EXPECT_EQ(commands[2].args, std::vector<Value>{Value(20.0)});
+    EXPECT_EQ(commands[3].args, std::vector<Value>{Value(0)});
+    EXPECT_TRUE(commands[5].args.at(0).is_none());
+    EXPECT_TRUE(commands[6].args.at(0).is_none());
+    EXPECT_TRUE(commands[0].bare);
+}
+
+TEST(VectorStream, CustomRatioAndAcceleration) {
+    auto op = LaserOperation::make({{"operation", Value("Engrave")},
+                                    {"dratio_custom", Value(true)},
+                                    {"acceleration_custom", Value(true)},
+                                    {"acceleration", Value(2)}});
+    auto commands = all(op->generate());
+    EXPECT_EQ(commands[5].args, std::vector<Value>{Value(0.261)});
+    EXPECT_EQ(commands[6].args, std::vector<Value>{Value(2)});
+}
+
+struct JogCase {
+    const char* name;
+    int jog;
+    int code;
+};
+
+class TwoSubpaths : public ::testing::TestWithParam<JogCase> {};
+
+// One jog and one plot per subpath, in order, each subpath standing alone.
+TEST_P(TwoSubpaths, JogAndPlotPerSubpath) {
+    auto op = op_of("Cut");
+    auto e = path("M0,0 L1000,0 M0,500 L1000,500");
+    e->matrix = geom::Matrix::translation(5, 7);
+    op->children = {e};
+    auto commands = all(op->generate(true, GetParam().jog));
+    ASSERT_EQ(commands.size(), 14u);
+    EXPECT_EQ(commands[7].code, COMMAND_MOVE) << "lead-in to the first point";
+    EXPECT_EQ(commands[7].args, (std::vector<Value>{Value(5.0), Value(7.0)}));
+    EXPECT_EQ(commands[8].code, COMMAND_MODE_PROGRAM);
+    const int jog = GetParam().code;
+    EXPECT_EQ(codes({commands.begin() + 9, commands.end()}),
+              (std::vector<int>{jog, COMMAND_PLOT, jog, COMMAND_PLOT, COMMAND_MODE_RAPID}));
+    EXPECT_EQ(commands[9].args, (std::vector<Value>{Value(5.0), Value(7.0)}));
+    EXPECT_EQ(commands[11].args, (std::vector<Value>{Value(5.0), Value(507.0)}));
+    EXPECT_EQ(plotted(commands[10]), geom::parse_path("M5,7 L1005,7"));
+    EXPECT_EQ(plotted(commands[12]), geom::parse_path("M5,507 L1005,507"))
+        << "the second subpath's move has no start";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jogs, TwoSubpaths,
+                         ::testing::Values(JogCase{"jog", 0, COMMAND_JOG},
+                                           JogCase{"switch", 1, COMMAND_JOG_SWITCH},
+                                           JogCase{"finish", 2, COMMAND_JOG_FINISH},
+                                           JogCase{"other_is_finish", 7, COMMAND_JOG_FINISH}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VectorStream, WithoutRapidOnePlotPerElement) {
+    auto op = op_of("Cut");
+    auto text = Element::make(TextPayload{"t"});
+    op->children = {path("M0,0 L1000,0 M0,500 L1000,500"), text};
+    auto commands = all(op->generate(false, 0));
+    EXPECT_EQ(codes({commands.begin() + 7, commands.end()}),
+              (std::vector<int>{COMMAND_MOVE, COMMAND_MODE_PROGRAM, COMMAND_PLOT, COMMAND_PLOT,
+                                COMMAND_MODE_RAPID}));
+    EXPECT_EQ(plotted(commands[9]).size(), 4u);
+    EXPECT_TRUE(plotted(commands[10]).empty()) << "a text plots an empty path";
+}
+
+TEST(VectorStream, APictureLeadsInAtItsCornerAndPlotsItsBox) {
+    auto op = op_of("Cut");
+    auto img =
+        Element::make(ImagePayload{std::make_shared<image::Image>(10, 20, image::Mode::grey), {}});
+    img->matrix = geom::Matrix::translation(100, 200);
+    op->children = {img};
+    auto commands = all(op->generate(true, 0));
+    EXPECT_EQ(commands[7].args, (std::vector<Value>{Value(100.0), Value(200.0)}));
+    EXPECT_EQ(plotted(commands[10]), geom::parse_path("M100,200 L100,220 L110,220 L110,200 Z"));
+}
+
+// The stream copies the geometry when it is made: an edit during the cut changes nothing.
+TEST(VectorStream, EditingTheDesignAfterTheStreamStartsChangesNothing) {
+    auto op = op_of("Cut");
+    auto e = path("M0,0 L10,0");
+    op->children = {e};
+    auto stream = op->generate(true, 0);
+    e->matrix.post_translate(1000, 0);
+    std::get<geom::Path>(e->payload).clear();
+    op->children.clear();
+    op->speed = 1;
+    auto commands = all(std::move(stream));
+    EXPECT_EQ(commands[2].args, std::vector<Value>{Value(20.0)});
+    EXPECT_EQ(plotted(commands[10]), geom::parse_path("M0,0 L10,0"));
+}
+
+TEST(RasterStream, WithoutPicturesOnlyTheFrame) {
+    auto op = op_of("Raster");
+    op->children = {path("M0,0 L10,10")};
+    EXPECT_EQ(codes(all(op->generate())),
+              (std::vector<int>{COMMAND_MODE_RAPID, COMMAND_SET_ABSOLUTE, COMMAND_SET_SPEED,
+                                COMMAND_SET_POWER, COMMAND_SET_D_RATIO, COMMAND_SET_ACCELERATION,
+                                COMMAND_MODE_RAPID}));
+    EXPECT_TRUE(all(op_of("Unknown")->generate()).empty());
+}
+
+ElementPtr picture(image::Image img) {
+    return Element::make(ImagePayload{std::make_shared<image::Image>(std::move(img)), {}});
+}
+
+TEST(RasterStream, OnePlotterPerPictureAtItsOffset) {
+    image::Image img(4, 2, image::Mode::one_bit);
+    img.writable_pixels().setTo(255);
+    img.writable_pixels().at<std::uint8_t>(1, 2) = 0; // one black pixel at (2, 1)
+    auto e = picture(img);
+    e->matrix = geom::Matrix(2, 0, 0, 2, 1000, 2000); // scale is not applied
+    auto op = LaserOperation::make({{"operation", Value("Raster")},
+                                    {"raster_step", Value(3)},
+                                    {"raster_direction", Value(1)},
+                                    {"raster_swing", Value(true)}});
+    op->children = {e};
+    auto commands = all(op->generate());
+    ASSERT_EQ(
+        codes({commands.begin() + 6, commands.end()}),
+        (std::vector<int>{COMMAND_SET_STEP, COMMAND_MODE_RAPID, COMMAND_MOVE, COMMAND_SET_DIRECTION,
+                          COMMAND_MODE_PROGRAM, COMMAND_RASTER, COMMAND_MODE_RAPID}));
+    EXPECT_EQ(commands[6].args, std::vector<Value>{Value(3)});
+    EXPECT_EQ(commands[8].args, (std::vector<Value>{Value(1006), Value(2003)}));
+    EXPECT_EQ(commands[9].args,
+              (std::vector<Value>{Value(false), Value(true), Value(true), Value(false)}));
+    const auto& plotter = raster_of(commands[11]);
+    EXPECT_EQ(plotter.traversal(), planning::BOTTOM | planning::UNIDIRECTIONAL);
+    EXPECT_EQ(plotter.px(2, 1), 1.0) << "black is full power";
+    EXPECT_EQ(plotter.px(0, 0), 0.0) << "white is none";
+    EXPECT_EQ(plotter.overscan(), 7) << "20 scene units over a step of 3";
+}
+
+TEST(RasterStream, CrosshatchAddsACrossPass) {
+    auto op = LaserOperation::make({{"operation", Value("Image")}, {"raster_direction", Value(4)}});
+    auto e = picture(image::Image(4, 3, image::Mode::grey));
+    e->values["raster_step"] = "2";
+    op->children = {e};
+    auto commands = all(op->generate());
+    std::vector<int> traversals;
+    for (const auto& c : commands) {
+        if (c.code == COMMAND_RASTER)
+            traversals.push_back(raster_of(c).traversal());
+        if (c.code == COMMAND_SET_STEP) {
+            EXPECT_EQ(c.args, std::vector<Value>{Value(2)}) << "an image takes its own step";
+        }
+    }
+    EXPECT_EQ(traversals,
+              (std::vector<int>{0, planning::Y_AXIS | planning::BOTTOM | planning::RIGHT}))
+        << "an odd height starts the cross pass at the right";
+}
+
+struct FilterCase {
+    const char* name;
+    image::Image image;
+    double value;
+};
+
+class PixelFilters : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(PixelFilters, GivePowerFractions) {
+    auto op = op_of("Image");
+    op->children = {picture(GetParam().image)};
+    auto commands = all(op->generate());
+    const auto& plotter = raster_of(commands.at(11));
+    EXPECT_NEAR(plotter.px(0, 0), GetParam().value, 1e-12);
+}
+
+image::Image filled(image::Mode mode, cv::Scalar value, image::Palette palette = {}) {
+    image::Image img(1, 1, mode, std::move(palette));
+    img.writable_pixels().setTo(value);
+    return img;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PixelFilters,
+    ::testing::Values(
+        FilterCase{"grey", filled(image::Mode::grey, cv::Scalar(51)), 204 / 255.0},
+        FilterCase{"palette", filled(image::Mode::palette, cv::Scalar(1), {{}, {30, 60, 90, 255}}),
+                   1 - 180 / 765.0},
+        FilterCase{"rgb", filled(image::Mode::rgb, cv::Scalar(10, 20, 30)), 1 - 60 / 765.0},
+        FilterCase{"rgba_half_transparent", filled(image::Mode::rgba, cv::Scalar(0, 0, 0, 51)),
+                   0.2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vantrel::elements
