@@ -22,7 +22,11 @@ int hex_value(char c) {
 }
 
 int to_byte(double v) {
-    return static_cast<int>(std::nearbyint(std::clamp(v, 0.0, 255.0)));
+    if (!(v > 0.0))
+        return 0; // NaN too (a hue of 1e308turn)
+    if (v >= 255.0)
+        return 255;
+    return static_cast<int>(std::nearbyint(v));
 }
 
 bool iequals(std::string_view a, std::string_view b) {

@@ -124,3 +124,16 @@ TEST(Color, KeywordTable) {
 
 } // namespace
 } // namespace vantrel::geom
+
+namespace vantrel::geom {
+namespace {
+
+TEST(Color, ExtremeNumbersStayInRange) {
+    auto c = Color::parse("hsl(1e308turn, 100%, 50%)");
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->has_value());
+    EXPECT_EQ(Color::parse("rgb(1e308, -1e308, 1e308%)"), Color::from_rgb(255, 0, 255));
+}
+
+} // namespace
+} // namespace vantrel::geom
