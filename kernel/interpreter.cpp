@@ -65,7 +65,7 @@ Value position_value(double v) {
 } // namespace
 
 Interpreter::Interpreter(std::shared_ptr<Pipe> pipe, const Clock& clock)
-    : Module("interpreter", {}, 0.01, std::nullopt, clock)
+    : Module(INTERPRETER_INSTANCE, {}, 0.01, std::nullopt, clock)
     , pipe_(std::move(pipe)) {
     process = [this] { process_spool(); };
 }
@@ -76,6 +76,10 @@ Interpreter::Interpreter(Device& opener, const OpenArgs& args)
                   opener.clock()) {}
 
 Interpreter::~Interpreter() { reap_beeps(); }
+
+std::shared_ptr<Interpreter> interpreter_of(const Device& device) {
+    return device.find_as<Interpreter>("module", INTERPRETER_INSTANCE);
+}
 
 void Interpreter::attach(Device& device, const std::string& name, Channel& channel) {
     Module::attach(device, name, channel);

@@ -33,6 +33,8 @@ inline constexpr int INTERPRETER_STATE_RAPID = 0;
 inline constexpr int INTERPRETER_STATE_FINISH = 1;
 inline constexpr int INTERPRETER_STATE_PROGRAM = 2;
 
+// The instance name a device holds its interpreter under.
+inline constexpr const char* INTERPRETER_INSTANCE = "interpreter";
 inline constexpr const char* INTERPRETER_MODE_SIGNAL = "interpreter;mode";
 inline constexpr const char* INTERPRETER_STATUS_SIGNAL = "interpreter;status";
 
@@ -202,5 +204,8 @@ private:
     // Beep commands started and not yet reaped.
     std::vector<pid_t> beep_children_;
 };
+
+// The device's interpreter (its "module" instance "interpreter"), or null when it has none.
+std::shared_ptr<Interpreter> interpreter_of(const Device& device);
 
 } // namespace vantrel

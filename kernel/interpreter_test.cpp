@@ -90,6 +90,7 @@ protected:
 
 TEST_F(InterpreterTest, AttachRegistersTheDeviceSettingsAndSchedulesEveryHundredthSecond) {
     ASSERT_NE(interpreter, nullptr);
+    EXPECT_EQ(interpreter_of(device), interpreter);
     EXPECT_EQ(interpreter->pipe(), pipe);
     EXPECT_EQ(device.get_attr("current_x"), Value(0));
     EXPECT_EQ(device.get_attr("current_y"), Value(0));
