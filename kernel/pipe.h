@@ -24,7 +24,8 @@ public:
     void close() override {}
     // Queues bytes for sending.
     virtual void write(std::span<const std::uint8_t> bytes) {}
-    // Text as its bytes, unchanged: console lines and plotter languages are ASCII.
+    // Text as its bytes, unchanged: console lines and plotter languages are ASCII. A pipe
+    // that overrides the byte form adds `using Pipe::write;` to keep this one visible.
     void write(std::string_view text) {
         write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
