@@ -93,6 +93,7 @@ struct ReadOptions {
     std::size_t max_entity_expansion = std::size_t{1} << 20; // bytes added by entities
     std::size_t max_picture_bytes = std::size_t{64} << 20;   // one referenced picture file
     int max_use_depth = 32;                                  // use inside use inside ...
+    int max_nesting_depth = 256; // containers inside containers (deeper ones are left out)
     std::size_t max_use_elements = 1'000'000; // elements drawn through use, all together
 };
 

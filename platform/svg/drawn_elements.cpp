@@ -13,28 +13,41 @@
 namespace vantrel::svg::detail {
 namespace {
 
-void gather_text(pugi::xml_node el, std::string& out) {
-    for (pugi::xml_node child : el.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            out += child.value();
-        } else if (child.type() == pugi::node_element) {
-            const auto name = local_name(child.name());
-            if (name == "tspan" || name == "a" || name == "textPath" || name == "tref") {
-                gather_text(child, out);
-            }
-        }
+// Next node in document order within the subtree of top, entering node's children only when
+// enter is true; a null node at the end. Iterative, so deep nesting costs no stack.
+pugi::xml_node next_within(pugi::xml_node node, pugi::xml_node top, bool enter) {
+    if (enter && node.first_child())
+        return node.first_child();
+    while (node != top && !node.next_sibling())
+        node = node.parent();
+    return node == top ? pugi::xml_node() : node.next_sibling();
+}
+
+bool carries_text(pugi::xml_node el) {
+    const auto name = local_name(el.name());
+    return name == "tspan" || name == "a" || name == "textPath" || name == "tref";
+}
+
+void gather_text(pugi::xml_node text_element, std::string& out) {
+    for (pugi::xml_node node = text_element.first_child(); node;) {
+        const bool is_text = node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+        if (is_text)
+            out += node.value();
+        const bool enter = node.type() == pugi::node_element && carries_text(node);
+        node = next_within(node, text_element, enter);
     }
 }
 
 // The first own value of an attribute among the text's tspans (document order).
-std::string_view first_tspan_attribute(pugi::xml_node el, const char* name) {
-    for (pugi::xml_node child : el.children()) {
-        if (child.type() != pugi::node_element || local_name(child.name()) != "tspan")
-            continue;
-        if (auto a = child.attribute(name))
-            return a.value();
-        if (auto inner = first_tspan_attribute(child, name); !inner.empty())
-            return inner;
+std::string_view first_tspan_attribute(pugi::xml_node text_element, const char* name) {
+    for (pugi::xml_node node = text_element.first_child(); node;) {
+        const bool is_tspan =
+            node.type() == pugi::node_element && local_name(node.name()) == "tspan";
+        if (is_tspan) {
+            if (auto a = node.attribute(name))
+                return a.value();
+        }
+        node = next_within(node, text_element, is_tspan);
     }
     return {};
 }

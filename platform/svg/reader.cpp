@@ -295,6 +295,14 @@ bool Walker::conditions_pass(pugi::xml_node el) const {
 void Walker::walk(pugi::xml_node el, const Context& ctx, const UseSize* use_size, bool is_root) {
     if (el.type() != pugi::node_element)
         return;
+    if (ctx.depth > options_.max_nesting_depth) {
+        if (!depth_warned_) {
+            warn(fmt::format("elements nested more than {} deep are left out",
+                             options_.max_nesting_depth));
+            depth_warned_ = true;
+        }
+        return;
+    }
     if (ctx.use_depth > 0 && ++use_elements_ > options_.max_use_elements) {
         if (!use_budget_warned_) {
             warn(fmt::format("'use' references draw more than {} elements; the rest are left out",
@@ -321,6 +329,7 @@ void Walker::walk(pugi::xml_node el, const Context& ctx, const UseSize* use_size
         inner.inherited = values.inheritable();
         inner.font_size = font_size_of(values, ctx);
         inner.matrix = ctx.matrix * own_transform(el, values, ctx);
+        inner.depth = ctx.depth + 1;
         if (role == Role::svg || role == Role::symbol) {
             auto placed = viewport_context(el, values, inner, use_size, is_root);
             if (!placed)
@@ -471,6 +480,7 @@ void Walker::walk_use(pugi::xml_node el, const Values& values, const Context& ct
                    Matrix::translation(own_length("x", Axis::x).value_or(0.0),
                                        own_length("y", Axis::y).value_or(0.0));
     inner.use_depth = ctx.use_depth + 1;
+    inner.depth = ctx.depth + 1;
     const UseSize size{own_length("width", Axis::x), own_length("height", Axis::y)};
     active_.push_back(el.internal_object());
     walk(*target, inner, &size, false);

@@ -152,6 +152,30 @@ TEST(UseSafety, FanOutIsBoundedByABudget) {
     EXPECT_TRUE(any_warning_contains(doc, "more than 5000"));
 }
 
+TEST(NestingSafety, DeepNestingIsCutNotACrash) {
+    // Deep enough to overflow the stack of a recursive walk.
+    constexpr int depth = 200'000;
+    std::string groups, texts;
+    for (int i = 0; i < depth; ++i)
+        groups += "<g>";
+    groups += "<path d=\"M0,0 L1,0\"/>";
+    for (int i = 0; i < depth; ++i)
+        groups += "</g>";
+    texts = "<text>a";
+    for (int i = 0; i < depth; ++i)
+        texts += "<tspan>b";
+    for (int i = 0; i < depth; ++i)
+        texts += "</tspan>";
+    texts += "</text>";
+    const auto doc =
+        read_svg(document_with(groups + texts + "<path d=\"M0,0 L2,0\"/>"), "deep.svg", {});
+    ASSERT_EQ(doc.nodes.size(), 2u); // the text, and the path after the deep groups
+    EXPECT_EQ(doc.nodes[0].kind, NodeKind::text);
+    EXPECT_EQ(doc.nodes[0].text->text.substr(0, 4), "abbb");
+    EXPECT_EQ(doc.nodes[1].kind, NodeKind::path);
+    EXPECT_TRUE(any_warning_contains(doc, "nested more than"));
+}
+
 struct PictureRow {
     const char* name;
     std::string href;

@@ -26,6 +26,7 @@ struct Context {
     double viewport_width = 0.0, viewport_height = 0.0; // 100% for lengths, user units
     double font_size = 16.0;                            // computed, user units
     int use_depth = 0;
+    int depth = 0; // containers entered, uses included
 };
 
 // The viewport a use gives the symbol or svg it draws.
@@ -97,6 +98,7 @@ private:
     std::vector<pugi::xml_node_struct*> active_; // containers being walked, for use cycles
     std::size_t use_elements_ = 0;
     bool use_budget_warned_ = false;
+    bool depth_warned_ = false;
     std::size_t element_count_ = 0;
 
     // Scratch reused from element to element.
