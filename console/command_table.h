@@ -1,0 +1,81 @@
+#pragma once
+// The console's dispatch table: command word -> handler. Each command family fills it from its
+// own file (commands_<family>.cpp), so a new family joins without touching the module.
+//
+// A handler sends its answers through the context's `out` as it goes: an answer given before an
+// action reaches the console channel before the action runs.
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vantrel {
+class Device;
+class Kernel;
+class Spooler;
+class Interpreter;
+namespace elements {
+class Elemental;
+}
+} // namespace vantrel
+
+namespace vantrel::console {
+
+class Console;
+
+// Receives one answer line.
+using Out = std::function<void(std::string_view)>;
+
+// What a command acts on, resolved afresh for every line. Every pointer but `active` may be
+// null: a root that is no Kernel (tests), no element store, a device without spooler or
+// interpreter.
+struct CommandContext {
+    Console& console;
+    // The lower-cased command word.
+    std::string command;
+    const Out& out;
+    Device& root;
+    Kernel* kernel = nullptr;
+    std::shared_ptr<elements::Elemental> elements;
+    std::shared_ptr<Device> active;
+    std::shared_ptr<Spooler> spooler;
+    std::shared_ptr<Interpreter> interpreter;
+};
+
+using Arguments = std::span<const std::string>;
+using Handler = std::function<void(CommandContext&, Arguments)>;
+
+class CommandTable {
+public:
+    // Adds the command, replacing one of that name.
+    void add(std::string name, Handler handler);
+    // Null when no command has that (lower-case) name.
+    const Handler* find(std::string_view name) const;
+    bool contains(std::string_view name) const { return find(name) != nullptr; }
+    std::vector<std::string> names() const;
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, Handler, Hash, std::equal_to<>> handlers_;
+};
+
+// The words joined by single spaces (the rest of a command line).
+std::string join_words(Arguments words);
+// ASCII lower case; other bytes unchanged.
+std::string ascii_lower(std::string_view text);
+
+// Every family the program has, registered in one table.
+CommandTable standard_commands();
+
+// The families (one file each). Devices, registry, settings, bindings and files:
+void register_device_commands(CommandTable& table);
+
+} // namespace vantrel::console

@@ -1,0 +1,195 @@
+#pragma once
+// The console: the program's action language. Every user action is a line of text written to
+// the Console module of a device (the Terminal, key bindings, menus, batch files, standard
+// input, the interpreter's closing lines). Each line is echoed and answered on the device's
+// "console" channel.
+//
+// The console is a Module (its own scheduled job: looped and queued lines run every 0.05 s on
+// the device's scheduler thread) and a Pipe (whatever writes to a pipe can write to it).
+//
+// Threads and locks: lines run on the thread that writes them, each under the model lock and
+// inside its own exception guard. The input lock is held only while lines are split off the
+// buffer; the lines lock only around the looped and queued lists (the tick copies them and runs
+// the copies outside it), so a line may loop, end or queue lines. The state lock guards the jog
+// offset, the active device, the working folder and the watch list; the file lock the record
+// file. None of them is held while a line runs.
+#include "console/command_table.h"
+#include "kernel/attributes.h"
+#include "kernel/listener.h"
+#include "kernel/module.h"
+#include "kernel/pipe.h"
+#include "kernel/spool_job.h"
+#include "platform/geom/color.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel::elements {
+class Element;
+}
+
+namespace vantrel::console {
+
+// How deep aliases may expand into other aliases before the line is stopped.
+inline constexpr int ALIAS_DEPTH_LIMIT = 16;
+
+class Console : public Module, public Pipe {
+public:
+    // Opened by name on a device: the standard command families, the device's clock.
+    Console(Device& opener, const OpenArgs& args);
+    // A console with its own table (tests give fakes).
+    explicit Console(CommandTable commands, const Clock& clock = Clock::system());
+    ~Console() override;
+
+    std::string repr() const override { return "Console()"; }
+
+    // Reads bed_width, bed_height and pulse_override_word on the own device, opens its
+    // "console" channel and listens to its interpreter's mode changes.
+    void initialize(Channel& channel) override;
+    // Stops listening and removes every watcher the console added.
+    void finalize(Channel& channel) override;
+
+    // Buffers the bytes and runs every complete line (LF-ended, CRs trimmed from both ends);
+    // the rest waits for the next write. Bytes that are no UTF-8 become U+FFFD.
+    using Pipe::write;
+    void write(std::span<const std::uint8_t> bytes) override;
+
+    // One line as written: under the model lock and an exception guard, so a failing line
+    // answers "Error: ..." and nothing escapes to the writer.
+    void run_line(std::string_view line, const Out& out);
+    // The echo, then the answers of the line's words. Throws what the command throws.
+    void interface(std::string_view line, const Out& out, int depth = 0);
+    void interface_parse_command(const std::string& command, Arguments args, const Out& out,
+                                 int depth = 0);
+
+    // --- looped and queued lines ---
+    // Moves the line to the end of the queue (no duplicates) and schedules the console.
+    void queue_command(std::string line);
+    // The same on the looped lines.
+    void tick_command(std::string line);
+    // Drops the looped line; with none left the console leaves the job list.
+    void untick_command(std::string_view line);
+    // Drops every looped line and leaves the job list at once; queued lines wait.
+    void end_all();
+    // The job's process: every looped line, then every queued line, then off the job list
+    // when both lists are empty.
+    void tick();
+    std::vector<std::string> looped_lines() const;
+    std::vector<std::string> queued_lines() const;
+
+    // Sends on the device's "console" channel; dropped before initialize.
+    void send(std::string_view text) const;
+
+    // --- what commands act on ---
+    // The active device: the one `device` chose while it is still open, else the own device.
+    std::shared_ptr<Device> active_device() const;
+    // Null returns to the own device.
+    void set_active_device(const std::shared_ptr<Device>& device);
+
+    // Lengths against the bed of the own device (x and widths, y and heights).
+    double length_x(std::string_view word) const;
+    double length_y(std::string_view word) const;
+    double bed_width_units() const;
+    double bed_height_units() const;
+    // Whether the word permits a pulse over the time limit: only when an override word has
+    // been set and the word equals it.
+    bool pulse_override_accepts(std::string_view word) const;
+
+    // Jobs that move the head, with the lengths read now (x, y cut to whole scene units).
+    SpoolJobPtr execute_absolute_position(std::string_view x, std::string_view y) const;
+    SpoolJobPtr execute_relative_position(std::string_view x, std::string_view y) const;
+
+    // Pending jog offset in scene units; a mode change of the interpreter clears it.
+    struct JogOffset {
+        double dx = 0.0;
+        double dy = 0.0;
+    };
+    JogOffset jog_offset() const;
+    void set_jog_offset(JogOffset offset);
+    bool laser_on() const;
+    void set_laser_on(bool on);
+
+    // The working folder of ls, cd and load ("." at first).
+    std::filesystem::path current_directory() const;
+    void set_current_directory(std::filesystem::path folder);
+
+    // --- channels ---
+    // Watches the device's channel into the console channel; false when already watched.
+    bool watch_channel(Device& device, const std::string& name);
+    bool unwatch_channel(Device& device, const std::string& name);
+    // The device's channels the console watches, in the order they were watched.
+    std::vector<std::string> watched_channels(const Device& device) const;
+    // Opens the record file in the process's current folder on first use; returns its name
+    // only when this call opened it. Throws Error when the file cannot be created.
+    std::optional<std::string> open_channel_file();
+    // Appends every line of the device's channel to the record file.
+    void record_channel(Device& device, const std::string& name);
+    // Writes the line and a line feed to the record file, when one is open, and flushes.
+    void channel_file_write(std::string_view line);
+
+    // Gives the element the stroke colour, adds it to the element store and makes it the only
+    // selection. Throws Error without an element store.
+    void add_element(const std::shared_ptr<elements::Element>& element,
+                     geom::Color color = geom::Color::from_rgb(0, 0, 0));
+
+    const CommandTable& commands() const { return commands_; }
+
+private:
+    CommandContext resolve(const std::string& command, const Out& out) const;
+    Device& own_device() const;
+    void on_interpreter_mode(const SignalArgs& args);
+    void add_watch(Device& device, const std::string& name, const std::string& tag,
+                   std::function<void(std::string_view)> fn);
+    std::optional<std::string> mode_signal_code() const;
+
+    CommandTable commands_;
+
+    mutable std::mutex input_mutex_;
+    std::string buffer_;
+
+    mutable std::mutex lines_mutex_;
+    std::vector<std::string> looped_;
+    std::vector<std::string> queue_;
+
+    ChannelPtr channel_;
+
+    Setting<std::int64_t> bed_width_;
+    Setting<std::int64_t> bed_height_;
+    Setting<std::string> pulse_override_word_;
+
+    struct Watch {
+        std::weak_ptr<Module> device;
+        const Device* device_address;
+        std::string channel;
+        WatcherKey key;
+        bool recording;
+    };
+
+    mutable std::mutex state_mutex_;
+    JogOffset jog_;
+    bool laser_on_ = false;
+    std::weak_ptr<Module> active_;
+    std::filesystem::path current_directory_{"."};
+    std::vector<Watch> watches_;
+    std::optional<std::string> listening_code_;
+
+    mutable std::mutex file_mutex_;
+    std::ofstream channel_file_;
+    std::optional<std::string> channel_file_name_;
+};
+
+// The help list, in order.
+std::span<const std::string_view> help_lines();
+
+// Registers the class under "Console" on the kernel.
+void register_console(Device& kernel);
+
+} // namespace vantrel::console

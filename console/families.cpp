@@ -1,0 +1,12 @@
+// The one list of command families; a new family adds its file and one line here.
+#include "console/command_table.h"
+
+namespace vantrel::console {
+
+CommandTable standard_commands() {
+    CommandTable table;
+    register_device_commands(table);
+    return table;
+}
+
+} // namespace vantrel::console

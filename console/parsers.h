@@ -1,0 +1,46 @@
+#pragma once
+// The word syntaxes every console command shares: lengths, scale factors, angles and colours.
+// Lengths are the console's own rule, not the SVG one: the first number anywhere in the word
+// with the letters or "%" glued after it, and a word without a number counts as 0.
+#include "platform/geom/color.h"
+
+#include <optional>
+#include <string_view>
+
+namespace vantrel::console {
+
+// Scene units (1/1000 inch) per millimetre.
+inline constexpr double UNITS_PER_MM = 39.3701;
+
+// The first number of a word and the run of letters (or a single "%") directly after it.
+struct NumberWithSuffix {
+    double value = 0.0;
+    std::string_view suffix;
+};
+// The first match of [+-]?(digits[.digits]|.digits)([eE][+-]?digits)? in the word; nothing
+// when the word holds no number. "5em" is 5 with the suffix "em": an exponent needs digits.
+std::optional<NumberWithSuffix> first_number(std::string_view word);
+
+// A length word in scene units. "%" is that percentage of `relative_length` (the bed's width
+// for x and widths, its height for y and heights, in scene units). The "pt" and "pc" factors
+// (1.3333 and 16) are kept as they have always been, since stored batch files rely on them.
+// Unknown letters ("mil", "em") count as no suffix; a word without a number is 0.
+double parse_length(std::string_view word, double relative_length);
+
+// A scale factor: the first number; "%" divides it by 100, "pt" multiplies by 1.3333, "pc" by
+// 16, other letters are ignored. Nothing when the word holds no number.
+std::optional<double> parse_scale(std::string_view word);
+
+// An angle in radians: a number that ends in deg, grad, rad, turn or % (case-insensitive) or a
+// bare number of degrees. Nothing for any other word.
+std::optional<double> parse_angle(std::string_view word);
+
+// An SVG colour value (hex forms, rgb()/hsl(), keywords, "none"). Nothing when it is none of
+// these.
+std::optional<geom::Color> parse_color(std::string_view word);
+
+// A whole word read as a real or an integer (no suffix, no spaces, an optional leading "+").
+std::optional<double> parse_real(std::string_view word);
+std::optional<long long> parse_integer(std::string_view word);
+
+} // namespace vantrel::console

@@ -1,0 +1,108 @@
+#include "console/parsers.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+
+namespace vantrel::console {
+namespace {
+
+constexpr double BED_310_MM = 310 * UNITS_PER_MM;
+
+TEST(ConsoleLength, WordsGiveSceneUnits) {
+    struct Row {
+        const char* word;
+        double units;
+    };
+    const Row rows[] = {
+        {"5", 5},           {"5mm", 196.8505},
+        {"1in", 1000},      {"2.5cm", 984.2525},
+        {"10%", 1220.4731}, {"-1mm", -39.3701},
+        {"1e1mm", 393.701}, {"x5mm", 196.8505},
+        {"abc", 0},         {"", 0},
+        {"5mil", 5},        {"12pt", 15.9996},
+        {"2pc", 32},        {"3px", 3},
+        {"5em", 5},         {"+.5in", 500},
+        {"5.mm", 196.8505}, {"1e", 1},
+        {"2e+1", 20},       {"--3", -3},
+        {"5MM", 5},         {"7%mm", 7 * BED_310_MM / 100},
+    };
+    for (const auto& row : rows)
+        EXPECT_NEAR(parse_length(row.word, BED_310_MM), row.units, 1e-3) << row.word;
+}
+
+TEST(ConsoleLength, FirstNumberKeepsItsSuffix) {
+    auto n = first_number("at-2.5e1cm,4");
+    ASSERT_TRUE(n);
+    EXPECT_DOUBLE_EQ(n->value, -25.0);
+    EXPECT_EQ(n->suffix, "cm");
+    EXPECT_FALSE(first_number("mm"));
+    EXPECT_FALSE(first_number("-."));
+}
+
+TEST(ConsoleScale, FactorsAndPercentages) {
+    struct Row {
+        const char* word;
+        std::optional<double> factor;
+    };
+    const Row rows[] = {{"50%", 0.5},   {"-1", -1.0}, {"2pt", 2.6666},       {"1pc", 16.0},
+                        {"1.02", 1.02}, {"3x", 3.0},  {"abc", std::nullopt}, {"", std::nullopt}};
+    for (const auto& row : rows) {
+        auto factor = parse_scale(row.word);
+        ASSERT_EQ(factor.has_value(), row.factor.has_value()) << row.word;
+        if (factor)
+            EXPECT_NEAR(*factor, *row.factor, 1e-9) << row.word;
+    }
+}
+
+TEST(ConsoleAngle, UnitsAndBareDegrees) {
+    const double quarter = std::numbers::pi / 2;
+    struct Row {
+        const char* word;
+        std::optional<double> radians;
+    };
+    // "grad" also ends in "rad": read as radians it would be 100 rad, not a quarter turn.
+    const Row rows[] = {
+        {"90", quarter},
+        {"0.25turn", quarter},
+        {"100grad", quarter},
+        {"100GRAD", quarter},
+        {"1.5707963rad", 1.5707963},
+        {"25%", quarter},
+        {"90DEG", quarter},
+        {"-2", -std::numbers::pi / 90},
+        {"abc", std::nullopt},
+        {"5em", std::nullopt},
+        {"", std::nullopt},
+        {"deg", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        auto angle = parse_angle(row.word);
+        ASSERT_EQ(angle.has_value(), row.radians.has_value()) << row.word;
+        if (angle)
+            EXPECT_NEAR(*angle, *row.radians, 1e-9) << row.word;
+    }
+}
+
+TEST(ConsoleColor, SvgColourValues) {
+    EXPECT_EQ(parse_color("red")->argb(), 0xFFFF0000u);
+    EXPECT_EQ(parse_color("#00ff00")->argb(), 0xFF00FF00u);
+    EXPECT_EQ(parse_color("rgb(0,0,255)")->argb(), 0xFF0000FFu);
+    EXPECT_FALSE(parse_color("none")->has_value());
+    EXPECT_FALSE(parse_color("notacolour"));
+}
+
+TEST(ConsoleNumbers, WholeWordsOnly) {
+    EXPECT_EQ(parse_integer("12"), 12);
+    EXPECT_EQ(parse_integer("+3"), 3);
+    EXPECT_FALSE(parse_integer("12.5"));
+    EXPECT_FALSE(parse_integer("1x"));
+    EXPECT_FALSE(parse_integer(""));
+    EXPECT_EQ(parse_real("-2.5"), -2.5);
+    EXPECT_FALSE(parse_real("nan"));
+    EXPECT_FALSE(parse_real("inf"));
+    EXPECT_FALSE(parse_real("++1"));
+}
+
+} // namespace
+} // namespace vantrel::console
