@@ -18,6 +18,22 @@
 // outer transform, then the root's viewBox, then every ancestor's transform, then its own.
 // A loader that works in scene units (1/1000 inch) passes scale(1000 / ppi) as the outer
 // transform.
+//
+// What a loader does with the nodes (p pixels per inch, scene units of 1/1000 inch):
+//   ReadOptions o;
+//   o.ppi = p;
+//   o.outer_transform = geom::Matrix::scaling(1000 / p, 1000 / p);
+//   o.viewport_width = {bed_width_mm, geom::LengthUnit::Mm}; // and the height
+//   Document doc = read_svg_file(file, o);  // throws ReadError; warnings in doc.warnings
+//   for (Node& n : doc.nodes) switch (n.kind) {
+//   case NodeKind::path:    // n.path.transformed(n.transform), when not empty; n.stroke,
+//                           // n.fill, n.transformed_stroke_width(), n.id
+//   case NodeKind::text:    // *n.text, placed by n.transform
+//   case NodeKind::image:   // *n.picture, n.transform maps its pixels to the scene
+//   case NodeKind::generic: // n.tag "note": n.values.get("text"); "operation": its fields
+//   }                       // from n.values (an inherited "color" included)
+// and every node's n.values.to_map() becomes the element's values (the program's own files
+// carry "vantrel", its namespace prefix, on every element).
 #include "platform/geom/color.h"
 #include "platform/geom/length.h"
 #include "platform/geom/matrix.h"
