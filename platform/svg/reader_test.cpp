@@ -1,5 +1,7 @@
 #include "platform/geom/color.h"
+#include "platform/geom/path_data.h"
 #include "platform/svg/document.h"
+#include "platform/svg/xml_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +302,62 @@ TEST(Reader, BasicShapesFollowTheirAttributes) {
     expect_box(drawn_box(doc.nodes[4]), 1, 2, 3, 4, "line");
     expect_box(drawn_box(doc.nodes[5]), 0, 0, 4, 4, "polygon");
     EXPECT_TRUE(doc.nodes[6].path.empty());
+}
+
+} // namespace
+} // namespace vantrel::svg
+
+namespace vantrel::svg {
+namespace {
+
+// What the writer produces, the reader reads back: values, text and geometry in scene units.
+TEST(WriterToReader, SavedDocumentReadsBack) {
+    const std::string note = "Gr\xC3\xB6\xC3\x9F"
+                             "e \xE2\x9C\x93 <&>";
+    XmlWriter w;
+    w.open("svg");
+    w.attribute("xmlns", "http://www.w3.org/2000/svg");
+    w.attribute("xmlns:vantrel", "https://vantrel.example/ns");
+    w.attribute("version", "1.1");
+    w.open("operation");
+    w.attribute("color", Color::from_rgb(255, 0, 0, 128).to_css_text());
+    w.attribute("speed", real_text(20));
+    w.attribute("selected", std::string(bool_text(true)));
+    w.close();
+    w.open("note");
+    w.attribute("text", note);
+    w.close();
+    const geom::Path square = geom::parse_path("M0,0 L1000,0 L1000,1000 Z");
+    w.open("path");
+    w.attribute("d", geom::write_path_data(square));
+    w.attribute("transform", "scale(" + fixed_text(0.096) + ")");
+    w.attribute("stroke", "#0000ff");
+    w.attribute("stroke-width", real_text(10.0));
+    w.close();
+    w.open("text");
+    w.attribute("transform", "matrix(1, 0, 0, 1, 0, 0)");
+    w.text(note);
+    w.close();
+    w.close();
+
+    ReadOptions options;
+    options.outer_transform = geom::Matrix::scaling(1000.0 / 96, 1000.0 / 96);
+    const Document doc = read(w.take(), options);
+    ASSERT_EQ(doc.nodes.size(), 4u);
+    EXPECT_EQ(doc.nodes[0].tag, "operation");
+    EXPECT_EQ(Color::parse(doc.nodes[0].values.get("color")), Color::from_rgb(255, 0, 0, 128));
+    EXPECT_EQ(doc.nodes[0].values.get("speed"), "20.0");
+    EXPECT_EQ(doc.nodes[1].values.get("text"), note);
+    EXPECT_EQ(doc.nodes[2].values.get("vantrel"), "https://vantrel.example/ns");
+    const geom::Path back = doc.nodes[2].path.transformed(doc.nodes[2].transform);
+    ASSERT_EQ(back.size(), square.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        const geom::Point a = geom::end_point(back[i]), b = geom::end_point(square[i]);
+        EXPECT_NEAR(a.x, b.x, 1e-9 * 1000);
+        EXPECT_NEAR(a.y, b.y, 1e-9 * 1000);
+    }
+    EXPECT_NEAR(*doc.nodes[2].transformed_stroke_width(), 10.0, 1e-9);
+    EXPECT_EQ(doc.nodes[3].text->text, note);
 }
 
 } // namespace
