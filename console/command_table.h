@@ -77,5 +77,7 @@ CommandTable standard_commands();
 
 // The families (one file each). Devices, registry, settings, bindings and files:
 void register_device_commands(CommandTable& table);
+// Channels, key bindings, aliases, the note and files:
+void register_binding_commands(CommandTable& table);
 
 } // namespace vantrel::console

@@ -242,7 +242,15 @@ void Console::interface(std::string_view line, const Out& out, int depth) {
 CommandContext Console::resolve(const std::string& command, const Out& out) const {
     Device& own = own_device();
     Device& root = own.device_root();
-    CommandContext ctx{*const_cast<Console*>(this), command, out, root};
+    CommandContext ctx{*const_cast<Console*>(this),
+                       command,
+                       out,
+                       root,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr};
     ctx.kernel = dynamic_cast<Kernel*>(&root);
     ctx.elements = elements::elements_of(own);
     ctx.active = active_device();

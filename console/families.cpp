@@ -6,6 +6,7 @@ namespace vantrel::console {
 CommandTable standard_commands() {
     CommandTable table;
     register_device_commands(table);
+    register_binding_commands(table);
     return table;
 }
 
