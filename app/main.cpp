@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kernel/base/output.h"
+#include "kernel/elements/elemental.h"
 #include "kernel/kernel.h"
 #include "kernel/startup/command_line.h"
 #include "kernel/startup/stand_ins.h"
@@ -19,6 +20,7 @@ public:
     std::shared_ptr<SettingsStore> settings_store() override {
         return std::make_shared<WxConfigStore>(WxConfigStore::default_file());
     }
+    void register_kernel_classes(Kernel& kernel) override { elements::register_elemental(kernel); }
     void register_classes(Kernel& kernel) override {
         startup::register_stand_in_console(kernel);
         startup::register_stand_in_plotter(kernel);

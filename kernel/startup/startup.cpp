@@ -7,6 +7,9 @@
 #include "kernel/base/output.h"
 #include "kernel/base/textform.h"
 #include "kernel/commands.h"
+#include "kernel/elements/elemental.h"
+#include "kernel/elements/laser_operation.h"
+#include "kernel/elements/startup_support.h"
 #include "kernel/pipe.h"
 #include "kernel/spooler.h"
 #include "kernel/state.h"
@@ -175,9 +178,12 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
         chosen.execute("Debug Device");
         kernel->execute("Debug Device");
     }
+    auto store = elements::elements_of(*kernel);
     if (line.path) {
         try {
-            if (!hooks.add_path(*kernel, *line.path))
+            if (store)
+                elements::add_path_element(*store, *line.path);
+            else
                 not_available("--path");
         } catch (const std::exception&) {
             print_line("SVG Path Exception to: " + joined(words));
@@ -185,7 +191,9 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
     }
     if (line.transform) {
         try {
-            if (!hooks.transform_elements(*kernel, *line.transform))
+            if (store)
+                elements::transform_elements(*store, *line.transform);
+            else
                 not_available("--transform");
         } catch (const std::exception& error) {
             print_error_line("Cannot apply the transform \"" + *line.transform +
@@ -221,9 +229,12 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
             quit = true;
         }
         if (line.auto_run) {
-            if (auto jobs = hooks.auto_jobs(*kernel, line.speed)) {
+            if (store) {
+                std::vector<SpoolJobPtr> jobs;
+                for (auto& operation : elements::operations_for_auto(*store, line.speed))
+                    jobs.push_back(elements::spool_job(std::move(operation)));
                 if (auto spooler = spooler_of(chosen))
-                    spooler->jobs(std::move(*jobs));
+                    spooler->jobs(std::move(jobs));
             } else {
                 not_available("--auto");
             }
@@ -248,12 +259,15 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
         auto target = std::filesystem::weakly_canonical(std::filesystem::absolute(*line.output), ec);
         if (ec)
             target = std::filesystem::absolute(*line.output);
-        auto saved = hooks.save_project(*kernel, target);
-        if (!saved)
-            not_available("--output");
-        else if (!*saved)
-            print_error_line("No saver writes \"" + line.output->string() +
-                             "\"; the file was left as it was.");
+        try {
+            if (!store)
+                not_available("--output");
+            else if (!store->save(target))
+                print_error_line("No saver writes \"" + line.output->string() +
+                                 "\"; the file was left as it was.");
+        } catch (const std::exception& error) {
+            print_error_line(error.what());
+        }
     }
 
     if (line.batch) {

@@ -2,7 +2,8 @@
 // The start-up sequence: create the kernel, register the program's classes, boot, choose the
 // device the options act on, apply the options in their fixed order, then hand over to the GUI
 // or leave the program to its scheduler threads. Everything that needs a room above the kernel
-// reaches it through StartupHooks, which the composition root fills.
+// that the start-up cannot name (the GUI, the settings file) reaches it through StartupHooks,
+// which the composition root fills.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -37,22 +38,6 @@ public:
     // With the GUI: opens the main windows on the device, loads the input file and runs the
     // main loop until it returns.
     virtual void run_gui(Kernel& kernel, Device& device, const std::optional<std::string>& input) {}
-
-    // The element store's part of the options. Each returns false when the store is not part
-    // of this program; add_path throws a ValueError for path data it cannot read.
-    virtual bool add_path(Kernel& kernel, std::string_view path_data) { return false; }
-    virtual bool transform_elements(Kernel& kernel, std::string_view transform) { return false; }
-    // Classifies the elements and gives the live operations to spool, each with `speed` set
-    // when given; nothing when there is no element store.
-    virtual std::optional<std::vector<SpoolJobPtr>> auto_jobs(Kernel& kernel,
-                                                              std::optional<double> speed) {
-        return std::nullopt;
-    }
-    // Saves the project; false when no saver writes that file (which is then left untouched).
-    // Nothing when there is no saver at all.
-    virtual std::optional<bool> save_project(Kernel& kernel, const std::filesystem::path& path) {
-        return std::nullopt;
-    }
 };
 
 // The job --origin spools: back to 0,0 once everything before it has finished.
