@@ -127,6 +127,8 @@ void Elemental::load_default() {
 void Elemental::classify(const std::vector<ElementPtr>& elements) {
     auto lock = lock_model();
     auto live = ops();
+    for (const auto& op : live)
+        op->children.reserve(op->children.size() + elements.size());
     for (const auto& e : elements) {
         if (!e)
             continue;
