@@ -1,0 +1,70 @@
+#pragma once
+// The cutting plotter on a serial port: a device (registry name "halvorn") that owns the
+// plotter controller ("pipe"), the plotter interpreter ("interpreter") and a spooler. It holds
+// the device-wide settings and the live values the interpreter works with: the knife's corner
+// and closing compensations (mm), the pen memory and the plot origin.
+#include "devices/plotter/plot_shape.h"
+#include "kernel/device.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace vantrel::plotter {
+
+class HalvornDevice : public Device {
+public:
+    // From a device open: the root as positional 0, the keywords "uid" (default 1), "config"
+    // and "serial_backend" (a SerialBackend*, handed to the controller).
+    HalvornDevice(Device& opener, const OpenArgs& args);
+    explicit HalvornDevice(Device* root = nullptr, int uid = 1,
+                           std::shared_ptr<SettingsStore> config = nullptr);
+
+    // "halvornDevice(uid='1')"
+    std::string repr() const override;
+
+    // Registers the plotter's interpreter and controller classes.
+    static void sub_register(Device& device);
+    void initialize_device(Device& root, Channel& channel) override;
+
+    // Corner and closing compensation lengths in mm. The device manager sets them; a flush
+    // writes them back under `angle_value` and `close_value`.
+    double angle_value() const;
+    double close_value() const;
+    void set_angle_value(double mm);
+    void set_close_value(double mm);
+
+    // The interpreter's pen memory: the flag of the last point, -1 when the current program
+    // block has no start tag yet.
+    std::atomic<int> switch_on{-1};
+
+    // The plot origin in scene units: min_x is taken once for the device's life, min_y and
+    // max_y follow each load of a design.
+    struct Origin {
+        std::optional<double> min_x, min_y, max_y;
+    };
+    Origin origin() const;
+    void set_origin(Origin origin);
+    // The main frame after a load: the design's vertical extent.
+    void set_vertical_extent(double min_y, double max_y);
+
+    // The element store's hooks; unset, bounds are unknown and only PlotShapeObject is read.
+    void set_bounds_source(BoundsSource source);
+    void set_shape_reader(ShapeReader reader);
+    std::optional<geom::BBox> element_bounds() const;
+    std::optional<PlotShape> read_shape(const Object& object) const;
+
+private:
+    // A stored compensation text that is not a number gives the default.
+    void set_live_compensation(std::string_view key, double fallback);
+
+    OpenArgs module_args_; // handed on to the controller
+    mutable std::mutex mutex_;
+    Origin origin_;
+    BoundsSource bounds_source_;
+    ShapeReader shape_reader_;
+};
+
+} // namespace vantrel::plotter

@@ -1,0 +1,418 @@
+#include "devices/plotter/lhymicro_interpreter.h"
+
+#include "devices/plotter/halvorn_device.h"
+#include "devices/plotter/plot_shape.h"
+#include "devices/plotter/plotter_controller.h"
+#include "devices/plotter/plotter_language.h"
+#include "kernel/base/output.h"
+#include "kernel/base/rounding.h"
+#include "kernel/device.h"
+#include "planning/point_filters.h"
+#include "planning/zingl_plotter.h"
+
+#include <cmath>
+#include <fmt/format.h>
+
+namespace vantrel::plotter {
+namespace {
+
+using planning::PlotPoint;
+
+// Scene units (1/1000 inch) per mm, as the bed size is converted for homing.
+constexpr double units_per_mm = 39.3701;
+
+Generator<PlotPoint> raster_points(Generator<planning::RasterPoint> raster) {
+    while (auto p = raster.next())
+        co_yield PlotPoint{static_cast<double>(p->x), static_cast<double>(p->y),
+                           static_cast<int>(p->value)};
+}
+
+std::optional<std::int64_t> whole_number(const Value& v) {
+    if (v.is_int())
+        return v.as_int();
+    if (auto r = v.to_real(); r && !v.is_bool() && std::isfinite(*r) && std::nearbyint(*r) == *r &&
+                              std::fabs(*r) < 9.2e18)
+        return static_cast<std::int64_t>(*r);
+    return std::nullopt;
+}
+
+} // namespace
+
+LhymicroInterpreter::LhymicroInterpreter(Device& opener, const OpenArgs& args)
+    : Interpreter(opener, args)
+    , echo_([](std::string_view line) { print_line(line); }) {
+    // A plot is stepped whether or not a spooled job is current: a COMMAND_PLOT spooled on its
+    // own ends its job at once and leaves the plot to drain on the following ticks.
+    process = [this] { tick(); };
+}
+
+void LhymicroInterpreter::initialize(Channel&) {
+    Device& owner = *device();
+    swap_xy_ = owner.setting<bool>("swap_xy", false);
+    flip_x_ = owner.setting<bool>("flip_x", false);
+    flip_y_ = owner.setting<bool>("flip_y", false);
+    home_right_ = owner.setting<bool>("home_right", false);
+    home_bottom_ = owner.setting<bool>("home_bottom", false);
+    home_adjust_x_ = owner.setting<std::int64_t>("home_adjust_x", 0);
+    home_adjust_y_ = owner.setting<std::int64_t>("home_adjust_y", 0);
+    buffer_max_ = owner.setting<std::int64_t>("buffer_max", 900);
+    buffer_limit_ = owner.setting<bool>("buffer_limit", true);
+    owner.setting(ValueType::Int, "current_x", Value(0));
+    owner.setting(ValueType::Int, "current_y", Value(0));
+
+    if (auto* plotter = plotter_device())
+        plotter->switch_on = -1;
+    update_codes();
+    const double x = owner.get_attr("current_x").value_or(Value(0)).to_real().value_or(0);
+    const double y = owner.get_attr("current_y").value_or(Value(0)).to_real().value_or(0);
+    next_x = start_x = min_x = max_x = x;
+    next_y = start_y = min_y = max_y = y;
+    if (auto* c = controller())
+        failures_seen_ = c->failures();
+
+    std::weak_ptr<Module> weak = weak_from_this();
+    auto control = [weak](void (LhymicroInterpreter::*fn)()) {
+        return [weak, fn](std::span<const Value>) {
+            if (auto self = std::dynamic_pointer_cast<LhymicroInterpreter>(weak.lock()))
+                ((*self).*fn)();
+        };
+    };
+    owner.control_instance_add("Realtime Pause_Resume",
+                               control(&LhymicroInterpreter::pause_resume));
+    owner.control_instance_add("Realtime Pause", control(&LhymicroInterpreter::pause));
+    owner.control_instance_add("Realtime Resume", control(&LhymicroInterpreter::resume));
+    owner.control_instance_add("Update Codes", control(&LhymicroInterpreter::update_codes));
+}
+
+void LhymicroInterpreter::finalize(Channel&) {
+    if (Device* owner = device())
+        for (const char* name :
+             {"Realtime Pause_Resume", "Realtime Pause", "Realtime Resume", "Update Codes"})
+            owner->control_instance_remove(name);
+}
+
+HalvornDevice* LhymicroInterpreter::plotter_device() const {
+    return dynamic_cast<HalvornDevice*>(device());
+}
+
+LhystudioController* LhymicroInterpreter::controller() const {
+    return dynamic_cast<LhystudioController*>(pipe().get());
+}
+
+double LhymicroInterpreter::position_x() const {
+    return current_x().to_real().value_or(0);
+}
+double LhymicroInterpreter::position_y() const {
+    return current_y().to_real().value_or(0);
+}
+
+void LhymicroInterpreter::tick() {
+    if (drop_plot_.exchange(false)) {
+        plot_ = {};
+        if (auto* plotter = plotter_device())
+            plotter->switch_on = -1;
+    }
+    if (plot_.valid()) {
+        execute();
+        return;
+    }
+    process_spool();
+}
+
+bool LhymicroInterpreter::hold() {
+    if (Interpreter::hold())
+        return true;
+    // The controller gave up on its port: the job cannot be delivered, so it ends here
+    // rather than waiting for ever on bytes that will never drain.
+    if (auto* c = controller()) {
+        const std::uint64_t failures = c->failures();
+        if (failures != failures_seen_) {
+            failures_seen_ = failures;
+            reset();
+            return true;
+        }
+    }
+    const auto& out = pipe();
+    return buffer_limit_.get() && out &&
+           out->length() > static_cast<std::size_t>(std::max<std::int64_t>(0, buffer_max_.get()));
+}
+
+void LhymicroInterpreter::execute() {
+    if (hold())
+        return;
+    if (!plot_.valid()) {
+        Interpreter::execute();
+        return;
+    }
+    HalvornDevice* plotter = plotter_device();
+    const HalvornDevice::Origin origin = plotter ? plotter->origin() : HalvornDevice::Origin{};
+    const double origin_x = std::trunc(origin.min_x.value_or(0.0));
+    const double origin_y = std::trunc(origin.min_y.value_or(0.0));
+    int switch_on = plotter ? plotter->switch_on.load() : -1;
+    while (plot_.valid()) {
+        if (hold())
+            break;
+        const double sx = position_x();
+        const double sy = position_y();
+        if (switch_on == -1)
+            write_start_tag();
+        std::optional<PlotPoint> p;
+        try {
+            p = plot_.next();
+        } catch (...) {
+            plot_ = {};
+            if (plotter)
+                plotter->switch_on = switch_on;
+            throw;
+        }
+        if (!p) {
+            plot_ = {};
+            break;
+        }
+        set_current_position(p->x, p->y);
+        if (p->x != std::trunc(sx) || p->y != std::trunc(sy) || p->flag != switch_on) {
+            if (language_) {
+                auto piece = point_piece(*language_, p->flag, trunc_int(p->y - origin_y),
+                                         trunc_int(p->x - origin_x));
+                auto echo = point_piece(*language_, p->flag, trunc_int(p->y), trunc_int(p->x));
+                if (piece)
+                    write_piece(*piece, *echo);
+            }
+        }
+        switch_on = p->flag;
+    }
+    if (plotter)
+        plotter->switch_on = switch_on;
+}
+
+void LhymicroInterpreter::write_piece(std::string_view text, std::string_view echo) {
+    if (const auto& out = pipe())
+        out->write(text);
+    if (echo_)
+        echo_(echo);
+}
+
+void LhymicroInterpreter::write_start_tag() {
+    Device* owner = device();
+    if (!owner)
+        return;
+    // Read afresh at every start tag: a type or port changed in the device manager counts
+    // from the next plot. The copies are private, so a flush never writes them back over it.
+    const Value type = owner->read_persistent(ValueType::Text, "type", Value("HPGL"));
+    const Value com = owner->read_persistent(ValueType::Text, "com", Value("COM1"));
+    const std::string type_text = type.is_text() ? type.as_text() : "HPGL";
+    owner->set_attr("_cut_type", Value(type_text));
+    owner->set_attr("_com", com.is_text() ? com : Value("COM1"));
+    language_ = find_language(type_text);
+    has_language_ = true;
+    if (language_)
+        write_piece(language_->start_tag, language_->start_tag);
+}
+
+void LhymicroInterpreter::write_finish_tag() {
+    if (has_language_ && language_) {
+        write_piece(language_->finish_first, language_->finish_first);
+        write_piece(language_->finish_second, language_->finish_second);
+    }
+    if (auto* plotter = plotter_device())
+        plotter->switch_on = -1;
+}
+
+void LhymicroInterpreter::ensure_program_mode() {
+    if (mode.load() != INTERPRETER_STATE_PROGRAM)
+        change_mode(INTERPRETER_STATE_PROGRAM);
+}
+
+void LhymicroInterpreter::ensure_rapid_mode() {
+    if (mode.load() == INTERPRETER_STATE_RAPID)
+        return;
+    write_finish_tag();
+    change_mode(INTERPRETER_STATE_RAPID);
+}
+
+Generator<PlotPoint> LhymicroInterpreter::pulses(Generator<PlotPoint> stream) {
+    while (auto p = stream.next()) {
+        pulse_total += 1000.0 * p->flag;
+        if (pulse_total >= 1000.0)
+            pulse_total -= 1000.0;
+        co_yield *p;
+    }
+}
+
+Generator<PlotPoint> LhymicroInterpreter::wrap(Generator<PlotPoint> stream, double sx, double sy,
+                                               bool cutting) {
+    Generator<PlotPoint> inner =
+        cutting ? pulses(std::move(stream)) : planning::off(std::move(stream));
+    if (cutting && group_modulation.load())
+        inner = planning::shift(std::move(inner));
+    return planning::groups(sx, sy, std::move(inner));
+}
+
+void LhymicroInterpreter::plot_path(const ObjectPtr& object) {
+    HalvornDevice* plotter = plotter_device();
+    if (!object)
+        return;
+    if (plotter && !plotter->origin().min_x) {
+        // With nothing bounded in the store there is no origin to take: (0, 0) is used and
+        // nothing is kept, so the next plot looks again.
+        if (auto box = plotter->element_bounds())
+            plotter->set_origin({box->min_x, box->min_y, box->max_y});
+    }
+    std::optional<PlotShape> shape =
+        plotter ? plotter->read_shape(*object) : read_plot_shape_object(*object);
+    if (!shape)
+        return;
+    geom::Path path = std::move(shape->path);
+    if (shape->image_box) {
+        const geom::BBox& b = *shape->image_box;
+        path = geom::Path();
+        path.move_to({b.min_x, b.min_y})
+            .line_to({b.min_x, b.max_y})
+            .line_to({b.max_x, b.max_y})
+            .line_to({b.max_x, b.min_y})
+            .close();
+    }
+    if (path.empty())
+        return;
+    if (auto first = path.first_point())
+        goto_by(first->x - position_x(), first->y - position_y());
+    const double angle = plotter ? plotter->angle_value() : 0.38;
+    const double close = plotter ? plotter->close_value() : 0.97;
+    plot_ = wrap(planning::ZinglPlotter::plot_path(std::move(path), angle, close), position_x(),
+                 position_y(), true);
+}
+
+void LhymicroInterpreter::plot_raster(const ObjectPtr& object) {
+    auto* raster = dynamic_cast<const RasterObject*>(object.get());
+    if (!raster || !raster->plotter)
+        return;
+    plot_ = wrap(planning::singles(raster_points(raster->plotter->plot())), position_x(),
+                 position_y(), true);
+}
+
+void LhymicroInterpreter::set_directions(bool left, bool top, bool x_dir, bool y_dir) {
+    properties = 0;
+    if (left)
+        set_prop(DIRECTION_FLAG_LEFT);
+    if (top)
+        set_prop(DIRECTION_FLAG_TOP);
+    if (x_dir)
+        set_prop(DIRECTION_FLAG_X);
+    if (y_dir)
+        set_prop(DIRECTION_FLAG_Y);
+}
+
+void LhymicroInterpreter::goto_position(double x, double y) {
+    if (is_relative.load())
+        goto_by(x, y);
+    else
+        goto_by(x - position_x(), y - position_y());
+}
+
+void LhymicroInterpreter::goto_by(double dx, double dy) {
+    if (dx == 0 && dy == 0)
+        return;
+    dx = std::nearbyint(dx);
+    dy = std::nearbyint(dy);
+    const double old_x = position_x();
+    const double old_y = position_y();
+    // The whole (dx, dy) in every mode: dropping a part would put the head, and the next
+    // element's first cut, somewhere the plotter never went.
+    if (dx > 0)
+        unset_prop(DIRECTION_FLAG_LEFT);
+    else if (dx < 0)
+        set_prop(DIRECTION_FLAG_LEFT);
+    if (dy > 0)
+        unset_prop(DIRECTION_FLAG_TOP);
+    else if (dy < 0)
+        set_prop(DIRECTION_FLAG_TOP);
+    const double x = old_x + dx;
+    const double y = old_y + dy;
+    set_current_position(x, y);
+    min_x = std::min(min_x, x);
+    min_y = std::min(min_y, y);
+    max_x = std::max(max_x, x);
+    max_y = std::max(max_y, y);
+    if (Device* owner = device())
+        owner->signal(INTERPRETER_POSITION_SIGNAL,
+                      {Value(x), Value(y), Value(old_x), Value(old_y)});
+}
+
+void LhymicroInterpreter::home(std::span<const Value> values) {
+    Device* owner = device();
+    double hx = 0;
+    double hy = 0;
+    if (owner && home_right_.get())
+        hx = std::trunc(owner->get_attr("bed_width").value_or(Value(310)).to_real().value_or(310) *
+                        units_per_mm);
+    if (owner && home_bottom_.get())
+        hy = std::trunc(owner->get_attr("bed_height").value_or(Value(210)).to_real().value_or(210) *
+                        units_per_mm);
+    const double old_x = position_x();
+    const double old_y = position_y();
+    set_current_position(hx, hy);
+    properties = 0;
+    mode = INTERPRETER_STATE_RAPID; // leaving program mode here writes no finish tag
+    std::int64_t ax = home_adjust_x_.get();
+    std::int64_t ay = home_adjust_y_.get();
+    if (values.size() > 0)
+        if (auto v = whole_number(values[0]))
+            ax = *v;
+    if (values.size() > 1)
+        if (auto v = whole_number(values[1]))
+            ay = *v;
+    if (ax != 0 || ay != 0) {
+        goto_by(static_cast<double>(ax), static_cast<double>(ay));
+        set_current_position(hx, hy);
+    }
+    if (owner) {
+        owner->signal(INTERPRETER_MODE_SIGNAL, {Value(INTERPRETER_STATE_RAPID)});
+        owner->signal(INTERPRETER_POSITION_SIGNAL,
+                      {Value(hx), Value(hy), Value(old_x), Value(old_y)});
+    }
+}
+
+void LhymicroInterpreter::pause() {
+    if (auto* c = controller())
+        c->pause();
+}
+
+void LhymicroInterpreter::resume() {
+    if (auto* c = controller())
+        c->resume();
+}
+
+void LhymicroInterpreter::reset() {
+    drop_plot_ = true;
+    Interpreter::reset();
+    if (auto* c = controller())
+        c->abort();
+}
+
+void LhymicroInterpreter::pause_resume() {
+    auto* c = controller();
+    if (c && c->controller_state() == STATE_PAUSE)
+        resume();
+    else
+        pause();
+}
+
+void LhymicroInterpreter::update_codes() {
+    if (swap_xy_.get()) {
+        CODE_RIGHT = "R";
+        CODE_LEFT = "L";
+        CODE_TOP = "T";
+        CODE_BOTTOM = "B";
+    } else {
+        CODE_RIGHT = "B";
+        CODE_LEFT = "T";
+        CODE_TOP = "L";
+        CODE_BOTTOM = "R";
+    }
+    if (flip_x_.get())
+        std::swap(CODE_LEFT, CODE_RIGHT);
+    if (flip_y_.get())
+        std::swap(CODE_TOP, CODE_BOTTOM);
+}
+
+} // namespace vantrel::plotter

@@ -1,0 +1,110 @@
+#pragma once
+// The cutting plotter's interpreter: the device's instance "interpreter". Path plots become the
+// curve plotter's point stream (with the knife's corner and closing overcuts), which execute()
+// writes into the controller as HPGL or DMPL pieces until the controller holds more than
+// `buffer_max` bytes. Everything else (moves, cuts, homing, speeds, directions) is bookkeeping
+// and writes nothing. Every piece written is echoed as a line through the echo sink.
+//
+// Runs on the device's scheduler thread; the realtime handlers (pause, resume, reset) come
+// from any thread and only touch the controller and atomics.
+#include "kernel/attributes.h"
+#include "kernel/base/generator.h"
+#include "kernel/interpreter.h"
+#include "planning/plot_point.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel::plotter {
+
+class HalvornDevice;
+class LhystudioController;
+struct PlotterLanguage;
+
+inline constexpr std::int64_t DIRECTION_FLAG_LEFT = 1;
+inline constexpr std::int64_t DIRECTION_FLAG_TOP = 2;
+inline constexpr std::int64_t DIRECTION_FLAG_X = 4;
+inline constexpr std::int64_t DIRECTION_FLAG_Y = 8;
+inline constexpr std::int64_t DIRECTION_START_X = 16;
+inline constexpr std::int64_t DIRECTION_START_Y = 32;
+
+inline constexpr const char* INTERPRETER_POSITION_SIGNAL = "interpreter;position";
+
+class LhymicroInterpreter : public Interpreter {
+public:
+    using EchoSink = std::function<void(std::string_view)>;
+
+    LhymicroInterpreter(Device& opener, const OpenArgs& args);
+
+    std::string repr() const override { return "LhymicroInterpreter()"; }
+
+    // Where the echo lines go; standard output unless a test or benchmark sets another.
+    void set_echo(EchoSink sink) { echo_ = std::move(sink); }
+
+    void initialize(Channel& channel) override;
+    void finalize(Channel& channel) override;
+
+    bool hold() override;
+    void execute() override;
+    void ensure_program_mode() override;
+    void ensure_rapid_mode() override;
+    void plot_path(const ObjectPtr& path) override;
+    void plot_raster(const ObjectPtr& raster) override;
+    void set_directions(bool left, bool top, bool x_dir, bool y_dir) override;
+    void cut(double x, double y) override { goto_position(x, y); }
+    void move(double x, double y) override { goto_position(x, y); }
+    void home(std::span<const Value> values) override;
+    // The controller's pause and resume. reset abandons the job: the plot, the current job and
+    // the spool, and aborts the controller's queue, so nothing of the job reaches the plotter
+    // afterwards.
+    void pause() override;
+    void resume() override;
+    void reset() override;
+    void pause_resume();
+    void update_codes();
+
+    bool has_plot() const { return plot_.valid(); }
+
+    // Direction letters; nothing is written with them.
+    std::string CODE_RIGHT = "B", CODE_LEFT = "T", CODE_TOP = "L", CODE_BOTTOM = "R";
+    const std::string CODE_ANGLE = "M", CODE_LASER_ON = "D", CODE_LASER_OFF = "U";
+    // Read and set by the adjustments window.
+    std::atomic<bool> group_modulation{false};
+    // Bookkeeping, in scene units.
+    double next_x = 0, next_y = 0, start_x = 0, start_y = 0;
+    double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+
+private:
+    void tick();
+    double position_x() const;
+    double position_y() const;
+    // A bookkeeping move to (x, y), relative when is_relative is set.
+    void goto_position(double x, double y);
+    void goto_by(double dx, double dy);
+    void write_piece(std::string_view text, std::string_view echo);
+    void write_start_tag();
+    void write_finish_tag();
+    // The stream through the pulse pass-through (and shift under group modulation) when
+    // cutting, or with every flag 0 when not, then grouped from (sx, sy).
+    Generator<planning::PlotPoint> wrap(Generator<planning::PlotPoint> stream, double sx, double sy,
+                                        bool cutting);
+    Generator<planning::PlotPoint> pulses(Generator<planning::PlotPoint> stream);
+    HalvornDevice* plotter_device() const;
+    LhystudioController* controller() const;
+
+    Generator<planning::PlotPoint> plot_;
+    const PlotterLanguage* language_ = nullptr;
+    bool has_language_ = false; // a start tag has been written since the device was opened
+    std::atomic<bool> drop_plot_{false};
+    std::uint64_t failures_seen_ = 0;
+    EchoSink echo_;
+
+    Setting<bool> swap_xy_, flip_x_, flip_y_, home_right_, home_bottom_, buffer_limit_;
+    Setting<std::int64_t> home_adjust_x_, home_adjust_y_, buffer_max_;
+};
+
+} // namespace vantrel::plotter

@@ -1,0 +1,243 @@
+// The plotter interpreter on a plotter device with a recording pipe: golden HPGL and DMPL,
+// back-pressure, bookkeeping, homing, reset, and a job whose port cannot be reached.
+#include "devices/plotter/lhymicro_interpreter.h"
+#include "devices/plotter/plotter_device_fixture.h"
+
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+
+namespace vantrel::plotter {
+namespace {
+
+using testing::cut_job;
+using testing::shape_object;
+using testing::square_path;
+
+std::string golden(const std::string& name) {
+    std::ifstream in(std::string(VANTREL_TESTDATA) + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class InterpreterTest : public testing::PlotterDeviceFixture {
+protected:
+    void SetUp() override { open_device(true); }
+    // Ticks until the spool and the current job are done (bounded).
+    void run_job() {
+        for (int i = 0; i < 200 && (interpreter->has_current_job() || !spooler->empty() ||
+                                    interpreter->has_plot());
+             ++i)
+            tick();
+        tick();
+    }
+};
+
+struct LanguageRow {
+    std::string name;
+    std::string type; // nothing stored when empty
+    std::string golden;
+};
+
+class SquareJob : public InterpreterTest, public ::testing::WithParamInterface<LanguageRow> {};
+
+TEST_P(SquareJob, WritesTheGoldenBytes) {
+    if (!GetParam().type.empty())
+        store->write_text("1/type", GetParam().type);
+    use_square_bounds();
+    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    run_job();
+    EXPECT_EQ(recording->text(), golden(GetParam().golden));
+    EXPECT_EQ(device->get_attr("_cut_type"),
+              Value(GetParam().type.empty() ? "HPGL" : GetParam().type));
+}
+
+INSTANTIATE_TEST_SUITE_P(Plotter, SquareJob,
+                         ::testing::Values(LanguageRow{"HpglByDefault", "", "square.hpgl"},
+                                           LanguageRow{"Dmpl", "DMPL", "square.dmpl"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(InterpreterTest, SquareIsOneWritePerPieceAndEchoedUnshifted) {
+    use_square_bounds();
+    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    run_job();
+    EXPECT_EQ(
+        recording->all(),
+        (std::vector<std::string>{"IN;PA;", "PU0,0;PD0,0", ",0,0", ",0,2000", ",0,2014", ",14,2000",
+                                  ",2000,2000", ",2014,2000", ",2000,1985", ",2000,-15", ",1985,0",
+                                  ",0,0", ",-38,0;PU-38,0;", "PU0,0;", "!PG;"}));
+    ASSERT_EQ(echo.size(), 15u);
+    EXPECT_EQ(echo[0], "IN;PA;");
+    EXPECT_EQ(echo[1], "PU1000,1000;PD1000,1000");
+    EXPECT_EQ(echo[3], ",1000,3000");
+    EXPECT_EQ(echo[12], ",961,1000;PU961,1000;");
+    EXPECT_EQ(echo[14], "!PG;");
+}
+
+TEST_F(InterpreterTest, EmptyStoreGivesOriginZeroAndKeepsNothing) {
+    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    run_job();
+    EXPECT_EQ(recording->all().at(1), "PU1000,1000;PD1000,1000");
+    EXPECT_FALSE(device->origin().min_x);
+    // A later plot with something in the store takes its origin then.
+    use_square_bounds();
+    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    run_job();
+    EXPECT_EQ(device->origin().min_x, 1000.0);
+    // The origin's x is kept for the device's life; a load moves only the vertical extent.
+    device->set_bounds_source([] { return geom::BBox(-500, -500, 10, 10); });
+    device->set_vertical_extent(500, 3000);
+    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    run_job();
+    EXPECT_EQ(device->origin().min_x, 1000.0);
+    EXPECT_EQ(recording->all().back(), "!PG;");
+    EXPECT_NE(recording->text().find("PU500,0;PD500,0"), std::string::npos);
+}
+
+TEST_F(InterpreterTest, TypeChangedBetweenJobsCountsFromTheNextStartTag) {
+    use_square_bounds();
+    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    run_job();
+    store->write_text("1/type", "DMPL");
+    const std::size_t first = recording->text().size();
+    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    run_job();
+    EXPECT_EQ(recording->text().substr(first), golden("square.dmpl"));
+}
+
+TEST_F(InterpreterTest, UnknownTypeWritesNothing) {
+    store->write_text("1/type", "GPGL");
+    use_square_bounds();
+    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    run_job();
+    EXPECT_EQ(recording->text(), "");
+    EXPECT_TRUE(echo.empty());
+}
+
+geom::Path zig_zag(int points) {
+    geom::Path path;
+    path.move_to({0, 0});
+    for (int i = 1; i < points; ++i)
+        path.line_to({i * 100.0, (i % 2) * 1000.0});
+    return path;
+}
+
+TEST_F(InterpreterTest, BackPressureStopsAtBufferMaxPlusOnePiece) {
+    device->set_attr("buffer_max", Value(100));
+    recording->accumulate = true; // a plotter that never takes anything
+    spool(cut_job(shape_object(zig_zag(200)), 0, 0));
+    std::size_t longest = 0;
+    for (int i = 0; i < 30; ++i) {
+        tick();
+        for (const auto& w : recording->all())
+            longest = std::max(longest, w.size());
+    }
+    const std::size_t held = recording->text().size();
+    EXPECT_GT(held, 100u);
+    EXPECT_LE(held, 100u + longest);
+    ticks(20);
+    EXPECT_EQ(recording->text().size(), held);
+    recording->drain();
+    ticks(5);
+    EXPECT_GT(recording->text().size(), held);
+}
+
+TEST_F(InterpreterTest, HomeInProgramModeWritesNothingNorDoesTheNextRapid) {
+    device->set_attr("home_right", Value(true));
+    spool({Command(COMMAND_MODE_PROGRAM), Command(COMMAND_HOME), Command(COMMAND_MODE_RAPID)});
+    run_job();
+    EXPECT_EQ(recording->text(), "");
+    EXPECT_EQ(interpreter->mode.load(), INTERPRETER_STATE_RAPID);
+    EXPECT_EQ(interpreter->current_x(), Value(12204)); // 310 mm, cut to whole units
+    EXPECT_EQ(interpreter->current_y(), Value(0));
+}
+
+TEST_F(InterpreterTest, BookkeepingMovesTakeTheWholeStepInEveryMode) {
+    spool({Command(COMMAND_MODE_PROGRAM), Command(COMMAND_MOVE, {300.0, 100.0}),
+           Command(COMMAND_CUT, {300.0, 700.4}), Command(COMMAND_MODE_RAPID),
+           Command(COMMAND_MOVE, {-20.0, 50.5})});
+    run_job();
+    EXPECT_EQ(interpreter->current_x(), Value(-20));
+    EXPECT_EQ(interpreter->current_y(), Value(50)); // halves go to even
+    EXPECT_TRUE(interpreter->is_prop(DIRECTION_FLAG_LEFT));
+    EXPECT_TRUE(interpreter->is_prop(DIRECTION_FLAG_TOP));
+    const auto moves = signals.of("1;interpreter;position");
+    ASSERT_EQ(moves.size(), 3u);
+    EXPECT_EQ(moves[0], (std::vector<Value>{Value(300.0), Value(100.0), Value(0.0), Value(0.0)}));
+    EXPECT_DOUBLE_EQ(interpreter->max_y, 700.0);
+    EXPECT_EQ(recording->text(), "");
+}
+
+TEST_F(InterpreterTest, ResetDropsThePlotTheJobAndTheSpool) {
+    device->set_attr("buffer_max", Value(50));
+    recording->accumulate = true;
+    use_square_bounds();
+    spool(cut_job(shape_object(zig_zag(100)), 0, 0));
+    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    ticks(20);
+    ASSERT_TRUE(interpreter->has_plot());
+    const std::size_t before = recording->text().size();
+    interpreter->realtime_command(REALTIME_RESET);
+    recording->drain();
+    ticks(20);
+    EXPECT_FALSE(interpreter->has_plot());
+    EXPECT_FALSE(interpreter->has_current_job());
+    EXPECT_TRUE(spooler->empty());
+    EXPECT_EQ(recording->text().size(), before);
+}
+
+TEST_F(InterpreterTest, ControlsComeAndGoWithTheInterpreter) {
+    for (const char* name :
+         {"Realtime Pause_Resume", "Realtime Pause", "Realtime Resume", "Update Codes"})
+        EXPECT_NE(device->find("control", name), nullptr) << name;
+    device->set_attr("swap_xy", Value(true));
+    device->set_attr("flip_x", Value(true));
+    device->execute("Update Codes");
+    EXPECT_EQ(interpreter->CODE_RIGHT, "L");
+    EXPECT_EQ(interpreter->CODE_LEFT, "R");
+    EXPECT_EQ(interpreter->CODE_TOP, "T");
+    device->close("module", "interpreter");
+    EXPECT_EQ(device->find("control", "Update Codes"), nullptr);
+    interpreter.reset();
+}
+
+// With the real controller and no port: the sender gives up, the interpreter's hold ends, the
+// job is dropped and reported instead of waiting on bytes that never drain.
+class UnreachablePort : public testing::PlotterDeviceFixture {
+protected:
+    void SetUp() override {
+        store->write_text("1/com", "COM7");
+        open_device(false, &backend);
+        controller = device->find_as<LhystudioController>("module", "pipe");
+        controller->set_sleep_hook(
+            [](double) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    }
+    testing::FakeSerialBackend backend;
+    std::shared_ptr<LhystudioController> controller;
+};
+
+TEST_F(UnreachablePort, JobFailsCleanlyAndIsReported) {
+    device->set_attr("buffer_max", Value(100));
+    spool(cut_job(shape_object(zig_zag(300)), 0, 0));
+    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < give_up &&
+           (interpreter->has_current_job() || interpreter->has_plot() || !spooler->empty())) {
+        tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(interpreter->has_plot());
+    EXPECT_FALSE(interpreter->has_current_job());
+    EXPECT_TRUE(spooler->empty());
+    EXPECT_GE(controller->failures(), 1u);
+    ASSERT_FALSE(console.lines().empty());
+    EXPECT_NE(console.lines().front().find("Job failed"), std::string::npos);
+    EXPECT_NE(console.lines().front().find("\"COM7\""), std::string::npos);
+    EXPECT_EQ(signals.of("1;pipe;error").size(), 1u);
+}
+
+} // namespace
+} // namespace vantrel::plotter

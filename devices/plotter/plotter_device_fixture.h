@@ -1,0 +1,156 @@
+#pragma once
+// Tests only: a kernel with a settings store in memory, a fake clock and a plotter device on
+// it, ticked by hand. The controller is either the real one over a serial backend or a
+// recording pipe that keeps every write.
+#include "devices/plotter/halvorn_device.h"
+#include "devices/plotter/lhymicro_interpreter.h"
+#include "devices/plotter/plotter_controller.h"
+#include "devices/plotter/serial_fake_backend.h"
+#include "kernel/device.h"
+#include "kernel/memory_store.h"
+#include "kernel/spooler.h"
+#include "kernel/testing/signal_capture.h"
+#include "platform/geom/path.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vantrel::plotter::testing {
+
+// A pipe that keeps each write apart and reports the pending length the test sets (or, with
+// `accumulate`, everything written so far: a plotter that never drains).
+class RecordingPipeModule : public Module, public Pipe {
+public:
+    using Pipe::write;
+    std::size_t length() const override {
+        std::lock_guard lock(mutex);
+        return accumulate ? total : pending;
+    }
+    void write(std::span<const std::uint8_t> bytes) override {
+        std::lock_guard lock(mutex);
+        writes.emplace_back(bytes.begin(), bytes.end());
+        total += bytes.size();
+    }
+    std::vector<std::string> all() const {
+        std::lock_guard lock(mutex);
+        return writes;
+    }
+    std::string text() const {
+        std::string s;
+        for (const auto& w : all())
+            s += w;
+        return s;
+    }
+    void drain() {
+        std::lock_guard lock(mutex);
+        total = 0;
+    }
+
+    mutable std::mutex mutex;
+    std::vector<std::string> writes;
+    std::size_t pending = 0;
+    std::size_t total = 0;
+    bool accumulate = false;
+};
+
+// The sample square: M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z.
+inline geom::Path square_path() {
+    geom::Path path;
+    path.move_to({1000, 1000}).line_to({3000, 1000}).line_to({3000, 3000}).line_to({1000, 3000});
+    path.close();
+    return path;
+}
+
+inline ObjectPtr shape_object(geom::Path path) {
+    return std::make_shared<PlotShapeObject>(PlotShape{std::move(path), std::nullopt});
+}
+
+// What a cut operation generates for one path: rapid set-up, the move to its start, then the
+// program block with the jog and the plot.
+inline std::vector<Command> cut_job(ObjectPtr path, double x, double y) {
+    return {Command(COMMAND_MODE_RAPID),
+            Command(COMMAND_SET_ABSOLUTE),
+            Command(COMMAND_SET_SPEED, {30.0}),
+            Command(COMMAND_SET_STEP, {0}),
+            Command(COMMAND_SET_POWER, {1000.0}),
+            Command(COMMAND_SET_D_RATIO, {Value()}),
+            Command(COMMAND_SET_ACCELERATION, {Value()}),
+            Command(COMMAND_MOVE, {x, y}),
+            Command(COMMAND_MODE_PROGRAM),
+            Command(COMMAND_JOG, {x, y}),
+            Command(COMMAND_PLOT, {Value(std::move(path))}),
+            Command(COMMAND_MODE_RAPID)};
+}
+
+class PlotterDeviceFixture : public ::testing::Test {
+protected:
+    PlotterDeviceFixture() {
+        kernel->set_clock(clock);
+        kernel->register_module("Spooler", class_entry<Spooler>("Spooler"));
+        kernel->register_device("halvorn", class_entry<HalvornDevice>("HalvornDevice"));
+        kernel->add_watcher("console", console.watcher());
+    }
+    ~PlotterDeviceFixture() override {
+        if (device) {
+            if (auto c = device->find_as<LhystudioController>("module", "pipe"))
+                c->stop();
+            kernel->close("device", "1");
+        }
+        ThreadRegistry::instance().wait_all();
+    }
+
+    // Opens the device; with `record`, the controller is replaced by a recording pipe.
+    void open_device(bool record, SerialBackend* backend = nullptr) {
+        if (record) {
+            kernel->register_module(
+                "LhystudioController",
+                ClassEntry{"RecordingPipeModule",
+                           [this](Device&, const OpenArgs&) { return recording; },
+                           {},
+                           {}});
+        }
+        OpenArgs args;
+        args.keywords.set("uid", std::any(1));
+        if (backend)
+            args.keywords.set("serial_backend", std::any(backend));
+        device = std::dynamic_pointer_cast<HalvornDevice>(
+            kernel->device_instance_open("halvorn", "1", std::move(args)));
+        ASSERT_NE(device, nullptr);
+        interpreter = device->find_as<LhymicroInterpreter>("module", "interpreter");
+        spooler = spooler_of(*device);
+        ASSERT_NE(interpreter, nullptr);
+        interpreter->set_echo([this](std::string_view line) { echo.emplace_back(line); });
+    }
+
+    void tick() {
+        clock.advance(0.01);
+        device->run_pass(clock.now());
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i)
+            tick();
+    }
+    void spool(std::vector<Command> commands) {
+        spooler->job(
+            std::make_shared<FunctionJob>("job", [commands] { return make_stream(commands); }));
+    }
+    void use_square_bounds() {
+        device->set_bounds_source([] { return geom::BBox(1000, 1000, 3000, 3000); });
+    }
+
+    FakeClock clock;
+    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    std::shared_ptr<Device> kernel = std::make_shared<Device>(nullptr, 0, store);
+    vantrel::testing::SignalCapture signals{*kernel};
+    CaptureWatcher console;
+    std::shared_ptr<RecordingPipeModule> recording = std::make_shared<RecordingPipeModule>();
+    std::shared_ptr<HalvornDevice> device;
+    std::shared_ptr<LhymicroInterpreter> interpreter;
+    std::shared_ptr<Spooler> spooler;
+    std::vector<std::string> echo;
+};
+
+} // namespace vantrel::plotter::testing

@@ -1,0 +1,32 @@
+#pragma once
+// The two output languages of the cutting plotter and the text of each piece. Every number
+// pair is written y first: the plotter's first axis is the scene's vertical one.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel::plotter {
+
+struct PlotterLanguage {
+    std::string_view name;
+    std::string_view start_tag;
+    // Point pieces by pen flag; "{0}" is the first number, "{1}" the second. Where a piece
+    // holds two pairs, both are the same point.
+    std::string_view travel;  // flag 0: the pen goes up, moves, and is lowered at the point
+    std::string_view cut;     // flag 1
+    std::string_view closing; // flag 2: cut to the point, then lift the pen there
+    // The finish tag, written in two parts.
+    std::string_view finish_first;
+    std::string_view finish_second;
+};
+
+// "HPGL" or "DMPL"; nothing for any other name (such a type writes no tags and no pieces).
+const PlotterLanguage* find_language(std::string_view name);
+
+// The piece for a point with that flag, with the numbers filled in; nothing for a flag other
+// than 0, 1 or 2.
+std::optional<std::string> point_piece(const PlotterLanguage& language, int flag,
+                                       std::int64_t first, std::int64_t second);
+
+} // namespace vantrel::plotter
