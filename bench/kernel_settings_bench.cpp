@@ -1,12 +1,11 @@
 // Settings are read on the path of every plotted point: a typed handle read should stay under
 // 50 ns. The by-name read and the OrderedMap lookup are the slower paths it replaces.
-#include <benchmark/benchmark.h>
-
-#include <string>
-
 #include "kernel/base/ordered_map.h"
 #include "kernel/memory_store.h"
 #include "kernel/preferences.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
 
 namespace vantrel {
 namespace {

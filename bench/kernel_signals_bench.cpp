@@ -1,11 +1,10 @@
 // Signal throughput: producers signal at any rate and the hub coalesces; a pass then delivers
 // one message per code. Figures: signals/s taken by the queue, messages/s delivered by a pass.
-#include <benchmark/benchmark.h>
+#include "kernel/signaler.h"
 
+#include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
-
-#include "kernel/signaler.h"
 
 namespace vantrel {
 namespace {
@@ -36,8 +35,8 @@ void BM_SignalsThroughAPass(benchmark::State& state) {
     auto hub = std::make_shared<Signaler>();
     std::int64_t delivered = 0;
     for (const auto& code : all)
-        hub->listen(code, {{&delivered, code}, code,
-                           [&delivered](const SignalArgs&) { ++delivered; }, {}});
+        hub->listen(
+            code, {{&delivered, code}, code, [&delivered](const SignalArgs&) { ++delivered; }, {}});
     hub->process_queue();
     for (auto _ : state) {
         for (int i = 0; i < signals; ++i)

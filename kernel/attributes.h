@@ -5,6 +5,8 @@
 //
 // Attributes are written from the GUI thread and read on scheduler threads, so every read and
 // write takes a lock: the bag's for the name table, the attribute's own for its value.
+#include "kernel/base/value.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,8 +17,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "kernel/base/value.h"
 
 namespace vantrel {
 
@@ -38,7 +38,8 @@ public:
 // written by name is what the handle reads next.
 class AttributeSlot {
 public:
-    explicit AttributeSlot(Value value = {}) : value_(std::move(value)) {}
+    explicit AttributeSlot(Value value = {})
+        : value_(std::move(value)) {}
 
     Value load() const {
         std::lock_guard lock(mutex_);
@@ -89,9 +90,8 @@ template <> inline std::optional<std::string> value_as<std::string>(const Value&
 template <> std::optional<Color> value_as<Color>(const Value& value);
 
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> &&
-             !std::is_same_v<T, std::int64_t>)
-std::optional<T> value_as(const Value& value) {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+         !std::is_same_v<T, std::int64_t>) std::optional<T> value_as(const Value& value) {
     auto i = value.to_int();
     if (!i || !std::in_range<T>(*i))
         return std::nullopt;
@@ -109,7 +109,8 @@ template <class T> constexpr ValueType value_type_of() {
     else if constexpr (std::is_same_v<T, Color>)
         return ValueType::Color;
     else {
-        static_assert(std::is_same_v<T, std::string>, "settings are bool, integer, real, text or Color");
+        static_assert(std::is_same_v<T, std::string>,
+                      "settings are bool, integer, real, text or Color");
         return ValueType::Text;
     }
 }
@@ -121,7 +122,8 @@ template <class T> class Setting {
 public:
     Setting() = default;
     Setting(std::shared_ptr<AttributeSlot> slot, T fallback)
-        : slot_(std::move(slot)), fallback_(std::move(fallback)) {}
+        : slot_(std::move(slot))
+        , fallback_(std::move(fallback)) {}
 
     T get() const {
         if (!slot_)

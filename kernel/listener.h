@@ -3,6 +3,8 @@
 // owner and a tag): listening twice with one key makes two calls per message, unlisten removes
 // one. Its owner may die while a removal still waits for the next delivery pass, so a listener
 // carries a weak guard and delivery skips it once the guarded object is gone.
+#include "kernel/base/value.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,8 +12,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "kernel/base/value.h"
 
 namespace vantrel {
 

@@ -1,12 +1,12 @@
 #pragma once
 // A settings store in memory, for tests and headless runs. It keeps texts as the file store
 // does, so the same coercions apply, and lists groups and entries in insertion order.
+#include "kernel/base/ordered_map.h"
+#include "kernel/settings_store.h"
+
 #include <memory>
 #include <mutex>
 #include <string>
-
-#include "kernel/base/ordered_map.h"
-#include "kernel/settings_store.h"
 
 namespace vantrel {
 

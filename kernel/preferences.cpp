@@ -6,7 +6,9 @@
 namespace vantrel {
 namespace {
 
-bool is_private(std::string_view name) { return !name.empty() && name.front() == '_'; }
+bool is_private(std::string_view name) {
+    return !name.empty() && name.front() == '_';
+}
 
 // The declared type a stored value is read back with, or nothing for values that are not
 // stored (lists, objects, bytes, functions, nothing).
@@ -79,10 +81,16 @@ std::shared_ptr<SettingsStore> Preferences::store() const {
     return nullptr;
 }
 
-Preferences& Preferences::root() { return root_ ? *root_ : *this; }
-const Preferences& Preferences::root() const { return root_ ? *root_ : *this; }
+Preferences& Preferences::root() {
+    return root_ ? *root_ : *this;
+}
+const Preferences& Preferences::root() const {
+    return root_ ? *root_ : *this;
+}
 
-std::string Preferences::group_path() const { return path_.value_or(std::string()); }
+std::string Preferences::group_path() const {
+    return path_.value_or(std::string());
+}
 
 std::string Preferences::entry_path(std::string_view key) const {
     return join_setting_path(group_path(), key);
@@ -232,7 +240,9 @@ void Preferences::set_attrib_keys() {
             attributes_.set(name, Value());
 }
 
-std::vector<std::string> Preferences::attribute_names() const { return attributes_.names(); }
+std::vector<std::string> Preferences::attribute_names() const {
+    return attributes_.names();
+}
 
 std::optional<Value> Preferences::get_attr(std::string_view name) const {
     return attributes_.get(name);

@@ -10,17 +10,17 @@
 //
 // Encodings: texts as text; whole numbers and booleans as integers (true 1, false 0); reals as
 // floating point; colours as their packed integer.
+#include "kernel/attributes.h"
+#include "kernel/base/ordered_map.h"
+#include "kernel/base/value.h"
+#include "kernel/settings_store.h"
+
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "kernel/attributes.h"
-#include "kernel/base/ordered_map.h"
-#include "kernel/base/value.h"
-#include "kernel/settings_store.h"
 
 namespace vantrel {
 

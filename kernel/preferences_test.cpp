@@ -1,11 +1,9 @@
+#include "kernel/base/textform.h"
+#include "kernel/memory_store.h"
 #include "kernel/preferences.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
-
-#include "kernel/base/textform.h"
-#include "kernel/memory_store.h"
 
 namespace vantrel {
 namespace {
@@ -37,26 +35,60 @@ TEST(Preferences, SettingTakesExistingValueThenStoreThenDefaultThenZero) {
     const Row rows[] = {
         {"no store: the default", false, {}, ValueType::Int, "bed_width", 310, 310},
         {"no store and no default: nothing", false, {}, ValueType::Int, "language", {}, {}},
-        {"stored entry wins over the default", true, {{"1/bed_width", "280"}},
-         ValueType::Int, "bed_width", 310, 280},
+        {"stored entry wins over the default",
+         true,
+         {{"1/bed_width", "280"}},
+         ValueType::Int,
+         "bed_width",
+         310,
+         280},
         {"missing entry without default: zero", true, {}, ValueType::Int, "language", {}, 0},
         {"missing real without default: 0.0", true, {}, ValueType::Real, "speed", {}, 0.0},
         {"missing text without default: empty", true, {}, ValueType::Text, "label", {}, ""},
         {"missing bool without default: false", true, {}, ValueType::Bool, "autohome", {}, false},
-        {"missing colour without default: colour 0", true, {}, ValueType::Color, "tint", {},
+        {"missing colour without default: colour 0",
+         true,
+         {},
+         ValueType::Color,
+         "tint",
+         {},
          Color{0}},
-        {"another device's entry is not ours", true, {{"2/bed_width", "280"}},
-         ValueType::Int, "bed_width", 310, 310},
-        {"private key never reads the store", true, {{"1/_tmp", "stored"}}, ValueType::Text,
-         "_tmp", "x", "x"},
-        {"private key without default: nothing", true, {{"1/_tmp", "stored"}}, ValueType::Text,
-         "_tmp", {}, {}},
-        {"stored 1 is true", true, {{"1/autohome", "1"}}, ValueType::Bool, "autohome", false,
-         true},
-        {"colour above 2^31", true, {{"1/tint", "4279312947"}}, ValueType::Color, "tint", {},
+        {"another device's entry is not ours",
+         true,
+         {{"2/bed_width", "280"}},
+         ValueType::Int,
+         "bed_width",
+         310,
+         310},
+        {"private key never reads the store",
+         true,
+         {{"1/_tmp", "stored"}},
+         ValueType::Text,
+         "_tmp",
+         "x",
+         "x"},
+        {"private key without default: nothing",
+         true,
+         {{"1/_tmp", "stored"}},
+         ValueType::Text,
+         "_tmp",
+         {},
+         {}},
+        {"stored 1 is true", true, {{"1/autohome", "1"}}, ValueType::Bool, "autohome", false, true},
+        {"colour above 2^31",
+         true,
+         {{"1/tint", "4279312947"}},
+         ValueType::Color,
+         "tint",
+         {},
          Color{0xFF112233}},
-        {"colour written as a signed 32-bit number", true, {{"1/tint", "-1"}}, ValueType::Color,
-         "tint", {}, Color{0xFFFFFFFF}},
+        {"colour written as a signed 32-bit number",
+         true,
+         {{"1/tint", "-1"}},
+         ValueType::Color,
+         "tint",
+         {},
+         Color{0xFFFFFFFF}},
     };
     for (const auto& row : rows) {
         Settings s(row.with_store);
@@ -103,8 +135,8 @@ TEST(Preferences, FlushWritesPublicValuesInTheirEncodings) {
     s.device.flush();
 
     const std::pair<const char*, const char*> stored[] = {
-        {"1/autohome", "1"},     {"1/rotary", "0"},        {"1/bed_width", "280"},
-        {"1/speed", "600.0"},    {"1/step", "0.1"},        {"1/label", "a=b [c]"},
+        {"1/autohome", "1"},      {"1/rotary", "0"},       {"1/bed_width", "280"},
+        {"1/speed", "600.0"},     {"1/step", "0.1"},       {"1/label", "a=b [c]"},
         {"1/tint", "4279312947"}, {"1/unregistered", "7"},
     };
     for (const auto& [path, text] : stored)
@@ -247,8 +279,13 @@ TEST(Preferences, LoadPersistentObjectZeroesFieldsMissingFromTheGroup) {
     auto group = s.kernel.derive("operations/0");
     group.load_persistent_object(operation);
     const std::pair<const char*, Value> expected[] = {
-        {"speed", 12.5}, {"power", 0},      {"label", ""},   {"on", false},
-        {"color", Color{0}}, {"_id", 9}, {"points", Value::list({1})},
+        {"speed", 12.5},
+        {"power", 0},
+        {"label", ""},
+        {"on", false},
+        {"color", Color{0}},
+        {"_id", 9},
+        {"points", Value::list({1})},
     };
     for (const auto& [name, value] : expected)
         EXPECT_EQ(operation.get_attr(name), value) << name;

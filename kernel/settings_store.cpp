@@ -1,10 +1,10 @@
 #include "kernel/settings_store.h"
 
-#include <charconv>
-#include <fmt/format.h>
-
 #include "kernel/base/output.h"
 #include "kernel/base/textform.h"
+
+#include <charconv>
+#include <fmt/format.h>
 
 namespace vantrel {
 namespace {

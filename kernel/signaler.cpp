@@ -1,11 +1,11 @@
 #include "kernel/signaler.h"
 
-#include <algorithm>
-#include <fmt/format.h>
-
 #include "kernel/base/exception_hook.h"
 #include "kernel/base/output.h"
 #include "kernel/device.h"
+
+#include <algorithm>
+#include <fmt/format.h>
 
 namespace vantrel {
 
@@ -16,7 +16,8 @@ std::string device_signal_code(int uid, std::string_view code) {
 }
 
 Signaler::Signaler(const Clock& clock)
-    : Module("Signaler", [this] { delegate_messages(); }, 0.05, std::nullopt, clock) {}
+    : Module(
+          "Signaler", [this] { delegate_messages(); }, 0.05, std::nullopt, clock) {}
 
 Signaler::Signaler(Device& opener)
     : Signaler(opener.clock()) {}
@@ -152,7 +153,8 @@ void Signaler::process_queue() {
         if (any_gone) {
             std::lock_guard lock(listeners_mutex_);
             if (auto* list = listeners_.find(code))
-                std::erase_if(*list, [](const Listener& l) { return l.guard && l.guard->expired(); });
+                std::erase_if(*list,
+                              [](const Listener& l) { return l.guard && l.guard->expired(); });
         }
         std::lock_guard lock(queue_mutex_);
         last_messages_.set(code, values);

@@ -6,6 +6,10 @@
 //
 // listen and unlisten wait for the next pass too; the pass applies the adds (a new listener
 // first gets the code's last message), then the removals, then the messages.
+#include "kernel/base/ordered_map.h"
+#include "kernel/listener.h"
+#include "kernel/module.h"
+
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -15,10 +19,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "kernel/base/ordered_map.h"
-#include "kernel/listener.h"
-#include "kernel/module.h"
 
 namespace vantrel {
 

@@ -1,13 +1,11 @@
-#include "kernel/signaler.h"
-
-#include <gtest/gtest.h>
-
-#include <stdexcept>
-#include <thread>
-
 #include "kernel/base/exception_hook.h"
 #include "kernel/base/textform.h"
 #include "kernel/device.h"
+#include "kernel/signaler.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <thread>
 
 namespace vantrel {
 namespace {
@@ -51,7 +49,8 @@ TEST_F(SignalerTest, DeliveryRules) {
     auto signal = [](int v) { return [v](Signaler& s, Calls&) { s.signal("code", {v}); }; };
     const Row rows[] = {
         {"two signals in one interval: only the second",
-         {listen("a"), [](Signaler& s, Calls&) {
+         {listen("a"),
+          [](Signaler& s, Calls&) {
               s.signal("code", {1});
               s.signal("code", {2});
           }},
@@ -120,9 +119,8 @@ TEST_F(SignalerTest, UnlistenOfAStrangerPrintsTheValueErrorLine) {
     hub->unlisten("never", {&calls, "stranger"});
     testing::internal::CaptureStdout();
     pass();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Value error removing: [Console.on_x]  code\n"
-              "Value error removing: []  never\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Value error removing: [Console.on_x]  code\n"
+                                                      "Value error removing: []  never\n");
     EXPECT_EQ(hub->listener_names("code"), std::vector<std::string>{"Console.on_x"});
 }
 
@@ -132,8 +130,10 @@ TEST_F(SignalerTest, ThrowingListenerIsReportedAndNeverStopsDeliveries) {
         reports.push_back(std::string(context) + ": " + exception_text(e));
     });
     Calls calls;
-    hub->listen("code", {{&calls, "bad"}, "Bad.on_code",
-                         [](const SignalArgs&) { throw std::runtime_error("boom"); }, {}});
+    hub->listen("code", {{&calls, "bad"},
+                         "Bad.on_code",
+                         [](const SignalArgs&) { throw std::runtime_error("boom"); },
+                         {}});
     hub->listen("code", calls.listener("good"));
     hub->listen("next", calls.listener("next"));
     hub->signal("code", {1});
@@ -174,10 +174,13 @@ TEST_F(SignalerTest, ListenerOfAGoneOwnerIsSkippedAndDropped) {
 
 TEST_F(SignalerTest, ListenersMaySignalAndListenDuringAPass) {
     Calls calls;
-    hub->listen("first", {{&calls, "relay"}, "relay", [&](const SignalArgs& args) {
+    hub->listen("first", {{&calls, "relay"},
+                          "relay",
+                          [&](const SignalArgs& args) {
                               hub->signal("second", args);
                               hub->listen("second", calls.listener("late"));
-                          }, {}});
+                          },
+                          {}});
     hub->signal("first", {7});
     pass();
     EXPECT_TRUE(calls.seen.empty());
@@ -205,8 +208,8 @@ TEST_F(SignalerTest, ShutdownWarnsOfListenersLeftAndForgetsThem) {
     pass();
     hub->shutdown(*channels.channel_open("shutdown"));
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"WARNING: Listener 'spooler;queue' still "
-                                                         "registered to [Spooler.on_queue, "
-                                                         "Jobs.on_queue]."});
+                                                        "registered to [Spooler.on_queue, "
+                                                        "Jobs.on_queue]."});
     EXPECT_EQ(hub->last_signal("spooler;queue"), std::nullopt);
     EXPECT_TRUE(hub->listener_names("spooler;queue").empty());
 }
@@ -242,7 +245,8 @@ TEST_F(SignalerTest, OnTheKernelDeviceSignalsArrivePrefixedThroughItsJob) {
 TEST_F(SignalerTest, SignalsFromManyThreadsWhilePassesRun) {
     std::atomic<int> delivered{0};
     hub->set_run_later({}); // passes run on the calling thread, as without the GUI
-    hub->listen("position", {{this, "count"}, "count", [&](const SignalArgs&) { ++delivered; }, {}});
+    hub->listen("position",
+                {{this, "count"}, "count", [&](const SignalArgs&) { ++delivered; }, {}});
     std::vector<std::thread> producers;
     for (int t = 0; t < 4; ++t)
         producers.emplace_back([&, t] {

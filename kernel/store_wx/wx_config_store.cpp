@@ -1,5 +1,7 @@
 #include "kernel/store_wx/wx_config_store.h"
 
+#include "kernel/base/errors.h"
+
 #include <cstdlib>
 #include <fmt/format.h>
 #include <fstream>
@@ -8,14 +10,16 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include "kernel/base/errors.h"
-
 namespace vantrel {
 namespace {
 
-wxString to_wx(std::string_view text) { return wxString::FromUTF8(text.data(), text.size()); }
+wxString to_wx(std::string_view text) {
+    return wxString::FromUTF8(text.data(), text.size());
+}
 
-std::string from_wx(const wxString& text) { return text.utf8_string(); }
+std::string from_wx(const wxString& text) {
+    return text.utf8_string();
+}
 
 // wx paths are absolute from "/"; ours have no leading "/".
 wxString wx_path(std::string_view path) {
@@ -63,9 +67,9 @@ WxConfigStore::WxConfigStore(std::filesystem::path file,
     check_lines();
     // wx reports unreadable lines through its log; check_lines has said which ones.
     wxLogNull quiet;
-    impl_->config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString,
-                                                   to_wx(file_.string()), wxEmptyString,
-                                                   wxCONFIG_USE_LOCAL_FILE);
+    impl_->config =
+        std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, to_wx(file_.string()),
+                                       wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     impl_->config->SetUmask(0077);
     // A text holding "$HOME" or "${x}" must come back as it was written.
     impl_->config->SetExpandEnvVars(false);
@@ -192,7 +196,9 @@ bool WxConfigStore::delete_group(std::string_view group) {
     return impl_->config->DeleteGroup(at);
 }
 
-void WxConfigStore::delete_all() { delete_group(""); }
+void WxConfigStore::delete_all() {
+    delete_group("");
+}
 
 void WxConfigStore::flush() {
     bool saved;

@@ -3,12 +3,12 @@
 // no display needed). Groups are [1], [keymap], [operations/0]; entry names with blanks or
 // "=" are escaped by wx. Every call names its absolute path and runs under the store's mutex;
 // wx's own current path is only moved inside a listing and put back at once.
+#include "kernel/settings_store.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
-
-#include "kernel/settings_store.h"
 
 namespace vantrel {
 

@@ -1,15 +1,13 @@
+#include "kernel/preferences.h"
 #include "kernel/store_wx/wx_config_store.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "kernel/preferences.h"
 
 namespace vantrel {
 namespace {
@@ -75,9 +73,9 @@ TEST_F(WxConfigStoreTest, DeviceFlushWritesAnIniFileAtHome) {
     auto lines = file_lines(file);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "language=2") << "root entries come before any group";
-    for (const char* line : {"[1]", "bed_width=280", "autohome=1", "tint=4279312947", "[keymap]",
-                             "control\\+a=element * select", "alt\\ x\\=y=home",
-                             "[operations/0]", "speed=12.5"})
+    for (const char* line :
+         {"[1]", "bed_width=280", "autohome=1", "tint=4279312947", "[keymap]",
+          "control\\+a=element * select", "alt\\ x\\=y=home", "[operations/0]", "speed=12.5"})
         EXPECT_TRUE(has_line(lines, line)) << line << "\n" << file_text(file);
     EXPECT_EQ(file_text(file).find("_tmp"), std::string::npos);
 
