@@ -77,6 +77,15 @@ TEST_F(InterpreterTest, SquareIsOneWritePerPieceAndEchoedUnshifted) {
     EXPECT_EQ(echo[14], "!PG;");
 }
 
+TEST_F(InterpreterTest, SquareWithoutOvercutsHasNoSpurs) {
+    device->set_angle_value(0.0);
+    device->set_close_value(0.0);
+    use_square_bounds();
+    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    run_job();
+    EXPECT_EQ(recording->text(), golden("square_no_overcut.hpgl"));
+}
+
 TEST_F(InterpreterTest, EmptyStoreGivesOriginZeroAndKeepsNothing) {
     spool(cut_job(shape_object(square_path()), 1000, 1000));
     run_job();
