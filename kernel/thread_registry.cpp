@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 #include <pthread.h>
+
+#include <cstdlib>
 #include <vector>
 
 namespace vantrel {
@@ -79,8 +81,35 @@ void ThreadHandle::mark_finished() {
 
 ThreadRegistry& ThreadRegistry::instance() {
     // Never destroyed: threads still ending after main returns must find it.
-    static ThreadRegistry* registry = new ThreadRegistry;
+    static ThreadRegistry* registry = [] {
+        auto* r = new ThreadRegistry;
+        std::atexit([] { ThreadRegistry::instance().reap_finished(); });
+        return r;
+    }();
     return *registry;
+}
+
+std::vector<std::thread> ThreadRegistry::take_finished() {
+    std::vector<std::thread> ended;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->handle->finished() && it->thread.get_id() != std::this_thread::get_id()) {
+            ended.push_back(std::move(it->thread));
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return ended;
+}
+
+void ThreadRegistry::reap_finished() {
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard lock(mutex_);
+        ended = take_finished();
+    }
+    for (auto& t : ended)
+        t.join();
 }
 
 void ThreadRegistry::start(const std::shared_ptr<ThreadHandle>& handle,
@@ -89,14 +118,7 @@ void ThreadRegistry::start(const std::shared_ptr<ThreadHandle>& handle,
     {
         std::lock_guard lock(mutex_);
         // Join what has ended on the way, so a long run of short threads does not pile up.
-        for (auto it = entries_.begin(); it != entries_.end();) {
-            if (it->handle->finished() && it->thread.get_id() != std::this_thread::get_id()) {
-                ended.push_back(std::move(it->thread));
-                it = entries_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        ended = take_finished();
         std::thread thread([handle, body = std::move(body)]() mutable {
             handle->mark_started();
             pthread_setname_np(pthread_self(), handle->name().substr(0, 15).c_str());

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vantrel {
 
@@ -65,11 +66,15 @@ public:
     // Joins every thread, also those started while waiting; the calling thread itself, when
     // it is one of them, is skipped.
     void wait_all();
+    // Joins the threads that have already ended, without waiting for any other. Also runs at
+    // exit, for programs and tests that end without wait_all.
+    void reap_finished();
     // Threads started and not yet joined.
     std::size_t count() const;
 
 private:
     ThreadRegistry() = default;
+    std::vector<std::thread> take_finished();
     struct Entry {
         std::shared_ptr<ThreadHandle> handle;
         std::thread thread;
