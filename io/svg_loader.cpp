@@ -1,0 +1,181 @@
+// SVGLoader: any SVG document into elements in scene units, with the operations and the note
+// of the program's own files.
+#include "io/svg_format.h"
+#include "kernel/channels.h"
+#include "kernel/device.h"
+#include "kernel/elements/elemental.h"
+#include "platform/svg/document.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fmt/format.h>
+#include <system_error>
+
+namespace vantrel::io {
+namespace {
+
+using elements::Element;
+using elements::ElementPtr;
+using elements::LaserOperation;
+using elements::OperationPtr;
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+double ppi_of(const elements::LoadOptions& options) {
+    const double p = options.svg_ppi.value_or(saved_ppi);
+    return (std::isfinite(p) && p > 0.0) ? p : saved_ppi;
+}
+
+std::int64_t int_setting(Device& kernel, std::string_view key, std::int64_t fallback) {
+    return kernel.setting(ValueType::Int, key, Value(fallback)).to_int().value_or(fallback);
+}
+
+// A new operation with its defaults, every field the element names converted by the field's
+// type; a value that does not read keeps the default. The store's flags are not read back.
+OperationPtr operation_of(const svg::Node& node) {
+    auto op = LaserOperation::make();
+    for (const auto& name : op->attribute_names()) {
+        if (name.starts_with('_') || name == "selected" || name == "emphasized" ||
+            name == "highlighted")
+            continue;
+        const auto text = node.values.find(name);
+        if (!text)
+            continue;
+        const auto current = op->get_attr(name);
+        if (current && current->is_bool()) {
+            const std::string t = lower(*text);
+            op->set_attr(name, Value(t == "true" || t == "1"));
+        } else {
+            op->set_keyword(name, Value(std::string(*text)));
+        }
+    }
+    return op;
+}
+
+void take_common(Element& e, const svg::Node& node) {
+    e.values = node.values.to_map();
+    if (!node.id.empty())
+        e.values["id"] = node.id;
+    e.stroke = node.stroke;
+    e.fill = node.fill;
+}
+
+ElementPtr element_of(svg::Node& node) {
+    switch (node.kind) {
+    case svg::NodeKind::path: {
+        if (node.path.empty())
+            return nullptr;
+        auto e = Element::make(node.path.transformed(node.transform));
+        take_common(*e, node);
+        e->stroke_width = node.transformed_stroke_width();
+        return e;
+    }
+    case svg::NodeKind::text: {
+        if (!node.text || node.text->text.empty())
+            return nullptr;
+        const svg::TextContent& t = *node.text;
+        auto e = Element::make(elements::TextPayload{t.text, t.x, t.y, t.font_size, t.font_family,
+                                                     t.font_weight, t.font_style, t.anchor});
+        e->matrix = node.transform;
+        take_common(*e, node);
+        e->stroke_width = node.transformed_stroke_width();
+        return e;
+    }
+    case svg::NodeKind::image: {
+        if (!node.picture || node.picture->empty())
+            return nullptr;
+        auto e = Element::make(elements::ImagePayload{
+            std::make_shared<const image::Image>(std::move(*node.picture)), std::nullopt});
+        e->matrix = node.transform;
+        take_common(*e, node);
+        e->stroke_width = node.transformed_stroke_width();
+        return e;
+    }
+    case svg::NodeKind::generic:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<elements::FileType> SvgLoader::load_types() const {
+    return {{"Scalable Vector Graphics", {"svg"}, "image/svg+xml"}};
+}
+
+elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::path& path,
+                                      const elements::LoadOptions& options) const {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return elements::FileNotFound{};
+    const double ppi = ppi_of(options);
+    const double scale = 1000.0 / ppi;
+
+    svg::ReadOptions read;
+    read.ppi = ppi;
+    read.outer_transform = geom::Matrix::scaling(scale, scale);
+    read.viewport_width = {double(int_setting(kernel, "bed_width", 310)), geom::LengthUnit::Mm};
+    read.viewport_height = {double(int_setting(kernel, "bed_height", 210)), geom::LengthUnit::Mm};
+    read.current_color = "none";
+
+    svg::Document doc;
+    try {
+        doc = svg::read_svg_file(path, read);
+    } catch (const svg::ReadError& error) {
+        // The store names the file once; the reason carries the position.
+        const std::string where =
+            error.line() > 0 ? fmt::format("line {}, column {}: ", error.line(), error.column())
+                             : std::string();
+        throw elements::FileError(path.string(), where + error.message());
+    }
+    if (options.channel)
+        for (const auto& warning : doc.warnings)
+            (*options.channel)(warning);
+
+    elements::LoadResult result;
+    result.pathname = path.string();
+    result.basename = path.filename().string();
+    std::optional<geom::BBox> extent;
+    result.elements.reserve(doc.nodes.size());
+    for (svg::Node& node : doc.nodes) {
+        if (node.kind == svg::NodeKind::generic) {
+            if (node.tag == "note")
+                result.note = std::string(node.values.get("text"));
+            else if (node.tag == "operation") {
+                if (!result.ops)
+                    result.ops.emplace();
+                result.ops->push_back(operation_of(node));
+            }
+            continue;
+        }
+        auto e = element_of(node);
+        if (!e)
+            continue;
+        if (auto box = elements::Elemental::bounding_box(*e)) {
+            if (!extent)
+                extent = *box;
+            else
+                extent->include(*box);
+        }
+        result.elements.push_back(std::move(e));
+    }
+    // max_y starts at 0 and min_y at 99999, as the plot origin has always been taken; a
+    // design with nothing drawable has no extent at all and moves no origin.
+    if (extent)
+        result.extent = elements::YExtent{std::min(99999.0, extent->min_y),
+                                          std::max(0.0, extent->max_y)};
+    return result;
+}
+
+void register_svg_loader(Device& kernel) {
+    kernel.register_class("load", "SVGLoader",
+                          elements::loader_entry("SVGLoader", std::make_shared<SvgLoader>()));
+}
+
+} // namespace vantrel::io
