@@ -1,0 +1,128 @@
+// Reading documents: the program's own file (operations, note, flags not read back), a
+// drawing program's export with class styles, switch, use and a hidden group, the pixels per
+// inch, and a malformed document that fails naming the file and position.
+#include "io/svg_format.h"
+#include "kernel/elements/test_support.h"
+
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace vantrel::io {
+namespace {
+
+using namespace elements;
+using namespace elements::testing;
+using ::testing::HasSubstr;
+
+const std::filesystem::path data = VANTREL_TESTDATA;
+
+class SvgLoaderTest : public StoreTest {
+protected:
+    SvgLoaderTest() { register_svg_loader(*kernel); }
+    LoadResult load(const std::filesystem::path& p, std::optional<double> ppi = std::nullopt) {
+        auto outcome = SvgLoader().load(*kernel, p, LoadOptions{ppi, nullptr});
+        EXPECT_TRUE(std::holds_alternative<LoadResult>(outcome));
+        return std::get<LoadResult>(std::move(outcome));
+    }
+};
+
+TEST_F(SvgLoaderTest, OwnFileGivesOperationsNoteAndElements) {
+    auto r = load(data / "own_project.svg");
+    ASSERT_TRUE(r.note);
+    EXPECT_EQ(*r.note, "Gr\xc3\xb6\xc3\x9f" "e \xe2\x9c\x93");
+    ASSERT_TRUE(r.ops);
+    ASSERT_EQ(r.ops->size(), 2u);
+    const auto& cut = *(*r.ops)[0];
+    EXPECT_EQ(cut.color, geom::Color::from_rgb(0xff, 0, 0, 0x80));
+    EXPECT_EQ(cut.speed, 35.0);
+    EXPECT_EQ(cut.power, 750.5);
+    EXPECT_EQ(cut.passes, 3);
+    EXPECT_TRUE(cut.passes_custom);
+    EXPECT_TRUE(cut.dratio_custom);
+    EXPECT_FALSE(cut.output);
+    EXPECT_FALSE(cut.deco.selected) << "the store's flags are not read back";
+    EXPECT_FALSE(cut.deco.emphasized);
+    const auto& engrave = *(*r.ops)[1];
+    EXPECT_EQ(engrave.operation, "Engrave");
+    EXPECT_EQ(engrave.speed, 20.0) << "a value that does not read keeps the default";
+    EXPECT_EQ(engrave.passes, 1);
+
+    ASSERT_EQ(r.elements.size(), 2u);
+    const Element& square = *r.elements[0];
+    EXPECT_EQ(square.values.at("id"), "square");
+    EXPECT_TRUE(square.values.contains("vantrel"));
+    EXPECT_EQ(*square.stroke, red);
+    EXPECT_FALSE(square.stroke_width);
+    const auto box = square.path()->bbox();
+    EXPECT_NEAR(box.max_x, 1000.0, 1e-9);
+    EXPECT_NEAR(box.max_y, 1000.0, 1e-9);
+    const Element& curve = *r.elements[1];
+    EXPECT_NEAR(*curve.stroke_width, 10.0, 1e-9);
+    EXPECT_EQ(curve.fill->alpha(), 128);
+    EXPECT_EQ(curve.values.at("speed"), "20");
+    ASSERT_TRUE(r.extent);
+    EXPECT_NEAR(r.extent->max_y, 1000.0, 1e-9);
+    EXPECT_NEAR(r.extent->min_y, 0.0, 1e-9);
+}
+
+TEST_F(SvgLoaderTest, LowerPixelsPerInchScalesUp) {
+    auto r = load(data / "own_project.svg", 72.0);
+    EXPECT_NEAR(r.elements[0]->path()->bbox().max_x, 1000.0 * 96 / 72, 1e-6);
+    // 0 counts as 96.
+    EXPECT_NEAR(load(data / "own_project.svg", 0.0).elements[0]->path()->bbox().max_x, 1000.0,
+                1e-9);
+}
+
+TEST_F(SvgLoaderTest, DrawingExportHonoursEveryStroke) {
+    auto r = load(data / "drawing_export.svg");
+    EXPECT_FALSE(r.ops);
+    EXPECT_FALSE(r.note);
+    std::vector<std::string> strokes;
+    int paths = 0, texts = 0, images = 0;
+    for (const auto& e : r.elements) {
+        paths += e->is_path();
+        texts += e->is_text();
+        images += e->is_image();
+        if (e->is_path())
+            strokes.push_back(e->stroke ? e->stroke->to_text() : "absent");
+    }
+    EXPECT_EQ(paths, 5) << "rect, circle, polyline, path, the line through use; hidden skipped";
+    EXPECT_EQ(texts, 1);
+    EXPECT_EQ(images, 1);
+    EXPECT_EQ(strokes, (std::vector<std::string>{"#ff0000", "#0000ff", "#ff0000", "#0000ff",
+                                                 "#ff0000"}));
+    EXPECT_NEAR(*r.elements[1]->stroke_width, 2 * 1000.0 / 96, 1e-9);
+    EXPECT_EQ(r.elements[5]->text()->text, "Label");
+    // The 1 x 1 picture scaled 9.6 user units: 100 scene units.
+    auto box = Elemental::bounding_box(*r.elements[6]);
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(box->max_x, 100.0, 1e-9);
+}
+
+TEST_F(SvgLoaderTest, MalformedDocumentFailsWithPositionAndStoreUnchanged) {
+    store->add_elem(square(0, 0, 5));
+    store->set_note(std::string("kept"));
+    try {
+        store->load(data / "malformed.svg");
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("malformed.svg"));
+        EXPECT_THAT(error.what(), HasSubstr("line "));
+    }
+    EXPECT_EQ(store->count_elems(), 1u);
+    EXPECT_EQ(store->note(), "kept");
+}
+
+TEST_F(SvgLoaderTest, MissingAndEmptyFiles) {
+    EXPECT_FALSE(store->load(data / "no_such_file.svg"));
+    const auto empty = std::filesystem::path(::testing::TempDir()) / "io_empty.svg";
+    std::ofstream(empty) << R"(<svg xmlns="http://www.w3.org/2000/svg"><text> </text></svg>)";
+    auto r = load(empty);
+    EXPECT_TRUE(r.elements.empty());
+    EXPECT_FALSE(r.extent) << "nothing drawable moves no plot origin";
+    std::filesystem::remove(empty);
+}
+
+} // namespace
+} // namespace vantrel::io
