@@ -1,0 +1,111 @@
+// Load, save, load: the same elements, operations and note over varied documents.
+#include "io/svg_format.h"
+#include "kernel/elements/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel::io {
+namespace {
+
+using namespace elements;
+
+const std::filesystem::path data = VANTREL_TESTDATA;
+
+void expect_near(double a, double b, const char* what) {
+    EXPECT_NEAR(a, b, 1e-9 * std::max(1.0, std::fabs(a))) << what;
+}
+
+void expect_same_matrix(const geom::Matrix& a, const geom::Matrix& b) {
+    expect_near(a.a, b.a, "a");
+    expect_near(a.b, b.b, "b");
+    expect_near(a.c, b.c, "c");
+    expect_near(a.d, b.d, "d");
+    expect_near(a.e, b.e, "e");
+    expect_near(a.f, b.f, "f");
+}
+
+void expect_same(const Element& a, const Element& b) {
+    EXPECT_EQ(a.payload.index(), b.payload.index());
+    EXPECT_EQ(a.stroke, b.stroke);
+    EXPECT_EQ(a.fill, b.fill);
+    ASSERT_EQ(a.stroke_width.has_value(), b.stroke_width.has_value());
+    if (a.stroke_width)
+        expect_near(*a.stroke_width, *b.stroke_width, "stroke width");
+    auto id = [](const Element& e) {
+        auto it = e.values.find("id");
+        return it == e.values.end() ? std::string() : it->second;
+    };
+    EXPECT_EQ(id(a), id(b));
+    EXPECT_TRUE(b.values.contains("vantrel")) << "our own files mark every element";
+    expect_same_matrix(a.matrix, b.matrix);
+    if (a.path()) {
+        const auto& pa = a.path()->segments();
+        const auto& pb = b.path()->segments();
+        ASSERT_EQ(pa.size(), pb.size());
+        // Path data text is not bit-exact for arcs under rotation: 1e-5 scene units is
+        // 10 nano-inches.
+        const auto ba = a.path()->bbox(), bb = b.path()->bbox();
+        EXPECT_NEAR(ba.min_x, bb.min_x, 1e-5);
+        EXPECT_NEAR(ba.min_y, bb.min_y, 1e-5);
+        EXPECT_NEAR(ba.max_x, bb.max_x, 1e-5);
+        EXPECT_NEAR(ba.max_y, bb.max_y, 1e-5);
+    } else if (a.text()) {
+        const auto &ta = *a.text(), &tb = *b.text();
+        EXPECT_EQ(ta.text, tb.text);
+        expect_near(ta.x, tb.x, "text x");
+        expect_near(ta.y, tb.y, "text y");
+        expect_near(ta.font_size, tb.font_size, "font size");
+        EXPECT_EQ(ta.font_family, tb.font_family);
+        EXPECT_EQ(ta.font_style, tb.font_style);
+        EXPECT_EQ(ta.anchor, tb.anchor);
+    } else {
+        EXPECT_TRUE(a.image()->image->same_pixels(*b.image()->image));
+    }
+}
+
+class SvgRoundTripTest : public ::testing::TestWithParam<const char*> {};
+
+struct Store {
+    Store() {
+        register_elemental(*kernel);
+        register_svg_loader(*kernel);
+        register_svg_writer(*kernel);
+        store = kernel->using_as<Elemental>("module", Elemental::instance_name);
+    }
+    std::shared_ptr<Device> kernel = std::make_shared<Device>(nullptr, 0, nullptr);
+    std::shared_ptr<Elemental> store;
+};
+
+TEST_P(SvgRoundTripTest, LoadSaveLoadKeepsEverything) {
+    Store first, second;
+    ASSERT_TRUE(first.store->load(data / GetParam()));
+    const auto saved = std::filesystem::path(::testing::TempDir()) / "io_round_trip.svg";
+    ASSERT_TRUE(first.store->save(saved));
+    ASSERT_TRUE(second.store->load(saved));
+    std::filesystem::remove(saved);
+
+    const auto a = first.store->elems(), b = second.store->elems();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(i);
+        expect_same(*a[i], *b[i]);
+    }
+    EXPECT_EQ(first.store->note(), second.store->note());
+    const auto oa = first.store->ops(), ob = second.store->ops();
+    ASSERT_EQ(oa.size(), ob.size());
+    for (std::size_t i = 0; i < oa.size(); ++i)
+        for (const auto& name : oa[i]->attribute_names())
+            if (!name.starts_with('_'))
+                EXPECT_EQ(oa[i]->get_attr(name), ob[i]->get_attr(name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SvgRoundTripTest,
+                         ::testing::Values("own_project.svg", "drawing_export.svg",
+                                           "texts_and_groups.svg"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+} // namespace
+} // namespace vantrel::io
