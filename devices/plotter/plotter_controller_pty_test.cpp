@@ -14,6 +14,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr auto stop_bound = 4s; // sanitizers slow every step of the sender
+#else
+constexpr auto stop_bound = 2s;
+#endif
+
 const std::string square_hpgl = "IN;PA;PU0,0;PD0,0,0,0,0,2000,0,2014,14,2000,2000,2000,2014,2000,"
                                 "2000,1985,2000,-15,1985,0,0,0,-38,0;PU-38,0;PU0,0;!PG;";
 
@@ -66,7 +72,7 @@ TEST_F(ControllerPty, StopReturnsWithinTwoSecondsWhenThePlotterStopsReading) {
     const auto t0 = std::chrono::steady_clock::now();
     controller->stop();
     const auto took = std::chrono::steady_clock::now() - t0;
-    EXPECT_LT(took, 2s);
+    EXPECT_LT(took, stop_bound);
     EXPECT_FALSE(controller->is_sender_running());
     EXPECT_EQ(controller->failures(), 1u);
     ASSERT_FALSE(console.lines().empty());

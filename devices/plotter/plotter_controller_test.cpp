@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,10 @@ const std::string square_hpgl = "IN;PA;PU0,0;PD0,0,0,0,0,2000,0,2014,14,2000,200
 class ControllerTest : public ::testing::Test {
 protected:
     ControllerTest() {
+        // Every record is made before the sender runs: the backend's table is not locked, so
+        // the test thread must only read it while the sender makes ports.
+        records[port] = backend.record(port);
+        records["/dev/fake-other"] = backend.record("/dev/fake-other");
         kernel->register_module("LhystudioController",
                                 class_entry<LhystudioController>("LhystudioController"));
         kernel->set_attr("_com", Value(port));
@@ -47,8 +52,9 @@ protected:
         ThreadRegistry::instance().wait_all();
     }
 
+    std::shared_ptr<testing::FakePortRecord> record() { return records.at(port); }
     std::string wire() {
-        auto record = backend.record(port);
+        auto record = this->record();
         std::lock_guard lock(record->mutex);
         return record->written;
     }
@@ -80,6 +86,7 @@ protected:
 
     std::string port = "/dev/fake-plotter";
     testing::FakeSerialBackend backend;
+    std::map<std::string, std::shared_ptr<testing::FakePortRecord>> records;
     std::shared_ptr<Device> kernel = std::make_shared<Device>();
     vantrel::testing::SignalCapture signals{*kernel};
     CaptureWatcher console;
@@ -195,7 +202,10 @@ TEST_F(ControllerTest, NoPortGivesUpAfterFiveRefusalsAndFailsTheJob) {
 }
 
 TEST_F(ControllerTest, FailingWritesAreConnectionErrorsNeverSent) {
-    backend.record(port)->write_status = WriteResult::Status::Failed;
+    {
+        std::lock_guard lock(record()->mutex);
+        record()->write_status = WriteResult::Status::Failed;
+    }
     record_sleeps();
     controller->write("PU0,0;");
     ASSERT_TRUE(eventually([&] { return !controller->is_sender_running(); }));
@@ -204,12 +214,13 @@ TEST_F(ControllerTest, FailingWritesAreConnectionErrorsNeverSent) {
     EXPECT_EQ(kernel->get_attr("packet_count"), Value(0));
     EXPECT_TRUE(packets().empty());
     // Each error closed the port and the next pass opened it again.
-    EXPECT_GE(backend.record(port)->closes, 5);
+    std::lock_guard lock(record()->mutex);
+    EXPECT_GE(record()->closes, 5);
     EXPECT_EQ(controller->failures(), 1u);
 }
 
 TEST_F(ControllerTest, WriteThatRecoversSendsTheChunkOnce) {
-    auto record = backend.record(port);
+    auto record = this->record();
     {
         std::lock_guard lock(record->mutex);
         record->write_status = WriteResult::Status::Failed;
@@ -288,7 +299,8 @@ TEST_F(ControllerTest, StateChangesAreSignalledAndTheControlsAreThere) {
     kernel->execute("Status Update");
     EXPECT_EQ(signals.last("pipe;status"), std::vector<Value>{Value(600)});
     kernel->execute("Disconnect_USB");
-    EXPECT_FALSE(backend.record(port)->open);
+    std::lock_guard lock(record()->mutex);
+    EXPECT_FALSE(record()->open);
 }
 
 } // namespace
