@@ -1,0 +1,2 @@
+# Loading a large generated SVG through SVGLoader into the element store: time and peak heap.
+vantrel_benchmark(bench_io SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/io_bench.cpp LIBS vantrel_io)
