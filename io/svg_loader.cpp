@@ -155,6 +155,9 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
             continue;
         }
         auto e = element_of(node);
+        // The node's geometry and values now live in the element: freed as we go, so a large
+        // drawing is not held twice at the peak.
+        node = svg::Node{};
         if (!e)
             continue;
         if (auto box = elements::Elemental::bounding_box(*e)) {
