@@ -196,9 +196,9 @@ TEST_F(ControllerTest, NoPortGivesUpAfterFiveRefusalsAndFailsTheJob) {
     EXPECT_NE(console.lines().back().find("\"COM9\""), std::string::npos);
     EXPECT_NE(console.lines().back().find("118 bytes"), std::string::npos);
 
-    // The next write tries again with a new sender.
+    // The next write tries again with a new sender, which gives up in its turn.
     controller->write("X");
-    EXPECT_TRUE(controller->is_sender_running());
+    EXPECT_TRUE(eventually([&] { return controller->failures() == 2; }));
 }
 
 TEST_F(ControllerTest, FailingWritesAreConnectionErrorsNeverSent) {
