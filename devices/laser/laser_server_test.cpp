@@ -427,7 +427,9 @@ TEST_F(LaserServerTest, ShutdownWithIdleClientsJoinsEveryThreadPromptly) {
     Client other(SOCK_STREAM, server->bound_port());
     ASSERT_TRUE(eventually([&] { return server->connection_count() == 2; }));
     const auto listening = fmt::format("Listening  on port {}...", server->bound_port());
-    ASSERT_TRUE(eventually([&] { return count_line(server_lines, listening) >= 2; }, 6s))
+    // Once at the start and once after each connection; a fourth needs a 2 s tick.
+    ASSERT_TRUE(eventually([&] { return count_line(server_lines, listening) >= 3; }));
+    ASSERT_TRUE(eventually([&] { return count_line(server_lines, listening) >= 4; }, 6s))
         << "the listening line comes back every 2 s";
     EXPECT_EQ(server->connection_count(), 2u) << "idle peers stay connected past a tick";
 
