@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "devices/laser/laser_server.h"
+#include "io/svg_format.h"
 #include "kernel/base/output.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/kernel.h"
@@ -22,8 +25,11 @@ public:
     }
     void register_kernel_classes(Kernel& kernel) override { elements::register_elemental(kernel); }
     void register_classes(Kernel& kernel) override {
-        startup::register_stand_in_console(kernel);
+        console::register_console(kernel);
+        laser::register_laser_server(kernel);
         startup::register_stand_in_plotter(kernel);
+        io::register_svg_loader(kernel);
+        io::register_svg_writer(kernel);
     }
 };
 } // namespace

@@ -7,6 +7,7 @@
 #include "kernel/memory_store.h"
 #include "kernel/registry.h"
 #include "kernel/state.h"
+#include "kernel/thread_registry.h"
 
 namespace vantrel {
 namespace {
@@ -32,6 +33,7 @@ struct KernelFixture : ::testing::Test {
                 device->stop();
                 device->wait_for_scheduler();
             }
+        ThreadRegistry::instance().wait_all();
     }
 };
 

@@ -93,10 +93,6 @@ std::shared_ptr<Device> first_device(Kernel& kernel) {
     return nullptr;
 }
 
-std::shared_ptr<Spooler> spooler_of(Device& device) {
-    return device.find_as<Spooler>("module", "spooler");
-}
-
 void run_batch(Device& device, std::istream& batch) {
     device.add_watcher("console", stdout_watcher());
     std::string line;
