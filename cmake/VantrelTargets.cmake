@@ -1,4 +1,3 @@
-# Working in this tree: read docs/developing.md first (shared checkout, own build dir, commit only your own paths).
 # Helpers every room's CMakeLists.txt uses.
 
 # vantrel_warnings(target): warnings on our own code only; third-party headers are SYSTEM.
