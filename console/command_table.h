@@ -79,5 +79,9 @@ CommandTable standard_commands();
 void register_device_commands(CommandTable& table);
 // Channels, key bindings, aliases, the note and files:
 void register_binding_commands(CommandTable& table);
+// Motion, laser, jog, speed, power, acceleration and pulse:
+void register_motion_commands(CommandTable& table);
+// Spooling the design (plan):
+void register_job_commands(CommandTable& table);
 
 } // namespace vantrel::console

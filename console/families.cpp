@@ -7,6 +7,8 @@ CommandTable standard_commands() {
     CommandTable table;
     register_device_commands(table);
     register_binding_commands(table);
+    register_motion_commands(table);
+    register_job_commands(table);
     return table;
 }
 

@@ -1,0 +1,137 @@
+#include "console/console_test_support.h"
+#include "kernel/commands.h"
+#include "kernel/interpreter.h"
+#include "kernel/spool_job.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel::console {
+namespace {
+
+using fixtures::ConsoleFixture;
+using Lines = std::vector<std::string>;
+
+class MotionCommands : public ConsoleFixture {
+protected:
+    std::shared_ptr<Spooler> spooler() {
+        return device->find_as<Spooler>("module", SPOOLER_INSTANCE);
+    }
+    std::shared_ptr<Interpreter> add_interpreter() {
+        auto interpreter = std::make_shared<Interpreter>();
+        device->add("module", INTERPRETER_INSTANCE, interpreter);
+        return interpreter;
+    }
+    // Every queued job as the commands it yields, then an empty queue.
+    Lines spooled() {
+        Lines out;
+        for (const auto& job : spooler()->snapshot()) {
+            if (auto command = std::dynamic_pointer_cast<CommandJob>(job)) {
+                out.push_back(command_text(command->command()));
+            } else if (auto function = std::dynamic_pointer_cast<FunctionJob>(job)) {
+                auto stream = function->call();
+                std::string text;
+                while (auto next = stream->next())
+                    text += (text.empty() ? "" : "; ") + command_text(*next);
+                out.push_back(text);
+            } else {
+                out.push_back(job->repr());
+            }
+        }
+        spooler()->clear_queue();
+        return out;
+    }
+    // The answers of one line, its echo dropped.
+    Lines answers(const std::string& line) {
+        Lines lines = run(line + "\n");
+        if (!lines.empty())
+            lines.erase(lines.begin());
+        return lines;
+    }
+};
+
+struct Row {
+    std::string line;
+    Lines answers;
+    Lines spooled;
+};
+
+TEST_F(MotionCommands, LinesAnswerAndSpool) {
+    const std::vector<Row> rows = {
+        {"move 50% 50%",
+         {},
+         {"COMMAND_SET_ABSOLUTE; COMMAND_MODE_RAPID; COMMAND_MOVE(6102, 4133)"}},
+        {"move_relative 10 20",
+         {},
+         {"COMMAND_SET_INCREMENTAL; COMMAND_MODE_RAPID; COMMAND_MOVE(10, 20); "
+          "COMMAND_SET_ABSOLUTE"}},
+        {"move 1", {"Syntax Error"}, {}},
+        {"home", {}, {"COMMAND_HOME"}},
+        {"home 10", {}, {"COMMAND_HOME(10, 0)"}},
+        {"lock", {}, {"COMMAND_LOCK"}},
+        {"unlock", {}, {"COMMAND_UNLOCK"}},
+        {"+laser", {}, {"COMMAND_LASER_ON"}},
+        {"-laser", {}, {"COMMAND_LASER_OFF"}},
+        {"laser on", {"Laser is on."}, {}},
+        {"laser maybe", {"Laser is on."}, {}},
+        {"laser off", {"Laser is off."}, {}},
+        {"right", {"Syntax Error"}, {}},
+        {"pulse", {"Must specify a pulse time in milliseconds."}, {}},
+        {"pulse soon", {"\"soon\" not a valid pulse time in milliseconds"}, {}},
+        {"pulse -5", {"\"-5\" not a valid pulse time in milliseconds"}, {}},
+        {"pulse 1000",
+         {"Pulse laser for 1000.000000 milliseconds"},
+         {"COMMAND_WAIT_FINISH; COMMAND_LASER_ON; COMMAND_WAIT(1.0); COMMAND_LASER_OFF"}},
+        // No override word is set, so none is accepted.
+        {"pulse 1000.1 fire", {"Exceeds 1 second limit to fire a standing laser."}, {}},
+        {"speed", {"Device has no interpreter."}, {}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(answers(row.line), row.answers) << row.line;
+        EXPECT_EQ(spooled(), row.spooled) << row.line;
+    }
+}
+
+TEST_F(MotionCommands, BusySpoolerRefusesMovesButQueuesHoming) {
+    spooler()->job(COMMAND_WAIT_FINISH);
+    EXPECT_EQ(answers("move 1 2"), Lines{"Busy Error"});
+    EXPECT_EQ(answers("pulse 10"), Lines{"Pulse laser failed: Busy"});
+    EXPECT_EQ(answers("home"), Lines{});
+    EXPECT_EQ(spooled(), (Lines{"COMMAND_WAIT_FINISH", "COMMAND_HOME"}));
+}
+
+TEST_F(MotionCommands, JogStepsAddUpBeforeMoving) {
+    for (int step = 0; step < 3; ++step) {
+        answers("right 0.3");
+        console->tick();
+        EXPECT_EQ(spooled(), Lines{}) << step;
+    }
+    answers("right 0.3");
+    capture.clear();
+    console->tick();
+    EXPECT_EQ(spooled(), (Lines{"COMMAND_SET_INCREMENTAL; COMMAND_MODE_RAPID; COMMAND_MOVE(1, 0); "
+                                "COMMAND_SET_ABSOLUTE"}));
+    EXPECT_NEAR(console->jog_offset().dx, 0.2, 1e-9);
+}
+
+TEST_F(MotionCommands, SpeedPowerAcceleration) {
+    auto interpreter = add_interpreter();
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"speed 20", "Speed set at: 20.000000 mm/s"},
+        {"speed inc 10%", "Speed set at: 22.000000 mm/s"},
+        {"speed 50%", "Speed set at: 11.000000 mm/s"},
+        {"speed inc -5", "Speed set at: 6.000000 mm/s"},
+        {"speed fast", "Not a valid speed or percent."},
+        {"power 2000", ""},
+        {"power", "Power set at: 1000 pulses per inch"},
+        {"acceleration 3", "Acceleration: 3"},
+        {"acceleration", "Acceleration: 3"},
+        {"acceleration 0", "Acceleration is set to default."},
+        {"acceleration 5", "Acceleration is set to default."},
+        {"acceleration x", "Invalid Acceleration [1-4]."},
+    };
+    for (const auto& [line, answer] : rows)
+        EXPECT_EQ(answers(line), answer.empty() ? Lines{} : Lines{answer}) << line;
+}
+
+} // namespace
+} // namespace vantrel::console
