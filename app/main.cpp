@@ -6,17 +6,33 @@
 #include "console/console.h"
 #include "devices/laser/laser_server.h"
 #include "io/svg_format.h"
+#include "devices/plotter/halvorn_device.h"
+#include "devices/plotter/plotter_controller.h"
 #include "kernel/base/output.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/kernel.h"
 #include "kernel/startup/command_line.h"
-#include "kernel/startup/stand_ins.h"
 #include "kernel/startup/startup.h"
 #include "kernel/store_wx/wx_config_store.h"
 #include "kernel/thread_registry.h"
 
 namespace {
 using namespace vantrel;
+
+// The plotter type, with the element store's extent as the source of its plot origin.
+void register_plotter(Kernel& kernel) {
+    ClassEntry entry = class_entry<plotter::HalvornDevice>("HalvornDevice");
+    entry.factory = [](Device& opener, const OpenArgs& args) -> std::shared_ptr<Object> {
+        auto device = std::make_shared<plotter::HalvornDevice>(opener, args);
+        Device* root = &device->device_root();
+        device->set_bounds_source([root]() -> std::optional<geom::BBox> {
+            auto store = elements::elements_of(*root);
+            return store ? store->get_bounds() : std::nullopt;
+        });
+        return device;
+    };
+    kernel.register_device("halvorn", std::move(entry));
+}
 
 class ProgramHooks final : public startup::StartupHooks {
 public:
@@ -27,7 +43,7 @@ public:
     void register_classes(Kernel& kernel) override {
         console::register_console(kernel);
         laser::register_laser_server(kernel);
-        startup::register_stand_in_plotter(kernel);
+        register_plotter(kernel);
         io::register_svg_loader(kernel);
         io::register_svg_writer(kernel);
     }
@@ -55,5 +71,8 @@ int main(int argc, char** argv) {
     startup::run_startup(kernel, line, hooks, words);
     // Every thread holds what it uses; main returns only once the last has ended.
     ThreadRegistry::instance().wait_all();
+    // A job that never reached its plotter must not look like success to a batch caller.
+    if (plotter::delivery_failures_total() > 0)
+        return 1;
     return kernel->exit_status();
 }

@@ -24,8 +24,8 @@ std::optional<double> parse_real(std::string_view text) {
 } // namespace
 
 std::optional<PlotShape> read_plot_shape_object(const Object& object) {
-    if (auto* shape = dynamic_cast<const PlotShapeObject*>(&object))
-        return shape->shape;
+    if (auto* plotted = dynamic_cast<const planning::PlotPath*>(&object))
+        return PlotShape{plotted->path(), std::nullopt};
     return std::nullopt;
 }
 

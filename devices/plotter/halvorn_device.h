@@ -50,7 +50,7 @@ public:
     // The main frame after a load: the design's vertical extent.
     void set_vertical_extent(double min_y, double max_y);
 
-    // The element store's hooks; unset, bounds are unknown and only PlotShapeObject is read.
+    // The element store's hooks; unset, bounds are unknown and only PlotPath is read.
     void set_bounds_source(BoundsSource source);
     void set_shape_reader(ShapeReader reader);
     std::optional<geom::BBox> element_bounds() const;

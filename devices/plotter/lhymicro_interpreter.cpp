@@ -283,10 +283,10 @@ void LhymicroInterpreter::plot_path(const ObjectPtr& object) {
 }
 
 void LhymicroInterpreter::plot_raster(const ObjectPtr& object) {
-    auto* raster = dynamic_cast<const RasterObject*>(object.get());
-    if (!raster || !raster->plotter)
+    auto* raster = dynamic_cast<const planning::PlotRaster*>(object.get());
+    if (!raster || !raster->shared())
         return;
-    plot_ = wrap(planning::singles(raster_points(raster->plotter->plot())), position_x(),
+    plot_ = wrap(planning::singles(raster_points(raster->plotter().plot())), position_x(),
                  position_y(), true);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // What the plotter reads from the objects its commands carry, and where it finds the extent of
-// the design. The element store is not part of this library: it plugs in through the two
-// hooks of HalvornDevice (a shape reader and a bounds source), and until it does the plotter
-// reads its own PlotShapeObject and RasterObject.
+// the design. Commands carry planning's PlotPath and PlotRaster; the element store is not part
+// of this library and plugs in through the two hooks of HalvornDevice (a shape reader for other
+// objects and a bounds source).
 #include "kernel/base/value.h"
-#include "planning/raster_plotter.h"
+#include "planning/plot_objects.h"
 #include "platform/geom/bbox.h"
 #include "platform/geom/path.h"
 
@@ -22,29 +22,12 @@ struct PlotShape {
     std::optional<geom::BBox> image_box;
 };
 
-class PlotShapeObject : public Object {
-public:
-    explicit PlotShapeObject(PlotShape shape)
-        : shape(std::move(shape)) {}
-    std::string repr() const override { return "PlotShapeObject()"; }
-    PlotShape shape;
-};
-
-// A raster plotter as a command's object.
-class RasterObject : public Object {
-public:
-    explicit RasterObject(std::shared_ptr<const planning::RasterPlotter> plotter)
-        : plotter(std::move(plotter)) {}
-    std::string repr() const override { return "RasterObject()"; }
-    std::shared_ptr<const planning::RasterPlotter> plotter;
-};
-
 // The shape of a command's object; nothing for an object that has none.
 using ShapeReader = std::function<std::optional<PlotShape>(const Object&)>;
 // The bounding box of every element of the store that has one; nothing when none has.
 using BoundsSource = std::function<std::optional<geom::BBox>()>;
 
-// Reads PlotShapeObject.
+// Reads a PlotPath.
 std::optional<PlotShape> read_plot_shape_object(const Object& object);
 
 } // namespace vantrel::plotter

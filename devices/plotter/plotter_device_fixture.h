@@ -65,7 +65,7 @@ inline geom::Path square_path() {
 }
 
 inline ObjectPtr shape_object(geom::Path path) {
-    return std::make_shared<PlotShapeObject>(PlotShape{std::move(path), std::nullopt});
+    return std::make_shared<planning::PlotPath>(std::move(path));
 }
 
 // What a cut operation generates for one path: rapid set-up, the move to its start, then the

@@ -1,7 +1,7 @@
 // The model lock under load: one thread edits the design the way console loops and the GUI
 // do, another plays the spooled live operations the way a device's interpreter does. Run it
 // under ThreadSanitizer (-DVANTREL_SANITIZE=thread).
-#include "kernel/elements/plot_objects.h"
+#include "planning/plot_objects.h"
 #include "kernel/elements/startup_support.h"
 #include "kernel/elements/test_support.h"
 #include "kernel/spooler.h"
@@ -44,9 +44,9 @@ TEST_F(StoreTest, EditingTheStoreWhileASpooledOperationStreams) {
             auto stream = job->generate(true, 0);
             while (auto command = stream->next()) {
                 if (command->code == COMMAND_PLOT)
-                    plotted += command->args[0].object_as<PlotPath>()->path().size();
+                    plotted += command->args[0].object_as<planning::PlotPath>()->path().size();
                 if (command->code == COMMAND_RASTER) {
-                    auto points = command->args[0].object_as<PlotRaster>()->plotter().plot();
+                    auto points = command->args[0].object_as<planning::PlotRaster>()->plotter().plot();
                     while (points.next())
                         ++plotted;
                 }

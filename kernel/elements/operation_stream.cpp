@@ -3,7 +3,7 @@
 // design may be edited, or the operation deleted, while a device plays it.
 #include "kernel/elements/laser_operation.h"
 #include "kernel/elements/model_lock.h"
-#include "kernel/elements/plot_objects.h"
+#include "planning/plot_objects.h"
 #include "planning/raster_plotter_pixels.h"
 
 #include <array>
@@ -114,7 +114,7 @@ Generator<Command> vector_stream(VectorSnapshot snap, bool rapid, int jog) {
     const int jog_command = jog_code(jog);
     for (const auto& path : snap.paths) {
         if (!rapid) {
-            co_yield with(COMMAND_PLOT, std::make_shared<PlotPath>(path));
+            co_yield with(COMMAND_PLOT, std::make_shared<planning::PlotPath>(path));
             continue;
         }
         // Subpaths one at a time, so a path of a million segments is never split up front.
@@ -129,7 +129,7 @@ Generator<Command> vector_stream(VectorSnapshot snap, bool rapid, int jog) {
                 move->start.reset();
             const geom::Point first = geom::end_point(sub.segments().front());
             co_yield with(jog_command, first.x, first.y);
-            co_yield with(COMMAND_PLOT, std::make_shared<PlotPath>(std::move(sub)));
+            co_yield with(COMMAND_PLOT, std::make_shared<planning::PlotPath>(std::move(sub)));
             begin = end;
         }
     }
@@ -254,7 +254,7 @@ Generator<Command> raster_stream(RasterSnapshot snap) {
             co_yield with(COMMAND_SET_DIRECTION, d.start_right, d.start_bottom, d.x_lines,
                           d.y_lines);
             co_yield bare(COMMAND_MODE_PROGRAM);
-            co_yield with(COMMAND_RASTER, std::make_shared<PlotRaster>(plotter));
+            co_yield with(COMMAND_RASTER, std::make_shared<planning::PlotRaster>(plotter));
         }
     }
     co_yield bare(COMMAND_MODE_RAPID);

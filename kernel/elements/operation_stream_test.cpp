@@ -1,5 +1,5 @@
 #include "kernel/elements/laser_operation.h"
-#include "kernel/elements/plot_objects.h"
+#include "planning/plot_objects.h"
 #include "platform/geom/path_data.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +22,11 @@ std::vector<int> codes(const std::vector<Command>& commands) {
 }
 
 const geom::Path& plotted(const Command& c) {
-    return c.args.at(0).object_as<PlotPath>()->path();
+    return c.args.at(0).object_as<planning::PlotPath>()->path();
 }
 
 const planning::RasterPlotter& raster_of(const Command& c) {
-    return c.args.at(0).object_as<PlotRaster>()->plotter();
+    return c.args.at(0).object_as<planning::PlotRaster>()->plotter();
 }
 
 OperationPtr op_of(std::string kind) {

@@ -1,6 +1,6 @@
 #pragma once
-// The objects that COMMAND_PLOT and COMMAND_RASTER carry to an interpreter. Header-only, so a
-// device interpreter can unwrap them without linking the element store.
+// The objects that COMMAND_PLOT and COMMAND_RASTER carry from an operation to a device
+// interpreter: the element store makes them, the interpreters read them. Header-only.
 #include "kernel/base/value.h"
 #include "planning/raster_plotter.h"
 #include "platform/geom/path.h"
@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-namespace vantrel::elements {
+namespace vantrel::planning {
 
 // A path in scene units, ready to plot (the element's matrix is applied). Never changed after
 // it is sent.
@@ -40,4 +40,4 @@ private:
     std::shared_ptr<const planning::RasterPlotter> plotter_;
 };
 
-} // namespace vantrel::elements
+} // namespace vantrel::planning
