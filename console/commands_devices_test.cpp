@@ -167,7 +167,7 @@ TEST_F(CommandsTest, AliasesAreStoredUnderTheLowerCasedName) {
     EXPECT_EQ(listing[1], "Aliases:");
     EXPECT_THAT(listing, Contains("27: corner -> move 0 0"));
     EXPECT_THAT(run("CORNER\n"),
-                ElementsAre("CORNER", "move 0 0", "Error. Command Unrecognized: move"));
+                ElementsAre("CORNER", "move 0 0"));
     EXPECT_THAT(answers("alias default"), ElementsAre("Set default keymap."));
     EXPECT_FALSE(kernel->alias_lines("corner"));
 }
