@@ -83,5 +83,7 @@ void register_binding_commands(CommandTable& table);
 void register_motion_commands(CommandTable& table);
 // Spooling the design (plan):
 void register_job_commands(CommandTable& table);
+// The network emulators' servers:
+void register_server_commands(CommandTable& table);
 
 } // namespace vantrel::console

@@ -133,5 +133,17 @@ TEST_F(MotionCommands, SpeedPowerAcceleration) {
         EXPECT_EQ(answers(line), answer.empty() ? Lines{} : Lines{answer}) << line;
 }
 
+TEST_F(MotionCommands, PlanWordsAndServersWithoutTheServerModule) {
+    const std::vector<std::pair<std::string, Lines>> rows = {
+        {"plan", {"plan <start|fulfill|default>"}},
+        {"plan sideways", {"Command Unrecognized."}},
+        {"grblserver port", {"\"port\" is not a port number."}},
+        {"grblserver", {"Server failed on port: 23"}},
+        {"ruidaserver", {"Server failed."}},
+    };
+    for (const auto& [line, expected] : rows)
+        EXPECT_EQ(answers(line), expected) << line;
+}
+
 } // namespace
 } // namespace vantrel::console

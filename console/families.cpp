@@ -9,6 +9,7 @@ CommandTable standard_commands() {
     register_binding_commands(table);
     register_motion_commands(table);
     register_job_commands(table);
+    register_server_commands(table);
     return table;
 }
 
