@@ -40,12 +40,13 @@ public:
         return std::make_shared<WxConfigStore>(WxConfigStore::default_file());
     }
     void register_kernel_classes(Kernel& kernel) override { elements::register_elemental(kernel); }
+    // In the order the program offers them; the loaders' order is the order they are tried.
     void register_classes(Kernel& kernel) override {
         console::register_console(kernel);
         laser::register_laser_server(kernel);
-        register_plotter(kernel);
         io::register_svg_loader(kernel);
         io::register_svg_writer(kernel);
+        register_plotter(kernel);
     }
 };
 } // namespace

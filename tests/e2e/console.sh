@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Runs console lines through the built program, from standard input and from batch files, and
 # checks their answers. Each case gets its own HOME and scratch folder.
-# Usage: console.sh <vantrel> <case>. Exits 77 (skipped) while the program still registers the
-# stand-in console, which answers every line but shutdown as unrecognised.
+# Usage: console.sh <vantrel> <case>.
 set -u
 program=$1
 case_name=$2
@@ -40,12 +39,6 @@ console() {
     [ "$status" -eq 0 ] || fail "exit status $status"
     sed -i 's/^>//' out.txt
 }
-
-printf 'help\nshutdown\n' | timeout 30 "$program" -z -c >probe.txt 2>&1
-if grep -q 'Command Unrecognized: help' probe.txt; then
-    echo "SKIP: the program registers the stand-in console" >&2
-    exit 77
-fi
 
 case "$case_name" in
 help_and_errors)

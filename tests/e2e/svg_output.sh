@@ -22,9 +22,10 @@ skip_without() {
     fi
 }
 
-# The square of 1000 scene units (one inch) saved; the run ends itself (-a).
+# The square of 1000 scene units (one inch) saved; a batch line then ends the run.
 save_square() {
-    timeout 30 "$program" -z -p "M0,0 L1000,0 L1000,1000 Z" -o out.svg -a </dev/null \
+    printf 'shutdown\n' >stop.txt
+    timeout 30 "$program" -z -p "M0,0 L1000,0 L1000,1000 Z" -o out.svg -b stop.txt </dev/null \
         >out.txt 2>err.txt
     local status=$?
     [ "$status" -eq 0 ] || fail "exit status $status (124 means it hung)"
@@ -63,7 +64,8 @@ inkscape)
     ;;
 unknown_extension_untouched)
     printf 'keep' >design.dxf
-    timeout 30 "$program" -z -o design.dxf -a </dev/null >out.txt 2>err.txt
+    printf 'shutdown\n' >stop.txt
+    timeout 30 "$program" -z -o design.dxf -b stop.txt </dev/null >out.txt 2>err.txt
     [ "$(cat design.dxf)" = "keep" ] || fail "the file was changed"
     grep -q 'No saver writes "design.dxf"' err.txt || fail "no message: $(cat err.txt)"
     ;;
