@@ -1,10 +1,12 @@
 // Commands that move the head and drive the laser: move, move_absolute, move_relative, home,
 // lock, unlock, +laser, -laser, laser, the jog steps (right, left, up, down, jog), speed, power,
-// acceleration and pulse. Motion reaches the device only as spooled jobs; nothing here waits.
+// acceleration, pulse, trace_hull and trace_quick. Motion reaches the device only as spooled jobs; nothing here waits.
 #include "console/console.h"
 #include "console/parsers.h"
 #include "kernel/commands.h"
 #include "kernel/device.h"
+#include "kernel/elements/element.h"
+#include "kernel/elements/elemental.h"
 #include "kernel/interpreter.h"
 #include "kernel/spool_job.h"
 #include "kernel/spooler.h"
@@ -13,6 +15,10 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <optional>
+#include <type_traits>
+#include <variant>
+#include <vector>
+#include "platform/geom/hull.h"
 
 namespace vantrel::console {
 namespace {
@@ -219,6 +225,80 @@ void pulse_command(CommandContext& ctx, Arguments args) {
     ctx.out(fmt::format("Pulse laser for {:f} milliseconds", *millis));
 }
 
+// Trace jobs keep real coordinates: the head follows the outline, not a rounded copy of it.
+SpoolJobPtr trace_job(std::string name, bool wait_first, const std::vector<geom::Point>& tour) {
+    std::vector<Command> commands;
+    if (wait_first)
+        commands.emplace_back(COMMAND_WAIT_FINISH);
+    commands.emplace_back(COMMAND_MODE_RAPID);
+    for (const auto& p : tour)
+        commands.emplace_back(COMMAND_MOVE, std::vector<Value>{Value(p.x), Value(p.y)});
+    return std::make_shared<FunctionJob>(std::move(name), [commands] {
+        return make_stream(commands);
+    });
+}
+
+// The defining points of the emphasized paths (ends and control points, through the matrix)
+// and the corners of the emphasized images.
+std::vector<geom::Point> hull_points(const elements::Elemental& store) {
+    std::vector<geom::Point> points;
+    for (const auto& element : store.elems(elements::ItemFilter{.emphasized = true})) {
+        if (const geom::Path* path = element->path()) {
+            auto add = [&](geom::Point p) { points.push_back(element->matrix.apply(p)); };
+            for (const auto& segment : path->segments()) {
+                std::visit(
+                    [&](const auto& s) {
+                        if constexpr (requires { s.control; })
+                            add(s.control);
+                        if constexpr (requires { s.control1; }) {
+                            add(s.control1);
+                            add(s.control2);
+                        }
+                        if constexpr (requires { s.end(); })
+                            add(s.end());
+                        else
+                            add(s.end);
+                    },
+                    segment);
+            }
+        } else if (element->is_image()) {
+            if (auto box = element->corners_bbox()) {
+                points.push_back({box->min_x, box->min_y});
+                points.push_back({box->max_x, box->min_y});
+                points.push_back({box->max_x, box->max_y});
+                points.push_back({box->min_x, box->max_y});
+            }
+        }
+    }
+    return points;
+}
+
+void trace_hull_command(CommandContext& ctx, Arguments) {
+    Spooler* spooler = spooler_of(ctx);
+    if (!spooler)
+        return;
+    std::vector<geom::Point> tour;
+    if (ctx.elements)
+        tour = geom::convex_hull(hull_points(*ctx.elements));
+    if (tour.empty())
+        return ctx.out("No elements bounds to trace.");
+    tour.push_back(tour.front());
+    spooler->job(trace_job("trace_hull", true, tour));
+}
+
+void trace_quick_command(CommandContext& ctx, Arguments) {
+    Spooler* spooler = spooler_of(ctx);
+    if (!spooler)
+        return;
+    std::optional<elements::Bounds> bounds;
+    if (ctx.elements)
+        bounds = ctx.elements->bounds();
+    if (!bounds)
+        return ctx.out("No elements bounds to trace.");
+    const auto [x0, y0, x1, y1] = *bounds;
+    spooler->job(trace_job("trace_quick", false, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}));
+}
+
 } // namespace
 
 void register_motion_commands(CommandTable& table) {
@@ -238,6 +318,8 @@ void register_motion_commands(CommandTable& table) {
     table.add("power", power_command);
     table.add("acceleration", acceleration_command);
     table.add("pulse", pulse_command);
+    table.add("trace_hull", trace_hull_command);
+    table.add("trace_quick", trace_quick_command);
 }
 
 } // namespace vantrel::console

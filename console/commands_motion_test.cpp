@@ -1,5 +1,7 @@
 #include "console/console_test_support.h"
 #include "kernel/commands.h"
+#include "kernel/elements/element.h"
+#include "kernel/elements/elemental.h"
 #include "kernel/interpreter.h"
 #include "kernel/spool_job.h"
 
@@ -143,6 +145,27 @@ TEST_F(MotionCommands, PlanWordsAndServersWithoutTheServerModule) {
     };
     for (const auto& [line, expected] : rows)
         EXPECT_EQ(answers(line), expected) << line;
+}
+
+TEST_F(MotionCommands, TracesFollowTheSelection) {
+    EXPECT_EQ(answers("trace_quick"), Lines{"No elements bounds to trace."});
+    auto store = std::make_shared<elements::Elemental>();
+    kernel->set_elements(store);
+    EXPECT_EQ(answers("trace_hull"), Lines{"No elements bounds to trace."});
+    geom::Path path;
+    path.move_to({0, 0}).line_to({10, 0}).line_to({5, 2}).line_to({10, 10}).line_to({0, 10});
+    auto element = elements::Element::make(path);
+    element->matrix = geom::Matrix::translation(0.5, 0);
+    store->add_elems({element});
+    store->set_selected(std::vector<elements::ElementPtr>{element});
+    EXPECT_EQ(answers("trace_hull"), Lines{});
+    EXPECT_EQ(answers("trace_quick"), Lines{});
+    EXPECT_EQ(spooled(),
+              (Lines{"COMMAND_WAIT_FINISH; COMMAND_MODE_RAPID; COMMAND_MOVE(0.5, 0.0); "
+                     "COMMAND_MOVE(10.5, 0.0); COMMAND_MOVE(10.5, 10.0); COMMAND_MOVE(0.5, 10.0); "
+                     "COMMAND_MOVE(0.5, 0.0)",
+                     "COMMAND_MODE_RAPID; COMMAND_MOVE(0.5, 0.0); COMMAND_MOVE(10.5, 0.0); "
+                     "COMMAND_MOVE(10.5, 10.0); COMMAND_MOVE(0.5, 10.0); COMMAND_MOVE(0.5, 0.0)"}));
 }
 
 } // namespace
