@@ -2,34 +2,7 @@
 # Runs console lines through the built program, from standard input and from batch files, and
 # checks their answers. Each case gets its own HOME and scratch folder.
 # Usage: console.sh <vantrel> <case>.
-set -u
-program=$1
-case_name=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export HOME="$scratch/home"
-mkdir -p "$HOME"
-cd "$scratch" || exit 1
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# expect_in_order <file> <line>...: every line appears, in this order.
-expect_in_order() {
-    local file=$1
-    shift
-    local from=1 n
-    for wanted in "$@"; do
-        n=$(tail -n +"$from" "$file" | grep -n -x -F -m1 -- "$wanted" | cut -d: -f1)
-        if [ -z "$n" ]; then
-            fail "missing or out of order: '$wanted'"
-            return
-        fi
-        from=$((from + n))
-    done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # console <input>: the lines through -z -c, prompts removed, into out.txt; the exit status is
 # checked.

@@ -2,19 +2,7 @@
 # Saves a design with --output and has real SVG programs read the file: xmllint parses it,
 # rsvg-convert renders it, Inkscape measures the path. A check whose program is not installed
 # is skipped with a message. Usage: svg_output.sh <vantrel> <case>
-set -u
-program=$1
-case_name=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export HOME="$scratch/home"
-mkdir -p "$HOME"
-cd "$scratch" || exit 1
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 skip_without() {
     if ! command -v "$1" >/dev/null 2>&1; then
         echo "SKIP: $1 is not installed (package $2)"
