@@ -1,10 +1,19 @@
-// Commands that spool the design: plan start, plan fulfill and plan default.
+// Commands that send jobs to the device: plan start, plan fulfill and plan default spool the
+// design; egv, egv_import and egv_export carry raw controller data.
 #include "console/console.h"
 #include "kernel/device.h"
+#include "kernel/interpreter.h"
+#include "kernel/pipe.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/elements/laser_operation.h"
 #include "kernel/spooler.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <vector>
 
 namespace vantrel::console {
@@ -37,10 +46,98 @@ void plan_command(CommandContext& ctx, Arguments args) {
     }
 }
 
+constexpr const char* raw_data_device = "Lhystudios";
+
+std::filesystem::path file_of(CommandContext& ctx, Arguments args) {
+    // File dialogs give names with spaces; the whole rest of the line is the name.
+    std::filesystem::path path(join_words(args));
+    if (path.is_relative())
+        path = ctx.console.current_directory() / path;
+    return path;
+}
+
+Pipe* pipe_of(CommandContext& ctx) {
+    if (!ctx.interpreter || !ctx.interpreter->pipe()) {
+        ctx.out("Device has no controller to write to.");
+        return nullptr;
+    }
+    return ctx.interpreter->pipe().get();
+}
+
+// Past `count` occurrences of `mark` from `from`, or `from` itself when the text ends first.
+std::size_t skip_past(const std::string& text, std::size_t from, char mark, int count) {
+    std::size_t at = from;
+    for (int seen = 0; seen < count; ++seen) {
+        at = text.find(mark, at);
+        if (at == std::string::npos)
+            return from;
+        ++at;
+    }
+    return at;
+}
+
+void egv_command(CommandContext& ctx, Arguments args) {
+    if (args.empty())
+        return;
+    if (ctx.active->device_name() != raw_data_device)
+        ctx.out("Device cannot send egv data.");
+    Pipe* pipe = pipe_of(ctx);
+    if (!pipe)
+        return;
+    std::string data = args[0];
+    std::replace(data.begin(), data.end(), '$', '\n');
+    pipe->write(std::string_view(data));
+}
+
+void egv_import_command(CommandContext& ctx, Arguments args) {
+    if (args.empty())
+        return ctx.out("Syntax Error");
+    if (ctx.active->device_name() != raw_data_device)
+        ctx.out("Device cannot send egv data.");
+    const auto path = file_of(ctx, args);
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream read;
+    read << file.rdbuf();
+    if (!file || file.bad())
+        return ctx.out(fmt::format("Could not read {}.", path.string()));
+    const std::string text = read.str();
+    Pipe* pipe = pipe_of(ctx);
+    if (!pipe)
+        return;
+    std::size_t at = skip_past(text, 0, '\n', 3);
+    at = skip_past(text, at, '%', 5);
+    for (; at < text.size(); at += 1024)
+        pipe->write(std::string_view(text).substr(at, 1024));
+    pipe->write(std::string_view("\n"));
+}
+
+void egv_export_command(CommandContext& ctx, Arguments args) {
+    if (args.empty())
+        return ctx.out("Syntax Error");
+    if (ctx.active->device_name() != raw_data_device)
+        ctx.out("Device has no egv data.");
+    const auto path = file_of(ctx, args);
+    std::ofstream file(path);
+    for (const char* line : {"Document type : LHYMICRO-GL file", "File version: 1.0.01",
+                             "Copyright: Unknown", "Creator-Software: Vantrel v3.0.0", "",
+                             "%0%0%0%0%"})
+        file << line << '\n';
+    // The controller pipe tells only how much is pending, not what: reading its buffers from
+    // here would race the sender, so the file carries the header alone.
+    if (ctx.interpreter && ctx.interpreter->pipe() && ctx.interpreter->pipe()->length() > 0)
+        ctx.out("The controller's pending data cannot be read; only the header was written.");
+    file.flush();
+    if (!file)
+        return ctx.out(fmt::format("Could not write {}.", path.string()));
+}
+
 } // namespace
 
 void register_job_commands(CommandTable& table) {
     table.add("plan", plan_command);
+    table.add("egv", egv_command);
+    table.add("egv_import", egv_import_command);
+    table.add("egv_export", egv_export_command);
 }
 
 } // namespace vantrel::console

@@ -5,7 +5,11 @@
 #include "kernel/interpreter.h"
 #include "kernel/spool_job.h"
 
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace vantrel::console {
 namespace {
@@ -166,6 +170,46 @@ TEST_F(MotionCommands, TracesFollowTheSelection) {
                      "COMMAND_MOVE(0.5, 0.0)",
                      "COMMAND_MODE_RAPID; COMMAND_MOVE(0.5, 0.0); COMMAND_MOVE(10.5, 0.0); "
                      "COMMAND_MOVE(10.5, 10.0); COMMAND_MOVE(0.5, 10.0); COMMAND_MOVE(0.5, 0.0)"}));
+}
+
+class RecordingPipe : public Pipe {
+public:
+    using Pipe::write;
+    void write(std::span<const std::uint8_t> bytes) override { data.append(bytes.begin(), bytes.end()); }
+    std::string data;
+};
+
+TEST_F(MotionCommands, RawControllerData) {
+    auto pipe = std::make_shared<RecordingPipe>();
+    device->add("module", INTERPRETER_INSTANCE, std::make_shared<Interpreter>(pipe));
+    const auto folder = std::filesystem::temp_directory_path() / "vantrel console egv";
+    std::filesystem::create_directories(folder);
+    console->set_current_directory(folder);
+    {
+        std::ofstream(folder / "no marks.egv") << "a\nb\nc\nDATA%";
+        std::ofstream(folder / "header.egv") << "1\n2\n3\n%0%0%0%0%IPP";
+    }
+    const std::vector<std::tuple<std::string, Lines, std::string>> rows = {
+        {"egv I$S1P", {"Device cannot send egv data."}, "I\nS1P"},
+        {"egv_import no marks.egv", {"Device cannot send egv data."}, "DATA%\n"},
+        {"egv_import header.egv", {"Device cannot send egv data."}, "IPP\n"},
+        {"egv_import absent.egv",
+         {"Device cannot send egv data.",
+          fmt::format("Could not read {}.", (folder / "absent.egv").string())},
+         ""},
+        {"egv_export out file.egv", {"Device has no egv data."}, ""},
+    };
+    for (const auto& [line, expected, written] : rows) {
+        pipe->data.clear();
+        EXPECT_EQ(answers(line), expected) << line;
+        EXPECT_EQ(pipe->data, written) << line;
+    }
+    std::ifstream exported(folder / "out file.egv");
+    std::stringstream text;
+    text << exported.rdbuf();
+    EXPECT_EQ(text.str(), "Document type : LHYMICRO-GL file\nFile version: 1.0.01\n"
+                          "Copyright: Unknown\nCreator-Software: Vantrel v3.0.0\n\n%0%0%0%0%\n");
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
