@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# A design cut from the command line through a pty pair to a pretend plotter, and a port that
+# does not exist. Usage: plotter.sh <vantrel> <case>
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+square="M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z"
+
+# cut <type>: runs -z -p square -a with the device's com on a socat pty; the far end's bytes
+# go to received.bin.
+cut() {
+    command -v socat >/dev/null || { echo "SKIP: socat is not installed"; exit 0; }
+    socat pty,raw,echo=0,link="$scratch/plotter" pty,raw,echo=0,link="$scratch/host" \
+        2>socat.log &
+    local socat_pid=$!
+    for _ in $(seq 50); do [ -e "$scratch/plotter" ] && [ -e "$scratch/host" ] && break; sleep 0.1; done
+    printf '[1]\ncom=%s\ntype=%s\n' "$scratch/host" "$1" >"$HOME/.Vantrel3"
+    (timeout 20 cat "$scratch/plotter" >received.bin 2>/dev/null) &
+    local reader=$!
+    sleep 0.2
+    timeout 30 "$program" -z -p "$square" -a >out.txt 2>err.txt
+    status=$?
+    sleep 0.5
+    kill "$socat_pid" 2>/dev/null
+    wait "$reader" 2>/dev/null
+    [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
+}
+
+case "$case_name" in
+hpgl_square)
+    cut HPGL
+    expected='IN;PA;PU0,0;PD0,0,0,0,0,2000,0,2014,14,2000,2000,2000,2014,2000,2000,1985,2000,-15,1985,0,0,0,-38,0;PU-38,0;PU0,0;!PG;'
+    got=$(head -c ${#expected} received.bin)
+    [ "$got" = "$expected" ] || fail "the plotter received '$(cat received.bin)'"
+    ;;
+no_such_port)
+    printf '[1]\ncom=/nonexistent/port\n' >"$HOME/.Vantrel3"
+    timeout 60 "$program" -z -p "$square" -a >out.txt 2>err.txt
+    status=$?
+    [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "exit status $status (expected a failure, not a hang)"
+    grep -q "/nonexistent/port" err.txt || fail "no line names the port: $(cat err.txt)"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+exit $((failures > 0))
