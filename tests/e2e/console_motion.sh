@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Motion, job and server lines through the built program; each case gets its own HOME and
+# scratch folder. Usage: console_motion.sh <vantrel> <case>.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+console() {
+    printf '%s' "$1" | timeout 30 "$program" -z -c >out.txt 2>err.txt
+    local status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    sed -i 's/^>//' out.txt
+}
+
+case "$case_name" in
+answers)
+    console $'laser on\nspeed 20\nspeed inc 10%\nacceleration 5\npulse 1000.1 x\nmove 1\nplan\nshutdown\n'
+    expect_in_order out.txt "Laser is on." "Speed set at: 20.000000 mm/s" \
+        "Speed set at: 22.000000 mm/s" "Acceleration is set to default." \
+        "Exceeds 1 second limit to fire a standing laser." "Syntax Error" \
+        "plan <start|fulfill|default>"
+    ;;
+grbl_greeting)
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    { printf 'grblserver %s\n' "$port"; sleep 3; printf 'shutdown\n'; } |
+        timeout 30 "$program" -z -c >out.txt 2>err.txt &
+    sleep 1.5
+    greeting=$(timeout 5 python3 -c "import socket; s=socket.create_connection(('127.0.0.1', $port)); s.settimeout(3); print(repr(s.recv(64).decode()))")
+    wait
+    [ "$greeting" = "'Grbl 1.1e [\\'\$\\' for help]\\r\\n'" ] || fail "greeting: $greeting"
+    expect_in_order out.txt "GRBL Mode." "Watching Channel: grbl" "Watching Channel: server"
+    ;;
+*) fail "no case $case_name" ;;
+esac
