@@ -4,9 +4,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 square="M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z"
 
-# cut <type>: runs -z -p square -a with the device's com on a socat pty; the far end's bytes
+# cut_design <type>: runs -z -p square -a with the device's com on a socat pty; the far end's bytes
 # go to received.bin.
-cut() {
+cut_design() {
     command -v socat >/dev/null || { echo "SKIP: socat is not installed"; exit 0; }
     socat pty,raw,echo=0,link="$scratch/plotter" pty,raw,echo=0,link="$scratch/host" \
         2>socat.log &
@@ -26,10 +26,20 @@ cut() {
 
 case "$case_name" in
 hpgl_square)
-    cut HPGL
+    cut_design HPGL
     expected='IN;PA;PU0,0;PD0,0,0,0,0,2000,0,2014,14,2000,2000,2000,2014,2000,2000,1985,2000,-15,1985,0,0,0,-38,0;PU-38,0;PU0,0;!PG;'
     got=$(head -c ${#expected} received.bin)
     [ "$got" = "$expected" ] || fail "the plotter received '$(cat received.bin)'"
+    # Another program reads the text back as a closed square with the knife's corner spurs:
+    # the first point comes round again, and there are more points than the four corners.
+    if command -v hp2xx >/dev/null; then
+        printf '%s' "$got" >square.hpgl
+        hp2xx -m svg -f square.svg square.hpgl >hp2xx.log 2>&1 || fail "hp2xx: $(cat hp2xx.log)"
+        points=$(grep -oE '[ML] [0-9.]+, [0-9.]+' square.svg | cut -c3-)
+        first=$(head -n 1 <<<"$points")
+        [ "$(grep -c -x -F "$first" <<<"$points")" -ge 2 ] || fail "not closed: $points"
+        [ "$(wc -l <<<"$points")" -gt 5 ] || fail "no corner spurs: $points"
+    fi
     ;;
 no_such_port)
     printf '[1]\ncom=/nonexistent/port\n' >"$HOME/.Vantrel3"
