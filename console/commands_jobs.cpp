@@ -122,10 +122,15 @@ void egv_export_command(CommandContext& ctx, Arguments args) {
                              "Copyright: Unknown", "Creator-Software: Vantrel v3.0.0", "",
                              "%0%0%0%0%"})
         file << line << '\n';
-    // The controller pipe tells only how much is pending, not what: reading its buffers from
-    // here would race the sender, so the file carries the header alone.
-    if (ctx.interpreter && ctx.interpreter->pipe() && ctx.interpreter->pipe()->length() > 0)
-        ctx.out("The controller's pending data cannot be read; only the header was written.");
+    // A locked copy of what the controller still holds; its buffers are never read directly,
+    // since the sender thread takes from them meanwhile.
+    if (ctx.interpreter && ctx.interpreter->pipe()) {
+        const Pipe& pipe = *ctx.interpreter->pipe();
+        if (auto pending = pipe.pending_snapshot())
+            file << *pending;
+        else if (pipe.length() > 0)
+            ctx.out("The controller's pending data cannot be read; only the header was written.");
+    }
     file.flush();
     if (!file)
         return ctx.out(fmt::format("Could not write {}.", path.string()));

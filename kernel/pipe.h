@@ -5,7 +5,9 @@
 // interpreter reads it on the scheduler thread while the send thread drains the queue.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "kernel/module.h"
@@ -18,6 +20,9 @@ public:
 
     // Pending bytes not yet sent.
     virtual std::size_t length() const { return 0; }
+    // A copy of the pending bytes in the order they will go out, taken under the pipe's own
+    // locks; nothing when the pipe cannot tell.
+    virtual std::optional<std::string> pending_snapshot() const { return std::nullopt; }
     // Connects.
     virtual void open() {}
     // Disconnects; the device's close calls it.

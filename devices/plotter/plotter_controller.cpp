@@ -88,6 +88,13 @@ std::size_t LhystudioController::length() const {
     return n + buffer_.size();
 }
 
+std::optional<std::string> LhystudioController::pending_snapshot() const {
+    // All three locks at once, so no byte is caught between two queues: the buffer goes out
+    // first, then whatever waits in the preempt and main queues.
+    std::scoped_lock lock(preempt_mutex_, queue_mutex_, buffers_mutex_);
+    return buffer_ + preempt_ + queue_;
+}
+
 std::size_t LhystudioController::buffered() const {
     std::size_t n = 0;
     {

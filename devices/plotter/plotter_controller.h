@@ -66,6 +66,7 @@ public:
 
     // --- Pipe ---
     std::size_t length() const override;
+    std::optional<std::string> pending_snapshot() const override;
     void open() override;
     void close() override;
     void write(std::span<const std::uint8_t> bytes) override;

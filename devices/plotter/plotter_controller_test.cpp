@@ -125,6 +125,20 @@ TEST_F(ControllerTest, PausedQueueWaitsWhileRealtimeBytesGoFirst) {
     EXPECT_EQ(wire(), "RT" + job);
 }
 
+TEST_F(ControllerTest, PendingSnapshotCopiesWhatIsStillToGoOut) {
+    controller->pause();
+    const std::string job = square_hpgl + square_hpgl;
+    controller->write(job);
+    std::this_thread::sleep_for(100ms);
+    auto pending = controller->pending_snapshot();
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->size(), controller->length());
+    EXPECT_EQ(wire() + *pending, job) << "sent and pending together are the job, in order";
+    controller->resume();
+    ASSERT_TRUE(eventually([&] { return controller->length() == 0; }));
+    EXPECT_EQ(controller->pending_snapshot(), std::string());
+}
+
 TEST_F(ControllerTest, AbortDropsTheOldJobAndTheNextWriteSendsOnlyTheNew) {
     controller->pause();
     controller->write("OLD-JOB-BYTES;");
