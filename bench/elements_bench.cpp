@@ -3,7 +3,7 @@
 // of a million segments in commands/s (the copy of the geometry at the stream's start
 // included).
 #include "kernel/elements/elemental.h"
-#include "kernel/elements/plot_objects.h"
+#include "planning/plot_objects.h"
 
 #include <benchmark/benchmark.h>
 
