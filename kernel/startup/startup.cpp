@@ -216,7 +216,8 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
                 chosen.set_attr("grbl_home_y", Value(*line.adjust_y));
             if (line.adjust_x)
                 chosen.set_attr("grbl_home_x", Value(*line.adjust_x));
-            write_console_line(chosen, "grblserver");
+            // The option's port reaches the server; the bare line would always use port 23.
+            write_console_line(chosen, "grblserver " + std::to_string(*line.grbl));
         }
         if (line.ruida)
             write_console_line(chosen, "ruidaserver");
