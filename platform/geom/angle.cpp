@@ -5,10 +5,6 @@
 namespace vantrel::geom {
 
 namespace {
-bool is_alpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 std::optional<AngleUnit> unit_of(std::string_view u) {
     auto eq = [&](std::string_view w) {
         if (u.size() != w.size())
@@ -71,20 +67,14 @@ double Angle::to_degrees() const {
 bool scan_angle(std::string_view text, std::size_t& pos, Angle& out) {
     std::size_t i = pos;
     double v;
-    if (!scan_number(text, i, v))
+    std::string_view suffix;
+    if (!scan_number_with_suffix(text, i, v, suffix))
         return false;
-    std::size_t u = i;
-    if (u < text.size() && text[u] == '%') {
-        ++u;
-    } else {
-        while (u < text.size() && is_alpha(text[u]))
-            ++u;
-    }
-    auto unit = unit_of(text.substr(i, u - i));
+    auto unit = unit_of(suffix);
     if (!unit)
         return false;
     out = {v, *unit};
-    pos = u;
+    pos = i;
     return true;
 }
 

@@ -7,9 +7,6 @@
 namespace vantrel::geom {
 
 namespace {
-bool is_alpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -68,20 +65,14 @@ double Length::resolve(const LengthContext& ctx) const {
 bool scan_length(std::string_view text, std::size_t& pos, Length& out) {
     std::size_t i = pos;
     double v;
-    if (!scan_number(text, i, v))
+    std::string_view suffix;
+    if (!scan_number_with_suffix(text, i, v, suffix))
         return false;
-    std::size_t u = i;
-    if (u < text.size() && text[u] == '%') {
-        ++u;
-    } else {
-        while (u < text.size() && is_alpha(text[u]))
-            ++u;
-    }
-    auto unit = unit_of(text.substr(i, u - i));
+    auto unit = unit_of(suffix);
     if (!unit)
         return false;
     out = {v, *unit};
-    pos = u;
+    pos = i;
     return true;
 }
 

@@ -115,4 +115,22 @@ bool parse_number(std::string_view text, double& value) {
     return true;
 }
 
+bool scan_number_with_suffix(std::string_view text, std::size_t& pos, double& value,
+                             std::string_view& suffix) {
+    std::size_t i = pos;
+    if (!scan_number(text, i, value))
+        return false;
+    std::size_t u = i;
+    if (u < text.size() && text[u] == '%') {
+        ++u;
+    } else {
+        while (u < text.size() &&
+               ((text[u] >= 'a' && text[u] <= 'z') || (text[u] >= 'A' && text[u] <= 'Z')))
+            ++u;
+    }
+    suffix = text.substr(i, u - i);
+    pos = u;
+    return true;
+}
+
 } // namespace vantrel::geom

@@ -25,6 +25,12 @@ std::string format_real(double v);
 // for it reads as zero. "1.5.5" scans as 1.5 then .5; "-1-2" as -1 then -2.
 bool scan_number(std::string_view text, std::size_t& pos, double& value);
 
+// Scans a number followed directly by its unit suffix ("%" or a run of ASCII letters, possibly
+// empty), as lengths and angles are written. On success stores both and advances pos; the
+// caller decides whether the suffix names a unit.
+bool scan_number_with_suffix(std::string_view text, std::size_t& pos, double& value,
+                             std::string_view& suffix);
+
 // Parses the whole of text as one number, allowing surrounding whitespace; false otherwise.
 bool parse_number(std::string_view text, double& value);
 
