@@ -1,3 +1,3 @@
 vantrel_benchmark(bench_plotter
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/plotter_bench.cpp
-    LIBS vantrel_plotter)
+    LIBS vantrel_link)

@@ -1,8 +1,8 @@
 // Serial adapter throughput over a socat pty pair with a far end that reads as fast as it
 // can: the adapter must never be what limits a plotter line (9600 baud 8N1 = 960 B/s,
 // 115200 baud = 11,520 B/s). Bytes are counted as delivered once the far end has read them.
-#include "devices/plotter/serial_communication.h"
-#include "devices/plotter/serial_socat_pair.h"
+#include "devices/link/serial_link.h"
+#include "devices/link/testing/serial_socat_pair.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -14,8 +14,8 @@
 
 namespace {
 
-using vantrel::plotter::SerialCommunication;
-using vantrel::plotter::testing::SocatPtyPair;
+using vantrel::link::SerialLink;
+using vantrel::link::testing::SocatPtyPair;
 
 constexpr double kLineRate9600 = 960.0;
 constexpr double kLineRate115200 = 11'520.0;
@@ -55,7 +55,7 @@ void BM_SendThroughPty(benchmark::State& state) {
         state.SkipWithError("socat is not installed");
         return;
     }
-    SerialCommunication serial(pair.host());
+    SerialLink serial(pair.host());
     if (!serial.is_open()) {
         state.SkipWithError("the pty did not open");
         return;

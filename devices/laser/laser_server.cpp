@@ -117,17 +117,17 @@ bool out_of_resources(int error) {
 // One TCP peer. The connection thread reads; replies may come from any thread, also after the
 // peer has gone, when they do nothing.
 struct LaserServer::Connection {
-    Connection(Socket s, Endpoint p)
+    Connection(link::Socket s, link::Endpoint p)
         : socket(std::move(s))
         , peer(p) {}
 
     // Closed once the connection has ended; a send that fails ends it.
-    SendResult send(std::string_view bytes, const WakeFd& wake) {
+    link::SendResult send(std::string_view bytes, const link::WakeFd& wake) {
         std::lock_guard lock(send_mutex);
         if (closed)
-            return SendResult::Failed;
+            return link::SendResult::Failed;
         auto result = socket.send_all(bytes, wake, send_stall_ms);
-        if (result != SendResult::Sent)
+        if (result != link::SendResult::Sent)
             socket.shutdown_both(); // the reading thread sees the end and closes
         return result;
     }
@@ -137,8 +137,8 @@ struct LaserServer::Connection {
         socket.close();
     }
 
-    Socket socket;
-    const Endpoint peer;
+    link::Socket socket;
+    const link::Endpoint peer;
     std::mutex send_mutex;
     bool closed = false;
 };
@@ -162,20 +162,20 @@ std::string LaserServer::repr() const {
 void LaserServer::initialize(Channel& /*channel*/) {
     device_ = device();
     channel_ = device_->channel_open("server");
-    wake_ = std::make_unique<WakeFd>();
+    wake_ = std::make_unique<link::WakeFd>();
     if (!received_channel_.empty())
         received_ = device_->channel_open(received_channel_);
 
     std::string address = device_->setting<std::string>(address_setting, default_address).get();
-    auto at = parse_ipv4(address, static_cast<std::uint16_t>(port_));
+    auto at = link::parse_ipv4(address, static_cast<std::uint16_t>(port_));
     if (!at) {
         say("Could not start listening.", {});
         throw ValueError(fmt::format("Not a valid server address: '{}'", address));
     }
-    std::shared_ptr<Socket> socket;
+    std::shared_ptr<link::Socket> socket;
     try {
-        socket = std::make_shared<Socket>(tcp_ ? Socket::listen_tcp(*at, 5) : Socket::bind_udp(*at));
-    } catch (const SocketError&) {
+        socket = std::make_shared<link::Socket>(tcp_ ? link::Socket::listen_tcp(*at, 5) : link::Socket::bind_udp(*at));
+    } catch (const link::SocketError&) {
         say("Could not start listening.", {});
         throw;
     }
@@ -299,28 +299,28 @@ void LaserServer::wait_for_threads() {
 
 // --- TCP ---
 
-void LaserServer::listen_loop(std::shared_ptr<Socket> socket) {
+void LaserServer::listen_loop(std::shared_ptr<link::Socket> socket) {
     while (!ending()) {
         say("Listening %s on port %d...", {server_name_, static_cast<int>(bound_port())});
         auto ready = socket->wait_readable(*wake_, tick_ms);
-        if (ready == WaitResult::Timeout)
+        if (ready == link::WaitResult::Timeout)
             continue;
-        if (ready == WaitResult::Woken)
+        if (ready == link::WaitResult::Woken)
             break;
-        Endpoint peer;
-        auto connection = ready == WaitResult::Ready ? socket->accept(peer) : std::nullopt;
+        link::Endpoint peer;
+        auto connection = ready == link::WaitResult::Ready ? socket->accept(peer) : std::nullopt;
         if (!connection) {
             int error = errno;
-            if (ready == WaitResult::Ready && transient_accept_error(error))
+            if (ready == link::WaitResult::Ready && transient_accept_error(error))
                 continue;
-            if (ready == WaitResult::Ready && out_of_resources(error)) {
+            if (ready == link::WaitResult::Ready && out_of_resources(error)) {
                 // The connection stays queued; try again when some are gone.
-                say("Socket was killed: %s", {error_text(error)});
+                say("Socket was killed: %s", {link::error_text(error)});
                 if (wake_->wait(tick_ms))
                     break;
                 continue;
             }
-            say("Socket was killed: %s", {error_text(error)});
+            say("Socket was killed: %s", {link::error_text(error)});
             break;
         }
         try {
@@ -332,7 +332,7 @@ void LaserServer::listen_loop(std::shared_ptr<Socket> socket) {
     }
 }
 
-void LaserServer::accept_connection(Socket socket, const Endpoint& peer) {
+void LaserServer::accept_connection(link::Socket socket, const link::Endpoint& peer) {
     auto connection = std::make_shared<Connection>(std::move(socket), peer);
     bool full = false;
     {
@@ -362,13 +362,13 @@ void LaserServer::connection_loop(std::shared_ptr<Connection> connection) {
     };
     ServerElements elements = element_function();
 
-    bool open = !greet_ || connection->send(*greet_, *wake_) == SendResult::Sent;
+    bool open = !greet_ || connection->send(*greet_, *wake_) == link::SendResult::Sent;
     char buffer[read_size];
     while (open && !ending()) {
         auto ready = connection->socket.wait_readable(*wake_, tick_ms);
-        if (ready == WaitResult::Timeout)
+        if (ready == link::WaitResult::Timeout)
             continue; // an idle sender stays connected
-        if (ready != WaitResult::Ready)
+        if (ready != link::WaitResult::Ready)
             break;
         long n = connection->socket.receive(buffer);
         if (n <= 0)
@@ -393,22 +393,22 @@ void LaserServer::connection_loop(std::shared_ptr<Connection> connection) {
 
 // --- UDP ---
 
-void LaserServer::receive_loop(std::shared_ptr<Socket> socket) {
+void LaserServer::receive_loop(std::shared_ptr<link::Socket> socket) {
     say("UDP Socket Listening.", {});
-    std::weak_ptr<Socket> weak_socket = socket;
+    std::weak_ptr<link::Socket> weak_socket = socket;
     std::weak_ptr<LaserServer> weak = std::static_pointer_cast<LaserServer>(shared_from_this());
     ServerElements elements = element_function();
     char buffer[datagram_size];
     while (true) {
         auto ready = socket->wait_readable(*wake_, tick_ms);
-        if (ready == WaitResult::Timeout) {
+        if (ready == link::WaitResult::Timeout) {
             if (ending())
                 break;
             continue;
         }
-        if (ready != WaitResult::Ready)
+        if (ready != link::WaitResult::Ready)
             break;
-        Endpoint from;
+        link::Endpoint from;
         long n = socket->receive_from(buffer, from);
         if (n < 0) {
             // ECONNREFUSED is a late ICMP answer to a reply sent earlier.
@@ -446,8 +446,8 @@ void LaserServer::receive_loop(std::shared_ptr<Socket> socket) {
 
 void LaserServer::send_to_peers(std::string_view line) {
     if (!tcp_) {
-        std::shared_ptr<Socket> socket;
-        std::optional<Endpoint> to;
+        std::shared_ptr<link::Socket> socket;
+        std::optional<link::Endpoint> to;
         {
             std::lock_guard lock(mutex_);
             socket = socket_;
@@ -470,9 +470,9 @@ void LaserServer::send_to_peers(std::string_view line) {
 
 void LaserServer::send_to(Connection& connection, std::string_view bytes) {
     auto result = connection.send(bytes, *wake_);
-    if (result == SendResult::Sent)
+    if (result == link::SendResult::Sent)
         say("<-- %s", {printable(bytes)});
-    else if (result == SendResult::Stalled)
+    else if (result == link::SendResult::Stalled)
         say("Connection to %s timed out.", {connection.peer.str()});
 }
 

@@ -27,7 +27,7 @@
 // server. They wake every 2 s to see whether the device is ending, and at once when the
 // server is closed or shut down; finalize waits for them.
 #include "devices/laser/server_pipe.h"
-#include "devices/laser/socket.h"
+#include "devices/link/socket.h"
 #include "kernel/module.h"
 
 #include <atomic>
@@ -93,10 +93,10 @@ private:
     void stop_serving();
     void wait_for_threads();
 
-    void listen_loop(std::shared_ptr<Socket> socket);
+    void listen_loop(std::shared_ptr<link::Socket> socket);
     void connection_loop(std::shared_ptr<Connection> connection);
-    void accept_connection(Socket socket, const Endpoint& peer);
-    void receive_loop(std::shared_ptr<Socket> socket);
+    void accept_connection(link::Socket socket, const link::Endpoint& peer);
+    void receive_loop(std::shared_ptr<link::Socket> socket);
     void send_to_peers(std::string_view line);
     // Sends and writes "<-- ..." to the channel; a stalled peer is dropped and named.
     void send_to(Connection& connection, std::string_view bytes);
@@ -112,16 +112,16 @@ private:
     Device* device_ = nullptr; // the device opened on; its threads keep it alive
     ChannelPtr channel_;
     ChannelPtr received_;
-    std::unique_ptr<WakeFd> wake_;
+    std::unique_ptr<link::WakeFd> wake_;
     std::atomic<std::uint16_t> bound_port_{0};
     std::atomic<bool> stopping_{false};
 
     mutable std::mutex mutex_; // guards everything below
     std::weak_ptr<ServerPipe> pipe_;
-    std::shared_ptr<Socket> socket_;
+    std::shared_ptr<link::Socket> socket_;
     std::vector<std::shared_ptr<ThreadHandle>> threads_;
     std::list<std::weak_ptr<Connection>> connections_;
-    std::optional<Endpoint> last_sender_;
+    std::optional<link::Endpoint> last_sender_;
 };
 
 // Registers the class as ("module", "LaserServer").

@@ -344,7 +344,7 @@ TEST_P(LaserServerBindTest, PortInUseFailsTheOpenAndSaysSo) {
     args.keywords.set("tcp", GetParam().tcp);
     args.keywords.set("port", static_cast<int>(ntohs(addr.sin_port)));
     EXPECT_THROW(device->open("module", LaserServer::registry_name, std::move(args)),
-                 SocketError);
+                 link::SocketError);
     EXPECT_TRUE(has_line(server_lines, "Could not start listening."));
     EXPECT_FALSE(device->find("module", LaserServer::registry_name));
     EXPECT_EQ(server_threads(), 0u);

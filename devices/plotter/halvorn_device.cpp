@@ -1,6 +1,6 @@
 #include "devices/plotter/halvorn_device.h"
 
-#include "devices/plotter/lhymicro_interpreter.h"
+#include "devices/plotter/plotter_interpreter.h"
 #include "devices/plotter/plotter_controller.h"
 
 #include <charconv>
@@ -50,9 +50,9 @@ std::string HalvornDevice::repr() const {
 
 void HalvornDevice::sub_register(Device& device) {
     device.register_module("LhymicroInterpreter",
-                           class_entry<LhymicroInterpreter>("LhymicroInterpreter"));
+                           class_entry<PlotterInterpreter>("LhymicroInterpreter"));
     device.register_module("LhystudioController",
-                           class_entry<LhystudioController>("LhystudioController"));
+                           class_entry<PlotterController>("LhystudioController"));
 }
 
 void HalvornDevice::initialize_device(Device& root, Channel& channel) {

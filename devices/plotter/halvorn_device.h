@@ -17,7 +17,7 @@ namespace vantrel::plotter {
 class HalvornDevice : public Device {
 public:
     // From a device open: the root as positional 0, the keywords "uid" (default 1), "config"
-    // and "serial_backend" (a SerialBackend*, handed to the controller).
+    // and "serial_backend" (a link::SerialBackend*, handed to the controller).
     HalvornDevice(Device& opener, const OpenArgs& args);
     explicit HalvornDevice(Device* root = nullptr, int uid = 1,
                            std::shared_ptr<SettingsStore> config = nullptr);

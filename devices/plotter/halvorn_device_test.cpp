@@ -1,8 +1,8 @@
 // The plotter device: its settings on a fresh and on a filled store, its modules, its signals,
 // what a flush writes back, and a job from the spool to the far end of a pty.
 #include "devices/plotter/halvorn_device.h"
-#include "devices/plotter/plotter_device_fixture.h"
-#include "devices/plotter/serial_socat_pair.h"
+#include "devices/plotter/testing/plotter_device_fixture.h"
+#include "devices/link/testing/serial_socat_pair.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 class DeviceTest : public testing::PlotterDeviceFixture {};
 
-bool eventually_empty(const LhystudioController& controller) {
+bool eventually_empty(const PlotterController& controller) {
     for (int i = 0; i < 5000 && controller.length() > 0; ++i)
         std::this_thread::sleep_for(1ms);
     return controller.length() == 0;
@@ -77,7 +77,7 @@ TEST_F(DeviceTest, FlushWritesTheLiveCompensationsButNeverTheStartTagCopies) {
 
 // A job spooled on the device reaches the far end of a pty byte for byte.
 TEST_F(DeviceTest, SpooledSquareArrivesAtThePlotterByteExact) {
-    vantrel::plotter::testing::SocatPtyPair pair;
+    vantrel::link::testing::SocatPtyPair pair;
     if (!pair.ok())
         GTEST_SKIP() << "socat is not installed";
     store->write_text("1/com", pair.host());
@@ -91,7 +91,7 @@ TEST_F(DeviceTest, SpooledSquareArrivesAtThePlotterByteExact) {
     EXPECT_EQ(pair.read_plotter(expected.size(), 5s), expected);
     for (const auto& values : signals.of("1;pipe;packet_text"))
         EXPECT_LE(values.at(0).as_bytes().size(), 31u);
-    auto controller = device->find_as<LhystudioController>("module", "pipe");
+    auto controller = device->find_as<PlotterController>("module", "pipe");
     ASSERT_TRUE(eventually_empty(*controller));
     EXPECT_EQ(controller->failures(), 0u);
 }

@@ -1,6 +1,6 @@
 #include "devices/plotter/plotter_controller.h"
 
-#include "devices/plotter/connection_states.h"
+#include "devices/link/connection_states.h"
 #include "kernel/base/output.h"
 #include "kernel/device.h"
 #include "kernel/state.h"
@@ -53,11 +53,11 @@ std::string printable_bytes(std::string_view bytes) {
     return text;
 }
 
-LhystudioController::LhystudioController(Device& opener, const OpenArgs& args)
-    : LhystudioController(
-          *args.kw<SerialBackend*>("serial_backend").value_or(&system_serial_backend())) {}
+PlotterController::PlotterController(Device& opener, const OpenArgs& args)
+    : PlotterController(
+          *args.kw<link::SerialBackend*>("serial_backend").value_or(&link::system_serial_backend())) {}
 
-LhystudioController::LhystudioController(SerialBackend& backend)
+PlotterController::PlotterController(link::SerialBackend& backend)
     : Module("pipe")
     , backend_(backend)
     , packet_count_(nullptr, 0)
@@ -68,11 +68,11 @@ LhystudioController::LhystudioController(SerialBackend& backend)
     state = STATE_UNKNOWN;
 }
 
-LhystudioController::~LhystudioController() = default;
+PlotterController::~PlotterController() = default;
 
 // --- Pipe ---
 
-std::size_t LhystudioController::length() const {
+std::size_t PlotterController::length() const {
     // Read in the order bytes move (preempt, queue, then buffer), so a move between two reads
     // can only count bytes twice, never miss them: a waiting job is never released early.
     std::size_t n = 0;
@@ -88,14 +88,14 @@ std::size_t LhystudioController::length() const {
     return n + buffer_.size();
 }
 
-std::optional<std::string> LhystudioController::pending_snapshot() const {
+std::optional<std::string> PlotterController::pending_snapshot() const {
     // All three locks at once, so no byte is caught between two queues: the buffer goes out
     // first, then whatever waits in the preempt and main queues.
     std::scoped_lock lock(preempt_mutex_, queue_mutex_, buffers_mutex_);
     return buffer_ + preempt_ + queue_;
 }
 
-std::size_t LhystudioController::buffered() const {
+std::size_t PlotterController::buffered() const {
     std::size_t n = 0;
     {
         std::lock_guard lock(queue_mutex_);
@@ -105,18 +105,18 @@ std::size_t LhystudioController::buffered() const {
     return n + buffer_.size() + realtime_buffer_.size();
 }
 
-void LhystudioController::open() {
+void PlotterController::open() {
     channel_line("pipe", "open()");
     ensure_driver();
 }
 
-void LhystudioController::close() {
+void PlotterController::close() {
     channel_line("pipe", "close()");
     if (auto drv = driver())
         drv->close();
 }
 
-void LhystudioController::write(std::span<const std::uint8_t> bytes) {
+void PlotterController::write(std::span<const std::uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     channel_line("pipe", fmt::format("write({})", printable_bytes(text)));
     {
@@ -128,7 +128,7 @@ void LhystudioController::write(std::span<const std::uint8_t> bytes) {
     signal_buffer();
 }
 
-void LhystudioController::realtime_write(std::span<const std::uint8_t> bytes) {
+void PlotterController::realtime_write(std::span<const std::uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     channel_line("pipe", fmt::format("realtime_write({})", printable_bytes(text)));
     {
@@ -142,7 +142,7 @@ void LhystudioController::realtime_write(std::span<const std::uint8_t> bytes) {
 
 // --- Module ---
 
-void LhystudioController::initialize(Channel&) {
+void PlotterController::initialize(Channel&) {
     Device& owner = *device();
     packet_count_ = owner.setting<std::int64_t>("packet_count", 0);
     rejected_count_ = owner.setting<std::int64_t>("rejected_count", 0);
@@ -153,34 +153,34 @@ void LhystudioController::initialize(Channel&) {
     write_timeout_ = owner.setting<double>("write_timeout", 30.0);
 
     std::weak_ptr<Module> weak = weak_from_this();
-    auto control = [weak](void (LhystudioController::*fn)()) {
+    auto control = [weak](void (PlotterController::*fn)()) {
         return [weak, fn](std::span<const Value>) {
-            if (auto self = std::dynamic_pointer_cast<LhystudioController>(weak.lock()))
+            if (auto self = std::dynamic_pointer_cast<PlotterController>(weak.lock()))
                 ((*self).*fn)();
         };
     };
-    owner.control_instance_add("Connect_USB", control(&LhystudioController::open));
-    owner.control_instance_add("Disconnect_USB", control(&LhystudioController::close));
-    owner.control_instance_add("Status Update", control(&LhystudioController::update_status));
+    owner.control_instance_add("Connect_USB", control(&PlotterController::open));
+    owner.control_instance_add("Disconnect_USB", control(&PlotterController::close));
+    owner.control_instance_add("Status Update", control(&PlotterController::update_status));
     owner.channel_open("usb", 20);
     owner.channel_open("send");
     owner.channel_open("recv");
     owner.channel_open("pipe");
     reset();
     owner.control_instance_add("Wait Abort", [weak](std::span<const Value>) {
-        if (auto self = std::dynamic_pointer_cast<LhystudioController>(weak.lock())) {
+        if (auto self = std::dynamic_pointer_cast<PlotterController>(weak.lock())) {
             self->abort_waiting = true;
             self->wake();
         }
     });
     owner.control_instance_add("Pause", [weak](std::span<const Value>) {
-        if (auto self = std::dynamic_pointer_cast<LhystudioController>(weak.lock())) {
+        if (auto self = std::dynamic_pointer_cast<PlotterController>(weak.lock())) {
             self->set_state(STATE_PAUSE);
             self->start();
         }
     });
     owner.control_instance_add("Resume", [weak](std::span<const Value>) {
-        if (auto self = std::dynamic_pointer_cast<LhystudioController>(weak.lock())) {
+        if (auto self = std::dynamic_pointer_cast<PlotterController>(weak.lock())) {
             self->set_state(STATE_ACTIVE);
             self->start();
             self->wake();
@@ -188,26 +188,26 @@ void LhystudioController::initialize(Channel&) {
     });
 }
 
-void LhystudioController::finalize(Channel&) {
+void PlotterController::finalize(Channel&) {
     cancel_ = true;
     wake();
 }
 
 // --- sender control ---
 
-bool LhystudioController::is_sender_running() const {
+bool PlotterController::is_sender_running() const {
     std::lock_guard lock(start_mutex_);
     return running_;
 }
 
-void LhystudioController::start() {
+void PlotterController::start() {
     std::lock_guard lock(start_mutex_);
     if (running_)
         return;
     Device* owner = device();
     if (!owner)
         return;
-    auto self = std::dynamic_pointer_cast<LhystudioController>(weak_from_this().lock());
+    auto self = std::dynamic_pointer_cast<PlotterController>(weak_from_this().lock());
     if (!self)
         return;
     running_ = true;
@@ -219,7 +219,7 @@ void LhystudioController::start() {
         running_ = false;
         throw;
     }
-    std::weak_ptr<LhystudioController> weak = self;
+    std::weak_ptr<PlotterController> weak = self;
     thread_->set_stop([weak] {
         if (auto me = weak.lock()) {
             me->cancel_ = true;
@@ -228,7 +228,7 @@ void LhystudioController::start() {
     });
 }
 
-void LhystudioController::pause() {
+void PlotterController::pause() {
     const int s = state.load();
     if (s == STATE_INITIALIZE) {
         start();
@@ -238,27 +238,27 @@ void LhystudioController::pause() {
     }
 }
 
-void LhystudioController::resume() {
+void PlotterController::resume() {
     if (state.load() == STATE_PAUSE)
         set_state(STATE_ACTIVE);
     wake();
 }
 
-void LhystudioController::pause_busy() {
+void PlotterController::pause_busy() {
     if (state.load() != STATE_PAUSE)
         pause();
     if (state.load() == STATE_PAUSE)
         set_state(STATE_BUSY);
 }
 
-void LhystudioController::resume_busy() {
+void PlotterController::resume_busy() {
     if (state.load() == STATE_BUSY) {
         set_state(STATE_PAUSE);
         resume();
     }
 }
 
-void LhystudioController::abort() {
+void PlotterController::abort() {
     {
         std::lock_guard queue_lock(queue_mutex_);
         queue_.clear();
@@ -271,17 +271,17 @@ void LhystudioController::abort() {
     wake();
 }
 
-void LhystudioController::reset() {
+void PlotterController::reset() {
     set_state(STATE_INITIALIZE);
     signal("pipe;thread", {Value(state.load())});
 }
 
-void LhystudioController::quit() {
+void PlotterController::quit() {
     if (is_sender_running())
         write(std::string_view("\x18\n", 2));
 }
 
-void LhystudioController::stop() {
+void PlotterController::stop() {
     std::shared_ptr<ThreadHandle> thread;
     {
         std::lock_guard lock(start_mutex_);
@@ -343,12 +343,12 @@ void LhystudioController::stop() {
     }
 }
 
-void LhystudioController::set_sleep_hook(std::function<void(double)> hook) {
+void PlotterController::set_sleep_hook(std::function<void(double)> hook) {
     std::lock_guard lock(wait_mutex_);
     sleep_hook_ = std::move(hook);
 }
 
-void LhystudioController::wait_for(double seconds, bool by_work) {
+void PlotterController::wait_for(double seconds, bool by_work) {
     std::unique_lock lock(wait_mutex_);
     if (sleep_hook_) {
         auto hook = sleep_hook_;
@@ -361,7 +361,7 @@ void LhystudioController::wait_for(double seconds, bool by_work) {
                       [&] { return cancel_.load() || (by_work && wake_count_ != start); });
 }
 
-void LhystudioController::wake() {
+void PlotterController::wake() {
     {
         std::lock_guard lock(wait_mutex_);
         ++wake_count_;
@@ -371,13 +371,13 @@ void LhystudioController::wake() {
 
 // --- the sender ---
 
-void LhystudioController::run_sender() {
+void PlotterController::run_sender() {
     std::unique_lock main(main_lock_);
     count_ = 0;
     pre_ok_ = false;
     int errors_in_row = 0;
     struct Finish {
-        LhystudioController& c;
+        PlotterController& c;
         ~Finish() {
             c.is_shutdown_ = false;
             c.pre_ok_ = false;
@@ -463,7 +463,7 @@ void LhystudioController::run_sender() {
     }
 }
 
-LhystudioController::PassResult LhystudioController::process_queue() {
+PlotterController::PassResult PlotterController::process_queue() {
     bool moved = false;
     {
         std::lock_guard queue_lock(queue_mutex_);
@@ -485,15 +485,15 @@ LhystudioController::PassResult LhystudioController::process_queue() {
         }
     }
 
-    ChunkPlan plan;
+    link::ChunkPlan plan;
     ChunkId id;
     {
         std::lock_guard lock(buffers_mutex_);
         if (!realtime_buffer_.empty()) {
-            plan = take_chunk(realtime_buffer_);
+            plan = link::take_chunk(realtime_buffer_);
             id = {true, realtime_dropped_, abort_generation_};
         } else if (!buffer_.empty()) {
-            plan = take_chunk(buffer_);
+            plan = link::take_chunk(buffer_);
             id = {false, buffer_dropped_, abort_generation_};
         } else {
             return PassResult::Empty;
@@ -505,13 +505,13 @@ LhystudioController::PassResult LhystudioController::process_queue() {
     if (plan.command_line && done != id) {
         done = id;
         switch (plan.marker) {
-        case ChunkMarker::ResumeBusy:
+        case link::ChunkMarker::ResumeBusy:
             resume_busy();
             break;
-        case ChunkMarker::PauseBusy:
+        case link::ChunkMarker::PauseBusy:
             pause_busy();
             break;
-        case ChunkMarker::Quit:
+        case link::ChunkMarker::Quit:
             set_state_silently(STATE_TERMINATE);
             is_shutdown_ = true;
             break;
@@ -564,14 +564,14 @@ LhystudioController::PassResult LhystudioController::process_queue() {
     }
     progress_.fetch_add(1);
     signal_buffer();
-    if (plan.command_line && plan.marker == ChunkMarker::Wait)
+    if (plan.command_line && plan.marker == link::ChunkMarker::Wait)
         wait_finished();
-    else if (plan.command_line && plan.marker == ChunkMarker::Abort)
+    else if (plan.command_line && plan.marker == link::ChunkMarker::Abort)
         abort();
     return PassResult::Processed;
 }
 
-LhystudioController::PassResult LhystudioController::wait_until_accepts() {
+PlotterController::PassResult PlotterController::wait_until_accepts() {
     if (state.load() == STATE_TERMINATE)
         return PassResult::Processed;
     if (!poll_ok())
@@ -580,7 +580,7 @@ LhystudioController::PassResult LhystudioController::wait_until_accepts() {
     return PassResult::Processed;
 }
 
-LhystudioController::PassResult LhystudioController::wait_finished() {
+PlotterController::PassResult PlotterController::wait_finished() {
     const int previous = state.load();
     if (previous != STATE_PAUSE)
         pause();
@@ -609,7 +609,7 @@ LhystudioController::PassResult LhystudioController::wait_finished() {
     return PassResult::Processed;
 }
 
-void LhystudioController::update_status() {
+void PlotterController::update_status() {
     ControllerStatus status;
     {
         std::lock_guard lock(status_mutex_);
@@ -633,24 +633,24 @@ void LhystudioController::update_status() {
     channel_line("recv", status_text(status));
 }
 
-ControllerStatus LhystudioController::status() const {
+ControllerStatus PlotterController::status() const {
     std::lock_guard lock(status_mutex_);
     return status_;
 }
 
-bool LhystudioController::poll_ok() {
+bool PlotterController::poll_ok() {
     update_status();
     auto drv = driver();
     return drv && drv->serial().is_open() && !drv->serial().failed();
 }
 
-void LhystudioController::update_usb_state(int code) {
+void PlotterController::update_usb_state(int code) {
     usb_state_ = code;
     signal("pipe;usb_state", {Value(code)});
     signal("pipe;usb_state_text", {Value("halvorn")});
 }
 
-std::string LhystudioController::port_text() const {
+std::string PlotterController::port_text() const {
     Device* owner = device();
     if (!owner)
         return "COM1";
@@ -660,14 +660,14 @@ std::string LhystudioController::port_text() const {
     return stored.is_text() ? stored.as_text() : std::string("COM1");
 }
 
-std::shared_ptr<CH340Driver> LhystudioController::driver() const {
+std::shared_ptr<link::SerialLinkDriver> PlotterController::driver() const {
     std::lock_guard lock(driver_mutex_);
     return driver_;
 }
 
-std::shared_ptr<CH340Driver> LhystudioController::ensure_driver() {
+std::shared_ptr<link::SerialLinkDriver> PlotterController::ensure_driver() {
     const std::string com = port_text();
-    std::shared_ptr<CH340Driver> old;
+    std::shared_ptr<link::SerialLinkDriver> old;
     std::lock_guard lock(driver_mutex_);
     // A port changed in the settings takes effect at the next opening, not at the next start.
     if (driver_ && driver_->description() != com) {
@@ -678,7 +678,7 @@ std::shared_ptr<CH340Driver> LhystudioController::ensure_driver() {
         driver_->index = static_cast<int>(usb_index_.get());
         return driver_->open() ? driver_ : nullptr;
     }
-    auto made = std::make_shared<CH340Driver>(
+    auto made = std::make_shared<link::SerialLinkDriver>(
         static_cast<int>(usb_index_.get()), [this](int code) { update_usb_state(code); }, com,
         backend_);
     const double timeout = write_timeout_.get();
@@ -691,7 +691,7 @@ std::shared_ptr<CH340Driver> LhystudioController::ensure_driver() {
     return driver_;
 }
 
-void LhystudioController::give_up(int attempts, std::string_view reason) {
+void PlotterController::give_up(int attempts, std::string_view reason) {
     set_state(STATE_TERMINATE);
     signal("pipe;error", {Value(attempts)});
     // The bytes of a job that cannot be delivered are dropped: kept, they would reach the
@@ -711,7 +711,7 @@ void LhystudioController::give_up(int attempts, std::string_view reason) {
     report_failure(reason, pending);
 }
 
-void LhystudioController::report_failure(std::string_view reason, std::size_t pending) {
+void PlotterController::report_failure(std::string_view reason, std::size_t pending) {
     const std::string line =
         fmt::format("Job failed: {}; {} bytes were not sent.", reason, pending);
     print_error_line(line);
@@ -719,22 +719,22 @@ void LhystudioController::report_failure(std::string_view reason, std::size_t pe
         owner->device_root().channel("console")(line);
 }
 
-void LhystudioController::set_state(int new_state) {
+void PlotterController::set_state(int new_state) {
     state = new_state;
     signal("pipe;thread", {Value(new_state)});
 }
 
-void LhystudioController::signal(const std::string& code, std::vector<Value> values) {
+void PlotterController::signal(const std::string& code, std::vector<Value> values) {
     if (Device* owner = device())
         owner->signal(code, std::move(values));
 }
 
-void LhystudioController::channel_line(std::string_view name, std::string_view text) {
+void PlotterController::channel_line(std::string_view name, std::string_view text) {
     if (Device* owner = device())
         owner->channel(name)(text);
 }
 
-void LhystudioController::signal_buffer() {
+void PlotterController::signal_buffer() {
     signal("pipe;buffer", {Value(buffered())});
 }
 

@@ -9,8 +9,8 @@
 // locks; the sender alone writes to the port. The sender's buffers have a lock of their own
 // so that the pending length can be read, and abort() can empty them, from any thread. Every
 // wait of the sender goes through wait_for(), which stop() cuts short.
-#include "devices/plotter/ch340_driver.h"
-#include "devices/plotter/chunker.h"
+#include "devices/link/serial_link_driver.h"
+#include "devices/link/chunker.h"
 #include "kernel/attributes.h"
 #include "kernel/module.h"
 #include "kernel/pipe.h"
@@ -49,18 +49,18 @@ std::string printable_bytes(std::string_view bytes);
 // this above zero did not deliver its work and exits non-zero.
 std::uint64_t delivery_failures_total();
 
-class LhystudioController : public Module, public Pipe, public Stoppable {
+class PlotterController : public Module, public Pipe, public Stoppable {
 public:
     using Pipe::realtime_write;
     using Pipe::write;
 
     enum class PassResult { Processed, Empty, Refused, ConnectionError };
 
-    // The serial backend comes as the keyword "serial_backend" (a SerialBackend*), the
+    // The serial backend comes as the keyword "serial_backend" (a link::SerialBackend*), the
     // system's otherwise; it must outlive the controller.
-    LhystudioController(Device& opener, const OpenArgs& args);
-    explicit LhystudioController(SerialBackend& backend = system_serial_backend());
-    ~LhystudioController() override;
+    PlotterController(Device& opener, const OpenArgs& args);
+    explicit PlotterController(link::SerialBackend& backend = link::system_serial_backend());
+    ~PlotterController() override;
 
     std::string repr() const override { return "LhystudioController()"; }
 
@@ -124,8 +124,8 @@ private:
     void wake();
     bool cancelled() const { return cancel_.load(); }
     // The adapter, created when absent or made for another port; refused gives null.
-    std::shared_ptr<CH340Driver> ensure_driver();
-    std::shared_ptr<CH340Driver> driver() const;
+    std::shared_ptr<link::SerialLinkDriver> ensure_driver();
+    std::shared_ptr<link::SerialLinkDriver> driver() const;
     bool poll_ok();
     PassResult wait_until_accepts();
     PassResult wait_finished();
@@ -138,7 +138,7 @@ private:
     void channel_line(std::string_view name, std::string_view text);
     void signal_buffer();
 
-    SerialBackend& backend_;
+    link::SerialBackend& backend_;
 
     mutable std::mutex queue_mutex_;
     std::string queue_;
@@ -181,7 +181,7 @@ private:
     // The adapter is made by the sender and by the GUI's controls; users hold a copy, so a
     // port change never destroys an adapter in the middle of a write.
     mutable std::mutex driver_mutex_;
-    std::shared_ptr<CH340Driver> driver_;
+    std::shared_ptr<link::SerialLinkDriver> driver_;
 
     std::mutex wait_mutex_;
     std::condition_variable wait_cv_;

@@ -1,7 +1,7 @@
 // The controller over a socat pty pair with the production serial backend: the stand-in for a
 // plotter on a cable. A far end that stops reading is the symptom of a plotter holding CTS.
 #include "devices/plotter/plotter_controller.h"
-#include "devices/plotter/serial_socat_pair.h"
+#include "devices/link/testing/serial_socat_pair.h"
 #include "kernel/device.h"
 #include "kernel/testing/signal_capture.h"
 
@@ -29,10 +29,10 @@ protected:
         if (!pair.ok())
             GTEST_SKIP() << "socat is not installed";
         kernel->register_module("LhystudioController",
-                                class_entry<LhystudioController>("LhystudioController"));
+                                class_entry<PlotterController>("LhystudioController"));
         kernel->set_attr("_com", Value(pair.host()));
         kernel->add_watcher("console", console.watcher());
-        controller = std::dynamic_pointer_cast<LhystudioController>(
+        controller = std::dynamic_pointer_cast<PlotterController>(
             kernel->open("module", "LhystudioController", {}, OpenOptions{"pipe", {}}));
     }
     void TearDown() override {
@@ -43,11 +43,11 @@ protected:
         ThreadRegistry::instance().wait_all();
     }
 
-    testing::SocatPtyPair pair;
+    link::testing::SocatPtyPair pair;
     std::shared_ptr<Device> kernel = std::make_shared<Device>();
     vantrel::testing::SignalCapture signals{*kernel};
     CaptureWatcher console;
-    std::shared_ptr<LhystudioController> controller;
+    std::shared_ptr<PlotterController> controller;
 };
 
 TEST_F(ControllerPty, SquareArrivesByteExactInItsChunks) {

@@ -1,7 +1,7 @@
 // The plotter controller against a scripted serial backend: framing on the wire, pause,
 // abort, markers, refusals and failing writes, port changes and bounded stops.
 #include "devices/plotter/plotter_controller.h"
-#include "devices/plotter/serial_fake_backend.h"
+#include "devices/link/testing/serial_fake_backend.h"
 #include "kernel/device.h"
 #include "kernel/state.h"
 #include "kernel/testing/signal_capture.h"
@@ -38,12 +38,12 @@ protected:
         records[port] = backend.record(port);
         records["/dev/fake-other"] = backend.record("/dev/fake-other");
         kernel->register_module("LhystudioController",
-                                class_entry<LhystudioController>("LhystudioController"));
+                                class_entry<PlotterController>("LhystudioController"));
         kernel->set_attr("_com", Value(port));
         kernel->add_watcher("console", console.watcher());
         OpenArgs args;
-        args.keywords.set("serial_backend", std::any(static_cast<SerialBackend*>(&backend)));
-        controller = std::dynamic_pointer_cast<LhystudioController>(kernel->open(
+        args.keywords.set("serial_backend", std::any(static_cast<link::SerialBackend*>(&backend)));
+        controller = std::dynamic_pointer_cast<PlotterController>(kernel->open(
             "module", "LhystudioController", std::move(args), OpenOptions{"pipe", {}}));
     }
     ~ControllerTest() override {
@@ -52,7 +52,7 @@ protected:
         ThreadRegistry::instance().wait_all();
     }
 
-    std::shared_ptr<testing::FakePortRecord> record() { return records.at(port); }
+    std::shared_ptr<link::testing::FakePortRecord> record() { return records.at(port); }
     std::string wire() {
         auto record = this->record();
         std::lock_guard lock(record->mutex);
@@ -85,12 +85,12 @@ protected:
     }
 
     std::string port = "/dev/fake-plotter";
-    testing::FakeSerialBackend backend;
-    std::map<std::string, std::shared_ptr<testing::FakePortRecord>> records;
+    link::testing::FakeSerialBackend backend;
+    std::map<std::string, std::shared_ptr<link::testing::FakePortRecord>> records;
     std::shared_ptr<Device> kernel = std::make_shared<Device>();
     vantrel::testing::SignalCapture signals{*kernel};
     CaptureWatcher console;
-    std::shared_ptr<LhystudioController> controller;
+    std::shared_ptr<PlotterController> controller;
     std::mutex sleeps_mutex;
     std::vector<double> sleeps;
 };
@@ -218,7 +218,7 @@ TEST_F(ControllerTest, NoPortGivesUpAfterFiveRefusalsAndFailsTheJob) {
 TEST_F(ControllerTest, FailingWritesAreConnectionErrorsNeverSent) {
     {
         std::lock_guard lock(record()->mutex);
-        record()->write_status = WriteResult::Status::Failed;
+        record()->write_status = link::WriteResult::Status::Failed;
     }
     record_sleeps();
     controller->write("PU0,0;");
@@ -237,12 +237,12 @@ TEST_F(ControllerTest, WriteThatRecoversSendsTheChunkOnce) {
     auto record = this->record();
     {
         std::lock_guard lock(record->mutex);
-        record->write_status = WriteResult::Status::Failed;
+        record->write_status = link::WriteResult::Status::Failed;
     }
     controller->set_sleep_hook([record](double seconds) {
         if (seconds == 0.5) { // the reconnect pause: the cable is back
             std::lock_guard lock(record->mutex);
-            record->write_status = WriteResult::Status::Written;
+            record->write_status = link::WriteResult::Status::Written;
         }
         std::this_thread::sleep_for(1ms);
     });

@@ -1,6 +1,6 @@
-#include "devices/plotter/ch340_driver.h"
-#include "devices/plotter/serial_communication.h"
-#include "devices/plotter/serial_fake_backend.h"
+#include "devices/link/serial_link_driver.h"
+#include "devices/link/serial_link.h"
+#include "devices/link/testing/serial_fake_backend.h"
 
 #include <chrono>
 #include <gmock/gmock.h>
@@ -9,7 +9,7 @@
 #include <ostream>
 #include <thread>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 namespace {
 
 using testing::FakePortRecord;
@@ -23,8 +23,8 @@ protected:
             {"/dev/pts/X", "USB Serial (COM3)"}, {"/dev/pts/Y", "COM1"}, {"/dev/pts/Z", "COM1"}};
     }
 
-    std::unique_ptr<CH340Driver> make_driver(std::optional<std::string> com) {
-        return std::make_unique<CH340Driver>(
+    std::unique_ptr<SerialLinkDriver> make_driver(std::optional<std::string> com) {
+        return std::make_unique<SerialLinkDriver>(
             -1, [this](int code) { codes.push_back(code); }, std::move(com), backend);
     }
 
@@ -81,15 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialAdapter, ListsDescriptionsInSystemOrder) {
-    EXPECT_EQ(SerialCommunication::get_post_list(backend),
+    EXPECT_EQ(SerialLink::get_post_list(backend),
               (std::vector<std::string>{"USB Serial (COM3)", "COM1", "COM1"}));
 }
 
 TEST_F(SerialAdapter, OpenOnAnOpenPortReportsConnectedAgainWithOneReader) {
     // The listener hears a code before get_status() gives it.
     std::vector<std::optional<int>> status_seen_by_listener;
-    CH340Driver* self = nullptr;
-    CH340Driver driver(
+    SerialLinkDriver* self = nullptr;
+    SerialLinkDriver driver(
         -1,
         [&](int code) {
             codes.push_back(code);
@@ -234,4 +234,4 @@ TEST_F(SerialAdapter, ReadFailureMarksThePortForReopening) {
 }
 
 } // namespace
-} // namespace vantrel::plotter
+} // namespace vantrel::link

@@ -1,4 +1,4 @@
-#include "devices/plotter/connection_states.h"
+#include "devices/link/connection_states.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <ostream>
 #include <set>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 namespace {
 
 struct StatusCase {
@@ -97,4 +97,4 @@ TEST(ConvertToListBytes, GivesByteValuesOrCodePoints) {
 }
 
 } // namespace
-} // namespace vantrel::plotter
+} // namespace vantrel::link

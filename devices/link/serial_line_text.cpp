@@ -1,8 +1,8 @@
-#include "devices/plotter/serial_line_text.h"
+#include "devices/link/serial_line_text.h"
 
 #include <algorithm>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 namespace {
 
 // Bytes of the longest prefix that does not end inside a UTF-8 sequence: a sequence cut by
@@ -105,4 +105,4 @@ bool LineAssembler::feed(std::string_view bytes,
     return true;
 }
 
-} // namespace vantrel::plotter
+} // namespace vantrel::link

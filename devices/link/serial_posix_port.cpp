@@ -1,4 +1,4 @@
-#include "devices/plotter/serial_posix_port.h"
+#include "devices/link/serial_posix_port.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -207,4 +207,4 @@ std::string PosixSerialPort::describe() const {
     return fmt::format("{}: {}", path_, describe_line_settings(settings_));
 }
 
-} // namespace vantrel::plotter
+} // namespace vantrel::link

@@ -1,11 +1,11 @@
-#include "devices/plotter/serial_system_backend.h"
+#include "devices/link/serial_system_backend.h"
 
-#include "devices/plotter/serial_posix_port.h"
+#include "devices/link/serial_posix_port.h"
 
 #include <fmt/format.h>
 #include <libserialport.h>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 namespace {
 
 std::string last_error_text() {
@@ -102,4 +102,4 @@ SerialBackend& system_serial_backend() {
     return backend;
 }
 
-} // namespace vantrel::plotter
+} // namespace vantrel::link

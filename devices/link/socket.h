@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantrel::laser {
+namespace vantrel::link {
 
 // A socket call that failed; the message names the call and the system's reason.
 class SocketError : public Error {
@@ -103,4 +103,4 @@ private:
 // The system's text for an errno value.
 std::string error_text(int error);
 
-} // namespace vantrel::laser
+} // namespace vantrel::link

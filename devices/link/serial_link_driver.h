@@ -1,8 +1,8 @@
 #pragma once
 // The serial adapter in the driver shape the controllers expect of a connection: open, close,
 // write, status and chip version, reporting connection-state codes to a listener.
-#include "devices/plotter/connection_states.h"
-#include "devices/plotter/serial_communication.h"
+#include "devices/link/connection_states.h"
+#include "devices/link/serial_link.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,14 +11,14 @@
 #include <string>
 #include <string_view>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 
-class CH340Driver {
+class SerialLinkDriver {
 public:
     using StateListener = std::function<void(int)>;
 
     // The port is looked up and opened here.
-    explicit CH340Driver(int index = -1, StateListener state_listener = {},
+    explicit SerialLinkDriver(int index = -1, StateListener state_listener = {},
                          std::optional<std::string> description = std::nullopt,
                          SerialBackend& backend = system_serial_backend());
 
@@ -36,7 +36,7 @@ public:
     // The port text this adapter was made for; a controller whose `com` has changed since
     // makes a new adapter.
     const std::optional<std::string>& description() const { return serial_.description(); }
-    SerialCommunication& serial() { return serial_; }
+    SerialLink& serial() { return serial_; }
 
     void set_write_timeout(std::chrono::milliseconds timeout) {
         serial_.set_write_timeout(timeout);
@@ -56,7 +56,7 @@ private:
     StateListener state_listener_;
     // Written by whichever thread opens (sender or GUI), read by the sender's status poll.
     std::atomic<std::optional<int>> state_{std::nullopt};
-    SerialCommunication serial_;
+    SerialLink serial_;
 };
 
-} // namespace vantrel::plotter
+} // namespace vantrel::link

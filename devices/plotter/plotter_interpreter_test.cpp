@@ -1,7 +1,7 @@
 // The plotter interpreter on a plotter device with a recording pipe: golden HPGL and DMPL,
 // back-pressure, bookkeeping, homing, reset, and a job whose port cannot be reached.
-#include "devices/plotter/lhymicro_interpreter.h"
-#include "devices/plotter/plotter_device_fixture.h"
+#include "devices/plotter/plotter_interpreter.h"
+#include "devices/plotter/testing/plotter_device_fixture.h"
 
 #include <chrono>
 #include <fstream>
@@ -220,12 +220,12 @@ protected:
     void SetUp() override {
         store->write_text("1/com", "COM7");
         open_device(false, &backend);
-        controller = device->find_as<LhystudioController>("module", "pipe");
+        controller = device->find_as<PlotterController>("module", "pipe");
         controller->set_sleep_hook(
             [](double) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     }
-    testing::FakeSerialBackend backend;
-    std::shared_ptr<LhystudioController> controller;
+    link::testing::FakeSerialBackend backend;
+    std::shared_ptr<PlotterController> controller;
 };
 
 TEST_F(UnreachablePort, JobFailsCleanlyAndIsReported) {

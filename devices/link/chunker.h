@@ -1,5 +1,5 @@
 #pragma once
-// How the plotter controller cuts its byte stream into the packets it writes to the port. A
+// How a controller cuts its byte stream into the packets it writes to the port. A
 // pure function, so that the framing is checked apart from the sender thread.
 //
 // A chunk is the front of the buffer up to and including the first newline among its first 30
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 
 inline constexpr std::size_t chunk_size = 30;
 inline constexpr char quit_marker = '\x18';
@@ -38,4 +38,4 @@ struct ChunkPlan {
 // The next chunk of `buffer`; consumed is 0 only for an empty buffer.
 ChunkPlan take_chunk(std::string_view buffer);
 
-} // namespace vantrel::plotter
+} // namespace vantrel::link

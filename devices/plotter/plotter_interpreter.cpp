@@ -1,4 +1,4 @@
-#include "devices/plotter/lhymicro_interpreter.h"
+#include "devices/plotter/plotter_interpreter.h"
 
 #include "devices/plotter/halvorn_device.h"
 #include "devices/plotter/plot_shape.h"
@@ -38,7 +38,7 @@ std::optional<std::int64_t> whole_number(const Value& v) {
 
 } // namespace
 
-LhymicroInterpreter::LhymicroInterpreter(Device& opener, const OpenArgs& args)
+PlotterInterpreter::PlotterInterpreter(Device& opener, const OpenArgs& args)
     : Interpreter(opener, args)
     , echo_([](std::string_view line) { print_line(line); }) {
     // A plot is stepped whether or not a spooled job is current: a COMMAND_PLOT spooled on its
@@ -46,7 +46,7 @@ LhymicroInterpreter::LhymicroInterpreter(Device& opener, const OpenArgs& args)
     process = [this] { tick(); };
 }
 
-void LhymicroInterpreter::initialize(Channel&) {
+void PlotterInterpreter::initialize(Channel&) {
     Device& owner = *device();
     swap_xy_ = owner.setting<bool>("swap_xy", false);
     flip_x_ = owner.setting<bool>("flip_x", false);
@@ -71,42 +71,42 @@ void LhymicroInterpreter::initialize(Channel&) {
         failures_seen_ = c->failures();
 
     std::weak_ptr<Module> weak = weak_from_this();
-    auto control = [weak](void (LhymicroInterpreter::*fn)()) {
+    auto control = [weak](void (PlotterInterpreter::*fn)()) {
         return [weak, fn](std::span<const Value>) {
-            if (auto self = std::dynamic_pointer_cast<LhymicroInterpreter>(weak.lock()))
+            if (auto self = std::dynamic_pointer_cast<PlotterInterpreter>(weak.lock()))
                 ((*self).*fn)();
         };
     };
     owner.control_instance_add("Realtime Pause_Resume",
-                               control(&LhymicroInterpreter::pause_resume));
-    owner.control_instance_add("Realtime Pause", control(&LhymicroInterpreter::pause));
-    owner.control_instance_add("Realtime Resume", control(&LhymicroInterpreter::resume));
-    owner.control_instance_add("Update Codes", control(&LhymicroInterpreter::update_codes));
+                               control(&PlotterInterpreter::pause_resume));
+    owner.control_instance_add("Realtime Pause", control(&PlotterInterpreter::pause));
+    owner.control_instance_add("Realtime Resume", control(&PlotterInterpreter::resume));
+    owner.control_instance_add("Update Codes", control(&PlotterInterpreter::update_codes));
 }
 
-void LhymicroInterpreter::finalize(Channel&) {
+void PlotterInterpreter::finalize(Channel&) {
     if (Device* owner = device())
         for (const char* name :
              {"Realtime Pause_Resume", "Realtime Pause", "Realtime Resume", "Update Codes"})
             owner->control_instance_remove(name);
 }
 
-HalvornDevice* LhymicroInterpreter::plotter_device() const {
+HalvornDevice* PlotterInterpreter::plotter_device() const {
     return dynamic_cast<HalvornDevice*>(device());
 }
 
-LhystudioController* LhymicroInterpreter::controller() const {
-    return dynamic_cast<LhystudioController*>(pipe().get());
+PlotterController* PlotterInterpreter::controller() const {
+    return dynamic_cast<PlotterController*>(pipe().get());
 }
 
-double LhymicroInterpreter::position_x() const {
+double PlotterInterpreter::position_x() const {
     return current_x().to_real().value_or(0);
 }
-double LhymicroInterpreter::position_y() const {
+double PlotterInterpreter::position_y() const {
     return current_y().to_real().value_or(0);
 }
 
-void LhymicroInterpreter::tick() {
+void PlotterInterpreter::tick() {
     if (drop_plot_.exchange(false)) {
         plot_ = {};
         if (auto* plotter = plotter_device())
@@ -119,7 +119,7 @@ void LhymicroInterpreter::tick() {
     process_spool();
 }
 
-bool LhymicroInterpreter::hold() {
+bool PlotterInterpreter::hold() {
     if (Interpreter::hold())
         return true;
     // The controller gave up on its port: the job cannot be delivered, so it ends here
@@ -137,7 +137,7 @@ bool LhymicroInterpreter::hold() {
            out->length() > static_cast<std::size_t>(std::max<std::int64_t>(0, buffer_max_.get()));
 }
 
-void LhymicroInterpreter::execute() {
+void PlotterInterpreter::execute() {
     if (hold())
         return;
     if (!plot_.valid()) {
@@ -185,14 +185,14 @@ void LhymicroInterpreter::execute() {
         plotter->switch_on = switch_on;
 }
 
-void LhymicroInterpreter::write_piece(std::string_view text, std::string_view echo) {
+void PlotterInterpreter::write_piece(std::string_view text, std::string_view echo) {
     if (const auto& out = pipe())
         out->write(text);
     if (echo_)
         echo_(echo);
 }
 
-void LhymicroInterpreter::write_start_tag() {
+void PlotterInterpreter::write_start_tag() {
     Device* owner = device();
     if (!owner)
         return;
@@ -209,7 +209,7 @@ void LhymicroInterpreter::write_start_tag() {
         write_piece(language_->start_tag, language_->start_tag);
 }
 
-void LhymicroInterpreter::write_finish_tag() {
+void PlotterInterpreter::write_finish_tag() {
     if (has_language_ && language_) {
         write_piece(language_->finish_first, language_->finish_first);
         write_piece(language_->finish_second, language_->finish_second);
@@ -218,19 +218,19 @@ void LhymicroInterpreter::write_finish_tag() {
         plotter->switch_on = -1;
 }
 
-void LhymicroInterpreter::ensure_program_mode() {
+void PlotterInterpreter::ensure_program_mode() {
     if (mode.load() != INTERPRETER_STATE_PROGRAM)
         change_mode(INTERPRETER_STATE_PROGRAM);
 }
 
-void LhymicroInterpreter::ensure_rapid_mode() {
+void PlotterInterpreter::ensure_rapid_mode() {
     if (mode.load() == INTERPRETER_STATE_RAPID)
         return;
     write_finish_tag();
     change_mode(INTERPRETER_STATE_RAPID);
 }
 
-Generator<PlotPoint> LhymicroInterpreter::pulses(Generator<PlotPoint> stream) {
+Generator<PlotPoint> PlotterInterpreter::pulses(Generator<PlotPoint> stream) {
     while (auto p = stream.next()) {
         pulse_total += 1000.0 * p->flag;
         if (pulse_total >= 1000.0)
@@ -239,7 +239,7 @@ Generator<PlotPoint> LhymicroInterpreter::pulses(Generator<PlotPoint> stream) {
     }
 }
 
-Generator<PlotPoint> LhymicroInterpreter::wrap(Generator<PlotPoint> stream, double sx, double sy,
+Generator<PlotPoint> PlotterInterpreter::wrap(Generator<PlotPoint> stream, double sx, double sy,
                                                bool cutting) {
     Generator<PlotPoint> inner =
         cutting ? pulses(std::move(stream)) : planning::off(std::move(stream));
@@ -248,7 +248,7 @@ Generator<PlotPoint> LhymicroInterpreter::wrap(Generator<PlotPoint> stream, doub
     return planning::groups(sx, sy, std::move(inner));
 }
 
-void LhymicroInterpreter::plot_path(const ObjectPtr& object) {
+void PlotterInterpreter::plot_path(const ObjectPtr& object) {
     HalvornDevice* plotter = plotter_device();
     if (!object)
         return;
@@ -282,7 +282,7 @@ void LhymicroInterpreter::plot_path(const ObjectPtr& object) {
                  position_y(), true);
 }
 
-void LhymicroInterpreter::plot_raster(const ObjectPtr& object) {
+void PlotterInterpreter::plot_raster(const ObjectPtr& object) {
     auto* raster = dynamic_cast<const planning::PlotRaster*>(object.get());
     if (!raster || !raster->shared())
         return;
@@ -290,7 +290,7 @@ void LhymicroInterpreter::plot_raster(const ObjectPtr& object) {
                  position_y(), true);
 }
 
-void LhymicroInterpreter::set_directions(bool left, bool top, bool x_dir, bool y_dir) {
+void PlotterInterpreter::set_directions(bool left, bool top, bool x_dir, bool y_dir) {
     properties = 0;
     if (left)
         set_prop(DIRECTION_FLAG_LEFT);
@@ -302,14 +302,14 @@ void LhymicroInterpreter::set_directions(bool left, bool top, bool x_dir, bool y
         set_prop(DIRECTION_FLAG_Y);
 }
 
-void LhymicroInterpreter::goto_position(double x, double y) {
+void PlotterInterpreter::goto_position(double x, double y) {
     if (is_relative.load())
         goto_by(x, y);
     else
         goto_by(x - position_x(), y - position_y());
 }
 
-void LhymicroInterpreter::goto_by(double dx, double dy) {
+void PlotterInterpreter::goto_by(double dx, double dy) {
     if (dx == 0 && dy == 0)
         return;
     dx = std::nearbyint(dx);
@@ -338,7 +338,7 @@ void LhymicroInterpreter::goto_by(double dx, double dy) {
                       {Value(x), Value(y), Value(old_x), Value(old_y)});
 }
 
-void LhymicroInterpreter::home(std::span<const Value> values) {
+void PlotterInterpreter::home(std::span<const Value> values) {
     Device* owner = device();
     double hx = 0;
     double hy = 0;
@@ -372,24 +372,24 @@ void LhymicroInterpreter::home(std::span<const Value> values) {
     }
 }
 
-void LhymicroInterpreter::pause() {
+void PlotterInterpreter::pause() {
     if (auto* c = controller())
         c->pause();
 }
 
-void LhymicroInterpreter::resume() {
+void PlotterInterpreter::resume() {
     if (auto* c = controller())
         c->resume();
 }
 
-void LhymicroInterpreter::reset() {
+void PlotterInterpreter::reset() {
     drop_plot_ = true;
     Interpreter::reset();
     if (auto* c = controller())
         c->abort();
 }
 
-void LhymicroInterpreter::pause_resume() {
+void PlotterInterpreter::pause_resume() {
     auto* c = controller();
     if (c && c->controller_state() == STATE_PAUSE)
         resume();
@@ -397,7 +397,7 @@ void LhymicroInterpreter::pause_resume() {
         pause();
 }
 
-void LhymicroInterpreter::update_codes() {
+void PlotterInterpreter::update_codes() {
     if (swap_xy_.get()) {
         CODE_RIGHT = "R";
         CODE_LEFT = "L";

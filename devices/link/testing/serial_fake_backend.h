@@ -1,7 +1,7 @@
 #pragma once
 // Test backend: a scripted port list and ports that record what they are asked, so adapter
 // logic runs without hardware. Bytes pushed with receive() come out of read_some.
-#include "devices/plotter/serial_port.h"
+#include "devices/link/serial_port.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace vantrel::plotter::testing {
+namespace vantrel::link::testing {
 
 struct FakePortRecord {
     std::mutex mutex;
@@ -132,4 +132,4 @@ private:
     std::map<std::string, std::shared_ptr<FakePortRecord>> records_;
 };
 
-} // namespace vantrel::plotter::testing
+} // namespace vantrel::link::testing

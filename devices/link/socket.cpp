@@ -1,4 +1,4 @@
-#include "devices/laser/socket.h"
+#include "devices/link/socket.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace vantrel::laser {
+namespace vantrel::link {
 namespace {
 
 sockaddr_in to_sockaddr(const Endpoint& at) {
@@ -218,4 +218,4 @@ bool Socket::send_to(std::string_view bytes, const Endpoint& to) const {
     return n == static_cast<ssize_t>(bytes.size());
 }
 
-} // namespace vantrel::laser
+} // namespace vantrel::link

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 
 struct SerialPortInfo {
     std::string name;        // system name or path, such as /dev/ttyUSB0
@@ -93,4 +93,4 @@ public:
 // libserialport listing plus libserialport or termios ports; lives for the whole program.
 SerialBackend& system_serial_backend();
 
-} // namespace vantrel::plotter
+} // namespace vantrel::link

@@ -1,8 +1,8 @@
 // The adapter over a real pty pair from socat: what the production backend does with a port
 // that only exists as a device path.
-#include "devices/plotter/ch340_driver.h"
-#include "devices/plotter/serial_communication.h"
-#include "devices/plotter/serial_socat_pair.h"
+#include "devices/link/serial_link_driver.h"
+#include "devices/link/serial_link.h"
+#include "devices/link/testing/serial_socat_pair.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +15,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 namespace {
 
 using namespace std::chrono_literals;
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(SerialOverPty, BytesWrittenArriveByteExactAtTheOtherEnd) {
     StdoutPipe out; // keeps the "port open" line out of the test log
-    SerialCommunication serial(pair.host());
+    SerialLink serial(pair.host());
     ASSERT_TRUE(serial.is_open()) << out.wait_for("\n", 1s);
     EXPECT_EQ(serial.port(), pair.host());
 
@@ -101,7 +101,7 @@ TEST_F(SerialOverPty, BytesWrittenArriveByteExactAtTheOtherEnd) {
 
 TEST_F(SerialOverPty, LinesSentBackAreEchoedCleanAndCloseJoinsTheReaderPromptly) {
     StdoutPipe out;
-    CH340Driver driver(-1, {}, pair.host());
+    SerialLinkDriver driver(-1, {}, pair.host());
     ASSERT_TRUE(driver.open());
     ASSERT_TRUE(pair.write_plotter("OK\n\x1b[31mred\x1b[0m\r\n"));
     EXPECT_NE(out.wait_for("red[0m\n", 5s).find("\nOK\n[31mred[0m\n"), std::string::npos)
@@ -121,7 +121,7 @@ TEST_F(SerialOverPty, LinesSentBackAreEchoedCleanAndCloseJoinsTheReaderPromptly)
 
 TEST_F(SerialOverPty, WriteToAPeerThatStoppedReadingEndsInsteadOfBlocking) {
     StdoutPipe out;
-    SerialCommunication serial(pair.host());
+    SerialLink serial(pair.host());
     ASSERT_TRUE(serial.is_open());
     // Far more than the pty and socat buffers hold: the write waits like a plotter holding
     // CTS low.
@@ -168,7 +168,7 @@ TEST(SerialSystemBackend, RefusesAPathThatIsNotASerialPort) {
     std::vector<int> codes;
     ::testing::internal::CaptureStdout();
     {
-        CH340Driver driver(
+        SerialLinkDriver driver(
             -1, [&](int code) { codes.push_back(code); }, path);
         EXPECT_FALSE(driver.open());
     }
@@ -182,16 +182,16 @@ TEST(SerialSystemBackend, RefusesAPathThatIsNotASerialPort) {
 TEST(SerialSystemBackend, EveryListedDescriptionSelectsTheFirstPortListedWithIt) {
     auto& backend = system_serial_backend();
     const auto ports = backend.list_ports();
-    EXPECT_EQ(SerialCommunication::get_post_list(backend).size(), ports.size());
+    EXPECT_EQ(SerialLink::get_post_list(backend).size(), ports.size());
     for (const auto& port : ports) {
         if (port.description.empty())
             continue;
         const auto first = std::find_if(ports.begin(), ports.end(), [&](const auto& other) {
             return other.description == port.description;
         });
-        EXPECT_EQ(SerialCommunication::find_port(port.description, backend), first->name);
+        EXPECT_EQ(SerialLink::find_port(port.description, backend), first->name);
     }
 }
 
 } // namespace
-} // namespace vantrel::plotter
+} // namespace vantrel::link

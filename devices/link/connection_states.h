@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 
 inline constexpr int STATE_UNINITIALIZED = -1;
 inline constexpr int STATE_CONNECTING = 0;
@@ -90,4 +90,4 @@ std::vector<int> convert_to_list_bytes(std::span<const std::uint8_t> bytes);
 // own value, so nothing is dropped).
 std::vector<int> convert_to_list_bytes(std::string_view text);
 
-} // namespace vantrel::plotter
+} // namespace vantrel::link

@@ -1,13 +1,13 @@
 #pragma once
 // The production serial backend: ports as libserialport lists them (it only lists ttys that
 // sysfs knows), opened with libserialport where it can find them and with termios otherwise.
-#include "devices/plotter/serial_port.h"
+#include "devices/link/serial_port.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 
 class SystemSerialBackend final : public SerialBackend {
 public:
@@ -16,4 +16,4 @@ public:
                                             const LineSettings& settings) override;
 };
 
-} // namespace vantrel::plotter
+} // namespace vantrel::link

@@ -1,14 +1,14 @@
-#include "devices/plotter/serial_communication.h"
+#include "devices/link/serial_link.h"
 
-#include "devices/plotter/serial_line_text.h"
+#include "devices/link/serial_line_text.h"
 #include "kernel/base/output.h"
 
 #include <array>
 #include <fmt/format.h>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 
-std::vector<std::string> SerialCommunication::get_post_list(SerialBackend& backend) {
+std::vector<std::string> SerialLink::get_post_list(SerialBackend& backend) {
     std::vector<std::string> descriptions;
     for (auto& port : backend.list_ports())
         descriptions.push_back(std::move(port.description));
@@ -16,7 +16,7 @@ std::vector<std::string> SerialCommunication::get_post_list(SerialBackend& backe
 }
 
 std::optional<std::string>
-SerialCommunication::find_port(const std::optional<std::string>& description,
+SerialLink::find_port(const std::optional<std::string>& description,
                                SerialBackend& backend) {
     if (!description || description->empty())
         return std::nullopt;
@@ -34,7 +34,7 @@ SerialCommunication::find_port(const std::optional<std::string>& description,
     return std::nullopt;
 }
 
-SerialCommunication::SerialCommunication(std::optional<std::string> description,
+SerialLink::SerialLink(std::optional<std::string> description,
                                          SerialBackend& backend)
     : description_(std::move(description))
     , port_(find_port(description_, backend)) {
@@ -54,34 +54,34 @@ SerialCommunication::SerialCommunication(std::optional<std::string> description,
         return;
     }
     print_line(channel_->describe());
-    reader_ = std::thread(&SerialCommunication::read_lines, this);
+    reader_ = std::thread(&SerialLink::read_lines, this);
 }
 
-SerialCommunication::~SerialCommunication() {
+SerialLink::~SerialLink() {
     close();
 }
 
-bool SerialCommunication::is_open() const {
+bool SerialLink::is_open() const {
     std::lock_guard lock(mutex_);
     return channel_ && channel_->is_open();
 }
 
-void SerialCommunication::set_write_timeout(std::chrono::milliseconds timeout) {
+void SerialLink::set_write_timeout(std::chrono::milliseconds timeout) {
     std::lock_guard lock(mutex_);
     limits_.timeout = timeout;
 }
 
-void SerialCommunication::set_cancel_check(std::function<bool()> cancelled) {
+void SerialLink::set_cancel_check(std::function<bool()> cancelled) {
     std::lock_guard lock(mutex_);
     limits_.cancelled = std::move(cancelled);
 }
 
-bool SerialCommunication::open() {
+bool SerialLink::open() {
     std::lock_guard lock(mutex_);
     return open_locked();
 }
 
-bool SerialCommunication::open_locked() {
+bool SerialLink::open_locked() {
     if (!channel_)
         return false;
     if (channel_->is_open()) {
@@ -98,11 +98,11 @@ bool SerialCommunication::open_locked() {
         return false;
     }
     failed_ = false;
-    reader_ = std::thread(&SerialCommunication::read_lines, this);
+    reader_ = std::thread(&SerialLink::read_lines, this);
     return true;
 }
 
-bool SerialCommunication::close() {
+bool SerialLink::close() {
     // Wake a write that waits for the port before queueing for the lock it holds.
     if (channel_)
         channel_->interrupt();
@@ -110,7 +110,7 @@ bool SerialCommunication::close() {
     return close_locked();
 }
 
-bool SerialCommunication::close_locked() {
+bool SerialLink::close_locked() {
     // The reader is joined before the descriptor is released, so it can never read from a
     // reused descriptor number after a reopen.
     stop_reader();
@@ -125,14 +125,14 @@ bool SerialCommunication::close_locked() {
     return true;
 }
 
-void SerialCommunication::stop_reader() {
+void SerialLink::stop_reader() {
     if (!reader_.joinable())
         return;
     channel_->interrupt();
     reader_.join();
 }
 
-bool SerialCommunication::send(std::string_view data) {
+bool SerialLink::send(std::string_view data) {
     if (data.empty())
         return true;
     std::lock_guard lock(mutex_);
@@ -151,7 +151,7 @@ bool SerialCommunication::send(std::string_view data) {
     return false;
 }
 
-void SerialCommunication::read_lines() {
+void SerialLink::read_lines() {
     LineAssembler lines;
     const auto echo = [](std::string_view line) {
         if (!is_valid_utf8(line))
@@ -173,4 +173,4 @@ void SerialCommunication::read_lines() {
     }
 }
 
-} // namespace vantrel::plotter
+} // namespace vantrel::link

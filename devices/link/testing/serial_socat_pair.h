@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace vantrel::plotter::testing {
+namespace vantrel::link::testing {
 
 class SocatPtyPair {
 public:
@@ -125,4 +125,4 @@ private:
     int plotter_fd_ = -1;
 };
 
-} // namespace vantrel::plotter::testing
+} // namespace vantrel::link::testing

@@ -22,7 +22,7 @@
 namespace vantrel::plotter {
 
 class HalvornDevice;
-class LhystudioController;
+class PlotterController;
 struct PlotterLanguage;
 
 inline constexpr std::int64_t DIRECTION_FLAG_LEFT = 1;
@@ -34,11 +34,11 @@ inline constexpr std::int64_t DIRECTION_START_Y = 32;
 
 inline constexpr const char* INTERPRETER_POSITION_SIGNAL = "interpreter;position";
 
-class LhymicroInterpreter : public Interpreter {
+class PlotterInterpreter : public Interpreter {
 public:
     using EchoSink = std::function<void(std::string_view)>;
 
-    LhymicroInterpreter(Device& opener, const OpenArgs& args);
+    PlotterInterpreter(Device& opener, const OpenArgs& args);
 
     std::string repr() const override { return "LhymicroInterpreter()"; }
 
@@ -94,7 +94,7 @@ private:
                                         bool cutting);
     Generator<planning::PlotPoint> pulses(Generator<planning::PlotPoint> stream);
     HalvornDevice* plotter_device() const;
-    LhystudioController* controller() const;
+    PlotterController* controller() const;
 
     Generator<planning::PlotPoint> plot_;
     const PlotterLanguage* language_ = nullptr;

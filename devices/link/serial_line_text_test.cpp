@@ -1,10 +1,10 @@
-#include "devices/plotter/serial_line_text.h"
+#include "devices/link/serial_line_text.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 namespace {
 
 std::vector<std::string> lines_of(std::size_t cap, std::initializer_list<std::string_view> reads) {
@@ -72,4 +72,4 @@ TEST(Utf8, RejectsWhatIsNotText) {
 }
 
 } // namespace
-} // namespace vantrel::plotter
+} // namespace vantrel::link

@@ -3,12 +3,12 @@
 // poll-based writes with a deadline and a cancel check, reads that an eventfd can wake.
 // PosixSerialPort opens a device path with termios itself, for what libserialport cannot
 // open (a pty from socat or ser2net, a virtual port).
-#include "devices/plotter/serial_port.h"
+#include "devices/link/serial_port.h"
 
 #include <atomic>
 #include <string>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 
 class FdSerialPort : public SerialPort {
 public:
@@ -55,4 +55,4 @@ std::string describe_line_settings(const LineSettings& settings);
 // The message of an errno value, thread-safe.
 std::string system_error_text(int error);
 
-} // namespace vantrel::plotter
+} // namespace vantrel::link

@@ -1,5 +1,5 @@
 #pragma once
-// What the plotter sends back, made safe to echo: lines assembled from raw reads with a cap
+// What a device sends back, made safe to echo: lines assembled from raw reads with a cap
 // on their length, UTF-8 checked, and control characters removed so that a device can never
 // drive the user's terminal (escape sequences, carriage returns, bells).
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 
 // Length of the UTF-8 sequence at text[at] with its code point, or 0 when it is not valid
 // (overlong, surrogate, beyond U+10FFFF, truncated).
@@ -33,4 +33,4 @@ private:
     std::string pending_;
 };
 
-} // namespace vantrel::plotter
+} // namespace vantrel::link

@@ -1,6 +1,6 @@
-#include "devices/plotter/chunker.h"
+#include "devices/link/chunker.h"
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 namespace {
 
 bool takes_next_byte(char c) {
@@ -62,4 +62,4 @@ ChunkPlan take_chunk(std::string_view buffer) {
     return plan;
 }
 
-} // namespace vantrel::plotter
+} // namespace vantrel::link

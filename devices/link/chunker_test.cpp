@@ -1,10 +1,10 @@
-#include "devices/plotter/chunker.h"
+#include "devices/link/chunker.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 namespace {
 
 struct ChunkRow {
@@ -119,4 +119,4 @@ TEST(Chunker, EmptyBufferTakesNothing) {
 }
 
 } // namespace
-} // namespace vantrel::plotter
+} // namespace vantrel::link

@@ -1,8 +1,8 @@
 #pragma once
 // One serial port chosen by the text the user gave for it (the device's `com`): the first
 // listed port with exactly that description, else a listed port of that name, else an
-// absolute device path. A reader thread echoes what the plotter sends back.
-#include "devices/plotter/serial_port.h"
+// absolute device path. A reader thread echoes what the device sends back.
+#include "devices/link/serial_port.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 
-class SerialCommunication {
+class SerialLink {
 public:
     // The descriptions of the ports present, in the order the system lists them.
     static std::vector<std::string> get_post_list(SerialBackend& backend = system_serial_backend());
@@ -27,11 +27,11 @@ public:
 
     // Looks the port up and opens it at once; failures are written to standard output and
     // leave no channel, so every later open() gives false.
-    explicit SerialCommunication(std::optional<std::string> description = std::nullopt,
+    explicit SerialLink(std::optional<std::string> description = std::nullopt,
                                  SerialBackend& backend = system_serial_backend());
-    ~SerialCommunication();
-    SerialCommunication(const SerialCommunication&) = delete;
-    SerialCommunication& operator=(const SerialCommunication&) = delete;
+    ~SerialLink();
+    SerialLink(const SerialLink&) = delete;
+    SerialLink& operator=(const SerialLink&) = delete;
 
     // True at once when open and sound. A port whose write or read has failed is closed and
     // opened again rather than reported as open. Starts the reader after opening.
@@ -70,4 +70,4 @@ private:
     std::atomic<bool> failed_{false};
 };
 
-} // namespace vantrel::plotter
+} // namespace vantrel::link

@@ -1,19 +1,19 @@
-#include "devices/plotter/ch340_driver.h"
+#include "devices/link/serial_link_driver.h"
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 
-CH340Driver::CH340Driver(int index, StateListener state_listener,
+SerialLinkDriver::SerialLinkDriver(int index, StateListener state_listener,
                          std::optional<std::string> description, SerialBackend& backend)
     : index(index)
     , state_listener_(state_listener ? std::move(state_listener) : [](int) {})
     , serial_(std::move(description), backend) {}
 
-void CH340Driver::report(int code) {
+void SerialLinkDriver::report(int code) {
     state_listener_(code);
     state_ = code;
 }
 
-bool CH340Driver::open() {
+bool SerialLinkDriver::open() {
     if (!serial_.open()) {
         report(STATE_CH340_PARAMODE_FAIL);
         return false;
@@ -22,13 +22,13 @@ bool CH340Driver::open() {
     return true;
 }
 
-void CH340Driver::close() {
+void SerialLinkDriver::close() {
     serial_.close();
     driver_value.reset();
 }
 
-bool CH340Driver::write(std::string_view data) {
+bool SerialLinkDriver::write(std::string_view data) {
     return serial_.send(data);
 }
 
-} // namespace vantrel::plotter
+} // namespace vantrel::link

@@ -1,11 +1,11 @@
-#include "devices/plotter/connection_states.h"
+#include "devices/link/connection_states.h"
 
-#include "devices/plotter/serial_line_text.h"
+#include "devices/link/serial_line_text.h"
 
 #include <array>
 #include <fmt/format.h>
 
-namespace vantrel::plotter {
+namespace vantrel::link {
 namespace {
 
 // Messages are byte-exact: 2, 600 and 1500 end in a newline and 120 holds one.
@@ -128,4 +128,4 @@ std::vector<int> convert_to_list_bytes(std::string_view text) {
     return codes;
 }
 
-} // namespace vantrel::plotter
+} // namespace vantrel::link

@@ -3,9 +3,9 @@
 // it, ticked by hand. The controller is either the real one over a serial backend or a
 // recording pipe that keeps every write.
 #include "devices/plotter/halvorn_device.h"
-#include "devices/plotter/lhymicro_interpreter.h"
+#include "devices/plotter/plotter_interpreter.h"
 #include "devices/plotter/plotter_controller.h"
-#include "devices/plotter/serial_fake_backend.h"
+#include "devices/link/testing/serial_fake_backend.h"
 #include "kernel/device.h"
 #include "kernel/memory_store.h"
 #include "kernel/spooler.h"
@@ -95,7 +95,7 @@ protected:
     }
     ~PlotterDeviceFixture() override {
         if (device) {
-            if (auto c = device->find_as<LhystudioController>("module", "pipe"))
+            if (auto c = device->find_as<PlotterController>("module", "pipe"))
                 c->stop();
             kernel->close("device", "1");
         }
@@ -103,7 +103,7 @@ protected:
     }
 
     // Opens the device; with `record`, the controller is replaced by a recording pipe.
-    void open_device(bool record, SerialBackend* backend = nullptr) {
+    void open_device(bool record, link::SerialBackend* backend = nullptr) {
         if (record) {
             kernel->register_module(
                 "LhystudioController",
@@ -119,7 +119,7 @@ protected:
         device = std::dynamic_pointer_cast<HalvornDevice>(
             kernel->device_instance_open("halvorn", "1", std::move(args)));
         ASSERT_NE(device, nullptr);
-        interpreter = device->find_as<LhymicroInterpreter>("module", "interpreter");
+        interpreter = device->find_as<PlotterInterpreter>("module", "interpreter");
         spooler = spooler_of(*device);
         ASSERT_NE(interpreter, nullptr);
         interpreter->set_echo([this](std::string_view line) { echo.emplace_back(line); });
@@ -148,7 +148,7 @@ protected:
     CaptureWatcher console;
     std::shared_ptr<RecordingPipeModule> recording = std::make_shared<RecordingPipeModule>();
     std::shared_ptr<HalvornDevice> device;
-    std::shared_ptr<LhymicroInterpreter> interpreter;
+    std::shared_ptr<PlotterInterpreter> interpreter;
     std::shared_ptr<Spooler> spooler;
     std::vector<std::string> echo;
 };
