@@ -41,6 +41,8 @@ bool iequals(std::string_view a, std::string_view b) {
 
 std::optional<Color> parse_hex(std::string_view h) {
     int v[8];
+    if (h.size() > 8)
+        return std::nullopt;
     for (std::size_t i = 0; i < h.size(); ++i)
         if ((v[i] = hex_value(h[i])) < 0)
             return std::nullopt;

@@ -1,6 +1,7 @@
 #include "platform/geom/color.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace vantrel::geom {
 namespace {
@@ -53,6 +54,15 @@ TEST(Color, RejectsNonColours) {
          {"", "#", "#12", "#12345", "#1234567", "#ggg", "rgb(1,2)", "rgb(1,2,3,4,5)", "rgb(1,2,3",
           "rgb(1mm,2,3)", "hsl(1%,2%,3%)", "notacolour", "url(#a)", "rgb(1,2,3,)"})
         EXPECT_FALSE(Color::parse(bad)) << bad;
+}
+
+// Only 3, 4, 6 and 8 hex digits are colours; a longer run once wrote past the digit buffer.
+TEST(Color, HexDigitCounts) {
+    for (std::size_t digits : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 40, 4000}) {
+        const std::string text = "#" + std::string(digits, 'f');
+        const bool valid = digits == 3 || digits == 4 || digits == 6 || digits == 8;
+        EXPECT_EQ(Color::parse(text).has_value(), valid) << digits << " digits";
+    }
 }
 
 TEST(Color, CurrentColorDefaultsToNoValue) {
