@@ -5,6 +5,7 @@
 #include "kernel/trace.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -140,6 +141,44 @@ TEST_F(CommandsTest, ChannelsAreWatchedClosedAndRecorded) {
         recorded.push_back(line);
     EXPECT_THAT(recorded,
                 ElementsAre("note hi", "Note Set.", "channel save usb", "Recording Channel: usb"));
+}
+
+// The record file holds console lines: owner-only, never through a planted link, and a
+// secret setting's value is masked in the echo it records.
+TEST_F(CommandsTest, RecordFileIsPrivateAndHoldsNoSecret) {
+    ScratchFolder scratch;
+    device->set_attr("pulse_override_word", Value(std::string()));
+    auto opened = answers("channel save console");
+    ASSERT_EQ(opened.size(), 2u);
+    const fs::path file = scratch.path() / opened[0].substr(std::string("Opening file: ").size());
+    auto echo = run("set pulse_override_word swordfish\n");
+    ASSERT_FALSE(echo.empty());
+    EXPECT_EQ(echo[0], "set pulse_override_word ****");
+    std::ifstream in(file);
+    std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(recorded.find("swordfish"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("set pulse_override_word ****"), std::string::npos) << recorded;
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(CommandsTest, RecordFileRefusesAPlantedLink) {
+    ScratchFolder scratch;
+    const fs::path target = scratch.path() / "elsewhere.txt";
+    // The file name carries the second it is opened; plant links for the next few seconds.
+    const std::time_t now = std::time(nullptr);
+    for (int ahead = 0; ahead < 3; ++ahead) {
+        const std::time_t at = now + ahead;
+        std::tm local{};
+        localtime_r(&at, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H_%M_%S", &local);
+        fs::create_symlink(target, scratch.path() / (std::string("Vantrel-channel-") + stamp + ".txt"));
+    }
+    auto opened = answers("channel save console");
+    ASSERT_FALSE(opened.empty());
+    EXPECT_THAT(opened.back(), ::testing::HasSubstr("cannot create the record file"));
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(CommandsTest, BindingsTakeThePositionUnlessTheyBindAgain) {

@@ -9,6 +9,11 @@
 #include "kernel/spooler.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
@@ -89,18 +94,49 @@ void egv_command(CommandContext& ctx, Arguments args) {
     pipe->write(std::string_view(data));
 }
 
+// Reads the whole of a regular file of at most `max_bytes`; the answer to show when it is
+// not one (a device or a pipe never ends, so it is refused before the first read).
+std::optional<std::string> read_regular_file(const std::filesystem::path& path,
+                                             std::int64_t max_bytes, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return fmt::format("Could not read {}.", path.string());
+    struct stat info {};
+    std::optional<std::string> refusal;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        refusal = fmt::format("Could not read {}: it is not a regular file.", path.string());
+    else if (info.st_size > max_bytes)
+        refusal = fmt::format("Could not read {}: it is larger than {} bytes (egv_import_max_bytes).",
+                              path.string(), max_bytes);
+    char buffer[65536];
+    while (!refusal) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            refusal = fmt::format("Could not read {}.", path.string());
+        else if (got == 0)
+            break;
+        else if (static_cast<std::int64_t>(text.size()) + got > max_bytes) // grew meanwhile
+            refusal = fmt::format("Could not read {}: it is larger than {} bytes "
+                                  "(egv_import_max_bytes).",
+                                  path.string(), max_bytes);
+        else
+            text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return refusal;
+}
+
 void egv_import_command(CommandContext& ctx, Arguments args) {
     if (args.empty())
         return ctx.out("Syntax Error");
     if (ctx.active->device_name() != raw_data_device)
         ctx.out("Device cannot send egv data.");
     const auto path = file_of(ctx, args);
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream read;
-    read << file.rdbuf();
-    if (!file || file.bad())
-        return ctx.out(fmt::format("Could not read {}.", path.string()));
-    const std::string text = read.str();
+    std::string text;
+    if (auto refusal = read_regular_file(path, ctx.console.egv_import_max_bytes(), text))
+        return ctx.out(*refusal);
     Pipe* pipe = pipe_of(ctx);
     if (!pipe)
         return;

@@ -188,7 +188,9 @@ TEST_F(MotionCommands, RawControllerData) {
     {
         std::ofstream(folder / "no marks.egv") << "a\nb\nc\nDATA%";
         std::ofstream(folder / "header.egv") << "1\n2\n3\n%0%0%0%0%IPP";
+        std::ofstream(folder / "big.egv") << std::string(4097, 'I');
     }
+    device->set_attr("egv_import_max_bytes", Value(std::int64_t{4096}));
     const std::vector<std::tuple<std::string, Lines, std::string>> rows = {
         {"egv I$S1P", {"Device cannot send egv data."}, "I\nS1P"},
         {"egv_import no marks.egv", {"Device cannot send egv data."}, "DATA%\n"},
@@ -196,6 +198,15 @@ TEST_F(MotionCommands, RawControllerData) {
         {"egv_import absent.egv",
          {"Device cannot send egv data.",
           fmt::format("Could not read {}.", (folder / "absent.egv").string())},
+         ""},
+        // A device never ends and a file may be huge: both are refused before reading.
+        {"egv_import /dev/zero",
+         {"Device cannot send egv data.", "Could not read /dev/zero: it is not a regular file."},
+         ""},
+        {"egv_import big.egv",
+         {"Device cannot send egv data.",
+          fmt::format("Could not read {}: it is larger than 4096 bytes (egv_import_max_bytes).",
+                      (folder / "big.egv").string())},
          ""},
         {"egv_export out file.egv", {"Device has no egv data."}, ""},
     };

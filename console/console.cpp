@@ -13,6 +13,7 @@
 #include "kernel/trace.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <fmt/format.h>
 
@@ -96,16 +97,22 @@ std::vector<std::string> split_at_spaces(std::string_view line) {
     }
 }
 
-// The line as the echo shows it: the words after a pulse time (the override word) are masked,
-// so the word never reaches the channel, its watchers or a record file.
+// The line as the echo shows it: the words after a pulse time (the override word) and the
+// value given to a secret setting are masked, so they never reach the channel, its watchers or
+// a record file.
 std::string echo_of(std::string_view line, const std::vector<std::string>& words,
                     const std::string& command) {
-    if (command != "pulse" || words.size() < 3)
+    std::size_t first_masked = words.size();
+    if (command == "pulse")
+        first_masked = 2;
+    else if (command == "set" && words.size() >= 3 && is_secret_setting(words[1]))
+        first_masked = 2;
+    if (first_masked >= words.size())
         return std::string(line);
-    std::string echo = words[0] + " " + words[1];
-    for (std::size_t i = 2; i < words.size(); ++i) {
+    std::string echo = words[0];
+    for (std::size_t i = 1; i < words.size(); ++i) {
         echo += ' ';
-        echo += words[i].empty() ? "" : SECRET_MASK;
+        echo += i < first_masked || words[i].empty() ? words[i] : std::string(SECRET_MASK);
     }
     return echo;
 }
@@ -142,6 +149,8 @@ void Console::initialize(Channel&) {
     Device& own = own_device();
     bed_width_ = own.setting<std::int64_t>("bed_width", 280);
     bed_height_ = own.setting<std::int64_t>("bed_height", 200);
+    // Generous: real controller files are a few megabytes.
+    egv_import_max_bytes_ = own.setting<std::int64_t>("egv_import_max_bytes", 256LL << 20);
     // No built-in word: a pulse over the limit needs a word the user chose.
     mark_secret_setting(PULSE_OVERRIDE_KEY);
     pulse_override_word_ = own.setting<std::string>(PULSE_OVERRIDE_KEY, std::string());
@@ -408,6 +417,10 @@ double Console::length_y(std::string_view word) const {
     return parse_length(word, bed_height_units());
 }
 
+std::int64_t Console::egv_import_max_bytes() const {
+    return egv_import_max_bytes_.get();
+}
+
 bool Console::pulse_override_accepts(std::string_view word) const {
     std::string expected = pulse_override_word_.get();
     return !expected.empty() && word == expected;
@@ -513,9 +526,9 @@ std::optional<std::string> Console::open_channel_file() {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H_%M_%S", &local);
     std::string name = fmt::format("Vantrel-channel-{}.txt", stamp);
-    channel_file_.open(name, std::ios::out | std::ios::app | std::ios::binary);
+    channel_file_ = open_owner_only_for_append(name);
     if (!channel_file_)
-        throw Error(fmt::format("cannot create the record file {}", name));
+        throw Error(fmt::format("cannot create the record file {}: {}", name, std::strerror(errno)));
     channel_file_name_ = name;
     return name;
 }
@@ -535,9 +548,9 @@ void Console::channel_file_write(std::string_view line) {
     std::lock_guard lock(file_mutex_);
     if (!channel_file_name_)
         return;
-    channel_file_.write(line.data(), static_cast<std::streamsize>(line.size()));
-    channel_file_.put('\n');
-    channel_file_.flush();
+    std::fwrite(line.data(), 1, line.size(), channel_file_.get());
+    std::fputc('\n', channel_file_.get());
+    std::fflush(channel_file_.get());
 }
 
 void Console::add_element(const std::shared_ptr<elements::Element>& element, geom::Color color) {

@@ -17,6 +17,7 @@
 #include "kernel/attributes.h"
 #include "kernel/listener.h"
 #include "kernel/module.h"
+#include "kernel/owner_only_file.h"
 #include "kernel/pipe.h"
 #include "kernel/spool_job.h"
 #include "platform/geom/color.h"
@@ -99,6 +100,8 @@ public:
     double length_y(std::string_view word) const;
     double bed_width_units() const;
     double bed_height_units() const;
+    // The most bytes egv_import reads from one file.
+    std::int64_t egv_import_max_bytes() const;
     // Whether the word permits a pulse over the time limit: only when an override word has
     // been set and the word equals it.
     bool pulse_override_accepts(std::string_view word) const;
@@ -164,6 +167,7 @@ private:
     Setting<std::int64_t> bed_width_;
     Setting<std::int64_t> bed_height_;
     Setting<std::string> pulse_override_word_;
+    Setting<std::int64_t> egv_import_max_bytes_;
 
     struct Watch {
         std::weak_ptr<Module> device;
@@ -182,7 +186,7 @@ private:
     std::optional<std::string> listening_code_;
 
     mutable std::mutex file_mutex_;
-    std::ofstream channel_file_;
+    OwnedFile channel_file_;
     std::optional<std::string> channel_file_name_;
 };
 

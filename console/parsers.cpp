@@ -1,9 +1,11 @@
 #include "console/parsers.h"
 
+#include "kernel/base/errors.h"
 #include "platform/geom/angle.h"
 
 #include <charconv>
 #include <cmath>
+#include <fmt/format.h>
 
 namespace vantrel::console {
 namespace {
@@ -64,9 +66,11 @@ std::optional<NumberWithSuffix> first_number(std::string_view word) {
         std::size_t end = number_end(word, start);
         if (end == start)
             continue;
+        if (end - pos > MAX_NUMBER_LENGTH)
+            throw ValueError(fmt::format("a number of {} characters is too long", end - pos));
         auto value = to_double(word.substr(start, end - start));
-        if (!value)
-            continue;
+        if (!value) // out of range; reading on inside it would find a wrong number
+            throw ValueError(fmt::format("the number {} is out of range", word.substr(pos, end - pos)));
         std::size_t suffix_end = end;
         if (suffix_end < word.size() && word[suffix_end] == '%')
             ++suffix_end;
@@ -124,6 +128,8 @@ std::optional<geom::Color> parse_color(std::string_view word) {
 }
 
 std::optional<double> parse_real(std::string_view word) {
+    if (word.size() > MAX_NUMBER_LENGTH)
+        return std::nullopt;
     if (!word.empty() && word.front() == '+')
         word.remove_prefix(1);
     if (word.empty() || word.front() == '+')
@@ -135,6 +141,8 @@ std::optional<double> parse_real(std::string_view word) {
 }
 
 std::optional<long long> parse_integer(std::string_view word) {
+    if (word.size() > MAX_NUMBER_LENGTH)
+        return std::nullopt;
     if (!word.empty() && word.front() == '+')
         word.remove_prefix(1);
     if (word.empty() || word.front() == '+')

@@ -4,6 +4,7 @@
 // with the letters or "%" glued after it, and a word without a number counts as 0.
 #include "platform/geom/color.h"
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -12,6 +13,10 @@ namespace vantrel::console {
 // Scene units (1/1000 inch) per millimetre.
 inline constexpr double UNITS_PER_MM = 39.3701;
 
+// The longest number text a word may hold (sign, digits, point and exponent). Longer ones are
+// refused at once: nothing a plotter draws needs them, and reading them costs time.
+inline constexpr std::size_t MAX_NUMBER_LENGTH = 100;
+
 // The first number of a word and the run of letters (or a single "%") directly after it.
 struct NumberWithSuffix {
     double value = 0.0;
@@ -19,6 +24,7 @@ struct NumberWithSuffix {
 };
 // The first match of [+-]?(digits[.digits]|.digits)([eE][+-]?digits)? in the word; nothing
 // when the word holds no number. "5em" is 5 with the suffix "em": an exponent needs digits.
+// Throws ValueError for a number longer than MAX_NUMBER_LENGTH.
 std::optional<NumberWithSuffix> first_number(std::string_view word);
 
 // A length word in scene units. "%" is that percentage of `relative_length` (the bed's width
@@ -40,6 +46,7 @@ std::optional<double> parse_angle(std::string_view word);
 std::optional<geom::Color> parse_color(std::string_view word);
 
 // A whole word read as a real or an integer (no suffix, no spaces, an optional leading "+").
+// Nothing for a word longer than MAX_NUMBER_LENGTH.
 std::optional<double> parse_real(std::string_view word);
 std::optional<long long> parse_integer(std::string_view word);
 

@@ -1,6 +1,7 @@
 #include "kernel/trace.h"
 
 #include "kernel/base/output.h"
+#include "kernel/owner_only_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -62,19 +63,13 @@ std::optional<std::filesystem::path> DebugTrace::open(const std::filesystem::pat
     if (file_)
         return path_;
     auto path = folder / dated_file_name();
-    // 0600 and no symlink following: the trace holds arguments and setting values.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::fchmod(fd, S_IRUSR | S_IWUSR);
-    std::FILE* file = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
-    if (!file) {
-        int error = errno;
-        if (fd >= 0)
-            ::close(fd);
+    OwnedFile owned = open_owner_only_for_append(path);
+    if (!owned) {
         print_error_line(
-            fmt::format("Could not open debug file {}: {}", path.string(), std::strerror(error)));
+            fmt::format("Could not open debug file {}: {}", path.string(), std::strerror(errno)));
         return std::nullopt;
     }
+    std::FILE* file = owned.release(); // lives as long as the process: threads trace at exit
     std::fputs("\n\n\n", file);
     std::fflush(file);
     file_ = file;
