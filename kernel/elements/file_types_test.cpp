@@ -4,6 +4,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace vantrel::elements {
 namespace {
@@ -207,6 +208,49 @@ TEST_F(FileTypes, AFailedSaveKeepsTheFileThatWasThere) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
         << "no temporary file left behind";
     std::filesystem::remove_all(folder);
+}
+
+// A saved file keeps the mode of the one it replaces (a private file stays private), a link
+// is written through to its file, and what is not a regular file is never replaced.
+TEST_F(FileTypes, SavingKeepsModesAndNeverReplacesLinksOrDevices) {
+    namespace fs = std::filesystem;
+    const auto folder = fs::path(::testing::TempDir()) / "vantrel-save-modes";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "elsewhere");
+    add_saver(false);
+    const auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+    constexpr auto owner_only = fs::perms::owner_read | fs::perms::owner_write;
+
+    const auto secret = folder / "secret.svg";
+    std::ofstream(secret) << "old";
+    fs::permissions(secret, owner_only);
+    ASSERT_TRUE(store->save(secret));
+    EXPECT_EQ(read(secret), "<svg version='default'/>");
+    EXPECT_EQ(mode(secret), owner_only);
+
+    const auto target = folder / "elsewhere" / "real.svg";
+    std::ofstream(target) << "old";
+    fs::permissions(target, owner_only);
+    fs::create_symlink(target, folder / "link.svg");
+    ASSERT_TRUE(store->save(folder / "link.svg"));
+    EXPECT_TRUE(fs::is_symlink(folder / "link.svg"));
+    EXPECT_EQ(read(target), "<svg version='default'/>");
+    EXPECT_EQ(mode(target), owner_only);
+
+    fs::create_symlink(folder / "missing.svg", folder / "dangling.svg");
+    ASSERT_EQ(::mkfifo((folder / "pipe.svg").c_str(), 0600), 0);
+    for (const char* name : {"dangling.svg", "pipe.svg"}) {
+        EXPECT_THROW(store->save(folder / name), FileError) << name;
+        EXPECT_FALSE(fs::is_regular_file(folder / name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder / "missing.svg"));
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <fmt/format.h>
 #include <system_error>
 #include <unistd.h>
@@ -60,6 +61,10 @@ OpenedFile open_for_reading(const OptionSpec& option, std::string_view name) {
 // lose it whenever the run ends early. So only prove the file could be written: open an
 // existing one without truncating, or create a new one and remove it again.
 void check_creatable(const OptionSpec& option, const std::string& name) {
+    // The saver replaces only regular files; say so now rather than after the whole run.
+    struct stat info {};
+    if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        refuse(option, fmt::format("can't write {}: it is not a regular file", quoted_text(name)));
     // O_NONBLOCK so that a pipe without a reader fails instead of hanging the start.
     int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {

@@ -214,6 +214,7 @@ const RefusedRow refused_rows[] = {
      {"-o", "{dir}/no/such/out.svg"},
      "argument -o/--output: can't create '{dir}/no/such/out.svg': No such file or directory"},
     {"OutputIsFolder", {"-o", "{dir}"}, "can't open '{dir}' for writing: Is a directory"},
+    {"OutputIsDevice", {"-o", "/dev/null"}, "can't write '/dev/null': it is not a regular file"},
     {"UnknownLong", {"-o", "{existing}", "--bogus"}, "unrecognized arguments: '--bogus'"},
     {"UnknownSingleDash", {"-q", "-z"}, "unrecognized arguments: '-q'"},
     {"SecondPositional", {"{in}", "extra"}, "unrecognized arguments: 'extra'"},

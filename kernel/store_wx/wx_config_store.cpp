@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fmt/format.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <wx/fileconf.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -48,6 +49,16 @@ bool has_assignment(std::string_view line) {
     return false;
 }
 
+// A link is written through: the file it names is the one replaced on every save, and the
+// link stays.
+std::filesystem::path resolved(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(file, ec))
+        return file;
+    auto target = std::filesystem::canonical(file, ec);
+    return ec ? file : target;
+}
+
 } // namespace
 
 struct WxConfigStore::Impl {
@@ -68,7 +79,7 @@ WxConfigStore::WxConfigStore(std::filesystem::path file,
     // wx reports unreadable lines through its log; check_lines has said which ones.
     wxLogNull quiet;
     impl_->config =
-        std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, to_wx(file_.string()),
+        std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, to_wx(resolved(file_).string()),
                                        wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     impl_->config->SetUmask(0077);
     // A text holding "$HOME" or "${x}" must come back as it was written.
@@ -205,6 +216,12 @@ void WxConfigStore::flush() {
     {
         std::lock_guard lock(mutex_);
         wxLogNull quiet;
+        // The file holds secrets: a file that was readable by others is made owner-only
+        // before it is rewritten (the rewrite takes over the old file's mode).
+        const auto real = resolved(file_);
+        struct stat info {};
+        if (::stat(real.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077))
+            ::chmod(real.c_str(), info.st_mode & 0700);
         saved = impl_->config->Flush();
     }
     if (!saved)

@@ -207,6 +207,29 @@ TEST_F(WxConfigStoreTest, ListsAndDeletesByAbsolutePath) {
     EXPECT_EQ(store->read_text("top"), std::nullopt);
 }
 
+// The file holds secrets: one found readable by others becomes owner-only when written, and
+// a settings file that is a link is written through, the link kept.
+TEST_F(WxConfigStoreTest, AWiderFileBecomesOwnerOnlyAndALinkIsWrittenThrough) {
+    namespace fs = std::filesystem;
+    const fs::path real = home / "dotfiles" / "vantrel.ini";
+    fs::create_directories(real.parent_path());
+    std::ofstream(real) << "kept=1\n";
+    ASSERT_EQ(::chmod(real.c_str(), 0644), 0);
+    fs::create_symlink(real, file);
+    {
+        auto store = open_store();
+        store->write_text("1/pulse_override_word", "swordfish");
+        store->flush();
+    }
+    EXPECT_TRUE(fs::is_symlink(file));
+    auto lines = file_lines(real);
+    EXPECT_TRUE(has_line(lines, "kept=1")) << file_text(real);
+    EXPECT_TRUE(has_line(lines, "pulse_override_word=swordfish")) << file_text(real);
+    struct stat info {};
+    ASSERT_EQ(::stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST_F(WxConfigStoreTest, AFileThatCannotBeWrittenIsReported) {
     WxConfigStore store(home / "no-such-folder" / ".Vantrel3",
                         [this](std::string_view line) { warnings.emplace_back(line); });
