@@ -1,8 +1,10 @@
 #include "console/parsers.h"
+#include "kernel/base/errors.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <string>
 
 namespace vantrel::console {
 namespace {
@@ -38,6 +40,19 @@ TEST(ConsoleLength, FirstNumberKeepsItsSuffix) {
     EXPECT_EQ(n->suffix, "cm");
     EXPECT_FALSE(first_number("mm"));
     EXPECT_FALSE(first_number("-."));
+}
+
+// Over-long numbers once took seconds (every start inside the run was tried again), and a
+// number out of range read as the digits of its exponent.
+TEST(ConsoleLength, OverlongAndOutOfRangeNumbersAreRefused) {
+    const std::string digits(1'000'000, '7');
+    for (const std::string& word :
+         {digits, "x" + digits + "mm", std::string(MAX_NUMBER_LENGTH + 1, '1'), std::string("1e999"),
+          std::string("-1e-400mm")})
+        EXPECT_THROW(first_number(word), ValueError) << word.substr(0, 20);
+    EXPECT_TRUE(first_number(std::string(MAX_NUMBER_LENGTH, '1')));
+    EXPECT_FALSE(parse_real(digits));
+    EXPECT_FALSE(parse_integer(digits));
 }
 
 TEST(ConsoleScale, FactorsAndPercentages) {
