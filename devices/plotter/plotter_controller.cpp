@@ -73,36 +73,15 @@ PlotterController::~PlotterController() = default;
 // --- Pipe ---
 
 std::size_t PlotterController::length() const {
-    // Read in the order bytes move (preempt, queue, then buffer), so a move between two reads
-    // can only count bytes twice, never miss them: a waiting job is never released early.
-    std::size_t n = 0;
-    {
-        std::lock_guard lock(preempt_mutex_);
-        n += preempt_.size();
-    }
-    {
-        std::lock_guard lock(queue_mutex_);
-        n += queue_.size();
-    }
-    std::lock_guard lock(buffers_mutex_);
-    return n + buffer_.size();
+    return queue_.length();
 }
 
 std::optional<std::string> PlotterController::pending_snapshot() const {
-    // All three locks at once, so no byte is caught between two queues: the buffer goes out
-    // first, then whatever waits in the preempt and main queues.
-    std::scoped_lock lock(preempt_mutex_, queue_mutex_, buffers_mutex_);
-    return buffer_ + preempt_ + queue_;
+    return queue_.snapshot();
 }
 
 std::size_t PlotterController::buffered() const {
-    std::size_t n = 0;
-    {
-        std::lock_guard lock(queue_mutex_);
-        n += queue_.size();
-    }
-    std::lock_guard lock(buffers_mutex_);
-    return n + buffer_.size() + realtime_buffer_.size();
+    return queue_.buffered();
 }
 
 void PlotterController::open() {
@@ -119,10 +98,7 @@ void PlotterController::close() {
 void PlotterController::write(std::span<const std::uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     channel_line("pipe", fmt::format("write({})", printable_bytes(text)));
-    {
-        std::lock_guard lock(queue_mutex_);
-        queue_.append(text);
-    }
+    queue_.append(text);
     start();
     wake();
     signal_buffer();
@@ -131,10 +107,7 @@ void PlotterController::write(std::span<const std::uint8_t> bytes) {
 void PlotterController::realtime_write(std::span<const std::uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     channel_line("pipe", fmt::format("realtime_write({})", printable_bytes(text)));
-    {
-        std::lock_guard lock(preempt_mutex_);
-        preempt_.insert(0, text);
-    }
+    queue_.preempt(text);
     start();
     wake();
     signal_buffer();
@@ -259,13 +232,7 @@ void PlotterController::resume_busy() {
 }
 
 void PlotterController::abort() {
-    {
-        std::lock_guard queue_lock(queue_mutex_);
-        queue_.clear();
-        std::lock_guard lock(buffers_mutex_);
-        buffer_.clear();
-        ++abort_generation_;
-    }
+    queue_.abort();
     signal("pipe;buffer", {Value(0)});
     set_state(STATE_TERMINATE);
     wake();
@@ -320,21 +287,10 @@ void PlotterController::stop() {
     }
     if (!cancelled_at)
         return;
-    std::size_t pending = 0;
-    {
-        std::lock_guard preempt_lock(preempt_mutex_);
-        std::lock_guard queue_lock(queue_mutex_);
-        std::lock_guard lock(buffers_mutex_);
-        pending = queue_.size() + buffer_.size();
-        // The quit sequence itself is not the user's data.
-        if (pending >= 2)
-            pending -= 2;
-        queue_.clear();
-        buffer_.clear();
-        realtime_buffer_.clear();
-        preempt_.clear();
-        ++abort_generation_;
-    }
+    std::size_t pending = queue_.clear();
+    // The quit sequence itself is not the user's data.
+    if (pending >= 2)
+        pending -= 2;
     if (pending > 0) {
         failures_.fetch_add(1);
         total_failures.fetch_add(1);
@@ -396,16 +352,7 @@ void PlotterController::run_sender() {
             set_state(STATE_ACTIVE);
         s = state.load();
         if (held(s)) {
-            bool realtime = false;
-            {
-                std::lock_guard lock(preempt_mutex_);
-                realtime = !preempt_.empty();
-            }
-            {
-                std::lock_guard lock(buffers_mutex_);
-                realtime = realtime || !realtime_buffer_.empty();
-            }
-            if (!realtime) {
+            if (!queue_.has_realtime()) {
                 wait_for(0.25, true);
                 continue;
             }
@@ -464,46 +411,16 @@ void PlotterController::run_sender() {
 }
 
 PlotterController::PassResult PlotterController::process_queue() {
-    bool moved = false;
-    {
-        std::lock_guard queue_lock(queue_mutex_);
-        if (!queue_.empty()) {
-            std::lock_guard lock(buffers_mutex_);
-            buffer_ += queue_;
-            queue_.clear();
-            moved = true;
-        }
-    }
-    if (moved)
+    if (queue_.stage())
         signal_buffer();
-    {
-        std::lock_guard preempt_lock(preempt_mutex_);
-        if (!preempt_.empty()) {
-            std::lock_guard lock(buffers_mutex_);
-            realtime_buffer_ += preempt_;
-            preempt_.clear();
-        }
-    }
-
-    link::ChunkPlan plan;
-    ChunkId id;
-    {
-        std::lock_guard lock(buffers_mutex_);
-        if (!realtime_buffer_.empty()) {
-            plan = link::take_chunk(realtime_buffer_);
-            id = {true, realtime_dropped_, abort_generation_};
-        } else if (!buffer_.empty()) {
-            plan = link::take_chunk(buffer_);
-            id = {false, buffer_dropped_, abort_generation_};
-        } else {
-            return PassResult::Empty;
-        }
-    }
+    const auto next = queue_.next_chunk();
+    if (!next)
+        return PassResult::Empty;
+    const link::ChunkPlan& plan = next->plan;
+    const link::ChunkId& id = next->id;
     // A chunk held back by a pause comes round again; its marker has already taken effect and
     // is not acted on twice (a "!" would otherwise hold the queue again after every resume).
-    auto& done = marker_done_[id.realtime ? 1 : 0];
-    if (plan.command_line && done != id) {
-        done = id;
+    if (plan.command_line && queue_.first_sighting(id)) {
         switch (plan.marker) {
         case link::ChunkMarker::ResumeBusy:
             resume_busy();
@@ -554,14 +471,7 @@ PlotterController::PassResult PlotterController::process_queue() {
         return PassResult::ConnectionError;
 
     packet_count_.set(packet_count_.get() + 1);
-    {
-        std::lock_guard lock(buffers_mutex_);
-        if (id.generation == abort_generation_) {
-            std::string& from = id.realtime ? realtime_buffer_ : buffer_;
-            from.erase(0, std::min(plan.consumed, from.size()));
-            (id.realtime ? realtime_dropped_ : buffer_dropped_) += plan.consumed;
-        }
-    }
+    queue_.consume(id, plan.consumed);
     progress_.fetch_add(1);
     signal_buffer();
     if (plan.command_line && plan.marker == link::ChunkMarker::Wait)
@@ -696,15 +606,7 @@ void PlotterController::give_up(int attempts, std::string_view reason) {
     signal("pipe;error", {Value(attempts)});
     // The bytes of a job that cannot be delivered are dropped: kept, they would reach the
     // plotter in the middle of the next job.
-    std::size_t pending = 0;
-    {
-        std::lock_guard queue_lock(queue_mutex_);
-        std::lock_guard lock(buffers_mutex_);
-        pending = queue_.size() + buffer_.size();
-        queue_.clear();
-        buffer_.clear();
-        ++abort_generation_;
-    }
+    const std::size_t pending = queue_.abort();
     signal("pipe;buffer", {Value(0)});
     failures_.fetch_add(1);
     total_failures.fetch_add(1);

@@ -5,12 +5,11 @@
 // poll after each. Progress is reported on `pipe;` signals, the channels "pipe", "send",
 // "recv" and "usb", and six controls.
 //
-// Threads: writers (scheduler thread, console, GUI controls) touch the queues under their
-// locks; the sender alone writes to the port. The sender's buffers have a lock of their own
-// so that the pending length can be read, and abort() can empty them, from any thread. Every
+// Threads: writers (scheduler thread, console, GUI controls) touch the send queue, which has
+// locks of its own; the sender alone writes to the port. Every
 // wait of the sender goes through wait_for(), which stop() cuts short.
 #include "devices/link/serial_link_driver.h"
-#include "devices/link/chunker.h"
+#include "devices/link/send_queue.h"
 #include "kernel/attributes.h"
 #include "kernel/module.h"
 #include "kernel/pipe.h"
@@ -140,26 +139,7 @@ private:
 
     link::SerialBackend& backend_;
 
-    mutable std::mutex queue_mutex_;
-    std::string queue_;
-    mutable std::mutex preempt_mutex_;
-    std::string preempt_;
-    mutable std::mutex buffers_mutex_;
-    std::string buffer_;
-    std::string realtime_buffer_;
-    // Counts aborts, so that a chunk sent across an abort does not cut into newer bytes.
-    std::uint64_t abort_generation_ = 0;
-    // Per buffer (0 normal, 1 realtime), the chunk whose marker has been acted on: (realtime,
-    // bytes dropped before it, generation).
-    struct ChunkId {
-        bool realtime = false;
-        std::uint64_t offset = 0;
-        std::uint64_t generation = 0;
-        bool operator==(const ChunkId&) const = default;
-    };
-    std::optional<ChunkId> marker_done_[2];
-    std::uint64_t buffer_dropped_ = 0;
-    std::uint64_t realtime_dropped_ = 0;
+    link::SendQueue queue_;
 
     std::timed_mutex main_lock_;
     mutable std::mutex start_mutex_;
