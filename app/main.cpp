@@ -11,28 +11,13 @@
 #include "kernel/base/output.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/kernel.h"
-#include "kernel/startup/command_line.h"
-#include "kernel/startup/startup.h"
+#include "startup/command_line.h"
+#include "startup/startup.h"
 #include "kernel/store_wx/wx_config_store.h"
 #include "kernel/thread_registry.h"
 
 namespace {
 using namespace vantrel;
-
-// The plotter type, with the element store's extent as the source of its plot origin.
-void register_plotter(Kernel& kernel) {
-    ClassEntry entry = class_entry<plotter::HalvornDevice>("HalvornDevice");
-    entry.factory = [](Device& opener, const OpenArgs& args) -> std::shared_ptr<Object> {
-        auto device = std::make_shared<plotter::HalvornDevice>(opener, args);
-        Device* root = &device->device_root();
-        device->set_bounds_source([root]() -> std::optional<geom::BBox> {
-            auto store = elements::elements_of(*root);
-            return store ? store->get_bounds() : std::nullopt;
-        });
-        return device;
-    };
-    kernel.register_device("halvorn", std::move(entry));
-}
 
 class ProgramHooks final : public startup::StartupHooks {
 public:
@@ -46,7 +31,7 @@ public:
         laser::register_laser_server(kernel);
         io::register_svg_loader(kernel);
         io::register_svg_writer(kernel);
-        register_plotter(kernel);
+        kernel.register_device("halvorn", class_entry<plotter::HalvornDevice>("HalvornDevice"));
     }
 };
 } // namespace

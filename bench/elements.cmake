@@ -1,3 +1,3 @@
 vantrel_benchmark(bench_elements
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/elements_bench.cpp
-    LIBS vantrel_elements)
+    LIBS vantrel_planning)

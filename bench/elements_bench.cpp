@@ -3,6 +3,7 @@
 // of a million segments in commands/s (the copy of the geometry at the stream's start
 // included).
 #include "kernel/elements/elemental.h"
+#include "planning/operation_stream.h"
 #include "planning/plot_objects.h"
 
 #include <benchmark/benchmark.h>
@@ -68,7 +69,7 @@ void BM_VectorStream(benchmark::State& state) {
     op->children = {e};
     std::int64_t commands = 0;
     for (auto _ : state) {
-        auto stream = op->generate(true, 0);
+        auto stream = planning::operation_commands(*op, true, 0);
         while (auto c = stream.next()) {
             benchmark::DoNotOptimize(c->code);
             ++commands;

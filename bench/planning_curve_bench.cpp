@@ -2,8 +2,8 @@
 // the longest single step (the interpreter pulls points on a 10 ms tick, so no step may take
 // more than 1 ms), with and without the knife compensations; and the thinning of a long
 // vertical run, which splits one point at a time.
-#include "planning/douglas_peuker.h"
-#include "planning/zingl_plotter.h"
+#include "planning/curve_plotter.h"
+#include "planning/douglas_peucker.h"
 #include "platform/geom/path.h"
 
 #include <algorithm>
@@ -16,8 +16,8 @@ namespace {
 
 using vantrel::geom::Path;
 using vantrel::geom::Point;
-using vantrel::planning::DouglasPeuker;
-using vantrel::planning::ZinglPlotter;
+using vantrel::planning::CurvePlotter;
+using vantrel::planning::DouglasPeucker;
 
 // Lines and cubics in turn, zig-zagging so that every line corner is sharp.
 Path mixed_path(int segments) {
@@ -73,7 +73,7 @@ void drain(benchmark::State& state, const Path& path) {
     std::int64_t slow_steps = 0;
     double longest_step = 0;
     for (auto _ : state) {
-        auto stream = ZinglPlotter::plot_path(path, angle, close);
+        auto stream = CurvePlotter::plot_path(path, angle, close);
         for (;;) {
             const auto before = std::chrono::steady_clock::now();
             auto p = stream.next();
@@ -139,7 +139,7 @@ void BM_TimeToFirstPoint(benchmark::State& state) {
     static const Path zigzag = zigzag_path(10000);
     const Path& path = state.range(0) ? zigzag : mixed;
     for (auto _ : state) {
-        auto stream = ZinglPlotter::plot_path(path, 0.38, 0.97);
+        auto stream = CurvePlotter::plot_path(path, 0.38, 0.97);
         benchmark::DoNotOptimize(stream.next());
     }
 }
@@ -152,7 +152,7 @@ void BM_ThinVerticalRun(benchmark::State& state) {
     std::vector<Point> run;
     for (std::int64_t i = 0; i < state.range(0); ++i)
         run.push_back({100, static_cast<double>(i)});
-    DouglasPeuker thinner;
+    DouglasPeucker thinner;
     for (auto _ : state) {
         thinner.run(run);
         benchmark::DoNotOptimize(thinner.qualify_list.data());
@@ -168,7 +168,7 @@ void BM_ThinZigzag(benchmark::State& state) {
     std::vector<Point> run;
     for (std::int64_t i = 0; i < state.range(0); ++i)
         run.push_back({static_cast<double>(i * 100), static_cast<double>((i % 2) * 1000)});
-    DouglasPeuker thinner;
+    DouglasPeucker thinner;
     for (auto _ : state) {
         thinner.run(run);
         benchmark::DoNotOptimize(thinner.qualify_list.data());

@@ -7,6 +7,7 @@
 #include "kernel/elements/elemental.h"
 #include "kernel/elements/laser_operation.h"
 #include "kernel/spooler.h"
+#include "planning/operation_job.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -42,7 +43,7 @@ void plan_command(CommandContext& ctx, Arguments args) {
         return ctx.out("There is no element store.");
     std::vector<SpoolJobPtr> batch;
     for (const auto& operation : ctx.elements->ops())
-        batch.push_back(elements::spool_job(operation));
+        batch.push_back(planning::spool_job(operation, ctx.elements));
     ctx.spooler->jobs(std::move(batch));
     if (word == "fulfill") {
         // The device ends the program once this spool has run dry.

@@ -2,7 +2,7 @@
 // drawing program's export with class styles, switch, use and a hidden group, the pixels per
 // inch, and a malformed document that fails naming the file and position.
 #include "io/svg_format.h"
-#include "kernel/elements/test_support.h"
+#include "kernel/elements/testing/store_test.h"
 
 #include <fstream>
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 // Load, save, load: the same elements, operations and note over varied documents.
 #include "io/svg_format.h"
-#include "kernel/elements/test_support.h"
+#include "kernel/elements/testing/store_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The saved document: root, operations in CSS colour order, the note as ASCII, paths in scene
 // units, ids and stroke widths as other readers take them.
 #include "io/svg_format.h"
-#include "kernel/elements/test_support.h"
+#include "kernel/elements/testing/store_test.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

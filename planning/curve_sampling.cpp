@@ -1,6 +1,6 @@
 #include "planning/curve_sampling.h"
 
-#include "planning/zingl_plotter.h"
+#include "planning/curve_plotter.h"
 
 #include <cmath>
 #include <utility>
@@ -31,7 +31,7 @@ void sample_piece(PlotState& state, const Curve& curve, bool compensate,
     const double length = estimated_length(curve);
     if (!(length > 0.0) || !std::isfinite(length))
         return;
-    const double step = ZinglPlotter::sample_spacing / length;
+    const double step = CurvePlotter::sample_spacing / length;
     std::vector<geom::Point>& samples = state.samples;
     samples.clear();
     double travelled = 0.0;
@@ -68,8 +68,8 @@ void sample_piece(PlotState& state, const Curve& curve, bool compensate,
 } // namespace
 
 void split_cubic_at_turns(const geom::CubicBezier& cubic, std::vector<geom::CubicBezier>& out) {
-    // The subdivision half of Zingl's cubic rasteriser, in doubles. Its parameter runs over
-    // [-1, 1]; the roots of the gradient of x and of y inside it are the turns.
+    // The subdivision half of the classic integer cubic rasteriser, in doubles. Its parameter
+    // runs over [-1, 1]; the roots of the gradient of x and of y inside it are the turns.
     double x0 = std::trunc(cubic.start.x), y0 = std::trunc(cubic.start.y);
     const double x1 = cubic.control1.x, y1 = cubic.control1.y;
     const double x2 = cubic.control2.x, y2 = cubic.control2.y;

@@ -2,7 +2,7 @@
 // Sampling of Bezier pieces for the curve plotter, and the values that one plot_path call
 // shares among its segments. A PlotState lives in that call's coroutine frame, so two streams
 // (two devices plotting at once) never see each other's compensations or last point.
-#include "planning/douglas_peuker.h"
+#include "planning/douglas_peucker.h"
 #include "planning/plot_point.h"
 #include "platform/geom/point.h"
 #include "platform/geom/segment.h"
@@ -24,7 +24,7 @@ struct PlotState {
     std::vector<geom::Point> batch;
 
     // Scratch space reused from segment to segment.
-    DouglasPeuker thinner;
+    DouglasPeucker thinner;
     std::vector<geom::Point> samples;
     std::vector<geom::CubicBezier> pieces;
     std::vector<geom::CubicBezier> slices;

@@ -1,30 +1,38 @@
 #pragma once
 // The objects that COMMAND_PLOT and COMMAND_RASTER carry from an operation to a device
-// interpreter: the element store makes them, the interpreters read them. Header-only.
+// interpreter: the operation streams make them, the interpreters read them. Header-only.
 #include "kernel/base/value.h"
 #include "planning/raster_plotter.h"
+#include "platform/geom/bbox.h"
 #include "platform/geom/path.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 namespace vantrel::planning {
 
-// A path in scene units, ready to plot (the element's matrix is applied). Never changed after
-// it is sent.
+// A path in scene units, ready to plot (the element's matrix is applied), with the box of the
+// whole design as it was when the job started (none when nothing in it is bounded). Never
+// changed after it is sent.
 class PlotPath final : public Object {
 public:
-    explicit PlotPath(geom::Path path)
-        : path_(std::make_shared<const geom::Path>(std::move(path))) {}
-    explicit PlotPath(std::shared_ptr<const geom::Path> path)
-        : path_(std::move(path)) {}
+    explicit PlotPath(geom::Path path, std::optional<geom::BBox> design_bounds = std::nullopt)
+        : path_(std::make_shared<const geom::Path>(std::move(path)))
+        , design_bounds_(design_bounds) {}
+    explicit PlotPath(std::shared_ptr<const geom::Path> path,
+                      std::optional<geom::BBox> design_bounds = std::nullopt)
+        : path_(std::move(path))
+        , design_bounds_(design_bounds) {}
     const geom::Path& path() const { return *path_; }
     const std::shared_ptr<const geom::Path>& shared() const { return path_; }
+    const std::optional<geom::BBox>& design_bounds() const { return design_bounds_; }
     std::string repr() const override { return "Path(" + std::to_string(path_->size()) + ")"; }
 
 private:
     std::shared_ptr<const geom::Path> path_;
+    std::optional<geom::BBox> design_bounds_;
 };
 
 // A raster plotter whose stream the interpreter pulls once.

@@ -133,28 +133,9 @@ void HalvornDevice::set_vertical_extent(double min_y, double max_y) {
     origin_.max_y = max_y;
 }
 
-void HalvornDevice::set_bounds_source(BoundsSource source) {
-    std::lock_guard lock(mutex_);
-    bounds_source_ = std::move(source);
-}
-
 void HalvornDevice::set_shape_reader(ShapeReader reader) {
     std::lock_guard lock(mutex_);
     shape_reader_ = std::move(reader);
-}
-
-std::optional<geom::BBox> HalvornDevice::element_bounds() const {
-    BoundsSource source;
-    {
-        std::lock_guard lock(mutex_);
-        source = bounds_source_;
-    }
-    if (!source)
-        return std::nullopt;
-    auto box = source();
-    if (box && box->empty())
-        return std::nullopt;
-    return box;
 }
 
 std::optional<PlotShape> HalvornDevice::read_shape(const Object& object) const {

@@ -50,10 +50,8 @@ public:
     // The main frame after a load: the design's vertical extent.
     void set_vertical_extent(double min_y, double max_y);
 
-    // The element store's hooks; unset, bounds are unknown and only PlotPath is read.
-    void set_bounds_source(BoundsSource source);
+    // The element store's hook for objects other than PlotPath; unset, only PlotPath is read.
     void set_shape_reader(ShapeReader reader);
-    std::optional<geom::BBox> element_bounds() const;
     std::optional<PlotShape> read_shape(const Object& object) const;
 
 private:
@@ -63,7 +61,6 @@ private:
     OpenArgs module_args_; // handed on to the controller
     mutable std::mutex mutex_;
     Origin origin_;
-    BoundsSource bounds_source_;
     ShapeReader shape_reader_;
 };
 

@@ -60,8 +60,7 @@ TEST_F(DeviceTest, RegisteringTheTypeRegistersItsModules) {
 TEST_F(DeviceTest, FlushWritesTheLiveCompensationsButNeverTheStartTagCopies) {
     store->write_text("1/com", "/dev/old");
     open_device(true);
-    use_square_bounds();
-    spool(testing::cut_job(testing::shape_object(testing::square_path()), 1000, 1000));
+    spool(testing::cut_job(testing::shape_object(testing::square_path(), testing::square_bounds), 1000, 1000));
     ticks(40);
     EXPECT_EQ(device->get_attr("_com"), Value("/dev/old"));
     // The device manager picks another port while the device runs.
@@ -82,8 +81,7 @@ TEST_F(DeviceTest, SpooledSquareArrivesAtThePlotterByteExact) {
         GTEST_SKIP() << "socat is not installed";
     store->write_text("1/com", pair.host());
     open_device(false);
-    use_square_bounds();
-    spool(testing::cut_job(testing::shape_object(testing::square_path()), 1000, 1000));
+    spool(testing::cut_job(testing::shape_object(testing::square_path(), testing::square_bounds), 1000, 1000));
     ticks(40);
     const std::string expected =
         "IN;PA;PU0,0;PD0,0,0,0,0,2000,0,2014,14,2000,2000,2000,2014,2000,2000,1985,2000,-15,"

@@ -1,8 +1,7 @@
 #pragma once
-// What the plotter reads from the objects its commands carry, and where it finds the extent of
-// the design. Commands carry planning's PlotPath and PlotRaster; the element store is not part
-// of this library and plugs in through the two hooks of HalvornDevice (a shape reader for other
-// objects and a bounds source).
+// What the plotter reads from the objects its commands carry. Commands carry planning's PlotPath
+// (with the design's box taken when the job started) and PlotRaster; other objects are read
+// through HalvornDevice's shape reader.
 #include "kernel/base/value.h"
 #include "planning/plot_objects.h"
 #include "platform/geom/bbox.h"
@@ -24,8 +23,6 @@ struct PlotShape {
 
 // The shape of a command's object; nothing for an object that has none.
 using ShapeReader = std::function<std::optional<PlotShape>(const Object&)>;
-// The bounding box of every element of the store that has one; nothing when none has.
-using BoundsSource = std::function<std::optional<geom::BBox>()>;
 
 // Reads a PlotPath.
 std::optional<PlotShape> read_plot_shape_object(const Object& object);

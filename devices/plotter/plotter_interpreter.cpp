@@ -8,7 +8,7 @@
 #include "kernel/base/rounding.h"
 #include "kernel/device.h"
 #include "planning/point_filters.h"
-#include "planning/zingl_plotter.h"
+#include "planning/curve_plotter.h"
 
 #include <cmath>
 #include <fmt/format.h>
@@ -253,10 +253,12 @@ void PlotterInterpreter::plot_path(const ObjectPtr& object) {
     if (!object)
         return;
     if (plotter && !plotter->origin().min_x) {
-        // With nothing bounded in the store there is no origin to take: (0, 0) is used and
-        // nothing is kept, so the next plot looks again.
-        if (auto box = plotter->element_bounds())
-            plotter->set_origin({box->min_x, box->min_y, box->max_y});
+        // The design's box travels with the path, taken when the job started. With nothing
+        // bounded there is no origin to take: (0, 0) is used and nothing is kept, so the next
+        // plot looks again.
+        if (auto* plotted = dynamic_cast<const planning::PlotPath*>(object.get()))
+            if (const auto& box = plotted->design_bounds())
+                plotter->set_origin({box->min_x, box->min_y, box->max_y});
     }
     std::optional<PlotShape> shape =
         plotter ? plotter->read_shape(*object) : read_plot_shape_object(*object);
@@ -278,7 +280,7 @@ void PlotterInterpreter::plot_path(const ObjectPtr& object) {
         goto_by(first->x - position_x(), first->y - position_y());
     const double angle = plotter ? plotter->angle_value() : 0.38;
     const double close = plotter ? plotter->close_value() : 0.97;
-    plot_ = wrap(planning::ZinglPlotter::plot_path(std::move(path), angle, close), position_x(),
+    plot_ = wrap(planning::CurvePlotter::plot_path(std::move(path), angle, close), position_x(),
                  position_y(), true);
 }
 

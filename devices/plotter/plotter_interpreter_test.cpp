@@ -14,6 +14,7 @@ namespace {
 
 using testing::cut_job;
 using testing::shape_object;
+using testing::square_bounds;
 using testing::square_path;
 
 std::string golden(const std::string& name) {
@@ -47,8 +48,7 @@ class SquareJob : public InterpreterTest, public ::testing::WithParamInterface<L
 TEST_P(SquareJob, WritesTheGoldenBytes) {
     if (!GetParam().type.empty())
         store->write_text("1/type", GetParam().type);
-    use_square_bounds();
-    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));
     run_job();
     EXPECT_EQ(recording->text(), golden(GetParam().golden));
     EXPECT_EQ(device->get_attr("_cut_type"),
@@ -61,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Plotter, SquareJob,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(InterpreterTest, SquareIsOneWritePerPieceAndEchoedUnshifted) {
-    use_square_bounds();
-    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));
     run_job();
     EXPECT_EQ(
         recording->all(),
@@ -80,8 +79,7 @@ TEST_F(InterpreterTest, SquareIsOneWritePerPieceAndEchoedUnshifted) {
 TEST_F(InterpreterTest, SquareWithoutOvercutsHasNoSpurs) {
     device->set_angle_value(0.0);
     device->set_close_value(0.0);
-    use_square_bounds();
-    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));
     run_job();
     EXPECT_EQ(recording->text(), golden("square_no_overcut.hpgl"));
 }
@@ -91,15 +89,13 @@ TEST_F(InterpreterTest, EmptyStoreGivesOriginZeroAndKeepsNothing) {
     run_job();
     EXPECT_EQ(recording->all().at(1), "PU1000,1000;PD1000,1000");
     EXPECT_FALSE(device->origin().min_x);
-    // A later plot with something in the store takes its origin then.
-    use_square_bounds();
-    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    // A later plot of a design with something bounded takes its origin then.
+    spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));
     run_job();
     EXPECT_EQ(device->origin().min_x, 1000.0);
     // The origin's x is kept for the device's life; a load moves only the vertical extent.
-    device->set_bounds_source([] { return geom::BBox(-500, -500, 10, 10); });
     device->set_vertical_extent(500, 3000);
-    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    spool(cut_job(shape_object(square_path(), geom::BBox(-500, -500, 10, 10)), 1000, 1000));
     run_job();
     EXPECT_EQ(device->origin().min_x, 1000.0);
     EXPECT_EQ(recording->all().back(), "!PG;");
@@ -107,20 +103,18 @@ TEST_F(InterpreterTest, EmptyStoreGivesOriginZeroAndKeepsNothing) {
 }
 
 TEST_F(InterpreterTest, TypeChangedBetweenJobsCountsFromTheNextStartTag) {
-    use_square_bounds();
-    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));
     run_job();
     store->write_text("1/type", "DMPL");
     const std::size_t first = recording->text().size();
-    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));
     run_job();
     EXPECT_EQ(recording->text().substr(first), golden("square.dmpl"));
 }
 
 TEST_F(InterpreterTest, UnknownTypeWritesNothing) {
     store->write_text("1/type", "GPGL");
-    use_square_bounds();
-    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));
     run_job();
     EXPECT_EQ(recording->text(), "");
     EXPECT_TRUE(echo.empty());
@@ -183,9 +177,8 @@ TEST_F(InterpreterTest, BookkeepingMovesTakeTheWholeStepInEveryMode) {
 TEST_F(InterpreterTest, ResetDropsThePlotTheJobAndTheSpool) {
     device->set_attr("buffer_max", Value(50));
     recording->accumulate = true;
-    use_square_bounds();
     spool(cut_job(shape_object(zig_zag(100)), 0, 0));
-    spool(cut_job(shape_object(square_path()), 1000, 1000));
+    spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));
     ticks(20);
     ASSERT_TRUE(interpreter->has_plot());
     const std::size_t before = recording->text().size();

@@ -1,5 +1,5 @@
 #include "kernel/elements/startup_support.h"
-#include "kernel/elements/test_support.h"
+#include "kernel/elements/testing/store_test.h"
 #include "kernel/memory_store.h"
 #include "platform/geom/parse_error.h"
 

@@ -1,4 +1,4 @@
-#include "kernel/elements/test_support.h"
+#include "kernel/elements/testing/store_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A laser operation: one step of a job, an ordered list of elements with the parameters to
-// process them with. The store keeps the live ones ("Cut"); the job window spools copies; the
-// interpreter asks generate() for its commands.
+// process them with. The store keeps the live ones ("Cut"); the job window spools copies;
+// planning turns one into its command stream (planning/operation_stream.h).
 //
 // The fields are public and typed; by name (console `set`, the settings store, the savers, the
 // keyword construction) they go through one field table (operation_fields.cpp). Like the
@@ -9,7 +9,6 @@
 #include "kernel/attributes.h"
 #include "kernel/base/value.h"
 #include "kernel/elements/element.h"
-#include "kernel/spool_job.h"
 #include "platform/geom/color.h"
 
 #include <cstdint>
@@ -91,10 +90,6 @@ public:
     // "h:mm:ss", or "Unknown" for another kind or a speed that gives no finite time.
     std::string estimate_text() const;
 
-    // The command stream. The geometry is copied under the model lock here, so editing the
-    // design while the stream runs never changes it.
-    Generator<Command> generate(bool rapid_between = true, int jog = 0) const;
-
     // --- fields by name ---
     std::vector<std::string> attribute_names() const override;
     std::optional<Value> get_attr(std::string_view name) const override;
@@ -105,33 +100,6 @@ public:
     // convert leaves the field unchanged and gives BadValue.
     SetResult set_keyword(std::string_view name, const Value& value);
 };
-
-// An operation as a spooled job: the interpreter asks it for its stream when it reaches the
-// head of the queue, and the spooler window reads its columns from it.
-class OperationJob final : public GeneratingJob {
-public:
-    explicit OperationJob(OperationPtr operation)
-        : operation_(std::move(operation)) {}
-    const OperationPtr& operation() const { return operation_; }
-
-    std::unique_ptr<CommandStream> generate(bool rapid, int jog) override;
-    std::string repr() const override;
-    std::optional<std::string> job_name() const override;
-    std::optional<std::string> status_text() const override;
-    std::optional<std::string> operation_kind() const override;
-    std::optional<double> speed() const override;
-    std::optional<double> power() const override;
-    std::optional<std::int64_t> raster_step() const override;
-    std::optional<std::int64_t> overscan() const override;
-    std::optional<std::string> time_estimate() const override;
-
-private:
-    OperationPtr operation_;
-};
-
-inline SpoolJobPtr spool_job(OperationPtr operation) {
-    return std::make_shared<OperationJob>(std::move(operation));
-}
 
 // The overscan in pixels of the raster stream: the whole number, 20 when it is a text that is
 // not one.

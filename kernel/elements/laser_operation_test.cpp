@@ -151,16 +151,5 @@ TEST(LaserOperation, ACopyHoldsCopiesOfTheElements) {
     EXPECT_EQ(copy->status_value, "Queued");
 }
 
-TEST(LaserOperation, TheJobShowsTheOperationsColumns) {
-    auto op = LaserOperation::make({{"operation", Value("Raster")}, {"raster_step", Value(3)}});
-    OperationJob job(op);
-    EXPECT_EQ(job.kind(), SpoolJob::Kind::Generating);
-    EXPECT_EQ(job.operation_kind(), "Raster");
-    EXPECT_EQ(job.raster_step(), 3);
-    EXPECT_EQ(job.overscan(), 20);
-    EXPECT_EQ(job.status_text(), "Queued");
-    EXPECT_EQ(job.job_name(), "Raster3 20mm/s =T2B 1000ppi ±20");
-}
-
 } // namespace
 } // namespace vantrel::elements

@@ -64,8 +64,13 @@ inline geom::Path square_path() {
     return path;
 }
 
-inline ObjectPtr shape_object(geom::Path path) {
-    return std::make_shared<planning::PlotPath>(std::move(path));
+// The box of a design holding only the sample square.
+inline constexpr geom::BBox square_bounds{1000, 1000, 3000, 3000};
+
+// A plot as an operation's stream sends it, with the design's box taken at the job's start.
+inline ObjectPtr shape_object(geom::Path path,
+                              std::optional<geom::BBox> design_bounds = std::nullopt) {
+    return std::make_shared<planning::PlotPath>(std::move(path), design_bounds);
 }
 
 // What a cut operation generates for one path: rapid set-up, the move to its start, then the
@@ -136,9 +141,6 @@ protected:
     void spool(std::vector<Command> commands) {
         spooler->job(
             std::make_shared<FunctionJob>("job", [commands] { return make_stream(commands); }));
-    }
-    void use_square_bounds() {
-        device->set_bounds_source([] { return geom::BBox(1000, 1000, 3000, 3000); });
     }
 
     FakeClock clock;

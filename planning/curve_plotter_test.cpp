@@ -1,5 +1,5 @@
+#include "planning/curve_plotter.h"
 #include "planning/point_filters.h"
-#include "planning/zingl_plotter.h"
 #include "platform/geom/path_data.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ constexpr double close_units = close_mm * 0.0393701 * 1000;
 
 Points plot(const std::string& d, double angle = corner_mm, double close = close_mm) {
     Points out;
-    for (const PlotPoint& p : ZinglPlotter::plot_path(geom::parse_path(d), angle, close))
+    for (const PlotPoint& p : CurvePlotter::plot_path(geom::parse_path(d), angle, close))
         out.push_back(p);
     return out;
 }
@@ -156,7 +156,7 @@ HalvornLine away_from_origin(double degrees, double length = 100) {
 
 TEST_P(CrossAngle, MeasuresTheCornerWhicheverWayItIsTurned) {
     const CornerCase& c = GetParam();
-    EXPECT_EQ(ZinglPlotter::get_cross_angle(away_from_origin(c.incoming_degrees),
+    EXPECT_EQ(CurvePlotter::get_cross_angle(away_from_origin(c.incoming_degrees),
                                             away_from_origin(c.outgoing_degrees)),
               c.angle);
 }
@@ -175,9 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CrossAngle, ShortSidesAreNoCorner) {
     const HalvornLine long_side = away_from_origin(180);
-    EXPECT_EQ(ZinglPlotter::get_cross_angle(away_from_origin(90, 39.9), long_side), 360);
-    EXPECT_EQ(ZinglPlotter::get_cross_angle(long_side, away_from_origin(90, 39.9)), 360);
-    EXPECT_EQ(ZinglPlotter::get_cross_angle(long_side, away_from_origin(90, 40)), 90);
+    EXPECT_EQ(CurvePlotter::get_cross_angle(away_from_origin(90, 39.9), long_side), 360);
+    EXPECT_EQ(CurvePlotter::get_cross_angle(long_side, away_from_origin(90, 39.9)), 360);
+    EXPECT_EQ(CurvePlotter::get_cross_angle(long_side, away_from_origin(90, 40)), 90);
 }
 
 // A corner is compensated exactly when it is sharp (90 degrees or less), turning left or
@@ -197,17 +197,17 @@ TEST(PlotPath, CompensatesOnlySharpCornersWhicheverWayTheyTurn) {
 }
 
 TEST(PlotLine, StartCutOrCompensatedAndEndCut) {
-    LinePoints plain = ZinglPlotter::plot_line(0.9, -0.9, 100.7, 0.2, false);
+    LinePoints plain = CurvePlotter::plot_line(0.9, -0.9, 100.7, 0.2, false);
     EXPECT_EQ(std::vector<Point>(plain.begin(), plain.end()),
               (std::vector<Point>{{0, 0}, {100, 0}}));
-    LinePoints compensated = ZinglPlotter::plot_line(0, 0, 0, 128.5, true, 64.25);
+    LinePoints compensated = CurvePlotter::plot_line(0, 0, 0, 128.5, true, 64.25);
     EXPECT_EQ(std::vector<Point>(compensated.begin(), compensated.end()),
               (std::vector<Point>{{0, 64.25}, {0, 128}}));
-    EXPECT_EQ(ZinglPlotter::plot_line(5.2, 5.2, 5.9, 5.1, false).size(), 1u) << "one point";
+    EXPECT_EQ(CurvePlotter::plot_line(5.2, 5.2, 5.9, 5.1, false).size(), 1u) << "one point";
     // A line of no length has no direction: the compensated start steps in +y.
-    EXPECT_EQ(ZinglPlotter::expand_line({{3, 3}, {3, 3}}, 10), (Point{3, 13}));
-    EXPECT_EQ(ZinglPlotter::expand_line({{0, 0}, {3, 4}}, 10), (Point{9, 12}));
-    EXPECT_EQ(ZinglPlotter::expand_line({{0, 0}, {3, 4}}, 10, true), (Point{6, 8}));
+    EXPECT_EQ(CurvePlotter::expand_line({{3, 3}, {3, 3}}, 10), (Point{3, 13}));
+    EXPECT_EQ(CurvePlotter::expand_line({{0, 0}, {3, 4}}, 10), (Point{9, 12}));
+    EXPECT_EQ(CurvePlotter::expand_line({{0, 0}, {3, 4}}, 10, true), (Point{6, 8}));
 }
 
 // After a sharp corner a curve starts angle_compensate in from the corner, and an arc ending
@@ -219,7 +219,7 @@ TEST(PlotPath, CurvesTakePartInCornerCompensation) {
     ASSERT_NE(overcut + 1, into_curve.end());
     EXPECT_EQ(overcut[1].x, 1000);
     EXPECT_GT(overcut[1].y, corner_units);
-    EXPECT_LT(overcut[1].y, corner_units + ZinglPlotter::sample_spacing);
+    EXPECT_LT(overcut[1].y, corner_units + CurvePlotter::sample_spacing);
     EXPECT_EQ(into_curve.back(), (PlotPoint{1000, 1000, 1}));
 
     const Points out_of_arc = plot("M0,1000 A1000,1000 0 0,1 1000,0 L1000,1000");
@@ -355,10 +355,10 @@ TEST(PlotPath, StreamsTakenInTurnsDoNotMeet) {
             out.push_back(p);
         return out;
     };
-    const Points alone_a = drain(ZinglPlotter::plot_path(a, 0.38, 0.97));
-    const Points alone_b = drain(ZinglPlotter::plot_path(b, 2.0, 5.0));
-    Generator<PlotPoint> ga = ZinglPlotter::plot_path(a, 0.38, 0.97);
-    Generator<PlotPoint> gb = ZinglPlotter::plot_path(b, 2.0, 5.0);
+    const Points alone_a = drain(CurvePlotter::plot_path(a, 0.38, 0.97));
+    const Points alone_b = drain(CurvePlotter::plot_path(b, 2.0, 5.0));
+    Generator<PlotPoint> ga = CurvePlotter::plot_path(a, 0.38, 0.97);
+    Generator<PlotPoint> gb = CurvePlotter::plot_path(b, 2.0, 5.0);
     Points turns_a, turns_b;
     for (bool more = true; more;) {
         auto pa = ga.next();
@@ -380,7 +380,7 @@ TEST(PlotPath, GroupedSquareFromItsFirstPoint) {
     Points points;
     for (const PlotPoint& p :
          groups(1000, 1000,
-                ZinglPlotter::plot_path(
+                CurvePlotter::plot_path(
                     geom::parse_path("M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z"), corner_mm,
                     close_mm)))
         points.push_back(p);
@@ -401,7 +401,7 @@ TEST(PlotPath, GroupedSquareFromItsFirstPoint) {
 TEST(PlotPath, ALoneSegmentIsAPathWithoutNeighbours) {
     Points points;
     for (const PlotPoint& p :
-         ZinglPlotter::plot_path(geom::Segment{geom::Line{{0.5, 0.5}, {100.5, 0.5}}}, 0.38, 0.97))
+         CurvePlotter::plot_path(geom::Segment{geom::Line{{0.5, 0.5}, {100.5, 0.5}}}, 0.38, 0.97))
         points.push_back(p);
     EXPECT_EQ(points, (Points{{0, 0, 1}, {100, 0, 1}}));
 }

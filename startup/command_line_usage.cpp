@@ -1,7 +1,7 @@
 // Usage, help and error texts, laid out from the option table.
 #include "kernel/base/output.h"
-#include "kernel/startup/command_line.h"
-#include "kernel/startup/command_line_options.h"
+#include "startup/command_line.h"
+#include "startup/command_line_options.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "kernel/startup/startup.h"
+#include "startup/startup.h"
 
 #include <gtest/gtest.h>
 

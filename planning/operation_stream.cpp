@@ -1,7 +1,6 @@
-// The command streams of a laser operation. generate() copies what the stream needs under the
-// model lock and hands the copy to the coroutine, so the stream never reads the store: the
-// design may be edited, or the operation deleted, while a device plays it.
-#include "kernel/elements/laser_operation.h"
+// The snapshot is taken under the model lock and handed to the coroutine by value.
+#include "planning/operation_stream.h"
+
 #include "kernel/elements/model_lock.h"
 #include "planning/plot_objects.h"
 #include "planning/raster_plotter_pixels.h"
@@ -9,8 +8,10 @@
 #include <array>
 #include <cmath>
 
-namespace vantrel::elements {
+namespace vantrel::planning {
 namespace {
+
+using elements::LaserOperation;
 
 Command bare(int code) {
     return Command(code);
@@ -52,7 +53,7 @@ Settings settings_of(const LaserOperation& op) {
     s.raster_step = op.raster_step;
     s.raster_direction = op.raster_direction;
     s.raster_swing = op.raster_swing;
-    s.overscan = overscan_whole(op.overscan);
+    s.overscan = elements::overscan_whole(op.overscan);
     return s;
 }
 
@@ -69,10 +70,11 @@ struct VectorSnapshot {
     Settings settings;
     std::optional<geom::Point> lead_in;
     std::vector<std::shared_ptr<const geom::Path>> paths; // one per element, in scene units
+    std::optional<geom::BBox> design_bounds;
 };
 
-VectorSnapshot vector_snapshot(const LaserOperation& op) {
-    VectorSnapshot snap{settings_of(op), std::nullopt, {}};
+VectorSnapshot vector_snapshot(const LaserOperation& op, std::optional<geom::BBox> design_bounds) {
+    VectorSnapshot snap{settings_of(op), std::nullopt, {}, design_bounds};
     snap.paths.reserve(op.children.size());
     for (const auto& e : op.children) {
         if (!e)
@@ -114,7 +116,7 @@ Generator<Command> vector_stream(VectorSnapshot snap, bool rapid, int jog) {
     const int jog_command = jog_code(jog);
     for (const auto& path : snap.paths) {
         if (!rapid) {
-            co_yield with(COMMAND_PLOT, std::make_shared<planning::PlotPath>(path));
+            co_yield with(COMMAND_PLOT, std::make_shared<PlotPath>(path, snap.design_bounds));
             continue;
         }
         // Subpaths one at a time, so a path of a million segments is never split up front.
@@ -129,7 +131,8 @@ Generator<Command> vector_stream(VectorSnapshot snap, bool rapid, int jog) {
                 move->start.reset();
             const geom::Point first = geom::end_point(sub.segments().front());
             co_yield with(jog_command, first.x, first.y);
-            co_yield with(COMMAND_PLOT, std::make_shared<planning::PlotPath>(std::move(sub)));
+            co_yield with(COMMAND_PLOT,
+                          std::make_shared<PlotPath>(std::move(sub), snap.design_bounds));
             begin = end;
         }
     }
@@ -164,7 +167,7 @@ RasterSnapshot raster_snapshot(const LaserOperation& op) {
 
 // The power fraction of a raw pixel (0 no mark, 1 full) for each mode, as a lookup where the
 // raw value is a byte.
-planning::PixelFilter pixel_filter(const image::Image& img) {
+PixelFilter pixel_filter(const image::Image& img) {
     using image::Mode;
     switch (img.mode()) {
     case Mode::one_bit:
@@ -195,7 +198,6 @@ planning::PixelFilter pixel_filter(const image::Image& img) {
 }
 
 int raster_flags(std::int64_t direction, bool swing) {
-    using namespace planning;
     int flags = 0;
     switch (direction) {
     case 0:
@@ -230,7 +232,7 @@ Generator<Command> raster_stream(RasterSnapshot snap) {
     const int flags = raster_flags(s.raster_direction, s.raster_swing);
     for (const auto& item : snap.images) {
         co_yield with(COMMAND_SET_STEP, item.step);
-        auto pixels = std::make_shared<planning::ImagePixels>(item.image);
+        auto pixels = std::make_shared<ImagePixels>(item.image);
         auto filter = pixel_filter(*item.image);
         const int w = item.image->width(), h = item.image->height();
         // A step outside int is one the plotter refuses too; it says why.
@@ -238,14 +240,14 @@ Generator<Command> raster_stream(RasterSnapshot snap) {
         std::vector<int> passes;
         passes.push_back(flags);
         if (s.raster_direction == 4) {
-            int cross = flags | planning::Y_AXIS | planning::BOTTOM;
-            if (h % 2 == 1 && !(flags & planning::UNIDIRECTIONAL))
-                cross |= planning::RIGHT;
+            int cross = flags | Y_AXIS | BOTTOM;
+            if (h % 2 == 1 && !(flags & UNIDIRECTIONAL))
+                cross |= RIGHT;
             passes.push_back(cross);
         }
         for (int traversal : passes) {
-            auto plotter = std::make_shared<const planning::RasterPlotter>(
-                pixels, w, h, traversal, 0.0, planning::Overscan(double(s.overscan)), item.offset_x,
+            auto plotter = std::make_shared<const RasterPlotter>(
+                pixels, w, h, traversal, 0.0, Overscan(double(s.overscan)), item.offset_x,
                 item.offset_y, step, filter);
             const auto [x, y] = plotter->initial_position_in_scene();
             const auto d = plotter->initial_direction();
@@ -254,7 +256,7 @@ Generator<Command> raster_stream(RasterSnapshot snap) {
             co_yield with(COMMAND_SET_DIRECTION, d.start_right, d.start_bottom, d.x_lines,
                           d.y_lines);
             co_yield bare(COMMAND_MODE_PROGRAM);
-            co_yield with(COMMAND_RASTER, std::make_shared<planning::PlotRaster>(plotter));
+            co_yield with(COMMAND_RASTER, std::make_shared<PlotRaster>(plotter));
         }
     }
     co_yield bare(COMMAND_MODE_RAPID);
@@ -266,13 +268,15 @@ Generator<Command> no_stream() {
 
 } // namespace
 
-Generator<Command> LaserOperation::generate(bool rapid_between, int jog) const {
-    auto lock = lock_model();
-    if (operation == "Cut" || operation == "Engrave")
-        return vector_stream(vector_snapshot(*this), rapid_between, jog);
-    if (operation == "Raster" || operation == "Image")
-        return raster_stream(raster_snapshot(*this));
+Generator<Command> operation_commands(const LaserOperation& operation, bool rapid_between, int jog,
+                                      std::optional<geom::BBox> design_bounds) {
+    auto lock = elements::lock_model();
+    const std::string& kind = operation.operation;
+    if (kind == "Cut" || kind == "Engrave")
+        return vector_stream(vector_snapshot(operation, design_bounds), rapid_between, jog);
+    if (kind == "Raster" || kind == "Image")
+        return raster_stream(raster_snapshot(operation));
     return no_stream();
 }
 
-} // namespace vantrel::elements
+} // namespace vantrel::planning

@@ -1,4 +1,4 @@
-#include "planning/douglas_peuker.h"
+#include "planning/douglas_peucker.h"
 
 #include <cmath>
 #include <fmt/format.h>
@@ -14,7 +14,7 @@ namespace {
 using geom::Point;
 
 std::vector<Point> kept_in_path_order(const std::vector<Point>& points) {
-    DouglasPeuker thinner;
+    DouglasPeucker thinner;
     thinner.run(points);
     EXPECT_TRUE(thinner.disqualify_list.empty());
     return {thinner.qualify_list.rbegin(), thinner.qualify_list.rend()};
@@ -110,7 +110,7 @@ TEST(Thinning, PropertiesOnRandomPolylines) {
             ASSERT_LT(i, input.size()) << "kept points are a subsequence of the input";
             for (std::size_t j = from + 1; j < i; ++j)
                 EXPECT_LT(point2LineDistance(input[j], input[from], input[i]),
-                          DouglasPeuker::THRESHOLD);
+                          DouglasPeucker::THRESHOLD);
         }
     }
 }
@@ -135,7 +135,7 @@ std::vector<Point> plain_thinning(const std::vector<Point>& points) {
                 farthest = i;
             }
         }
-        if (greatest < DouglasPeuker::THRESHOLD) {
+        if (greatest < DouglasPeucker::THRESHOLD) {
             qualify.push_back(list.back());
             qualify.push_back(list.front());
             return;
@@ -186,7 +186,7 @@ TEST(Thinning, LargeBatchesMatchThePlainAlgorithm) {
                                      {"loop", loop}})
             batches.emplace_back(fmt::format("{} {}", name, n), points);
     }
-    DouglasPeuker thinner;
+    DouglasPeucker thinner;
     for (const auto& [name, points] : batches) {
         thinner.run(points);
         EXPECT_EQ(thinner.qualify_list, plain_thinning(points)) << name;

@@ -1,4 +1,4 @@
-#include "planning/zingl_plotter.h"
+#include "planning/curve_plotter.h"
 
 #include "planning/curve_sampling.h"
 
@@ -40,10 +40,10 @@ std::optional<Point> corner(PlotState& state, const HalvornLine& incoming,
                             const geom::Segment* successor) {
     std::optional<HalvornLine> tangent;
     if (successor)
-        tangent = ZinglPlotter::get_seg_tangent(*successor);
-    if (tangent && ZinglPlotter::is_sharp(ZinglPlotter::get_cross_angle(incoming, *tangent))) {
+        tangent = CurvePlotter::get_seg_tangent(*successor);
+    if (tangent && CurvePlotter::is_sharp(CurvePlotter::get_cross_angle(incoming, *tangent))) {
         state.compensate = true;
-        return ZinglPlotter::expand_line(incoming, state.angle_compensate);
+        return CurvePlotter::expand_line(incoming, state.angle_compensate);
     }
     state.compensate = false;
     return std::nullopt;
@@ -53,7 +53,7 @@ void plot_arc(PlotState& state, const geom::Arc& arc, const geom::Segment* succe
               std::vector<PlotPoint>& out) {
     state.slices.clear();
     arc.for_each_cubic([&](const geom::CubicBezier& c) { state.slices.push_back(c); },
-                       ZinglPlotter::arc_slice);
+                       CurvePlotter::arc_slice);
     if (state.slices.empty())
         return;
     bool compensate = state.compensate;
@@ -67,16 +67,16 @@ void plot_arc(PlotState& state, const geom::Arc& arc, const geom::Segment* succe
 
 void plot_close(PlotState& state, const geom::Close& close, const geom::Segment* predecessor,
                 std::vector<PlotPoint>& out) {
-    for (Point p : ZinglPlotter::plot_line(close.start.x, close.start.y, close.end.x, close.end.y,
+    for (Point p : CurvePlotter::plot_line(close.start.x, close.start.y, close.end.x, close.end.y,
                                            state.compensate, state.angle_compensate))
         out.push_back({p.x, p.y, flag_cut});
     std::optional<Point> overcut;
     if (close.start != close.end) {
-        overcut = ZinglPlotter::expand_line({close.start, close.end}, state.close_compensate);
+        overcut = CurvePlotter::expand_line({close.start, close.end}, state.close_compensate);
     } else if (const auto* line = predecessor ? std::get_if<geom::Line>(predecessor) : nullptr) {
-        overcut = ZinglPlotter::expand_line({line->start, line->end}, state.close_compensate);
+        overcut = CurvePlotter::expand_line({line->start, line->end}, state.close_compensate);
     } else if (predecessor && state.last_point) {
-        overcut = ZinglPlotter::expand_line({*state.last_point, geom::end_point(*predecessor)},
+        overcut = CurvePlotter::expand_line({*state.last_point, geom::end_point(*predecessor)},
                                             state.close_compensate);
     }
     if (overcut)
@@ -90,14 +90,14 @@ void plot_segment(PlotState& state, const geom::Segment& segment, const geom::Se
         flush_batch(state, out);
     if (line) {
         for (Point p :
-             ZinglPlotter::plot_line(line->start.x, line->start.y, line->end.x, line->end.y,
+             CurvePlotter::plot_line(line->start.x, line->start.y, line->end.x, line->end.y,
                                      state.compensate, state.angle_compensate))
             state.batch.push_back(cut(p));
         if (auto overcut = corner(state, {line->start, line->end}, successor))
             state.batch.push_back(cut(*overcut));
     } else if (const auto* move = std::get_if<geom::Move>(&segment)) {
         if (move->start)
-            for (Point p : ZinglPlotter::plot_line(move->start->x, move->start->y, move->end.x,
+            for (Point p : CurvePlotter::plot_line(move->start->x, move->start->y, move->end.x,
                                                    move->end.y, false))
                 out.push_back({p.x, p.y, flag_travel});
     } else if (const auto* quad = std::get_if<geom::QuadraticBezier>(&segment)) {
@@ -117,7 +117,7 @@ void plot_segment(PlotState& state, const geom::Segment& segment, const geom::Se
 
 } // namespace
 
-Generator<PlotPoint> ZinglPlotter::plot_path(geom::Path path, double angle, double close) {
+Generator<PlotPoint> CurvePlotter::plot_path(geom::Path path, double angle, double close) {
     PlotState state;
     state.angle_compensate = angle * inch_per_mm * 1000.0;
     state.close_compensate = close * inch_per_mm * 1000.0;
@@ -136,11 +136,11 @@ Generator<PlotPoint> ZinglPlotter::plot_path(geom::Path path, double angle, doub
         co_yield p;
 }
 
-Generator<PlotPoint> ZinglPlotter::plot_path(geom::Segment segment, double angle, double close) {
+Generator<PlotPoint> CurvePlotter::plot_path(geom::Segment segment, double angle, double close) {
     return plot_path(geom::Path({std::move(segment)}), angle, close);
 }
 
-LinePoints ZinglPlotter::plot_line(double x0, double y0, double x1, double y1, bool compensate,
+LinePoints CurvePlotter::plot_line(double x0, double y0, double x1, double y1, bool compensate,
                                    double angle_compensate) {
     LinePoints line;
     line.points[0] =
@@ -152,7 +152,7 @@ LinePoints ZinglPlotter::plot_line(double x0, double y0, double x1, double y1, b
     return line;
 }
 
-int ZinglPlotter::get_cross_angle(const HalvornLine& l1, const HalvornLine& l2) {
+int CurvePlotter::get_cross_angle(const HalvornLine& l1, const HalvornLine& l2) {
     if (get_distance(l1.p1, l1.p2) < shortest_compensated_side ||
         get_distance(l2.p1, l2.p2) < shortest_compensated_side)
         return no_corner;
@@ -162,7 +162,7 @@ int ZinglPlotter::get_cross_angle(const HalvornLine& l1, const HalvornLine& l2) 
     return std::min(d, 360 - d);
 }
 
-std::optional<HalvornLine> ZinglPlotter::get_seg_tangent(const geom::Segment& segment) {
+std::optional<HalvornLine> CurvePlotter::get_seg_tangent(const geom::Segment& segment) {
     if (const auto* line = std::get_if<geom::Line>(&segment))
         return HalvornLine{line->end, line->start};
     if (const auto* close = std::get_if<geom::Close>(&segment))
@@ -185,7 +185,7 @@ std::optional<HalvornLine> ZinglPlotter::get_seg_tangent(const geom::Segment& se
     return std::nullopt;
 }
 
-HalvornPoint ZinglPlotter::expand_line(const HalvornLine& line, double d, bool from_start) {
+HalvornPoint CurvePlotter::expand_line(const HalvornLine& line, double d, bool from_start) {
     const Point base = from_start ? line.p1 : line.p2;
     const double length = get_distance(line.p1, line.p2);
     if (length == 0.0)

@@ -15,7 +15,7 @@ namespace vantrel::planning {
 // interior point, and a closed loop (first equal to last) splits at its first interior point.
 double point2LineDistance(geom::Point a, geom::Point b, geom::Point c);
 
-class DouglasPeuker {
+class DouglasPeucker {
 public:
     // Scene units (1/1000 inch): 0.0645 mm.
     static constexpr double THRESHOLD = 2.54;

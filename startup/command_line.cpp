@@ -1,6 +1,6 @@
-#include "kernel/startup/command_line.h"
+#include "startup/command_line.h"
 
-#include "kernel/startup/command_line_options.h"
+#include "startup/command_line_options.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 // The option table shared by the parser and the help text, so the two never disagree.
-#include "kernel/startup/command_line.h"
+#include "startup/command_line.h"
 
 #include <optional>
 #include <span>

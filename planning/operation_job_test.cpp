@@ -1,19 +1,70 @@
 // The model lock under load: one thread edits the design the way console loops and the GUI
 // do, another plays the spooled live operations the way a device's interpreter does. Run it
 // under ThreadSanitizer (-DVANTREL_SANITIZE=thread).
-#include "planning/plot_objects.h"
 #include "kernel/elements/startup_support.h"
-#include "kernel/elements/test_support.h"
+#include "kernel/elements/testing/store_test.h"
 #include "kernel/spooler.h"
+#include "planning/operation_job.h"
+#include "planning/plot_objects.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
-namespace vantrel::elements {
+namespace vantrel::planning {
 namespace {
 
-using testing::StoreTest;
+using namespace vantrel::elements;
+using elements::testing::StoreTest;
+
+std::vector<const PlotPath*> plots_of(CommandStream& stream, std::vector<Command>& keep) {
+    std::vector<const PlotPath*> out;
+    while (auto command = stream.next())
+        keep.push_back(std::move(*command));
+    for (const auto& command : keep)
+        if (command.code == COMMAND_PLOT)
+            out.push_back(command.args.at(0).object_as<PlotPath>().get());
+    return out;
+}
+
+TEST(OperationJobColumns, ShowTheOperationsFields) {
+    auto op = LaserOperation::make({{"operation", Value("Raster")}, {"raster_step", Value(3)}});
+    OperationJob job(op);
+    EXPECT_EQ(job.kind(), SpoolJob::Kind::Generating);
+    EXPECT_EQ(job.operation_kind(), "Raster");
+    EXPECT_EQ(job.raster_step(), 3);
+    EXPECT_EQ(job.overscan(), 20);
+    EXPECT_EQ(job.status_text(), "Queued");
+    EXPECT_EQ(job.job_name(), "Raster3 20mm/s =T2B 1000ppi ±20");
+}
+
+// The design's box is taken when the job starts, not when it is spooled, and travels with
+// every plot, so a device places its origin without reaching back into the store.
+TEST_F(StoreTest, TheJobTakesTheDesignsBoundsWhenItStarts) {
+    auto op = LaserOperation::make({{"operation", Value("Cut")}});
+    op->children = {square(100, 200, 50)};
+    auto job = std::dynamic_pointer_cast<GeneratingJob>(spool_job(op, store));
+    store->add_elem(square(100, 200, 50));
+    store->add_elem(square(1000, 2000, 10));
+    std::vector<Command> commands;
+    auto stream = job->generate(true, 0);
+    store->add_elem(square(-500, -500, 10));
+    auto plots = plots_of(*stream, commands);
+    ASSERT_EQ(plots.size(), 1u);
+    EXPECT_EQ(plots[0]->design_bounds(), geom::BBox(100, 200, 1010, 2010));
+}
+
+TEST_F(StoreTest, AnEmptyDesignOrNoStoreGivesNoBounds) {
+    auto op = LaserOperation::make({{"operation", Value("Cut")}});
+    op->children = {square(0, 0, 10)};
+    for (auto job : {spool_job(op, store), spool_job(op)}) {
+        std::vector<Command> commands;
+        auto stream = std::dynamic_pointer_cast<GeneratingJob>(job)->generate(true, 0);
+        auto plots = plots_of(*stream, commands);
+        ASSERT_EQ(plots.size(), 1u);
+        EXPECT_FALSE(plots[0]->design_bounds());
+    }
+}
 
 TEST_F(StoreTest, EditingTheStoreWhileASpooledOperationStreams) {
     store->load_default();
@@ -44,9 +95,9 @@ TEST_F(StoreTest, EditingTheStoreWhileASpooledOperationStreams) {
             auto stream = job->generate(true, 0);
             while (auto command = stream->next()) {
                 if (command->code == COMMAND_PLOT)
-                    plotted += command->args[0].object_as<planning::PlotPath>()->path().size();
+                    plotted += command->args[0].object_as<PlotPath>()->path().size();
                 if (command->code == COMMAND_RASTER) {
-                    auto points = command->args[0].object_as<planning::PlotRaster>()->plotter().plot();
+                    auto points = command->args[0].object_as<PlotRaster>()->plotter().plot();
                     while (points.next())
                         ++plotted;
                 }
@@ -79,4 +130,4 @@ TEST_F(StoreTest, EditingTheStoreWhileASpooledOperationStreams) {
 }
 
 } // namespace
-} // namespace vantrel::elements
+} // namespace vantrel::planning

@@ -1,11 +1,13 @@
-#include "kernel/elements/laser_operation.h"
+#include "planning/operation_stream.h"
 #include "planning/plot_objects.h"
 #include "platform/geom/path_data.h"
 
 #include <gtest/gtest.h>
 
-namespace vantrel::elements {
+namespace vantrel::planning {
 namespace {
+
+using namespace vantrel::elements;
 
 std::vector<Command> all(Generator<Command> stream) {
     std::vector<Command> out;
@@ -38,7 +40,7 @@ ElementPtr path(std::string_view d) {
 }
 
 TEST(VectorStream, AnEmptyCutGivesOnlyTheFrame) {
-    auto commands = all(op_of("Cut")->generate());
+    auto commands = all(operation_commands(*op_of("Cut")));
     EXPECT_EQ(
         codes(commands),
         (std::vector<int>{COMMAND_MODE_RAPID, COMMAND_SET_ABSOLUTE, COMMAND_SET_SPEED,
@@ -56,7 +58,7 @@ TEST(VectorStream, CustomRatioAndAcceleration) {
                                     {"dratio_custom", Value(true)},
                                     {"acceleration_custom", Value(true)},
                                     {"acceleration", Value(2)}});
-    auto commands = all(op->generate());
+    auto commands = all(operation_commands(*op));
     EXPECT_EQ(commands[5].args, std::vector<Value>{Value(0.261)});
     EXPECT_EQ(commands[6].args, std::vector<Value>{Value(2)});
 }
@@ -75,7 +77,7 @@ TEST_P(TwoSubpaths, JogAndPlotPerSubpath) {
     auto e = path("M0,0 L1000,0 M0,500 L1000,500");
     e->matrix = geom::Matrix::translation(5, 7);
     op->children = {e};
-    auto commands = all(op->generate(true, GetParam().jog));
+    auto commands = all(operation_commands(*op, true, GetParam().jog));
     ASSERT_EQ(commands.size(), 14u);
     EXPECT_EQ(commands[7].code, COMMAND_MOVE) << "lead-in to the first point";
     EXPECT_EQ(commands[7].args, (std::vector<Value>{Value(5.0), Value(7.0)}));
@@ -101,7 +103,7 @@ TEST(VectorStream, WithoutRapidOnePlotPerElement) {
     auto op = op_of("Cut");
     auto text = Element::make(TextPayload{"t"});
     op->children = {path("M0,0 L1000,0 M0,500 L1000,500"), text};
-    auto commands = all(op->generate(false, 0));
+    auto commands = all(operation_commands(*op, false, 0));
     EXPECT_EQ(codes({commands.begin() + 7, commands.end()}),
               (std::vector<int>{COMMAND_MOVE, COMMAND_MODE_PROGRAM, COMMAND_PLOT, COMMAND_PLOT,
                                 COMMAND_MODE_RAPID}));
@@ -115,7 +117,7 @@ TEST(VectorStream, APictureLeadsInAtItsCornerAndPlotsItsBox) {
         Element::make(ImagePayload{std::make_shared<image::Image>(10, 20, image::Mode::grey), {}});
     img->matrix = geom::Matrix::translation(100, 200);
     op->children = {img};
-    auto commands = all(op->generate(true, 0));
+    auto commands = all(operation_commands(*op, true, 0));
     EXPECT_EQ(commands[7].args, (std::vector<Value>{Value(100.0), Value(200.0)}));
     EXPECT_EQ(plotted(commands[10]), geom::parse_path("M100,200 L100,220 L110,220 L110,200 Z"));
 }
@@ -125,7 +127,7 @@ TEST(VectorStream, EditingTheDesignAfterTheStreamStartsChangesNothing) {
     auto op = op_of("Cut");
     auto e = path("M0,0 L10,0");
     op->children = {e};
-    auto stream = op->generate(true, 0);
+    auto stream = operation_commands(*op, true, 0);
     e->matrix.post_translate(1000, 0);
     std::get<geom::Path>(e->payload).clear();
     op->children.clear();
@@ -138,11 +140,11 @@ TEST(VectorStream, EditingTheDesignAfterTheStreamStartsChangesNothing) {
 TEST(RasterStream, WithoutPicturesOnlyTheFrame) {
     auto op = op_of("Raster");
     op->children = {path("M0,0 L10,10")};
-    EXPECT_EQ(codes(all(op->generate())),
+    EXPECT_EQ(codes(all(operation_commands(*op))),
               (std::vector<int>{COMMAND_MODE_RAPID, COMMAND_SET_ABSOLUTE, COMMAND_SET_SPEED,
                                 COMMAND_SET_POWER, COMMAND_SET_D_RATIO, COMMAND_SET_ACCELERATION,
                                 COMMAND_MODE_RAPID}));
-    EXPECT_TRUE(all(op_of("Unknown")->generate()).empty());
+    EXPECT_TRUE(all(operation_commands(*op_of("Unknown"))).empty());
 }
 
 ElementPtr picture(image::Image img) {
@@ -160,7 +162,7 @@ TEST(RasterStream, OnePlotterPerPictureAtItsOffset) {
                                     {"raster_direction", Value(1)},
                                     {"raster_swing", Value(true)}});
     op->children = {e};
-    auto commands = all(op->generate());
+    auto commands = all(operation_commands(*op));
     ASSERT_EQ(
         codes({commands.begin() + 6, commands.end()}),
         (std::vector<int>{COMMAND_SET_STEP, COMMAND_MODE_RAPID, COMMAND_MOVE, COMMAND_SET_DIRECTION,
@@ -181,7 +183,7 @@ TEST(RasterStream, CrosshatchAddsACrossPass) {
     auto e = picture(image::Image(4, 3, image::Mode::grey));
     e->values["raster_step"] = "2";
     op->children = {e};
-    auto commands = all(op->generate());
+    auto commands = all(operation_commands(*op));
     std::vector<int> traversals;
     for (const auto& c : commands) {
         if (c.code == COMMAND_RASTER)
@@ -206,7 +208,7 @@ class PixelFilters : public ::testing::TestWithParam<FilterCase> {};
 TEST_P(PixelFilters, GivePowerFractions) {
     auto op = op_of("Image");
     op->children = {picture(GetParam().image)};
-    auto commands = all(op->generate());
+    auto commands = all(operation_commands(*op));
     const auto& plotter = raster_of(commands.at(11));
     EXPECT_NEAR(plotter.px(0, 0), GetParam().value, 1e-12);
 }
@@ -229,4 +231,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace vantrel::elements
+} // namespace vantrel::planning

@@ -1,4 +1,4 @@
-#include "kernel/startup/command_line.h"
+#include "startup/command_line.h"
 
 #include <fmt/format.h>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "kernel/startup/startup.h"
+#include "startup/startup.h"
 
 #include <charconv>
 #include <iostream>
@@ -8,11 +8,11 @@
 #include "kernel/base/textform.h"
 #include "kernel/commands.h"
 #include "kernel/elements/elemental.h"
-#include "kernel/elements/laser_operation.h"
 #include "kernel/elements/startup_support.h"
 #include "kernel/pipe.h"
 #include "kernel/spooler.h"
 #include "kernel/state.h"
+#include "planning/operation_job.h"
 
 namespace vantrel::startup {
 namespace {
@@ -229,7 +229,7 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
             if (store) {
                 std::vector<SpoolJobPtr> jobs;
                 for (auto& operation : elements::operations_for_auto(*store, line.speed))
-                    jobs.push_back(elements::spool_job(std::move(operation)));
+                    jobs.push_back(planning::spool_job(std::move(operation), store));
                 if (auto spooler = spooler_of(chosen))
                     spooler->jobs(std::move(jobs));
             } else {

@@ -1,4 +1,4 @@
-#include "planning/douglas_peuker.h"
+#include "planning/douglas_peucker.h"
 
 #include <algorithm>
 #include <bit>
@@ -19,7 +19,7 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // point2LineDistance (below) with the chord's slope, intercept and norm worked out once: the
 // same operations in the same order, so the same results to the last bit.
-struct DouglasPeuker::Chord {
+struct DouglasPeucker::Chord {
     double m, k, norm;
     Chord(geom::Point b, geom::Point c)
         : m((b.y - c.y) / (b.x - c.x))
@@ -36,7 +36,7 @@ double point2LineDistance(geom::Point a, geom::Point b, geom::Point c) {
     return std::abs(m * a.x - a.y + k) / std::sqrt(1.0 + m * m);
 }
 
-void DouglasPeuker::run(std::span<const geom::Point> points) {
+void DouglasPeucker::run(std::span<const geom::Point> points) {
     qualify_list.clear();
     disqualify_list.clear();
     points_ = points;
@@ -54,12 +54,12 @@ void DouglasPeuker::run(std::span<const geom::Point> points) {
     tree_.clear();
 }
 
-void DouglasPeuker::retain_reversed(Part part) {
+void DouglasPeucker::retain_reversed(Part part) {
     for (std::size_t i = part.last + 1; i-- > part.first;)
         qualify_list.push_back(points_[i]);
 }
 
-void DouglasPeuker::thin(Part part) {
+void DouglasPeucker::thin(Part part) {
     if (part.last - part.first + 1 < 3) {
         retain_reversed(part);
         return;
@@ -83,7 +83,7 @@ void DouglasPeuker::thin(Part part) {
 
 // The first interior point of greatest distance from the chord (a strictly greater distance
 // replaces the running maximum, which starts at 0); index part.first when none is off it.
-DouglasPeuker::Farthest DouglasPeuker::farthest(Part part) const {
+DouglasPeucker::Farthest DouglasPeucker::farthest(Part part) const {
     const geom::Point b = points_[part.first];
     const geom::Point c = points_[part.last];
     // Every interior point is at the vertical distance, so the first one wins; taking it
@@ -105,8 +105,8 @@ DouglasPeuker::Farthest DouglasPeuker::farthest(Part part) const {
     return best;
 }
 
-void DouglasPeuker::search(std::size_t node, std::size_t node_first, std::size_t node_last,
-                           Part part, const Chord& chord, Farthest& best) const {
+void DouglasPeucker::search(std::size_t node, std::size_t node_first, std::size_t node_last,
+                            Part part, const Chord& chord, Farthest& best) const {
     if (node_last < part.first || node_first > part.last)
         return;
     if (!may_beat(tree_[node], node_first, chord, best))
@@ -134,8 +134,8 @@ void DouglasPeuker::search(std::size_t node, std::size_t node_first, std::size_t
     }
 }
 
-bool DouglasPeuker::may_beat(const Bounds& box, std::size_t box_first, const Chord& chord,
-                             const Farthest& best) const {
+bool DouglasPeucker::may_beat(const Bounds& box, std::size_t box_first, const Chord& chord,
+                              const Farthest& best) const {
     const double bound = exact_bound(box, chord);
     if (bound < best.distance)
         return false;
@@ -148,7 +148,7 @@ bool DouglasPeuker::may_beat(const Bounds& box, std::size_t box_first, const Cho
 // point2LineDistance at the box corners that make m x - y + k greatest and least. Each step
 // of that function (a product, two sums, a magnitude, a quotient) is monotone in its inputs,
 // also after rounding, so no point of the box gives more: the bound is exact, ties included.
-double DouglasPeuker::exact_bound(const Bounds& box, const Chord& chord) const {
+double DouglasPeucker::exact_bound(const Bounds& box, const Chord& chord) const {
     if (box.min_x > box.max_x)
         return -infinity;
     const bool rising = chord.m >= 0;
@@ -160,7 +160,7 @@ double DouglasPeuker::exact_bound(const Bounds& box, const Chord& chord) const {
 // An upper bound over the box in the frame (x + y, x - y), with room for rounding: it is
 // tight for runs along the diagonals, where the (x, y) box is loose, but it cannot settle a
 // tie, so it only ever rules a box out by a clear margin.
-double DouglasPeuker::rotated_bound(const Bounds& box, const Chord& chord) const {
+double DouglasPeucker::rotated_bound(const Bounds& box, const Chord& chord) const {
     if (box.min_x > box.max_x)
         return -infinity;
     const double m = chord.m;
@@ -175,7 +175,7 @@ double DouglasPeuker::rotated_bound(const Bounds& box, const Chord& chord) const
     return (most + room) / chord.norm * (1 + 1e-9);
 }
 
-void DouglasPeuker::build_bounds() {
+void DouglasPeucker::build_bounds() {
     tree_.clear();
     leaf_count_ = 0;
     if (points_.size() < tree_from)

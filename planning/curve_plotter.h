@@ -6,7 +6,7 @@
 // past the closing point by the closing compensation, so that the blade cuts the corner and
 // the closing point out instead of leaving them hanging.
 //
-// Straight runs are batched and thinned (DouglasPeuker); curves are sampled about every 20
+// Straight runs are batched and thinned (DouglasPeucker); curves are sampled about every 20
 // scene units and thinned. Whole numbers throughout except where noted: compensated starts,
 // curve extension points and the Close rule's points keep their fractions, and the device
 // interpreter truncates them when it writes them.
@@ -41,7 +41,7 @@ struct LinePoints {
     const geom::Point& operator[](std::size_t i) const { return points[i]; }
 };
 
-class ZinglPlotter {
+class CurvePlotter {
 public:
     // Millimetres to scene units, in the factor's written form (0.38 mm gives 14.960638).
     static constexpr double inch_per_mm = 0.0393701;

@@ -13,7 +13,7 @@
 
 #include "kernel/kernel.h"
 #include "kernel/spool_job.h"
-#include "kernel/startup/command_line.h"
+#include "startup/command_line.h"
 
 namespace vantrel::startup {
 

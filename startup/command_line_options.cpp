@@ -1,4 +1,4 @@
-#include "kernel/startup/command_line_options.h"
+#include "startup/command_line_options.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,0 +1,21 @@
+#pragma once
+// The command streams of a laser operation (vector for "Cut" and "Engrave", raster for "Raster"
+// and "Image", nothing for the rest). The stream copies what it needs under the model lock when
+// it is made, so it never reads the store afterwards: the design may be edited, or the
+// operation deleted, while a device plays it.
+#include "kernel/base/generator.h"
+#include "kernel/commands.h"
+#include "kernel/elements/laser_operation.h"
+#include "platform/geom/bbox.h"
+
+#include <optional>
+
+namespace vantrel::planning {
+
+// `design_bounds` is the box of the whole design when the job starts; every PlotPath of the
+// stream carries it, so a device that places its origin by the design never asks the store.
+Generator<Command> operation_commands(const elements::LaserOperation& operation,
+                                      bool rapid_between = true, int jog = 0,
+                                      std::optional<geom::BBox> design_bounds = std::nullopt);
+
+} // namespace vantrel::planning
