@@ -85,5 +85,13 @@ void register_motion_commands(CommandTable& table);
 void register_job_commands(CommandTable& table);
 // The network emulators' servers:
 void register_server_commands(CommandTable& table);
+// Element and operation selection (element, operation):
+void register_selection_commands(CommandTable& table);
+// Grid, outline, classification, new operations and the raster step:
+void register_element_commands(CommandTable& table);
+// Shapes and text:
+void register_shape_commands(CommandTable& table);
+// Stroke, fill and stroke width:
+void register_style_commands(CommandTable& table);
 
 } // namespace vantrel::console

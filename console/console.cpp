@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <fmt/format.h>
+#include <utility>
 
 namespace vantrel::console {
 namespace {
@@ -221,6 +222,25 @@ void Console::write(std::span<const std::uint8_t> bytes) {
         run_line(valid_utf8(std::move(line)), out);
 }
 
+namespace {
+// The model lock of the line this thread runs, for without_model_lock.
+thread_local elements::ModelLock* line_model_lock = nullptr;
+} // namespace
+
+void Console::without_model_lock(const std::function<void()>& send) const {
+    elements::ModelLock* held = line_model_lock;
+    if (!held || !held->owns_lock())
+        return send();
+    held->unlock();
+    try {
+        send();
+    } catch (...) {
+        held->lock();
+        throw;
+    }
+    held->lock();
+}
+
 void Console::run_line(std::string_view line, const Out& out) {
     auto answer_safely = [&](std::string_view text) {
         try {
@@ -231,7 +251,14 @@ void Console::run_line(std::string_view line, const Out& out) {
     };
     try {
         auto model = elements::lock_model();
-        interface(line, out, 0);
+        elements::ModelLock* outer = std::exchange(line_model_lock, &model);
+        try {
+            interface(line, out, 0);
+        } catch (...) {
+            line_model_lock = outer;
+            throw;
+        }
+        line_model_lock = outer;
     } catch (const AliasRecursion& error) {
         answer_safely(error.what());
     } catch (const std::exception& error) {

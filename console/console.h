@@ -66,6 +66,10 @@ public:
     // One line as written: under the model lock and an exception guard, so a failing line
     // answers "Error: ..." and nothing escapes to the writer.
     void run_line(std::string_view line, const Out& out);
+    // Runs `send` with the hold on the model lock that run_line took for this thread's line
+    // released, so a long answer streams while others reach the design; a caller that holds
+    // the lock itself keeps its own hold.
+    void without_model_lock(const std::function<void()>& send) const;
     // The echo, then the answers of the line's words. Throws what the command throws.
     void interface(std::string_view line, const Out& out, int depth = 0);
     void interface_parse_command(const std::string& command, Arguments args, const Out& out,

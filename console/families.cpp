@@ -10,6 +10,10 @@ CommandTable standard_commands() {
     register_motion_commands(table);
     register_job_commands(table);
     register_server_commands(table);
+    register_selection_commands(table);
+    register_element_commands(table);
+    register_shape_commands(table);
+    register_style_commands(table);
     return table;
 }
 

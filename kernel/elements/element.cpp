@@ -2,7 +2,10 @@
 
 #include "kernel/elements/model_lock.h"
 
+#include "platform/geom/path_data.h"
+
 #include <charconv>
+#include <fmt/format.h>
 
 namespace vantrel::elements {
 
@@ -85,11 +88,38 @@ std::optional<std::int64_t> Element::int_value(std::string_view name) const {
 }
 
 std::string Element::repr() const {
-    if (is_text())
-        return "Text('" + text()->text + "')";
-    if (is_image())
-        return "Image()";
-    return "Path()";
+    // Listings cut this text and users compare them, so its shape stays fixed: the kind, its
+    // own data, then the matrix when it is not the identity, then stroke and fill when set.
+    std::string out;
+    if (auto t = text()) {
+        out = "Text('" + t->text + "'";
+    } else if (auto i = image()) {
+        out = "Image(";
+        if (i->image)
+            out += fmt::format("width={}, height={}, mode='{}'", i->image->width(),
+                               i->image->height(), image::mode_name(i->image->mode()));
+    } else {
+        out = "Path(d='";
+        geom::append_path_data(out, *path());
+        out += "'";
+    }
+    auto separate = [&out] {
+        if (out.back() != '(')
+            out += ", ";
+    };
+    if (!matrix.is_identity()) {
+        separate();
+        out += "transform='" + matrix.to_svg() + "'";
+    }
+    if (stroke) {
+        separate();
+        out += "stroke='" + stroke->to_text() + "'";
+    }
+    if (fill) {
+        separate();
+        out += "fill='" + fill->to_text() + "'";
+    }
+    return out + ")";
 }
 
 } // namespace vantrel::elements
