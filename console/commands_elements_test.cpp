@@ -90,7 +90,7 @@ TEST_F(ElementFixture, PolylineIsClosedAndTextKeepsItsWords) {
 TEST_F(ElementFixture, ElementWordsSelectInOrderAndAnswer) {
     add_path("M0,0 L10,0");
     add_path("M0,0 L20,0");
-    const std::string first = "Path(d='M 0,0 L 10,0', stroke='#000000')";
+    const std::string first = "Path(stroke='#000000', d='M 0,0 L 10,0')";
     EXPECT_EQ(answers("element 0 0 5 x"),
               (Lines{"Selecting item 0 called " + first, "Deselecting item 0 called " + first,
                      "index 5 out of range", "Value Error: x is not an integer"}));
@@ -99,7 +99,7 @@ TEST_F(ElementFixture, ElementWordsSelectInOrderAndAnswer) {
     answers("element ! 1");
     EXPECT_EQ(answers("element"),
               (Lines{"----------", "Graphical Elements:", "0: " + first,
-                     "1: * Path(d='M 0,0 L 20,0', stroke='#000000')", "----------"}));
+                     "1: * Path(stroke='#000000', d='M 0,0 L 20,0')", "----------"}));
 }
 
 TEST_F(ElementFixture, NamesAreCutToFiftyCharactersWithoutSplittingOne) {
@@ -254,13 +254,13 @@ TEST_F(ElementFixture, StrokeAndFillListAndSetTheSelection) {
     EXPECT_TRUE(answers("stroke red").empty());
     EXPECT_EQ(answers("stroke"),
               (Lines{"----------", "Stroke Values:",
-                     "0: stroke = #ff0000 - Path(d='M 0,0 L 10,0', stroke='#ff0000', fill='#80...",
+                     "0: stroke = #ff0000 - Path(stroke='#ff0000', fill='#80ff0000', d='M 0,0 ...",
                      "----------"}));
     EXPECT_EQ(answers("fill")[2],
-              "0: fill = #80ff0000 - Path(d='M 0,0 L 10,0', stroke='#ff0000', fill='#80...");
+              "0: fill = #80ff0000 - Path(stroke='#ff0000', fill='#80ff0000', d='M 0,0 ...");
     answers("stroke none");
     EXPECT_EQ(answers("stroke-width")[2],
-              "0: stroke = none - Path(d='M 0,0 L 10,0', stroke='none', fill='#80ff0...");
+              "0: stroke = none - Path(stroke='none', fill='#80ff0000', d='M 0,0 L 1...");
 }
 
 // --- raster step ---

@@ -6,6 +6,8 @@
 
 #include <charconv>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <vector>
 
 namespace vantrel::elements {
 
@@ -88,38 +90,30 @@ std::optional<std::int64_t> Element::int_value(std::string_view name) const {
 }
 
 std::string Element::repr() const {
-    // Listings cut this text and users compare them, so its shape stays fixed: the kind, its
-    // own data, then the matrix when it is not the identity, then stroke and fill when set.
-    std::string out;
+    // Listings cut this text and users compare them, so its shape stays fixed: the kind, then
+    // stroke and fill when set (short, so a cut listing still shows them), then the kind's own
+    // data, then the matrix when it is not the identity.
+    std::vector<std::string> parts;
+    std::string kind = "Path";
     if (auto t = text()) {
-        out = "Text('" + t->text + "'";
-    } else if (auto i = image()) {
-        out = "Image(";
-        if (i->image)
-            out += fmt::format("width={}, height={}, mode='{}'", i->image->width(),
-                               i->image->height(), image::mode_name(i->image->mode()));
-    } else {
-        out = "Path(d='";
-        geom::append_path_data(out, *path());
-        out += "'";
+        kind = "Text";
+        parts.push_back("'" + t->text + "'");
+    } else if (is_image()) {
+        kind = "Image";
     }
-    auto separate = [&out] {
-        if (out.back() != '(')
-            out += ", ";
-    };
-    if (!matrix.is_identity()) {
-        separate();
-        out += "transform='" + matrix.to_svg() + "'";
+    if (stroke)
+        parts.push_back("stroke='" + stroke->to_text() + "'");
+    if (fill)
+        parts.push_back("fill='" + fill->to_text() + "'");
+    if (auto p = path()) {
+        parts.push_back("d='" + geom::write_path_data(*p) + "'");
+    } else if (auto i = image(); i && i->image) {
+        parts.push_back(fmt::format("width={}, height={}, mode='{}'", i->image->width(),
+                                    i->image->height(), image::mode_name(i->image->mode())));
     }
-    if (stroke) {
-        separate();
-        out += "stroke='" + stroke->to_text() + "'";
-    }
-    if (fill) {
-        separate();
-        out += "fill='" + fill->to_text() + "'";
-    }
-    return out + ")";
+    if (!matrix.is_identity())
+        parts.push_back("transform='" + matrix.to_svg() + "'");
+    return fmt::format("{}({})", kind, fmt::join(parts, ", "));
 }
 
 } // namespace vantrel::elements
