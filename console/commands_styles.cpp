@@ -34,6 +34,7 @@ Handler colour_command(std::string word, std::string heading,
         const auto colour = parse_color(args[0]);
         if (!colour)
             return ctx.out(fmt::format("Not a colour: {}", args[0]));
+        const elements::Elemental::BoundsDeferral once(*store);
         for (const auto& e : chosen) {
             e.get()->*member = *colour;
             store->altered(e);

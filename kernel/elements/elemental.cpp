@@ -173,7 +173,7 @@ void Elemental::altered(const ElementPtr& e) {
     e->deco.cache.reset();
     e->deco.icon.reset();
     e->deco.bounds.reset();
-    validate_bounds();
+    recompute_bounds();
     signal(SIGNAL_ALTERED, {Value(e)});
 }
 void Elemental::altered(const OperationPtr& op) {

@@ -102,6 +102,25 @@ public:
     void altered(const ElementPtr& e);
     void altered(const OperationPtr& op);
 
+    // Holds back the selection bounds over a run of changes (modified, altered, removals):
+    // they are computed once, when the last such guard ends. Made under the model lock.
+    class BoundsDeferral {
+    public:
+        explicit BoundsDeferral(Elemental& store)
+            : store_(store) {
+            ++store_.bounds_deferred_;
+        }
+        ~BoundsDeferral() {
+            if (--store_.bounds_deferred_ == 0)
+                store_.recompute_bounds();
+        }
+        BoundsDeferral(const BoundsDeferral&) = delete;
+        BoundsDeferral& operator=(const BoundsDeferral&) = delete;
+
+    private:
+        Elemental& store_;
+    };
+
     // --- listing ---
     std::vector<OperationPtr> ops(const ItemFilter& filter = {}) const;
     std::vector<ElementPtr> elems(const ItemFilter& filter = {}) const;
