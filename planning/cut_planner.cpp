@@ -1,0 +1,209 @@
+#include "planning/cut_planner.h"
+
+#include "planning/containment.h"
+#include "planning/eulerian_fill.h"
+#include "planning/subpath_tour.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vantrel::planning {
+
+namespace {
+
+constexpr double fine_length_error = 0.0001;
+
+// Forbids every block that would put an outer subpath before one of its inners: the block
+// [j, k) is constrained once some position m < k holds an outer whose inner sits in [j, m).
+class ContainmentGuard {
+public:
+    explicit ContainmentGuard(const std::vector<std::vector<std::size_t>>& inners)
+        : inners_of_(inners) {}
+
+    std::size_t first_constrained(const SubpathTour& tour, std::size_t j) const {
+        for (std::size_t m = j; m < tour.size(); ++m)
+            for (const std::size_t inner : inners_of_[tour.id_at(m)]) {
+                const std::size_t p = tour.position_of(inner);
+                if (p >= j && p < m)
+                    return m + 1;
+            }
+        return tour.size() + 1;
+    }
+
+private:
+    const std::vector<std::vector<std::size_t>>& inners_of_;
+};
+
+std::span<const geom::Path> one(const geom::Path& path) {
+    return std::span<const geom::Path>(&path, 1);
+}
+
+} // namespace
+
+std::optional<geom::BBox> CutPlanner::bounding_box(std::span<const PlacedPath> paths) {
+    geom::BBox box;
+    for (const PlacedPath& p : paths)
+        box.include(p.path->bbox().corners_transformed(p.matrix));
+    if (box.empty())
+        return std::nullopt;
+    return box;
+}
+
+std::optional<geom::BBox> CutPlanner::bounding_box(const geom::Path& path,
+                                                   const geom::Matrix& matrix) {
+    const PlacedPath placed[1] = {{&path, matrix}};
+    return bounding_box(placed);
+}
+
+bool CutPlanner::is_inside(const geom::Path& inner, const geom::Path& outer) {
+    const std::array<geom::Path, 2> pair = {inner, outer};
+    Containment containment(pair);
+    return containment.is_inside(0, 1);
+}
+
+geom::Path CutPlanner::optimize_cut_inside(std::span<const geom::Path> paths) {
+    return SubpathTour(split_subpaths(paths)).build();
+}
+
+geom::Path CutPlanner::optimize_cut_inside(const geom::Path& path) {
+    return optimize_cut_inside(one(path));
+}
+
+geom::Path CutPlanner::optimize_travel(std::span<const geom::Path> paths) {
+    SubpathTour tour(split_subpaths(paths));
+    run_two_opt(tour, NoOrderGuard{});
+    return tour.build();
+}
+
+geom::Path CutPlanner::optimize_travel(const geom::Path& path) {
+    return optimize_travel(one(path));
+}
+
+geom::Path CutPlanner::optimize_general(std::span<const geom::Path> paths) {
+    const std::vector<geom::Path> subpaths = split_subpaths(paths);
+    const std::size_t n = subpaths.size();
+    Containment containment(subpaths);
+    // inside_of[x]: the ids inside x; only pairs whose boxes nest can be inside.
+    const std::vector<std::vector<std::size_t>> candidates = containment.box_candidates();
+    std::vector<std::vector<std::size_t>> inside_of(n);
+    for (std::size_t outer = 0; outer < n; ++outer)
+        for (const std::size_t inner : candidates[outer])
+            if (containment.is_inside(inner, outer))
+                inside_of[outer].push_back(inner);
+
+    // Constraints over the pairs j < k: k inside j first, else j inside k. inners_of[outer]
+    // holds the inner of every constraint on that outer.
+    std::vector<std::vector<std::size_t>> inners_of(n);
+    for (std::size_t outer = 0; outer < n; ++outer) {
+        for (const std::size_t inner : inside_of[outer]) {
+            const bool reverse_recorded =
+                inner < outer &&
+                std::binary_search(inside_of[inner].begin(), inside_of[inner].end(), outer);
+            // For j = inner < k = outer the pair (outer inside inner) is recorded first.
+            if (!reverse_recorded)
+                inners_of[outer].push_back(inner);
+        }
+    }
+
+    SubpathTour tour(subpaths, true);
+    // One ordering pass: for j < k in index order, exchange when the subpath now at k is
+    // inside the one now at j. Only positions j and the k reached change, so for each j it is
+    // enough to jump to the nearest later position holding something inside the current one.
+    for (std::size_t j = 0; j < n; ++j) {
+        std::size_t k = j;
+        for (;;) {
+            std::size_t next = n;
+            for (const std::size_t inner : inside_of[tour.id_at(j)]) {
+                const std::size_t p = tour.position_of(inner);
+                if (p > k && p < next)
+                    next = p;
+            }
+            if (next == n)
+                break;
+            tour.exchange(j, next);
+            k = next;
+        }
+    }
+
+    run_two_opt(tour, ContainmentGuard(inners_of));
+    return tour.build();
+}
+
+geom::Path CutPlanner::optimize_general(const geom::Path& path) {
+    return optimize_general(one(path));
+}
+
+geom::Path CutPlanner::eulerian_fill(std::span<const geom::Path> paths, double distance) {
+    const EulerianFill fill(distance);
+    std::array<double, 101> fractions{};
+    for (std::size_t i = 0; i < fractions.size(); ++i)
+        fractions[i] = static_cast<double>(i) / 100.0;
+    geom::Path out;
+    for (const geom::Path& path : paths) {
+        // One sampled outline per subpath: tracing them as one polygon would add bridging
+        // edges that hatch across gaps and fill holes.
+        std::vector<std::vector<geom::Point>> outlines;
+        for (const geom::Path& sub : path.subpaths()) {
+            if (!(sub.length(fine_length_error) > 0.0))
+                continue;
+            outlines.push_back(sub.points_at_fractions(fractions, fine_length_error));
+        }
+        for (const std::vector<geom::Point>& stroke : fill.get_fill(outlines)) {
+            if (stroke.size() < 2)
+                continue;
+            out.move_to(stroke.front());
+            for (std::size_t i = 1; i < stroke.size(); ++i)
+                out.line_to(stroke[i]);
+        }
+    }
+    return out;
+}
+
+double CutPlanner::length_travel(std::span<const geom::Path> paths) {
+    double total = 0.0;
+    for (const geom::Path& path : paths)
+        for (const geom::Segment& s : path)
+            if (const auto* m = std::get_if<geom::Move>(&s); m && m->start)
+                total += travel_distance(*m->start, m->end);
+    return total;
+}
+
+double CutPlanner::length_travel(const geom::Path& path) {
+    return length_travel(one(path));
+}
+
+void CutPlanner::cross(std::vector<geom::Path>& subpaths, std::size_t j, std::size_t k) {
+    for (std::size_t i = j; i < k; ++i)
+        subpaths[i] = subpaths[i].make_closes_explicit().reversed();
+    std::reverse(subpaths.begin() + static_cast<std::ptrdiff_t>(j),
+                 subpaths.begin() + static_cast<std::ptrdiff_t>(k));
+}
+
+double CutPlanner::delta_distance(std::span<const geom::Path> subpaths, std::size_t j,
+                                  std::size_t k) {
+    const std::size_t b = k - 1;
+    const geom::Point a1 = *subpaths[j].first_point(), b0 = *subpaths[b].last_point();
+    double delta = 0.0;
+    if (b + 1 < subpaths.size())
+        delta += travel_distance(a1, *subpaths[b + 1].first_point()) -
+                 travel_distance(b0, *subpaths[b + 1].first_point());
+    if (j > 0) {
+        const geom::Point a0 = *subpaths[j - 1].last_point();
+        delta += travel_distance(a0, b0) - travel_distance(a0, a1);
+    }
+    return delta;
+}
+
+bool CutPlanner::is_order_constrained(std::span<const std::size_t> order,
+                                      std::span<const OrderConstraint> constraints,
+                                      std::size_t j, std::size_t k) {
+    for (std::size_t q = j; q < k; ++q)
+        for (const OrderConstraint& c : constraints)
+            if (c.inner == order[q])
+                for (std::size_t m = q + 1; m < k; ++m)
+                    if (order[m] == c.outer)
+                        return true;
+    return false;
+}
+
+} // namespace vantrel::planning

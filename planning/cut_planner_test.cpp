@@ -1,0 +1,231 @@
+#include "planning/cut_planner.h"
+
+#include "platform/geom/path_data.h"
+
+#include <algorithm>
+#include <array>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vantrel::planning {
+namespace {
+
+using geom::Line;
+using geom::Move;
+using geom::Path;
+using geom::Point;
+
+Path p(const char* text) {
+    return geom::parse_path(text);
+}
+
+// Drawn segments of a path with every one turned to run from its smaller end, sorted: the
+// same multiset whatever the order and direction of the cut.
+std::vector<std::pair<Point, Point>> drawn_lines(const Path& path) {
+    std::vector<std::pair<Point, Point>> out;
+    for (const geom::Segment& s : path) {
+        if (!geom::is_drawn(s))
+            continue;
+        Point a = *geom::start_point(s), b = geom::end_point(s);
+        if (a == b)
+            continue;
+        if (std::tie(b.x, b.y) < std::tie(a.x, a.y))
+            std::swap(a, b);
+        out.emplace_back(a, b);
+    }
+    std::sort(out.begin(), out.end(), [](const auto& l, const auto& r) {
+        return std::tie(l.first.x, l.first.y, l.second.x, l.second.y) <
+               std::tie(r.first.x, r.first.y, r.second.x, r.second.y);
+    });
+    return out;
+}
+
+TEST(CutPlanner, ThreeStrokesAreEachReversedToZeroTravel) {
+    const Path strokes = p("M20,0 L30,0 M10,0 L20,0 M0,0 L10,0");
+    EXPECT_EQ(CutPlanner::length_travel(CutPlanner::optimize_cut_inside(strokes)), 40.0);
+    const Path optimized = CutPlanner::optimize_travel(strokes);
+    const Path expected(std::vector<geom::Segment>{
+        Move{std::nullopt, {30, 0}}, Line{{30, 0}, {20, 0}}, Move{Point{20, 0}, {20, 0}},
+        Line{{20, 0}, {10, 0}}, Move{Point{10, 0}, {10, 0}}, Line{{10, 0}, {0, 0}}});
+    EXPECT_EQ(optimized, expected);
+    EXPECT_EQ(CutPlanner::length_travel(optimized), 0.0);
+}
+
+const char* const nested_squares = "M0,0 L100,0 L100,100 L0,100 Z M25,25 L75,25 L75,75 L25,75 Z";
+
+TEST(CutPlanner, InnerSquareFirstOnlyWhenContainmentIsAsked) {
+    const Path outer_first = p(nested_squares);
+    const Path inner_first = p("M25,25 L75,25 L75,75 L25,75 Z M0,0 L100,0 L100,100 L0,100 Z");
+    EXPECT_EQ(CutPlanner::optimize_cut_inside(outer_first), outer_first);
+    // Closed subpaths start where they end: every reversal changes travel by exactly 0.
+    EXPECT_EQ(CutPlanner::optimize_travel(outer_first), outer_first);
+    EXPECT_EQ(CutPlanner::optimize_general(outer_first), inner_first);
+}
+
+TEST(CutPlanner, SingleAndEmptyInputs) {
+    const Path one = p("M5,5 L10,5 L10,10 Z");
+    using Operation = Path (*)(const Path&);
+    for (const Operation op :
+         {Operation{&CutPlanner::optimize_cut_inside}, Operation{&CutPlanner::optimize_travel},
+          Operation{&CutPlanner::optimize_general}}) {
+        EXPECT_EQ(op(one), one);
+        EXPECT_TRUE(op(Path{}).empty());
+    }
+    const std::vector<Path> none;
+    EXPECT_TRUE(CutPlanner::optimize_general(none).empty());
+    EXPECT_EQ(CutPlanner::length_travel(one), 0.0);
+    EXPECT_FALSE(CutPlanner::is_inside(one, one));
+    // Empty paths among others are dropped, not failed on.
+    const std::vector<Path> with_empty = {Path{}, one, Path{}};
+    EXPECT_EQ(CutPlanner::optimize_travel(with_empty), one);
+}
+
+TEST(CutPlanner, IsInsideNeedsEverySample) {
+    const Path square = p("M0,0 L100,0 L100,100 L0,100 Z");
+    EXPECT_TRUE(CutPlanner::is_inside(p("M25,25 L75,25 L75,75 Z"), square));
+    EXPECT_FALSE(CutPlanner::is_inside(square, p("M25,25 L75,25 L75,75 Z")));
+    // Box inside, outline not: a C shape around a small square in its mouth.
+    const Path c_shape = p("M0,0 L100,0 L100,20 L20,20 L20,80 L100,80 L100,100 L0,100 Z");
+    EXPECT_FALSE(CutPlanner::is_inside(p("M40,40 L60,40 L60,60 L40,60 Z"), c_shape));
+    EXPECT_TRUE(CutPlanner::is_inside(p("M5,40 L15,40 L15,60 L5,60 Z"), c_shape));
+}
+
+TEST(CutPlanner, BoundingBoxMapsTheUntransformedCorners) {
+    const Path arc = p("M0,0 A10,10 0 0 1 20,0");
+    const geom::Matrix rotate = geom::Matrix::rotation(std::numbers::pi / 2);
+    const auto box = CutPlanner::bounding_box(arc, rotate);
+    ASSERT_TRUE(box);
+    const geom::BBox expected = arc.bbox().corners_transformed(rotate);
+    EXPECT_EQ(*box, expected);
+    EXPECT_FALSE(CutPlanner::bounding_box(std::span<const PlacedPath>{}));
+    const Path square = p("M0,0 L10,0 L10,10 Z");
+    const std::array<PlacedPath, 2> two = {
+        PlacedPath{&square, geom::Matrix::translation(100, 0)},
+        PlacedPath{&square, geom::Matrix::scaling(2, 2)}};
+    EXPECT_EQ(*CutPlanner::bounding_box(two), geom::BBox(0, 0, 110, 20));
+}
+
+TEST(CutPlanner, ListHelpersAgreeWithTheSpecifiedMeaning) {
+    std::vector<Path> subs = {p("M0,0 L10,0"), p("M30,0 L20,0"), p("M40,0 L50,0")};
+    // Reversing [1, 2) turns the middle stroke: 10 + 10 of travel become 10 + 10 shorter.
+    EXPECT_DOUBLE_EQ(CutPlanner::delta_distance(subs, 1, 2), -20.0);
+    CutPlanner::cross(subs, 1, 2);
+    EXPECT_EQ(subs[1], p("M20,0 L30,0"));
+    std::vector<Path> closed = {p("M0,0 L10,0 L10,10 Z")};
+    CutPlanner::cross(closed, 0, 1);
+    EXPECT_EQ(closed[0], p("M0,0 L10,10 L10,0 L0,0 Z"));
+
+    const std::vector<std::size_t> order = {2, 0, 1};
+    const std::vector<OrderConstraint> inner_before_outer = {{0, 1}};
+    EXPECT_TRUE(CutPlanner::is_order_constrained(order, inner_before_outer, 1, 3));
+    EXPECT_FALSE(CutPlanner::is_order_constrained(order, inner_before_outer, 0, 2));
+    EXPECT_FALSE(CutPlanner::is_order_constrained(order, inner_before_outer, 2, 3));
+}
+
+TEST(CutPlanner, RandomStrokesTravelNeverGrowsAndNothingIsLost) {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> coordinate(0, 1000);
+    for (int round = 0; round < 30; ++round) {
+        Path strokes;
+        const int n = 2 + round * 3;
+        for (int i = 0; i < n; ++i) {
+            strokes.move_to({coordinate(rng), coordinate(rng)});
+            strokes.line_to({coordinate(rng), coordinate(rng)});
+            if (i % 3 == 0) {
+                strokes.line_to({coordinate(rng), coordinate(rng)});
+                strokes.close();
+            }
+        }
+        const Path optimized = CutPlanner::optimize_travel(strokes);
+        EXPECT_LE(CutPlanner::length_travel(optimized),
+                  CutPlanner::length_travel(CutPlanner::optimize_cut_inside(strokes)))
+            << round;
+        EXPECT_EQ(drawn_lines(optimized), drawn_lines(strokes)) << round;
+    }
+}
+
+// The 2-opt over the list of subpaths as plainly written, to hold the planner's permutation
+// form to the same result segment for segment.
+Path plain_two_opt(const Path& input, double eps) {
+    std::vector<Path> subs = input.subpaths();
+    bool improved = true;
+    while (improved) {
+        improved = false;
+        for (std::size_t j = 0; j < subs.size(); ++j)
+            for (std::size_t k = j + 1; k <= subs.size(); ++k)
+                if (CutPlanner::delta_distance(subs, j, k) < -eps) {
+                    CutPlanner::cross(subs, j, k);
+                    improved = true;
+                }
+    }
+    Path out;
+    for (const Path& s : subs)
+        out.append(s);
+    return out;
+}
+
+TEST(CutPlanner, TravelOrderEqualsThePlainListForm) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> coordinate(0, 500);
+    for (int round = 0; round < 20; ++round) {
+        Path input;
+        for (int i = 0; i < 5 + round * 2; ++i) {
+            input.move_to({coordinate(rng), coordinate(rng)});
+            input.line_to({coordinate(rng), coordinate(rng)});
+            if (i % 2 == 0) {
+                input.quad_to({coordinate(rng), coordinate(rng)}, {coordinate(rng), coordinate(rng)});
+                input.close();
+            }
+        }
+        // The planner's rounding guard: 1e-9 of the largest coordinate (all below 500 here).
+        double scale = 1;
+        for (const Path& sub : input.subpaths())
+            for (const Point q : {*sub.first_point(), *sub.last_point()})
+                scale = std::max({scale, q.x, q.y});
+        EXPECT_EQ(CutPlanner::optimize_travel(input), plain_two_opt(input, 1e-9 * scale)) << round;
+    }
+}
+
+// A contains B contains C: C before B before A whatever the input order.
+TEST(CutPlanner, GeneralPutsEveryInnerShapeBeforeItsOuterInAllOrders) {
+    const std::array<Path, 3> nest = {p("M0,0 L300,0 L300,300 L0,300 Z"),
+                                      p("M50,50 L250,50 L250,250 L50,250 Z"),
+                                      p("M100,100 L200,100 L200,200 L100,200 Z")};
+    std::array<int, 3> order = {0, 1, 2};
+    do {
+        Path input;
+        for (const int i : order)
+            input.append(nest[static_cast<std::size_t>(i)]);
+        const std::vector<Path> out = CutPlanner::optimize_general(input).subpaths();
+        ASSERT_EQ(out.size(), 3u);
+        const auto first_x = [&](std::size_t i) { return out[i].first_point()->x; };
+        // Directions may change, the squares' corners say which is which.
+        EXPECT_TRUE(first_x(0) >= 100 && first_x(0) <= 200) << order[0] << order[1] << order[2];
+        EXPECT_TRUE(first_x(1) >= 50 && first_x(1) <= 250);
+        EXPECT_EQ(drawn_lines(CutPlanner::optimize_general(input)), drawn_lines(input));
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST(CutPlanner, GeneralStillShortensTravelAmongFreeShapes) {
+    // Two nests side by side, listed so that travel zigzags; each inner still comes first.
+    const Path input = p("M0,0 L10,0 L10,10 L0,10 Z M1000,0 L1010,0 L1010,10 L1000,10 Z "
+                         "M2,2 L8,2 L8,8 L2,8 Z M1002,2 L1008,2 L1008,8 L1002,8 Z");
+    const Path out = CutPlanner::optimize_general(input);
+    const std::vector<Path> subs = out.subpaths();
+    ASSERT_EQ(subs.size(), 4u);
+    const auto index_of = [&](double x) {
+        for (std::size_t i = 0; i < subs.size(); ++i)
+            if (subs[i].first_point()->x == x)
+                return i;
+        return subs.size();
+    };
+    EXPECT_LT(index_of(2), index_of(0));
+    EXPECT_LT(index_of(1002), index_of(1000));
+    EXPECT_LE(CutPlanner::length_travel(out), CutPlanner::length_travel(input));
+}
+
+} // namespace
+} // namespace vantrel::planning
