@@ -80,17 +80,18 @@ std::optional<std::size_t> SubpathTour::first_improving(std::size_t j, std::size
         // above rounding and far below epsilon.
         constexpr double slack = 1.0 + 1e-9;
         using Lanes = double __attribute__((vector_size(32)));
-        const auto load = [](const std::vector<double>& v, std::size_t at) {
-            Lanes lanes;
-            std::memcpy(&lanes, v.data() + at, sizeof lanes);
-            return lanes;
-        };
+        Lanes link, sx, sy, ex, ey;
         std::size_t k = from;
         for (; k + 4 <= inner_end; k += 4) {
-            const Lanes reach = load(link_, k) + into_j;
+            std::memcpy(&link, link_.data() + k, sizeof link);
+            std::memcpy(&sx, sx_.data() + k, sizeof sx);
+            std::memcpy(&sy, sy_.data() + k, sizeof sy);
+            std::memcpy(&ex, ex_.data() + k - 1, sizeof ex);
+            std::memcpy(&ey, ey_.data() + k - 1, sizeof ey);
+            const Lanes reach = link + into_j;
             const Lanes bound = reach * reach * slack;
-            const Lanes d1x = load(sx_, k) - a1x, d1y = load(sy_, k) - a1y;
-            const Lanes d2x = load(ex_, k - 1) - a0x, d2y = load(ey_, k - 1) - a0y;
+            const Lanes d1x = sx - a1x, d1y = sy - a1y;
+            const Lanes d2x = ex - a0x, d2y = ey - a0y;
             const auto may = (d1x * d1x + d1y * d1y <= bound) & (d2x * d2x + d2y * d2y <= bound);
             if (!(may[0] | may[1] | may[2] | may[3]))
                 continue;
