@@ -1,33 +1,34 @@
 # Helpers every room's CMakeLists.txt uses.
 
 # vantrel_warnings(target): warnings on our own code only; third-party headers are SYSTEM.
+# With VANTREL_WERROR (CI turns it on) every warning fails the build.
 function(vantrel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+    if(VANTREL_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()
 
-# Sources listed but not (yet) on disk are left out with a warning, so a room being written
-# never stops the others from configuring.
-function(vantrel_existing_sources out)
-    set(found "")
+# Every source is listed by name; one that is listed but not on disk stops the configure, so a
+# file renamed or left out of a commit is caught at once rather than quietly not built.
+function(vantrel_check_sources)
     foreach(src IN LISTS ARGN)
         if(IS_ABSOLUTE "${src}")
             set(path "${src}")
         else()
             set(path "${CMAKE_CURRENT_SOURCE_DIR}/${src}")
         endif()
-        if(EXISTS "${path}")
-            list(APPEND found "${src}")
-        else()
-            message(WARNING "${CMAKE_CURRENT_SOURCE_DIR}: ${src} is listed but missing")
+        if(NOT EXISTS "${path}")
+            message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: ${src} is listed but missing")
         endif()
     endforeach()
-    set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
 # vantrel_library(name SOURCES ... LIBS ...): the one static library of a folder.
 function(vantrel_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    vantrel_existing_sources(sources ${ARG_SOURCES})
+    vantrel_check_sources(${ARG_SOURCES})
+    set(sources ${ARG_SOURCES})
     if(NOT sources)
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -44,7 +45,8 @@ endfunction()
 # testdata/ beside the tests and are found through VANTREL_TESTDATA, never the working folder.
 function(vantrel_tests name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    vantrel_existing_sources(sources ${ARG_SOURCES})
+    vantrel_check_sources(${ARG_SOURCES})
+    set(sources ${ARG_SOURCES})
     if(NOT sources)
         return()
     endif()

@@ -1,5 +1,5 @@
 // The device, registry, settings, binding and file commands, through the console's lines.
-#include "console/console_test_support.h"
+#include "console/testing/console_test.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/memory_store.h"
 #include "kernel/trace.h"

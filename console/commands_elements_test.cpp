@@ -1,4 +1,4 @@
-#include "console/element_fixture.h"
+#include "console/testing/element_fixture.h"
 #include "console/element_support.h"
 #include "console/parsers.h"
 #include "kernel/elements/model_lock.h"

@@ -1,4 +1,4 @@
-#include "console/console_test_support.h"
+#include "console/testing/console_test.h"
 #include "kernel/commands.h"
 #include "kernel/elements/element.h"
 #include "kernel/elements/elemental.h"

@@ -1,5 +1,6 @@
+#include "console/testing/console_test.h"
+
 #include "console/console.h"
-#include "console/console_test_support.h"
 #include "kernel/base/errors.h"
 #include "kernel/commands.h"
 #include "kernel/interpreter.h"

@@ -65,8 +65,9 @@ TEST(ConsoleScale, FactorsAndPercentages) {
     for (const auto& row : rows) {
         auto factor = parse_scale(row.word);
         ASSERT_EQ(factor.has_value(), row.factor.has_value()) << row.word;
-        if (factor)
+        if (factor) {
             EXPECT_NEAR(*factor, *row.factor, 1e-9) << row.word;
+        }
     }
 }
 
@@ -94,8 +95,9 @@ TEST(ConsoleAngle, UnitsAndBareDegrees) {
     for (const auto& row : rows) {
         auto angle = parse_angle(row.word);
         ASSERT_EQ(angle.has_value(), row.radians.has_value()) << row.word;
-        if (angle)
+        if (angle) {
             EXPECT_NEAR(*angle, *row.radians, 1e-9) << row.word;
+        }
     }
 }
 

@@ -95,8 +95,9 @@ TEST_P(SvgRoundTripTest, LoadSaveLoadKeepsEverything) {
     ASSERT_EQ(oa.size(), ob.size());
     for (std::size_t i = 0; i < oa.size(); ++i)
         for (const auto& name : oa[i]->attribute_names())
-            if (!name.starts_with('_'))
+            if (!name.starts_with('_')) {
                 EXPECT_EQ(oa[i]->get_attr(name), ob[i]->get_attr(name)) << name;
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SvgRoundTripTest,

@@ -1,6 +1,7 @@
 // Scheduler threads, boot, shutdown order and thread bookkeeping, on small test doubles.
 #include "kernel/base/exception_hook.h"
 #include "kernel/device.h"
+#include "kernel/testing/eventually.h"
 #include "kernel/trace.h"
 
 #include <algorithm>
@@ -15,17 +16,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using namespace std::chrono_literals;
-
-// Waits for a condition that another thread brings about; the limit only stops a broken build
-// from hanging.
-template <class F> bool eventually(F&& condition) {
-    for (int i = 0; i < 2000; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
-}
+using vantrel::testing::eventually;
 
 class Idle : public Device {
 public:
@@ -265,16 +256,24 @@ TEST_F(DeviceRunTest, ThreadsReportExceptionsAndRemoveOnlyTheirOwnEntry) {
 TEST_F(DeviceRunTest, PausedDeviceRunsNoJobsUntilResumed) {
     auto device = open_idle(1);
     std::atomic<int> runs{0};
-    device->add_job([&] { runs.fetch_add(1); }, 0.0);
+    std::atomic<bool> pass_over{false};
+    // The first run pauses the device from inside its own pass, so once it has returned no
+    // pass is under way and none may start.
+    auto* paused = device.get();
+    device->add_job(
+        [&, paused] {
+            if (runs.fetch_add(1) == 0)
+                paused->pause();
+            pass_over = true;
+        },
+        0.0);
     device->boot();
-    ASSERT_TRUE(eventually([&] { return runs.load() > 0; }));
-    device->pause();
-    std::this_thread::sleep_for(30ms); // a pass already under way ends
-    int paused_at = runs.load();
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(runs.load(), paused_at);
+    ASSERT_TRUE(eventually([&] { return pass_over.load(); }));
+    // Nothing to wait for here: the window only gives a wrong scheduler time to run the job.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(runs.load(), 1);
     device->resume();
-    EXPECT_TRUE(eventually([&] { return runs.load() > paused_at; }));
+    EXPECT_TRUE(eventually([&] { return runs.load() > 1; }));
 }
 
 TEST_F(DeviceRunTest, WaitAllJoinsEveryThread) {

@@ -1,20 +1,20 @@
+#include "kernel/base/exception_hook.h"
+#include "kernel/device.h"
 #include "kernel/interpreter.h"
+#include "kernel/registry.h"
+#include "kernel/spooler.h"
+#include "kernel/testing/eventually.h"
+#include "kernel/testing/recording_pipe.h"
+#include "kernel/testing/signal_capture.h"
 
-#include <gtest/gtest.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
-
-#include "kernel/base/exception_hook.h"
-#include "kernel/device.h"
-#include "kernel/registry.h"
-#include "kernel/spooler.h"
-#include "kernel/testing/recording_pipe.h"
-#include "kernel/testing/signal_capture.h"
 
 namespace vantrel {
 namespace {
@@ -409,8 +409,9 @@ TEST_F(InterpreterBeep, SayRunsWithItsWordAndTheTickDoesNotWaitForIt) {
     const auto said = folder / "said";
     {
         std::ofstream script(folder / "say");
+        // Written aside and renamed, so the file appears whole.
         script << "#!/bin/sh\nread -r line; /bin/sleep 0.5; echo \"$1:$line\" > '" << said.string()
-               << "'\n";
+               << ".part' && /bin/mv '" << said.string() << ".part' '" << said.string() << "'\n";
     }
     std::filesystem::permissions(folder / "say", std::filesystem::perms::owner_all);
     ScopedPath path(folder);
@@ -419,9 +420,7 @@ TEST_F(InterpreterBeep, SayRunsWithItsWordAndTheTickDoesNotWaitForIt) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\a\n");
     EXPECT_FALSE(std::filesystem::exists(said)) << "the beep returned before `say` finished";
 
-    for (int i = 0; i < 200 && !std::filesystem::exists(said); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(vantrel::testing::eventually([&] { return std::filesystem::exists(said); }));
     std::ifstream in(said);
     std::string text;
     std::getline(in, text);

@@ -42,8 +42,9 @@ TEST(OriginJob, ReturnsToZeroAfterTheRest) {
     std::vector<int> codes;
     while (auto command = stream->next()) {
         codes.push_back(command->code);
-        if (command->code == COMMAND_MOVE)
+        if (command->code == COMMAND_MOVE) {
             EXPECT_EQ(command->args, (std::vector<Value>{Value(0), Value(0)}));
+        }
     }
     EXPECT_EQ(codes, (std::vector<int>{COMMAND_WAIT_FINISH, COMMAND_MODE_RAPID, COMMAND_SET_ABSOLUTE,
                                        COMMAND_MOVE}));

@@ -1,14 +1,14 @@
 // The socket server against real sockets on 127.0.0.1, always on ports the system picks.
 #include "devices/laser/laser_server.h"
-
 #include "kernel/device.h"
+#include "kernel/testing/eventually.h"
 #include "kernel/thread_registry.h"
 
 #include <algorithm>
-#include <atomic>
-#include <fmt/format.h>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -21,17 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
-
-// Waits for another thread's work; the limit only stops a broken build from hanging.
-template <class F> bool eventually(F&& condition, std::chrono::milliseconds limit = 10s) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
-}
+using vantrel::testing::eventually;
 
 bool has_line(const CaptureWatcher& capture, const std::string& line) {
     auto lines = capture.lines();

@@ -1,8 +1,9 @@
 // The plotter device: its settings on a fresh and on a filled store, its modules, its signals,
 // what a flush writes back, and a job from the spool to the far end of a pty.
+#include "devices/link/testing/serial_socat_pair.h"
 #include "devices/plotter/halvorn_device.h"
 #include "devices/plotter/testing/plotter_device_fixture.h"
-#include "devices/link/testing/serial_socat_pair.h"
+#include "kernel/testing/eventually.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -16,9 +17,7 @@ using namespace std::chrono_literals;
 class DeviceTest : public testing::PlotterDeviceFixture {};
 
 bool eventually_empty(const PlotterController& controller) {
-    for (int i = 0; i < 5000 && controller.length() > 0; ++i)
-        std::this_thread::sleep_for(1ms);
-    return controller.length() == 0;
+    return vantrel::testing::eventually([&] { return controller.length() == 0; });
 }
 
 TEST_F(DeviceTest, FreshStoreGivesTheDefaultsAndItsThreeModules) {

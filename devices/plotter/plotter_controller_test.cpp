@@ -1,9 +1,10 @@
 // The plotter controller against a scripted serial backend: framing on the wire, pause,
 // abort, markers, refusals and failing writes, port changes and bounded stops.
-#include "devices/plotter/plotter_controller.h"
 #include "devices/link/testing/serial_fake_backend.h"
+#include "devices/plotter/plotter_controller.h"
 #include "kernel/device.h"
 #include "kernel/state.h"
+#include "kernel/testing/eventually.h"
 #include "kernel/testing/signal_capture.h"
 
 #include <chrono>
@@ -16,16 +17,7 @@ namespace vantrel::plotter {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class F> bool eventually(F&& condition, std::chrono::milliseconds limit = 5s) {
-    const auto give_up = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < give_up) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return condition();
-}
+using vantrel::testing::eventually;
 
 const std::string square_hpgl = "IN;PA;PU0,0;PD0,0,0,0,0,2000,0,2014,14,2000,2000,2000,2014,2000,"
                                 "2000,1985,2000,-15,1985,0,0,0,-38,0;PU-38,0;PU0,0;!PG;";

@@ -78,10 +78,11 @@ TEST(Convert, DiffusionKeepsTheMeanGreyAndSpreadsIt) {
         ASSERT_EQ(bits.mode(), Mode::one_bit);
         const double white = cv::countNonZero(bits.pixels()) / (64.0 * 64.0);
         EXPECT_NEAR(white, level / 255.0, 0.02) << "grey " << level;
-        if (level == 64) // a quarter white, spread out: every 4 x 4 block holds some
+        if (level == 64) { // a quarter white, spread out: every 4 x 4 block holds some
             for (int y = 0; y < 64; y += 4)
                 for (int x = 0; x < 64; x += 4)
                     EXPECT_GT(cv::countNonZero(bits.pixels()(cv::Rect(x, y, 4, 4))), 0);
+        }
     }
 }
 

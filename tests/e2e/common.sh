@@ -28,3 +28,43 @@ expect_in_order() {
         from=$((from + n))
     done
 }
+
+# wait_for <seconds> <command>...: runs the command until it succeeds, and fails after the
+# limit. Every wait here is for a condition, never for a length of time.
+wait_for() {
+    local limit=$1 i
+    shift
+    for ((i = 0; i < limit * 20; i++)); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    "$@"
+}
+
+# start_plotter: a pretend plotter on a socat pty pair. The program's port is $scratch/host;
+# what reaches the plotter's end collects in received.bin. The far end is opened here, before
+# the program starts, so no byte can arrive before anyone reads.
+start_plotter() {
+    command -v socat >/dev/null || { echo "SKIP: socat is not installed"; exit 0; }
+    socat pty,raw,echo=0,link="$scratch/plotter" pty,raw,echo=0,link="$scratch/host" \
+        2>socat.log &
+    plotter_socat=$!
+    wait_for 5 test -e "$scratch/plotter" -a -e "$scratch/host" || fail "socat made no ptys"
+    exec 5<"$scratch/plotter"
+    timeout 30 cat <&5 >received.bin 2>/dev/null &
+    plotter_reader=$!
+}
+
+# received_ends_with <text>: the plotter has read everything up to the job's last bytes.
+received_ends_with() {
+    grep -q -F -- "$1" received.bin 2>/dev/null
+}
+
+# stop_plotter <last bytes>: waits until the plotter has read the job's end, then takes the
+# pair down.
+stop_plotter() {
+    wait_for 10 received_ends_with "$1" || fail "the plotter never read '$1'"
+    kill "$plotter_socat" "$plotter_reader" 2>/dev/null
+    wait "$plotter_reader" 2>/dev/null
+    exec 5<&-
+}

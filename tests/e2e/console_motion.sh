@@ -20,32 +20,38 @@ answers)
     ;;
 grbl_greeting)
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    { printf 'grblserver %s\n' "$port"; sleep 3; printf 'shutdown\n'; } |
-        timeout 30 "$program" -z -c >out.txt 2>err.txt &
-    sleep 1.5
-    greeting=$(timeout 5 python3 -c "import socket; s=socket.create_connection(('127.0.0.1', $port)); s.settimeout(3); print(repr(s.recv(64).decode()))")
-    wait
+    mkfifo in.fifo
+    timeout 30 "$program" -z -c <in.fifo >out.txt 2>err.txt &
+    pid=$!
+    exec 3>in.fifo
+    printf 'grblserver %s\n' "$port" >&3
+    # The client tries until the server listens, then reads the greeting.
+    greeting=$(timeout 10 python3 -c "
+import socket, time
+for _ in range(200):
+    try:
+        s = socket.create_connection(('127.0.0.1', $port))
+        break
+    except OSError:
+        time.sleep(0.05)
+s.settimeout(5)
+print(repr(s.recv(64).decode()))")
+    printf 'shutdown\n' >&3
+    exec 3>&-
+    wait "$pid" || fail "exit status $?"
     [ "$greeting" = "'Grbl 1.1e [\\'\$\\' for help]\\r\\n'" ] || fail "greeting: $greeting"
     expect_in_order out.txt "GRBL Mode." "Watching Channel: grbl" "Watching Channel: server"
     ;;
 headless_job)
     # load, plan default, plan fulfill: the design goes to a pretend plotter on a pty pair and
     # the program ends by itself once the spool is empty.
-    command -v socat >/dev/null || { echo "SKIP: socat is not installed"; exit 0; }
-    socat pty,raw,echo=0,link="$scratch/plotter" pty,raw,echo=0,link="$scratch/host" 2>socat.log &
-    socat_pid=$!
-    for _ in $(seq 50); do [ -e "$scratch/plotter" ] && [ -e "$scratch/host" ] && break; sleep 0.1; done
+    start_plotter
     printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
     printf '<svg xmlns="http://www.w3.org/2000/svg" width="4000" height="4000"><path d="M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z" stroke="red" fill="none"/></svg>\n' >square.svg
     printf 'load square.svg\nplan default\nplan fulfill\n' >job.txt
-    (timeout 20 cat "$scratch/plotter" >received.bin 2>/dev/null) &
-    reader=$!
-    sleep 0.2
     timeout 30 "$program" -z -b job.txt >out.txt 2>err.txt
     status=$?
-    sleep 0.5
-    kill "$socat_pid" 2>/dev/null
-    wait "$reader" 2>/dev/null
+    stop_plotter '!PG;'
     [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
     grep -q 'IN;' received.bin || fail "the plotter received '$(cat received.bin)'"
     grep -q 'PD' received.bin || fail "no cut reached the plotter: '$(cat received.bin)'"

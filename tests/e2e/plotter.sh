@@ -4,23 +4,13 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 square="M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z"
 
-# cut_design <type>: runs -z -p square -a with the device's com on a socat pty; the far end's bytes
-# go to received.bin.
+# cut_design <type>: runs -z -p square -a with the device's com on a pretend plotter.
 cut_design() {
-    command -v socat >/dev/null || { echo "SKIP: socat is not installed"; exit 0; }
-    socat pty,raw,echo=0,link="$scratch/plotter" pty,raw,echo=0,link="$scratch/host" \
-        2>socat.log &
-    local socat_pid=$!
-    for _ in $(seq 50); do [ -e "$scratch/plotter" ] && [ -e "$scratch/host" ] && break; sleep 0.1; done
+    start_plotter
     printf '[1]\ncom=%s\ntype=%s\n' "$scratch/host" "$1" >"$HOME/.Vantrel3"
-    (timeout 20 cat "$scratch/plotter" >received.bin 2>/dev/null) &
-    local reader=$!
-    sleep 0.2
     timeout 30 "$program" -z -p "$square" -a >out.txt 2>err.txt
     status=$?
-    sleep 0.5
-    kill "$socat_pid" 2>/dev/null
-    wait "$reader" 2>/dev/null
+    stop_plotter '!PG;'
     [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
 }
 

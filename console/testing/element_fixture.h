@@ -1,6 +1,6 @@
 #pragma once
 // A console over a kernel with an element store, and small ways to fill it.
-#include "console/console_test_support.h"
+#include "console/testing/console_test.h"
 #include "kernel/elements/elemental.h"
 #include "platform/geom/path_data.h"
 
