@@ -1,6 +1,6 @@
-#include "console/testing/element_fixture.h"
 #include "console/element_support.h"
 #include "console/parsers.h"
+#include "console/testing/element_fixture.h"
 #include "kernel/elements/model_lock.h"
 
 #include <future>
@@ -161,7 +161,8 @@ TEST_F(ElementFixture, LongListingsLetOthersAtTheModelWhileTheyStream) {
         add_path("M0,0 L10,0");
     std::vector<bool> others_got_in;
     device->add_watcher("console",
-                        Watcher{{this, "probe"}, [&](std::string_view line) {
+                        Watcher{{this, "probe"},
+                                [&](std::string_view line) {
                                     if (line.starts_with("0: ") || line.starts_with("2999: ")) {
                                         auto other = std::async(std::launch::async, [] {
                                             return elements::model_mutex().try_lock()
@@ -170,7 +171,8 @@ TEST_F(ElementFixture, LongListingsLetOthersAtTheModelWhileTheyStream) {
                                         });
                                         others_got_in.push_back(other.get());
                                     }
-                                }});
+                                },
+                                std::nullopt});
     const Lines said = answers("element");
     EXPECT_EQ(said.size(), 3003u);
     EXPECT_THAT(others_got_in, ElementsAre(true, true));
