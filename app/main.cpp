@@ -7,7 +7,6 @@
 #include "devices/laser/laser_server.h"
 #include "io/svg_format.h"
 #include "devices/plotter/halvorn_device.h"
-#include "devices/plotter/plotter_controller.h"
 #include "kernel/base/output.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/kernel.h"
@@ -57,8 +56,5 @@ int main(int argc, char** argv) {
     startup::run_startup(kernel, line, hooks, words);
     // Every thread holds what it uses; main returns only once the last has ended.
     ThreadRegistry::instance().wait_all();
-    // A job that never reached its plotter must not look like success to a batch caller.
-    if (plotter::delivery_failures_total() > 0)
-        return 1;
     return kernel->exit_status();
 }

@@ -128,6 +128,18 @@ void Device::register_effect(std::string_view name, ClassEntry entry) {
 
 std::shared_ptr<Object> Device::open(std::string_view kind, std::string_view name, OpenArgs args,
                                      OpenOptions options) {
+    return open_instance(kind, name, nullptr, args, options);
+}
+
+std::shared_ptr<Object> Device::open_class(std::string_view kind, std::string_view name,
+                                           const ClassEntry& entry, OpenArgs args,
+                                           OpenOptions options) {
+    return open_instance(kind, name, &entry, args, options);
+}
+
+std::shared_ptr<Object> Device::open_instance(std::string_view kind, std::string_view name,
+                                              const ClassEntry* given, const OpenArgs& args,
+                                              const OpenOptions& options) {
     std::string instance = options.instance_name.value_or(std::string(name));
     if (options.sub)
         instance += ":" + *options.sub;
@@ -139,13 +151,23 @@ std::shared_ptr<Object> Device::open(std::string_view kind, std::string_view nam
         VT_TRACE_RESULT(existing);
         return existing;
     }
-    auto entry = registry().find(kind, name);
+    std::optional<ClassEntry> entry = given ? std::optional<ClassEntry>(*given)
+                                            : registry().find(kind, name);
     if (!entry || !entry->factory) {
-        if (!registry().has_kind(kind))
+        if (!given && !registry().has_kind(kind))
             throw LookupError(fmt::format("Nothing is registered as kind '{}'", kind));
         throw LookupError(fmt::format("No {} is registered as '{}'", kind, name));
     }
-    auto object = entry->factory(*this, args);
+    auto object = build_instance(kind, name, *entry, instance, args);
+    VT_TRACE_RESULT(object);
+    return object;
+}
+
+std::shared_ptr<Object> Device::build_instance(std::string_view kind, std::string_view name,
+                                               const ClassEntry& entry,
+                                               const std::string& instance,
+                                               const OpenArgs& args) {
+    auto object = entry.factory(*this, args);
     if (!object)
         throw LookupError(fmt::format("The {} '{}' could not be built", kind, name));
     if (auto module = std::dynamic_pointer_cast<Module>(object)) {
@@ -163,7 +185,6 @@ std::shared_ptr<Object> Device::open(std::string_view kind, std::string_view nam
         }
     }
     add(kind, instance, object);
-    VT_TRACE_RESULT(object);
     return object;
 }
 

@@ -116,6 +116,12 @@ public:
     // attaching throws.
     std::shared_ptr<Object> open(std::string_view kind, std::string_view name, OpenArgs args = {},
                                  OpenOptions options = {});
+    // The same with the class given rather than looked up in the registry: a device type opens
+    // its own modules this way, so a class another type registers under the same name never
+    // replaces them. `kind` and `name` only name the instance and the messages.
+    std::shared_ptr<Object> open_class(std::string_view kind, std::string_view name,
+                                       const ClassEntry& entry, OpenArgs args = {},
+                                       OpenOptions options = {});
     // The same as open: the instance, opened if need be.
     std::shared_ptr<Object> use(std::string_view kind, std::string_view name, OpenArgs args = {},
                                 OpenOptions options = {}) {
@@ -228,6 +234,14 @@ public:
     void enable_debug_trace();
 
 private:
+    // open and open_class: `given` is the class, or null to look `name` up.
+    std::shared_ptr<Object> open_instance(std::string_view kind, std::string_view name,
+                                          const ClassEntry* given, const OpenArgs& args,
+                                          const OpenOptions& options);
+    // Builds, attaches and adds one instance; the caller holds the lifecycle lock.
+    std::shared_ptr<Object> build_instance(std::string_view kind, std::string_view name,
+                                           const ClassEntry& entry, const std::string& instance,
+                                           const OpenArgs& args);
     void say(Channel& channel, std::string_view format, std::initializer_list<Value> args) const;
     // Removes the entry and returns how many of its kind are left; nothing when the kind has
     // no table.

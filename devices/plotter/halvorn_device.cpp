@@ -2,15 +2,13 @@
 
 #include "devices/plotter/plotter_interpreter.h"
 #include "devices/plotter/plotter_controller.h"
+#include "devices/plotter/plotter_settings.h"
 
 #include <charconv>
 #include <fmt/format.h>
 
 namespace vantrel::plotter {
 namespace {
-
-constexpr double default_angle_mm = 0.38;
-constexpr double default_close_mm = 0.97;
 
 std::optional<double> parse_real(std::string_view text) {
     double value = 0.0;
@@ -23,21 +21,26 @@ std::optional<double> parse_real(std::string_view text) {
 
 } // namespace
 
+PlotterModules standard_plotter_modules() {
+    return {class_entry<PlotterController>("LhystudioController"),
+            class_entry<PlotterInterpreter>("LhymicroInterpreter")};
+}
+
 std::optional<PlotShape> read_plot_shape_object(const Object& object) {
     if (auto* plotted = dynamic_cast<const planning::PlotPath*>(&object))
         return PlotShape{plotted->path(), std::nullopt};
     return std::nullopt;
 }
 
-HalvornDevice::HalvornDevice(Device& opener, const OpenArgs& args)
+HalvornDevice::HalvornDevice(Device& opener, const OpenArgs& args, PlotterModules modules)
     : HalvornDevice(args.arg<Device*>(0).value_or(&opener), args.kw<int>("uid").value_or(1),
-                    args.kw<std::shared_ptr<SettingsStore>>("config").value_or(nullptr)) {
-    if (auto* backend = args.keywords.find("serial_backend"))
-        module_args_.keywords.set("serial_backend", *backend);
-}
+                    args.kw<std::shared_ptr<SettingsStore>>("config").value_or(nullptr),
+                    std::move(modules)) {}
 
-HalvornDevice::HalvornDevice(Device* root, int uid, std::shared_ptr<SettingsStore> config)
-    : Device(root, uid, std::move(config)) {
+HalvornDevice::HalvornDevice(Device* root, int uid, std::shared_ptr<SettingsStore> config,
+                             PlotterModules modules)
+    : Device(root, uid, std::move(config))
+    , modules_(std::move(modules)) {
     set_device_name("halvorn");
     set_device_location("COM");
     attributes().set("current_x", Value(0));
@@ -49,44 +52,39 @@ std::string HalvornDevice::repr() const {
 }
 
 void HalvornDevice::sub_register(Device& device) {
-    device.register_module("LhymicroInterpreter",
-                           class_entry<PlotterInterpreter>("LhymicroInterpreter"));
-    device.register_module("LhystudioController",
-                           class_entry<PlotterController>("LhystudioController"));
+    const PlotterModules modules = standard_plotter_modules();
+    device.register_module("LhymicroInterpreter", modules.interpreter);
+    device.register_module("LhystudioController", modules.controller);
 }
 
 void HalvornDevice::initialize_device(Device& root, Channel& channel) {
-    setting(ValueType::Int, "usb_index", Value(-1));
-    setting(ValueType::Bool, "mock", Value(false));
-    setting(ValueType::Bool, "quit", Value(false));
-    setting(ValueType::Int, "packet_count", Value(0));
-    setting(ValueType::Int, "rejected_count", Value(0));
-    setting(ValueType::Bool, "autolock", Value(true));
-    setting(ValueType::Bool, "autohome", Value(false));
-    setting(ValueType::Bool, "autobeep", Value(true));
-    setting(ValueType::Bool, "autostart", Value(true));
-    setting(ValueType::Text, "board", Value("Halvorn"));
-    setting(ValueType::Bool, "rotary", Value(false));
-    setting(ValueType::Real, "scale_x", Value(1.0));
-    setting(ValueType::Real, "scale_y", Value(1.0));
-    setting(ValueType::Int, "bed_width", Value(310));
-    setting(ValueType::Int, "bed_height", Value(210));
-    setting(ValueType::Text, "angle_value", Value("0.38"));
-    setting(ValueType::Text, "close_value", Value("0.97"));
+    namespace s = settings;
+    for (const auto* flag : {&s::mock, &s::autolock, &s::autohome, &s::autobeep, &s::autostart, &s::rotary})
+        flag->on(*this);
+    for (const auto* count : {&s::usb_index, &s::packet_count, &s::rejected_count})
+        count->on(*this);
+    s::board.on(*this);
+    s::scale_x.on(*this);
+    s::scale_y.on(*this);
+    const auto width = s::bed_width.on(*this);
+    const auto height = s::bed_height.on(*this);
+    // The compensations are stored as text and live as reals in mm.
+    setting(ValueType::Text, s::angle_value.key, Value(fmt::format("{}", s::angle_value.fallback)));
+    setting(ValueType::Text, s::close_value.key, Value(fmt::format("{}", s::close_value.fallback)));
 
     switch_on = -1;
-    set_live_compensation("angle_value", default_angle_mm);
-    set_live_compensation("close_value", default_close_mm);
+    set_live_compensation(s::angle_value.key, s::angle_value.fallback);
+    set_live_compensation(s::close_value.key, s::close_value.fallback);
 
-    signal("bed_size", {get_attr("bed_width").value_or(Value(310)),
-                        get_attr("bed_height").value_or(Value(210))});
+    signal("bed_size", {Value(width.get()), Value(height.get())});
 
     auto pipe = std::dynamic_pointer_cast<Pipe>(
-        open("module", "LhystudioController", module_args_, OpenOptions{"pipe", {}}));
+        open_class("module", modules_.controller.class_name, modules_.controller, {},
+                   OpenOptions{"pipe", {}}));
     OpenArgs interpreter_args;
     interpreter_args.keywords.set("pipe", std::any(pipe));
-    open("module", "LhymicroInterpreter", std::move(interpreter_args),
-         OpenOptions{"interpreter", {}});
+    open_class("module", modules_.interpreter.class_name, modules_.interpreter,
+               std::move(interpreter_args), OpenOptions{"interpreter", {}});
     open("module", "Spooler", {}, OpenOptions{"spooler", {}});
 }
 
@@ -101,20 +99,22 @@ void HalvornDevice::set_live_compensation(std::string_view key, double fallback)
 }
 
 double HalvornDevice::angle_value() const {
-    const auto v = get_attr("angle_value");
-    return v ? v->to_real().value_or(default_angle_mm) : default_angle_mm;
+    const auto v = get_attr(settings::angle_value.key);
+    return v ? v->to_real().value_or(settings::angle_value.fallback)
+             : settings::angle_value.fallback;
 }
 
 double HalvornDevice::close_value() const {
-    const auto v = get_attr("close_value");
-    return v ? v->to_real().value_or(default_close_mm) : default_close_mm;
+    const auto v = get_attr(settings::close_value.key);
+    return v ? v->to_real().value_or(settings::close_value.fallback)
+             : settings::close_value.fallback;
 }
 
 void HalvornDevice::set_angle_value(double mm) {
-    set_attr("angle_value", Value(mm));
+    set_attr(settings::angle_value.key, Value(mm));
 }
 void HalvornDevice::set_close_value(double mm) {
-    set_attr("close_value", Value(mm));
+    set_attr(settings::close_value.key, Value(mm));
 }
 
 HalvornDevice::Origin HalvornDevice::origin() const {

@@ -5,6 +5,7 @@
 // and closing compensations (mm), the pen memory and the plot origin.
 #include "devices/plotter/plot_shape.h"
 #include "kernel/device.h"
+#include "kernel/registry.h"
 
 #include <atomic>
 #include <memory>
@@ -14,18 +15,30 @@
 
 namespace vantrel::plotter {
 
+// The classes a plotter device opens as its own modules. They never go through the shared
+// registry, so another device type's module of the same name cannot replace them.
+struct PlotterModules {
+    ClassEntry controller;  // instance "pipe"
+    ClassEntry interpreter; // instance "interpreter"
+};
+// The real controller (with the system's serial ports) and interpreter.
+PlotterModules standard_plotter_modules();
+
 class HalvornDevice : public Device {
 public:
-    // From a device open: the root as positional 0, the keywords "uid" (default 1), "config"
-    // and "serial_backend" (a link::SerialBackend*, handed to the controller).
-    HalvornDevice(Device& opener, const OpenArgs& args);
+    // From a device open: the root as positional 0, the keywords "uid" (default 1) and
+    // "config".
+    HalvornDevice(Device& opener, const OpenArgs& args,
+                  PlotterModules modules = standard_plotter_modules());
     explicit HalvornDevice(Device* root = nullptr, int uid = 1,
-                           std::shared_ptr<SettingsStore> config = nullptr);
+                           std::shared_ptr<SettingsStore> config = nullptr,
+                           PlotterModules modules = standard_plotter_modules());
 
     // "halvornDevice(uid='1')"
     std::string repr() const override;
 
-    // Registers the plotter's interpreter and controller classes.
+    // Lists the plotter's interpreter and controller classes in the registry, under their
+    // names there; the device itself opens the classes it holds.
     static void sub_register(Device& device);
     void initialize_device(Device& root, Channel& channel) override;
 
@@ -58,7 +71,7 @@ private:
     // A stored compensation text that is not a number gives the default.
     void set_live_compensation(std::string_view key, double fallback);
 
-    OpenArgs module_args_; // handed on to the controller
+    const PlotterModules modules_;
     mutable std::mutex mutex_;
     Origin origin_;
     ShapeReader shape_reader_;

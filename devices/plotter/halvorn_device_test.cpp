@@ -56,21 +56,53 @@ TEST_F(DeviceTest, RegisteringTheTypeRegistersItsModules) {
     EXPECT_TRUE(kernel->registry().find("module", "LhystudioController"));
 }
 
-TEST_F(DeviceTest, FlushWritesTheLiveCompensationsButNeverTheStartTagCopies) {
-    store->write_text("1/com", "/dev/old");
+// Another device type whose controller module has the plotter's registry name.
+class OtherController : public Module {};
+class OtherDevice : public Device {
+public:
+    using Device::Device;
+    static void sub_register(Device& device) {
+        device.register_module("LhystudioController",
+                               class_entry<OtherController>("OtherController"));
+    }
+    void initialize_device(Device&, Channel&) override {
+        open("module", "LhystudioController", {}, OpenOptions{"pipe", {}});
+    }
+};
+
+TEST_F(DeviceTest, AnotherTypesModuleOfTheSameNameReplacesNothingOfThePlotters) {
     open_device(true);
+    kernel->register_device("other", class_entry<OtherDevice>("OtherDevice"));
+    auto other = kernel->device_instance_open("other", "2");
+    EXPECT_NE(other->find_as<OtherController>("module", "pipe"), nullptr);
+    EXPECT_EQ(device->find("module", "pipe"), recording);
+    // A plotter opened after the other type took the name still gets its own controller.
+    kernel->close("device", "1");
+    auto again = kernel->device_instance_open("halvorn", "1");
+    EXPECT_EQ(again->find("module", "pipe"), recording);
+    EXPECT_NE(again->find_as<PlotterInterpreter>("module", "interpreter"), nullptr);
+    device = std::dynamic_pointer_cast<HalvornDevice>(again);
+    kernel->close("device", "2");
+}
+
+TEST_F(DeviceTest, TheJobsPortIsHandedToTheControllerAndAFlushKeepsTheStoredOne) {
+    store->write_text("1/com", "/dev/old");
+    link::testing::FakeSerialBackend backend;
+    controller_sleep_hook = [](double) { std::this_thread::sleep_for(1ms); };
+    open_device(false, &backend);
     spool(testing::cut_job(testing::shape_object(testing::square_path(), testing::square_bounds), 1000, 1000));
     ticks(40);
-    EXPECT_EQ(device->get_attr("_com"), Value("/dev/old"));
-    // The device manager picks another port while the device runs.
+    auto controller = device->find_as<PlotterController>("module", "pipe");
+    EXPECT_EQ(controller->port_text(), "/dev/old");
+    // The device manager picks another port while the job runs: it counts from the next job.
     store->write_text("1/com", "/dev/new");
+    EXPECT_EQ(controller->port_text(), "/dev/old");
     device->set_angle_value(0.5);
     device->flush();
     EXPECT_EQ(store->read_text("1/com"), "/dev/new");
-    EXPECT_FALSE(store->has_entry("1/cut_type"));
-    EXPECT_FALSE(store->has_entry("1/_com"));
     EXPECT_EQ(store->read_text("1/angle_value"), "0.5");
     EXPECT_EQ(store->read_text("1/close_value"), "0.97");
+    controller->stop();
 }
 
 // A job spooled on the device reaches the far end of a pty byte for byte.

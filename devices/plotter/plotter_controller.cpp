@@ -2,7 +2,9 @@
 
 #include "devices/link/connection_states.h"
 #include "kernel/base/output.h"
+#include "devices/plotter/plotter_settings.h"
 #include "kernel/device.h"
+#include "kernel/kernel.h"
 #include "kernel/state.h"
 
 #include <chrono>
@@ -11,8 +13,6 @@
 
 namespace vantrel::plotter {
 namespace {
-
-std::atomic<std::uint64_t> total_failures{0};
 
 Value status_value(const ControllerStatus& status) {
     if (const int* code = std::get_if<int>(&status))
@@ -34,10 +34,6 @@ bool held(int state) {
 
 } // namespace
 
-std::uint64_t delivery_failures_total() {
-    return total_failures.load();
-}
-
 std::string printable_bytes(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());
@@ -53,18 +49,19 @@ std::string printable_bytes(std::string_view bytes) {
     return text;
 }
 
-PlotterController::PlotterController(Device& opener, const OpenArgs& args)
-    : PlotterController(
-          *args.kw<link::SerialBackend*>("serial_backend").value_or(&link::system_serial_backend())) {}
+PlotterController::PlotterController(Device&, const OpenArgs&)
+    : PlotterController(ControllerOptions{}) {}
 
-PlotterController::PlotterController(link::SerialBackend& backend)
+PlotterController::PlotterController(ControllerOptions options)
     : Module("pipe")
-    , backend_(backend)
-    , packet_count_(nullptr, 0)
-    , rejected_count_(nullptr, 0)
-    , usb_index_(nullptr, -1)
-    , mock_(nullptr, false)
-    , write_timeout_(nullptr, 30.0) {
+    , backend_(options.backend ? *options.backend : link::system_serial_backend())
+    , max_attempts_(options.max_attempts)
+    , sleep_hook_(std::move(options.sleep_hook))
+    , packet_count_(nullptr, settings::packet_count.fallback)
+    , rejected_count_(nullptr, settings::rejected_count.fallback)
+    , usb_index_(nullptr, settings::usb_index.fallback)
+    , mock_(nullptr, settings::mock.fallback)
+    , write_timeout_(nullptr, settings::write_timeout.fallback) {
     state = STATE_UNKNOWN;
 }
 
@@ -117,13 +114,13 @@ void PlotterController::realtime_write(std::span<const std::uint8_t> bytes) {
 
 void PlotterController::initialize(Channel&) {
     Device& owner = *device();
-    packet_count_ = owner.setting<std::int64_t>("packet_count", 0);
-    rejected_count_ = owner.setting<std::int64_t>("rejected_count", 0);
-    usb_index_ = owner.setting<std::int64_t>("usb_index", -1);
-    mock_ = owner.setting<bool>("mock", false);
+    packet_count_ = settings::packet_count.on(owner);
+    rejected_count_ = settings::rejected_count.on(owner);
+    usb_index_ = settings::usb_index.on(owner);
+    mock_ = settings::mock.on(owner);
     // A plotter that holds the line, or a cable without handshake lines, must not block a
     // write for good: past this many seconds the write counts as a connection error.
-    write_timeout_ = owner.setting<double>("write_timeout", 30.0);
+    write_timeout_ = settings::write_timeout.on(owner);
 
     std::weak_ptr<Module> weak = weak_from_this();
     auto control = [weak](void (PlotterController::*fn)()) {
@@ -141,10 +138,8 @@ void PlotterController::initialize(Channel&) {
     owner.channel_open("pipe");
     reset();
     owner.control_instance_add("Wait Abort", [weak](std::span<const Value>) {
-        if (auto self = std::dynamic_pointer_cast<PlotterController>(weak.lock())) {
-            self->abort_waiting = true;
-            self->wake();
-        }
+        if (auto self = std::dynamic_pointer_cast<PlotterController>(weak.lock()))
+            self->abort_wait();
     });
     owner.control_instance_add("Pause", [weak](std::span<const Value>) {
         if (auto self = std::dynamic_pointer_cast<PlotterController>(weak.lock())) {
@@ -292,24 +287,21 @@ void PlotterController::stop() {
     if (pending >= 2)
         pending -= 2;
     if (pending > 0) {
-        failures_.fetch_add(1);
-        total_failures.fetch_add(1);
         report_failure(fmt::format("the plotter on port \"{}\" took no more data", port_text()),
                        pending);
     }
 }
 
-void PlotterController::set_sleep_hook(std::function<void(double)> hook) {
-    std::lock_guard lock(wait_mutex_);
-    sleep_hook_ = std::move(hook);
+void PlotterController::abort_wait() {
+    abort_waiting_ = true;
+    wake();
 }
 
 void PlotterController::wait_for(double seconds, bool by_work) {
     std::unique_lock lock(wait_mutex_);
     if (sleep_hook_) {
-        auto hook = sleep_hook_;
         lock.unlock();
-        hook(seconds);
+        sleep_hook_(seconds);
         return;
     }
     const std::uint64_t start = wake_count_;
@@ -363,7 +355,7 @@ void PlotterController::run_sender() {
         switch (result) {
         case PassResult::Processed:
         case PassResult::Empty:
-            refuse_counts = 0;
+            refuse_counts_ = 0;
             if (result == PassResult::Processed)
                 errors_in_row = 0;
             if (is_shutdown_)
@@ -382,24 +374,24 @@ void PlotterController::run_sender() {
             }
             break;
         case PassResult::Refused:
-            refuse_counts.fetch_add(1);
+            refuse_counts_.fetch_add(1);
             pre_ok_ = false;
             wait_for(3.0, false);
-            if (refuse_counts.load() >= max_attempts && !cancelled()) {
-                give_up(refuse_counts.load(),
+            if (refuse_counts_.load() >= max_attempts_ && !cancelled()) {
+                give_up(refuse_counts_.load(),
                         fmt::format("the plotter port \"{}\" could not be opened", port_text()));
                 return;
             }
             break;
         case PassResult::ConnectionError:
-            connection_errors.fetch_add(1);
+            connection_errors_.fetch_add(1);
             ++errors_in_row;
             pre_ok_ = false;
             wait_for(0.5, false);
             close();
             // A write that keeps failing is not sent: after as many tries as an opening gets,
             // the job fails rather than being counted as sent.
-            if (errors_in_row >= max_attempts && !cancelled()) {
+            if (errors_in_row >= max_attempts_ && !cancelled()) {
                 give_up(
                     errors_in_row,
                     fmt::format("writing to the plotter port \"{}\" kept failing", port_text()));
@@ -502,7 +494,7 @@ PlotterController::PassResult PlotterController::wait_finished() {
         const bool ok = poll_ok();
         const int status = ok ? STATUS_OK : 0;
         signal("pipe;wait", {Value(status), Value(++wait_pass_)});
-        if (abort_waiting.exchange(false))
+        if (abort_waiting_.exchange(false))
             break;
         if (!ok) {
             set_state(previous);
@@ -560,14 +552,19 @@ void PlotterController::update_usb_state(int code) {
     signal("pipe;usb_state_text", {Value("halvorn")});
 }
 
+void PlotterController::use_port(std::string port) {
+    std::lock_guard lock(port_mutex_);
+    port_ = std::move(port);
+}
+
 std::string PlotterController::port_text() const {
+    {
+        std::lock_guard lock(port_mutex_);
+        if (port_ && !port_->empty())
+            return *port_;
+    }
     Device* owner = device();
-    if (!owner)
-        return "COM1";
-    if (auto com = owner->get_attr("_com"); com && com->is_text() && !com->as_text().empty())
-        return com->as_text();
-    const Value stored = owner->read_persistent(ValueType::Text, "com", Value("COM1"));
-    return stored.is_text() ? stored.as_text() : std::string("COM1");
+    return owner ? settings::com.stored(*owner) : settings::com.fallback;
 }
 
 std::shared_ptr<link::SerialLinkDriver> PlotterController::driver() const {
@@ -608,17 +605,21 @@ void PlotterController::give_up(int attempts, std::string_view reason) {
     // plotter in the middle of the next job.
     const std::size_t pending = queue_.abort();
     signal("pipe;buffer", {Value(0)});
-    failures_.fetch_add(1);
-    total_failures.fetch_add(1);
     report_failure(reason, pending);
 }
 
 void PlotterController::report_failure(std::string_view reason, std::size_t pending) {
+    failures_.fetch_add(1);
     const std::string line =
         fmt::format("Job failed: {}; {} bytes were not sent.", reason, pending);
     print_error_line(line);
-    if (Device* owner = device())
-        owner->device_root().channel("console")(line);
+    Device* owner = device();
+    if (!owner)
+        return;
+    // A job that never reached its plotter must not look like success to a batch caller.
+    if (auto* kernel = dynamic_cast<Kernel*>(&owner->device_root()))
+        kernel->set_exit_status(1);
+    owner->device_root().channel("console")(line);
 }
 
 void PlotterController::set_state(int new_state) {

@@ -44,9 +44,15 @@ using ControllerStatus = std::variant<int, std::array<std::uint8_t, 6>>;
 // doubled, everything else as \xNN.
 std::string printable_bytes(std::string_view bytes);
 
-// Jobs given up by every plotter controller of the process; a headless run that ends with
-// this above zero did not deliver its work and exits non-zero.
-std::uint64_t delivery_failures_total();
+// What a controller is built with; tests hand in a fake backend and a sleep hook.
+struct ControllerOptions {
+    // The system's backend when null; must outlive the controller.
+    link::SerialBackend* backend = nullptr;
+    // Refusals, or connection errors, in a row before the sender gives up.
+    int max_attempts = 5;
+    // Replaces every wait of the sender (it is given the seconds asked for); must not block.
+    std::function<void(double)> sleep_hook;
+};
 
 class PlotterController : public Module, public Pipe, public Stoppable {
 public:
@@ -55,10 +61,8 @@ public:
 
     enum class PassResult { Processed, Empty, Refused, ConnectionError };
 
-    // The serial backend comes as the keyword "serial_backend" (a link::SerialBackend*), the
-    // system's otherwise; it must outlive the controller.
     PlotterController(Device& opener, const OpenArgs& args);
-    explicit PlotterController(link::SerialBackend& backend = link::system_serial_backend());
+    explicit PlotterController(ControllerOptions options = {});
     ~PlotterController() override;
 
     std::string repr() const override { return "LhystudioController()"; }
@@ -100,19 +104,17 @@ public:
     std::size_t buffered() const;
     ControllerStatus status() const;
     // How many jobs this controller has given up on: the port could not be reached or kept
-    // failing, so their bytes were dropped. Interpreters watch it to end their job.
+    // failing, so their bytes were dropped. Interpreters watch it to end their job. Each also
+    // makes the program's exit status 1.
     std::uint64_t failures() const { return failures_.load(); }
-    // The port text the adapter is made for next: the last start tag's, else the stored `com`.
+    int refusals_in_row() const { return refuse_counts_.load(); }
+    int connection_errors() const { return connection_errors_.load(); }
+    // The port the interpreter hands over when a job starts; used from the next opening.
+    void use_port(std::string port);
+    // The port text the adapter is made for next: the one handed over, else the stored `com`.
     std::string port_text() const;
-
-    // Test seams. The sleep hook replaces every wait of the sender (it is given the seconds
-    // asked for) and must not block; the limits are the refusals and connection errors in a
-    // row before the sender gives up.
-    void set_sleep_hook(std::function<void(double)> hook);
-    int max_attempts = 5;
-    std::atomic<int> refuse_counts{0};
-    std::atomic<int> connection_errors{0};
-    std::atomic<bool> abort_waiting{false};
+    // Ends a wait for the plotter to finish (the "Wait Abort" control).
+    void abort_wait();
 
 private:
     void set_state(int new_state);
@@ -138,6 +140,12 @@ private:
     void signal_buffer();
 
     link::SerialBackend& backend_;
+    const int max_attempts_;
+    std::atomic<int> refuse_counts_{0};
+    std::atomic<int> connection_errors_{0};
+    std::atomic<bool> abort_waiting_{false};
+    mutable std::mutex port_mutex_;
+    std::optional<std::string> port_;
 
     link::SendQueue queue_;
 

@@ -30,10 +30,10 @@ protected:
             GTEST_SKIP() << "socat is not installed";
         kernel->register_module("LhystudioController",
                                 class_entry<PlotterController>("LhystudioController"));
-        kernel->set_attr("_com", Value(pair.host()));
         kernel->add_watcher("console", console.watcher());
         controller = std::dynamic_pointer_cast<PlotterController>(
             kernel->open("module", "LhystudioController", {}, OpenOptions{"pipe", {}}));
+        controller->use_port(pair.host());
     }
     void TearDown() override {
         if (!controller)

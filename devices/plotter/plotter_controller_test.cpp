@@ -29,14 +29,22 @@ protected:
         // the test thread must only read it while the sender makes ports.
         records[port] = backend.record(port);
         records["/dev/fake-other"] = backend.record("/dev/fake-other");
-        kernel->register_module("LhystudioController",
-                                class_entry<PlotterController>("LhystudioController"));
-        kernel->set_attr("_com", Value(port));
         kernel->add_watcher("console", console.watcher());
-        OpenArgs args;
-        args.keywords.set("serial_backend", std::any(static_cast<link::SerialBackend*>(&backend)));
-        controller = std::dynamic_pointer_cast<PlotterController>(kernel->open(
-            "module", "LhystudioController", std::move(args), OpenOptions{"pipe", {}}));
+        open_controller();
+    }
+    // The controller on the fake backend; with a hook, it replaces every wait of the sender.
+    void open_controller(std::function<void(double)> sleep_hook = {}) {
+        if (controller) {
+            controller->stop();
+            kernel->close("module", "pipe");
+        }
+        ClassEntry entry = class_entry<PlotterController>("LhystudioController");
+        entry.factory = [this, sleep_hook](Device&, const OpenArgs&) {
+            return std::make_shared<PlotterController>(ControllerOptions{&backend, 5, sleep_hook});
+        };
+        controller = std::dynamic_pointer_cast<PlotterController>(
+            kernel->open_class("module", "LhystudioController", entry, {}, OpenOptions{"pipe", {}}));
+        controller->use_port(port);
     }
     ~ControllerTest() override {
         controller->stop();
@@ -63,7 +71,7 @@ protected:
     // Sleeps of the sender, in seconds asked for; each takes a moment of real time so that an
     // idle sender does not spin.
     void record_sleeps() {
-        controller->set_sleep_hook([this](double seconds) {
+        open_controller([this](double seconds) {
             {
                 std::lock_guard lock(sleeps_mutex);
                 sleeps.push_back(seconds);
@@ -187,7 +195,7 @@ TEST_F(ControllerTest, QuitSequenceBehindDataIsPaddedAndEndsTheSender) {
 }
 
 TEST_F(ControllerTest, NoPortGivesUpAfterFiveRefusalsAndFailsTheJob) {
-    kernel->set_attr("_com", Value("COM9"));
+    port = "COM9";
     record_sleeps();
     controller->write(square_hpgl);
     ASSERT_TRUE(eventually([&] { return !controller->is_sender_running(); }));
@@ -231,7 +239,7 @@ TEST_F(ControllerTest, WriteThatRecoversSendsTheChunkOnce) {
         std::lock_guard lock(record->mutex);
         record->write_status = link::WriteResult::Status::Failed;
     }
-    controller->set_sleep_hook([record](double seconds) {
+    open_controller([record](double seconds) {
         if (seconds == 0.5) { // the reconnect pause: the cable is back
             std::lock_guard lock(record->mutex);
             record->write_status = link::WriteResult::Status::Written;
@@ -243,11 +251,11 @@ TEST_F(ControllerTest, WriteThatRecoversSendsTheChunkOnce) {
     EXPECT_TRUE(signals.of("pipe;error").empty());
 }
 
-TEST_F(ControllerTest, PortChangedInTheSettingsTakesEffectAtTheNextChunk) {
+TEST_F(ControllerTest, PortHandedOverTakesEffectAtTheNextChunk) {
     controller->write("A;");
     ASSERT_TRUE(eventually([&] { return wire() == "A;"; }));
     port = "/dev/fake-other";
-    kernel->set_attr("_com", Value(port));
+    controller->use_port(port);
     controller->write("B;");
     ASSERT_TRUE(eventually([&] { return wire() == "B;"; }));
 }

@@ -4,6 +4,7 @@
 #include "devices/plotter/plot_shape.h"
 #include "devices/plotter/plotter_controller.h"
 #include "devices/plotter/plotter_language.h"
+#include "devices/plotter/plotter_settings.h"
 #include "kernel/base/output.h"
 #include "kernel/base/rounding.h"
 #include "kernel/device.h"
@@ -38,9 +39,9 @@ std::optional<std::int64_t> whole_number(const Value& v) {
 
 } // namespace
 
-PlotterInterpreter::PlotterInterpreter(Device& opener, const OpenArgs& args)
+PlotterInterpreter::PlotterInterpreter(Device& opener, const OpenArgs& args, EchoSink echo)
     : Interpreter(opener, args)
-    , echo_([](std::string_view line) { print_line(line); }) {
+    , echo_(echo ? std::move(echo) : [](std::string_view line) { print_line(line); }) {
     // A plot is stepped whether or not a spooled job is current: a COMMAND_PLOT spooled on its
     // own ends its job at once and leaves the plot to drain on the following ticks.
     process = [this] { tick(); };
@@ -48,15 +49,17 @@ PlotterInterpreter::PlotterInterpreter(Device& opener, const OpenArgs& args)
 
 void PlotterInterpreter::initialize(Channel&) {
     Device& owner = *device();
-    swap_xy_ = owner.setting<bool>("swap_xy", false);
-    flip_x_ = owner.setting<bool>("flip_x", false);
-    flip_y_ = owner.setting<bool>("flip_y", false);
-    home_right_ = owner.setting<bool>("home_right", false);
-    home_bottom_ = owner.setting<bool>("home_bottom", false);
-    home_adjust_x_ = owner.setting<std::int64_t>("home_adjust_x", 0);
-    home_adjust_y_ = owner.setting<std::int64_t>("home_adjust_y", 0);
-    buffer_max_ = owner.setting<std::int64_t>("buffer_max", 900);
-    buffer_limit_ = owner.setting<bool>("buffer_limit", true);
+    swap_xy_ = settings::swap_xy.on(owner);
+    flip_x_ = settings::flip_x.on(owner);
+    flip_y_ = settings::flip_y.on(owner);
+    home_right_ = settings::home_right.on(owner);
+    home_bottom_ = settings::home_bottom.on(owner);
+    home_adjust_x_ = settings::home_adjust_x.on(owner);
+    home_adjust_y_ = settings::home_adjust_y.on(owner);
+    buffer_max_ = settings::buffer_max.on(owner);
+    buffer_limit_ = settings::buffer_limit.on(owner);
+    bed_width_ = settings::bed_width.on(owner);
+    bed_height_ = settings::bed_height.on(owner);
     owner.setting(ValueType::Int, "current_x", Value(0));
     owner.setting(ValueType::Int, "current_y", Value(0));
 
@@ -197,12 +200,10 @@ void PlotterInterpreter::write_start_tag() {
     if (!owner)
         return;
     // Read afresh at every start tag: a type or port changed in the device manager counts
-    // from the next plot. The copies are private, so a flush never writes them back over it.
-    const Value type = owner->read_persistent(ValueType::Text, "type", Value("HPGL"));
-    const Value com = owner->read_persistent(ValueType::Text, "com", Value("COM1"));
-    const std::string type_text = type.is_text() ? type.as_text() : "HPGL";
-    owner->set_attr("_cut_type", Value(type_text));
-    owner->set_attr("_com", com.is_text() ? com : Value("COM1"));
+    // from the next plot.
+    const std::string type_text = settings::type.stored(*owner);
+    if (auto* c = controller())
+        c->use_port(settings::com.stored(*owner));
     language_ = find_language(type_text);
     has_language_ = true;
     if (language_)
@@ -278,8 +279,8 @@ void PlotterInterpreter::plot_path(const ObjectPtr& object) {
         return;
     if (auto first = path.first_point())
         goto_by(first->x - position_x(), first->y - position_y());
-    const double angle = plotter ? plotter->angle_value() : 0.38;
-    const double close = plotter ? plotter->close_value() : 0.97;
+    const double angle = plotter ? plotter->angle_value() : settings::angle_value.fallback;
+    const double close = plotter ? plotter->close_value() : settings::close_value.fallback;
     plot_ = wrap(planning::CurvePlotter::plot_path(std::move(path), angle, close), position_x(),
                  position_y(), true);
 }
@@ -344,12 +345,10 @@ void PlotterInterpreter::home(std::span<const Value> values) {
     Device* owner = device();
     double hx = 0;
     double hy = 0;
-    if (owner && home_right_.get())
-        hx = std::trunc(owner->get_attr("bed_width").value_or(Value(310)).to_real().value_or(310) *
-                        units_per_mm);
-    if (owner && home_bottom_.get())
-        hy = std::trunc(owner->get_attr("bed_height").value_or(Value(210)).to_real().value_or(210) *
-                        units_per_mm);
+    if (home_right_.get())
+        hx = std::trunc(static_cast<double>(bed_width_.get()) * units_per_mm);
+    if (home_bottom_.get())
+        hy = std::trunc(static_cast<double>(bed_height_.get()) * units_per_mm);
     const double old_x = position_x();
     const double old_y = position_y();
     set_current_position(hx, hy);

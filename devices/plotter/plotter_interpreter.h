@@ -38,12 +38,10 @@ class PlotterInterpreter : public Interpreter {
 public:
     using EchoSink = std::function<void(std::string_view)>;
 
-    PlotterInterpreter(Device& opener, const OpenArgs& args);
+    // The echo lines go to `echo`, standard output when it is empty.
+    PlotterInterpreter(Device& opener, const OpenArgs& args, EchoSink echo = {});
 
     std::string repr() const override { return "LhymicroInterpreter()"; }
-
-    // Where the echo lines go; standard output unless a test or benchmark sets another.
-    void set_echo(EchoSink sink) { echo_ = std::move(sink); }
 
     void initialize(Channel& channel) override;
     void finalize(Channel& channel) override;
@@ -101,10 +99,10 @@ private:
     bool has_language_ = false; // a start tag has been written since the device was opened
     std::atomic<bool> drop_plot_{false};
     std::uint64_t failures_seen_ = 0;
-    EchoSink echo_;
+    const EchoSink echo_;
 
     Setting<bool> swap_xy_, flip_x_, flip_y_, home_right_, home_bottom_, buffer_limit_;
-    Setting<std::int64_t> home_adjust_x_, home_adjust_y_, buffer_max_;
+    Setting<std::int64_t> home_adjust_x_, home_adjust_y_, buffer_max_, bed_width_, bed_height_;
 };
 
 } // namespace vantrel::plotter

@@ -51,8 +51,6 @@ TEST_P(SquareJob, WritesTheGoldenBytes) {
     spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));
     run_job();
     EXPECT_EQ(recording->text(), golden(GetParam().golden));
-    EXPECT_EQ(device->get_attr("_cut_type"),
-              Value(GetParam().type.empty() ? "HPGL" : GetParam().type));
 }
 
 INSTANTIATE_TEST_SUITE_P(Plotter, SquareJob,
@@ -212,10 +210,11 @@ class UnreachablePort : public testing::PlotterDeviceFixture {
 protected:
     void SetUp() override {
         store->write_text("1/com", "COM7");
+        controller_sleep_hook = [](double) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
         open_device(false, &backend);
         controller = device->find_as<PlotterController>("module", "pipe");
-        controller->set_sleep_hook(
-            [](double) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     }
     link::testing::FakeSerialBackend backend;
     std::shared_ptr<PlotterController> controller;

@@ -107,27 +107,35 @@ protected:
         ThreadRegistry::instance().wait_all();
     }
 
-    // Opens the device; with `record`, the controller is replaced by a recording pipe.
+    // Opens the device; with `record`, the controller is a recording pipe, else the real one
+    // over `backend` (the system's when null) with `controller_sleep_hook`.
     void open_device(bool record, link::SerialBackend* backend = nullptr) {
+        PlotterModules modules = standard_plotter_modules();
         if (record) {
-            kernel->register_module(
-                "LhystudioController",
-                ClassEntry{"RecordingPipeModule",
-                           [this](Device&, const OpenArgs&) { return recording; },
-                           {},
-                           {}});
+            modules.controller.factory = [this](Device&, const OpenArgs&) { return recording; };
+        } else {
+            modules.controller.factory = [backend, hook = controller_sleep_hook](Device&,
+                                                                                const OpenArgs&) {
+                return std::make_shared<PlotterController>(ControllerOptions{backend, 5, hook});
+            };
         }
+        modules.interpreter.factory = [this](Device& opener, const OpenArgs& args) {
+            return std::make_shared<PlotterInterpreter>(
+                opener, args, [this](std::string_view line) { echo.emplace_back(line); });
+        };
+        ClassEntry type = class_entry<HalvornDevice>("HalvornDevice");
+        type.factory = [modules](Device& opener, const OpenArgs& args) {
+            return std::make_shared<HalvornDevice>(opener, args, modules);
+        };
+        kernel->register_device("halvorn", std::move(type));
         OpenArgs args;
         args.keywords.set("uid", std::any(1));
-        if (backend)
-            args.keywords.set("serial_backend", std::any(backend));
         device = std::dynamic_pointer_cast<HalvornDevice>(
             kernel->device_instance_open("halvorn", "1", std::move(args)));
         ASSERT_NE(device, nullptr);
         interpreter = device->find_as<PlotterInterpreter>("module", "interpreter");
         spooler = spooler_of(*device);
         ASSERT_NE(interpreter, nullptr);
-        interpreter->set_echo([this](std::string_view line) { echo.emplace_back(line); });
     }
 
     void tick() {
@@ -153,6 +161,8 @@ protected:
     std::shared_ptr<PlotterInterpreter> interpreter;
     std::shared_ptr<Spooler> spooler;
     std::vector<std::string> echo;
+    // Replaces every wait of the real controller's sender; set before open_device.
+    std::function<void(double)> controller_sleep_hook;
 };
 
 } // namespace vantrel::plotter::testing
