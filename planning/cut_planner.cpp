@@ -55,6 +55,43 @@ std::optional<geom::BBox> CutPlanner::bounding_box(const geom::Path& path,
     return bounding_box(placed);
 }
 
+std::optional<geom::BBox>
+CutPlanner::bounding_box(std::span<const elements::ElementPtr> elements) {
+    geom::BBox box;
+    for (const elements::ElementPtr& e : elements)
+        if (e)
+            if (const auto b = e->corners_bbox())
+                box.include(*b);
+    if (box.empty())
+        return std::nullopt;
+    return box;
+}
+
+std::vector<geom::Path> CutPlanner::reified_paths(std::span<const elements::ElementPtr> elements) {
+    std::vector<geom::Path> out;
+    for (const elements::ElementPtr& e : elements)
+        if (e && e->is_path())
+            out.push_back(e->path()->transformed(e->matrix));
+    return out;
+}
+
+geom::Path CutPlanner::optimize_cut_inside(std::span<const elements::ElementPtr> elements) {
+    return optimize_cut_inside(reified_paths(elements));
+}
+
+geom::Path CutPlanner::optimize_travel(std::span<const elements::ElementPtr> elements) {
+    return optimize_travel(reified_paths(elements));
+}
+
+geom::Path CutPlanner::optimize_general(std::span<const elements::ElementPtr> elements) {
+    return optimize_general(reified_paths(elements));
+}
+
+geom::Path CutPlanner::eulerian_fill(std::span<const elements::ElementPtr> elements,
+                                     double distance) {
+    return eulerian_fill(reified_paths(elements), distance);
+}
+
 bool CutPlanner::is_inside(const geom::Path& inner, const geom::Path& outer) {
     const std::array<geom::Path, 2> pair = {inner, outer};
     Containment containment(pair);

@@ -4,6 +4,7 @@
 // (optimize_cut_inside); measures travel and hatch-fills outlines. Every operation takes
 // paths already in scene coordinates (placement applied), leaves them as they are and
 // returns one new path.
+#include "kernel/elements/element.h"
 #include "platform/geom/bbox.h"
 #include "platform/geom/matrix.h"
 #include "platform/geom/path.h"
@@ -37,6 +38,13 @@ public:
     static std::optional<geom::BBox> bounding_box(std::span<const PlacedPath> paths);
     static std::optional<geom::BBox> bounding_box(const geom::Path& path,
                                                   const geom::Matrix& matrix = {});
+    // The same rule over elements (their untransformed box through their matrix); elements
+    // without a box (texts, empty paths) are skipped.
+    static std::optional<geom::BBox> bounding_box(std::span<const elements::ElementPtr> elements);
+
+    // The path elements' geometry with each matrix applied (their "reified" copies), in order;
+    // texts, pictures and null entries are left out.
+    static std::vector<geom::Path> reified_paths(std::span<const elements::ElementPtr> elements);
 
     // True when inner lies wholly inside outer (sampled at 101 points, boundary counts as
     // inside); a path is never inside an equal path.
@@ -48,11 +56,17 @@ public:
     static geom::Path optimize_travel(const geom::Path& path);
     static geom::Path optimize_general(std::span<const geom::Path> paths);
     static geom::Path optimize_general(const geom::Path& path);
+    // Over the path elements, placement applied (see reified_paths).
+    static geom::Path optimize_cut_inside(std::span<const elements::ElementPtr> elements);
+    static geom::Path optimize_travel(std::span<const elements::ElementPtr> elements);
+    static geom::Path optimize_general(std::span<const elements::ElementPtr> elements);
 
     // Hatch strokes of every path's closed subpaths (each path filled on its own, its
     // subpaths together under the even-odd rule), distance apart in scene units. Throws
     // ValueError for a distance below one scene unit or not finite.
     static geom::Path eulerian_fill(std::span<const geom::Path> paths, double distance = 16.0);
+    static geom::Path eulerian_fill(std::span<const elements::ElementPtr> elements,
+                                    double distance = 16.0);
 
     // Total length of the moves that have a start (a path's first move travels nothing).
     static double length_travel(std::span<const geom::Path> paths);

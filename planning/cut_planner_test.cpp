@@ -108,6 +108,27 @@ TEST(CutPlanner, BoundingBoxMapsTheUntransformedCorners) {
     EXPECT_EQ(*CutPlanner::bounding_box(two), geom::BBox(0, 0, 110, 20));
 }
 
+TEST(CutPlanner, ElementsArePlannedWithTheirPlacementApplied) {
+    const geom::Matrix placement =
+        geom::Matrix::rotation(0.7) * geom::Matrix::scaling(2.5, 1.5) *
+        geom::Matrix::translation(40, -10);
+    const Path drawn = p("M0,0 L30,0 A15,10 0 0 1 30,20 L0,20 Z");
+    auto path = elements::Element::make(drawn);
+    path->matrix = placement;
+    const auto text = elements::Element::make(elements::TextPayload{});
+    const std::vector<elements::ElementPtr> list = {path, text, nullptr};
+    const Path planned = CutPlanner::optimize_cut_inside(list);
+    EXPECT_EQ(planned, drawn.transformed(placement));
+    // The arc is mapped exactly, not flattened: its end lands where the matrix puts (30,20).
+    const Point end = placement.apply({30, 20});
+    const auto* arc = std::get_if<geom::Arc>(&planned[2]);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_NEAR(arc->end().x, end.x, 1e-9);
+    EXPECT_NEAR(arc->end().y, end.y, 1e-9);
+    EXPECT_EQ(*CutPlanner::bounding_box(list), *path->corners_bbox());
+    EXPECT_FALSE(CutPlanner::bounding_box(std::vector<elements::ElementPtr>{text}));
+}
+
 TEST(CutPlanner, ListHelpersAgreeWithTheSpecifiedMeaning) {
     std::vector<Path> subs = {p("M0,0 L10,0"), p("M30,0 L20,0"), p("M40,0 L50,0")};
     // Reversing [1, 2) turns the middle stroke: 10 + 10 of travel become 10 + 10 shorter.
