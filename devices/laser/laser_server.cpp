@@ -1,5 +1,7 @@
 #include "devices/laser/laser_server.h"
 
+#include "devices/laser/echo_limiter.h"
+
 #include "kernel/base/textform.h"
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
@@ -112,6 +114,11 @@ bool out_of_resources(int error) {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
+double seconds_now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 // One TCP peer. The connection thread reads; replies may come from any thread, also after the
@@ -119,7 +126,8 @@ bool out_of_resources(int error) {
 struct LaserServer::Connection {
     Connection(link::Socket s, link::Endpoint p)
         : socket(std::move(s))
-        , peer(p) {}
+        , peer(p)
+        , last_heard(seconds_now()) {}
 
     // Closed once the connection has ended; a send that fails ends it.
     link::SendResult send(std::string_view bytes, const link::WakeFd& wake) {
@@ -137,8 +145,16 @@ struct LaserServer::Connection {
         socket.close();
     }
 
+    // Ends the connection from another thread: its reading thread sees the end and closes.
+    void drop() {
+        std::lock_guard lock(send_mutex);
+        if (!closed)
+            socket.shutdown_both();
+    }
+
     link::Socket socket;
     const link::Endpoint peer;
+    std::atomic<double> last_heard; // steady seconds of the last data received
     std::mutex send_mutex;
     bool closed = false;
 };
@@ -166,6 +182,7 @@ void LaserServer::initialize(Channel& /*channel*/) {
     if (!received_channel_.empty())
         received_ = device_->channel_open(received_channel_);
 
+    idle_timeout_ = device_->setting<double>(idle_timeout_setting, default_idle_timeout);
     std::string address = device_->setting<std::string>(address_setting, default_address).get();
     auto at = link::parse_ipv4(address, static_cast<std::uint16_t>(port_));
     if (!at) {
@@ -335,12 +352,32 @@ void LaserServer::listen_loop(std::shared_ptr<link::Socket> socket) {
 void LaserServer::accept_connection(link::Socket socket, const link::Endpoint& peer) {
     auto connection = std::make_shared<Connection>(std::move(socket), peer);
     bool full = false;
+    std::shared_ptr<Connection> idle;
+    double idle_seconds = 0.0;
     {
         std::lock_guard lock(mutex_);
         connections_.remove_if([](const auto& c) { return c.expired(); });
         full = connections_.size() >= max_connections;
+        if (full) {
+            const double now = seconds_now();
+            for (const auto& c : connections_)
+                if (auto held = c.lock(); held && (!idle || held->last_heard < idle->last_heard))
+                    idle = std::move(held);
+            if (idle && now - idle->last_heard >= idle_timeout_.get()) {
+                idle_seconds = now - idle->last_heard;
+                connections_.remove_if([&](const auto& c) { return c.lock() == idle; });
+                full = false;
+            } else {
+                idle.reset();
+            }
+        }
         if (!full)
             connections_.push_back(connection);
+    }
+    if (idle) {
+        idle->drop();
+        say("Connection to %s dropped after %d s without data.",
+            {idle->peer.str(), static_cast<int>(idle_seconds)});
     }
     if (full) {
         say("Too many connections: %s refused.", {peer.str()});
@@ -364,17 +401,25 @@ void LaserServer::connection_loop(std::shared_ptr<Connection> connection) {
 
     bool open = !greet_ || connection->send(*greet_, *wake_) == link::SendResult::Sent;
     char buffer[read_size];
+    EchoLimiter echo;
+    auto show = [this](const std::vector<std::string>& lines) {
+        for (const auto& line : lines)
+            say("%s", {line});
+    };
     while (open && !ending()) {
-        auto ready = connection->socket.wait_readable(*wake_, tick_ms);
-        if (ready == link::WaitResult::Timeout)
+        auto ready = connection->socket.wait_readable(*wake_, echo.holding() ? burst_gap_ms : tick_ms);
+        if (ready == link::WaitResult::Timeout) {
+            show(echo.end_burst());
             continue; // an idle sender stays connected
+        }
         if (ready != link::WaitResult::Ready)
             break;
         long n = connection->socket.receive(buffer);
         if (n <= 0)
             break; // closed by the peer, reset, or shut down by a failed reply
+        connection->last_heard = seconds_now();
         std::string_view data(buffer, static_cast<std::size_t>(n));
-        say("--> %s", {printable(data)});
+        show(echo.piece(printable(data)));
         if (received_)
             (*received_)(data);
         if (auto pipe = current_pipe()) {
@@ -386,6 +431,7 @@ void LaserServer::connection_loop(std::shared_ptr<Connection> connection) {
             }
         }
     }
+    show(echo.end_burst());
     connection->close();
     std::lock_guard lock(mutex_);
     connections_.remove_if([&](const auto& c) { return c.expired() || c.lock() == connection; });

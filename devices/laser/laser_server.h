@@ -23,11 +23,13 @@
 // after writing "Could not start listening." to the "server" channel.
 //
 // Threads (all through the device's `threaded`): one listening thread per TCP server, one
-// thread per connection (at most max_connections at once), one receiving thread per UDP
+// thread per connection (at most max_connections at once; when all are taken, the one idle
+// longer than the device setting "server_idle_timeout" gives way to a new peer), one receiving thread per UDP
 // server. They wake every 2 s to see whether the device is ending, and at once when the
 // server is closed or shut down; finalize waits for them.
 #include "devices/laser/server_pipe.h"
 #include "devices/link/socket.h"
+#include "kernel/attributes.h"
 #include "kernel/module.h"
 
 #include <atomic>
@@ -58,6 +60,12 @@ public:
     static constexpr int tick_ms = 2000;
     // A peer that takes no byte for this long is dropped rather than holding up the pipe.
     static constexpr int send_stall_ms = 10000;
+    // With every connection slot taken, the peer idle for longest gives its slot to a new one
+    // once it has sent nothing for this long (seconds).
+    static constexpr const char* idle_timeout_setting = "server_idle_timeout";
+    static constexpr double default_idle_timeout = 300.0;
+    // A pause that ends a burst of received data (see EchoLimiter).
+    static constexpr int burst_gap_ms = 250;
 
     // Throws ValueError for a keyword of the wrong type or a port out of range.
     LaserServer(Device& opener, const OpenArgs& args);
@@ -122,6 +130,7 @@ private:
     std::vector<std::shared_ptr<ThreadHandle>> threads_;
     std::list<std::weak_ptr<Connection>> connections_;
     std::optional<link::Endpoint> last_sender_;
+    Setting<double> idle_timeout_;
 };
 
 // Registers the class as ("module", "LaserServer").

@@ -409,6 +409,44 @@ TEST_F(LaserServerTest, BadPeersNeverStopTheServer) {
     EXPECT_EQ(after.read(10), "echo:still");
 }
 
+// Idle peers must not lock everyone out: with every slot taken, the longest-idle one (past
+// the timeout, here none at all) makes way. A flood is shown as a few lines and a count.
+TEST_F(LaserServerTest, IdlePeersGiveWayAndAFloodIsShownInBrief) {
+    device->set_attr(LaserServer::idle_timeout_setting, Value(0.0));
+    auto args = tcp_args();
+    args.keywords.set("pipe", std::shared_ptr<Object>(emulator));
+    auto server = open(std::move(args));
+    const auto port = server->bound_port();
+    std::vector<std::unique_ptr<Client>> crowd;
+    for (std::size_t i = 0; i < LaserServer::max_connections; ++i) {
+        crowd.push_back(std::make_unique<Client>(SOCK_STREAM, port));
+        ASSERT_TRUE(eventually([&] { return server->connection_count() == i + 1; }));
+    }
+    for (std::size_t i = 1; i < crowd.size(); ++i)
+        crowd[i]->send("x");
+    ASSERT_TRUE(eventually([&] { return emulator->bytes_written() == crowd.size() - 1; }));
+
+    Client newcomer(SOCK_STREAM, port);
+    ASSERT_TRUE(eventually([&] { return has_prefix(server_lines, "Connection to 127.0.0.1:"); }));
+    EXPECT_TRUE(crowd[0]->sees_end()) << "the peer that never sent gives way";
+    EXPECT_FALSE(has_prefix(server_lines, "Too many connections"));
+    newcomer.send("hello");
+    EXPECT_EQ(newcomer.read(10), "echo:hello");
+
+    emulator->answer = false;
+    const std::size_t flood = 1 << 20;
+    newcomer.send(std::string(flood, 'z'));
+    ASSERT_TRUE(eventually([&] { return emulator->bytes_written() == crowd.size() + 4 + flood; }));
+    ASSERT_TRUE(eventually([&] { return has_prefix(server_lines, "--> ... "); }));
+    std::size_t echoed = 0, echo_lines = 0;
+    for (const auto& line : server_lines.lines())
+        if (line.rfind("--> ", 0) == 0) {
+            ++echo_lines;
+            echoed += line.size();
+        }
+    EXPECT_LT(echoed, flood / 10) << echo_lines << " echo lines";
+}
+
 TEST_F(LaserServerTest, ShutdownWithIdleClientsJoinsEveryThreadPromptly) {
     auto server = open(tcp_args());
     auto udp = open(udp_args(), "LaserServer-udp");
