@@ -58,6 +58,11 @@ PngHeader read_png_header(std::span<const std::uint8_t> bytes, std::string_view 
         if (!seen_header) {
             if (type != "IHDR" || length != 13)
                 fail(name, "the PNG header is damaged");
+            const std::uint64_t width = read_u32(data), height = read_u32(data + 4);
+            if (width == 0 || height == 0)
+                fail(name, "the PNG header gives no size");
+            if (width * height > max_png_pixels)
+                fail(name, "the picture is too large");
             header.bit_depth = data[8];
             header.colour_type = data[9];
             seen_header = true;

@@ -24,6 +24,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The most pixels a PNG header may declare (16384 x 16384); a larger one is refused before any
+// memory is taken for it, since a few kilobytes of compressed data can claim gigabytes.
+inline constexpr std::uint64_t max_png_pixels = std::uint64_t{1} << 28;
+
 // `name` says where the bytes came from (a file name, "embedded image") for the message.
 Image decode_image(std::span<const std::uint8_t> bytes, std::string_view name);
 Image load_image(const std::filesystem::path& path);

@@ -6,6 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <random>
 #include <string>
+#include <zlib.h>
 
 namespace vantrel::image {
 namespace {
@@ -156,6 +157,45 @@ TEST(DecodeErrors, MutatedPngBytesNeverCrash) {
                 EXPECT_GE(image.width(), 0);
             } catch (const ImageError&) {
             }
+        }
+    }
+}
+
+// Header fields set to any value, with the chunk's checksum made right again so the decoder
+// reads on: a size that claims gigabytes is refused before memory is taken.
+TEST(DecodeErrors, RewrittenPngHeadersNeverCrashOrAllocateTheClaim) {
+    Bytes good = encode_png(random_image(Mode::rgb, 13, 7, 5));
+    ASSERT_EQ(std::string(good.begin() + 12, good.begin() + 16), "IHDR");
+    const std::uint32_t sizes[] = {0, 1, 7, 13, 300, 65535, 1u << 20, 0x7fffffff, 0xffffffff};
+    const std::uint8_t depths[] = {0, 1, 2, 4, 8, 16, 255};
+    const std::uint8_t colour_types[] = {0, 2, 3, 4, 6, 7, 255};
+    auto put_u32 = [](std::uint8_t* p, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    };
+    std::mt19937 random(17);
+    for (int round = 0; round < 1500; ++round) {
+        Bytes bad = good;
+        std::uint8_t* ihdr = &bad[16];
+        put_u32(ihdr, sizes[random() % std::size(sizes)]);
+        put_u32(ihdr + 4, sizes[random() % std::size(sizes)]);
+        ihdr[8] = depths[random() % std::size(depths)];
+        ihdr[9] = colour_types[random() % std::size(colour_types)];
+        for (int i = 10; i < 13; ++i)
+            ihdr[i] = random() % 4 == 0 ? static_cast<std::uint8_t>(random()) : 0;
+        put_u32(ihdr + 13, static_cast<std::uint32_t>(crc32(0, &bad[12], 17)));
+        const std::uint64_t claimed = std::uint64_t{(std::uint32_t(ihdr[0]) << 24) |
+                                                    (std::uint32_t(ihdr[1]) << 16) |
+                                                    (std::uint32_t(ihdr[2]) << 8) | ihdr[3]} *
+                                      ((std::uint32_t(ihdr[4]) << 24) |
+                                       (std::uint32_t(ihdr[5]) << 16) |
+                                       (std::uint32_t(ihdr[6]) << 8) | ihdr[7]);
+        try {
+            const Image image = decode_image(bad, "header.png");
+            EXPECT_LE(static_cast<std::uint64_t>(image.width()) * image.height(), max_png_pixels);
+        } catch (const ImageError& error) {
+            if (claimed > max_png_pixels)
+                EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos);
         }
     }
 }
