@@ -17,10 +17,12 @@ Point cut(Point p) {
     return {std::trunc(p.x), std::trunc(p.y)};
 }
 
-// Direction from p2 towards p1 in whole degrees, cut toward zero.
-int direction_degrees(const HalvornLine& line) {
+// Direction from p2 towards p1 in whole degrees, cut toward zero; NaN when a difference of
+// the coordinates is not finite. Kept in floating point: sides near the largest doubles
+// must not overflow an integer.
+double direction_degrees(const HalvornLine& line) {
     const double radians = std::atan2(line.p1.y - line.p2.y, line.p1.x - line.p2.x);
-    return static_cast<int>(std::trunc(radians * 180.0 / std::numbers::pi));
+    return std::trunc(radians * 180.0 / std::numbers::pi);
 }
 
 void flush_batch(PlotState& state, std::vector<PlotPoint>& out) {
@@ -158,8 +160,10 @@ int CurvePlotter::get_cross_angle(const HalvornLine& l1, const HalvornLine& l2) 
         return no_corner;
     // Both directions point away from the corner, so the angle between them is the corner's
     // own: folded over a full turn it does not depend on how the corner is turned.
-    const int d = std::abs(direction_degrees(l1) - direction_degrees(l2)) % 360;
-    return std::min(d, 360 - d);
+    const double d = std::fmod(std::abs(direction_degrees(l1) - direction_degrees(l2)), 360.0);
+    if (!std::isfinite(d))
+        return no_corner;
+    return static_cast<int>(std::min(d, 360.0 - d));
 }
 
 std::optional<HalvornLine> CurvePlotter::get_seg_tangent(const geom::Segment& segment) {

@@ -49,6 +49,9 @@ public:
     static constexpr double default_compensate = 40.0;
     // Curve pieces are sampled about this often, in scene units.
     static constexpr double sample_spacing = 20.0;
+    // The most samples one curve piece makes: a longer piece is sampled more sparsely, so
+    // memory and time stay bounded whatever its size.
+    static constexpr long max_samples_per_piece = 100000;
     // A corner with a side shorter than this (scene units) is never compensated.
     static constexpr double shortest_compensated_side = 40.0;
     // get_cross_angle's answer for a corner too short to measure.
@@ -72,7 +75,7 @@ public:
     // The corner angle in whole degrees between l1, a segment ending at the corner, and l2, the
     // next segment's tangent (a line ending at the corner, see get_seg_tangent): 180 for a
     // straight continuation, near 0 for a hairpin, no_corner when a side is shorter than
-    // shortest_compensated_side. A corner is sharp at 90 or less.
+    // shortest_compensated_side or not finite. A corner is sharp at 90 or less.
     static int get_cross_angle(const HalvornLine& l1, const HalvornLine& l2);
     static bool is_sharp(int cross_angle) { return cross_angle <= 90; }
 

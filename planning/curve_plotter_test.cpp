@@ -180,6 +180,28 @@ TEST(CrossAngle, ShortSidesAreNoCorner) {
     EXPECT_EQ(CurvePlotter::get_cross_angle(long_side, away_from_origin(90, 40)), 90);
 }
 
+// Sides whose coordinate differences overflow to infinity once overflowed an integer.
+TEST(CrossAngle, SidesNearTheLargestDoublesAreNoCorner) {
+    const HalvornLine huge{{1e308, -1e308}, {-1e308, 1e308}};
+    const HalvornLine nan_side{{std::nan(""), 0}, {0, 0}};
+    EXPECT_EQ(CurvePlotter::get_cross_angle(huge, huge), 0);
+    EXPECT_EQ(CurvePlotter::get_cross_angle(huge, away_from_origin(90)), 135);
+    EXPECT_EQ(CurvePlotter::get_cross_angle(nan_side, away_from_origin(90)), 360);
+}
+
+// Pieces of any size make a bounded number of points (these ran for ever).
+TEST(PlotPath, OversizedCurvesMakeBoundedPoints) {
+    for (const char* d : {"M1000,1000q2147483648 0 3000 5e-324", "M0,0C1e12,0 1e12,1e12 0,1e12",
+                          "M0,0A1e9,1e9 0 1 1 1,0"}) {
+        std::size_t count = 0;
+        for (const PlotPoint& p : CurvePlotter::plot_path(geom::parse_path(d), corner_mm, close_mm)) {
+            (void)p;
+            ASSERT_LT(++count, 20 * static_cast<std::size_t>(CurvePlotter::max_samples_per_piece))
+                << d;
+        }
+    }
+}
+
 // A corner is compensated exactly when it is sharp (90 degrees or less), turning left or
 // right: the overcut point (1014, 0) past the corner is in the stream, and then only.
 TEST(PlotPath, CompensatesOnlySharpCornersWhicheverWayTheyTurn) {

@@ -2,6 +2,7 @@
 
 #include "planning/curve_plotter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -31,7 +32,9 @@ void sample_piece(PlotState& state, const Curve& curve, bool compensate,
     const double length = estimated_length(curve);
     if (!(length > 0.0) || !std::isfinite(length))
         return;
-    const double step = CurvePlotter::sample_spacing / length;
+    const double step =
+        std::max(CurvePlotter::sample_spacing / length,
+                 1.0 / static_cast<double>(CurvePlotter::max_samples_per_piece));
     std::vector<geom::Point>& samples = state.samples;
     samples.clear();
     double travelled = 0.0;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <fmt/format.h>
 
 namespace vantrel::planning {
 namespace {
@@ -70,15 +71,26 @@ struct VectorSnapshot {
     Settings settings;
     std::optional<geom::Point> lead_in;
     std::vector<std::shared_ptr<const geom::Path>> paths; // one per element, in scene units
+    std::vector<std::string> names;                       // of those elements, for messages
     std::optional<geom::BBox> design_bounds;
 };
 
+// The element's id when it has one, else its place in the operation.
+std::string element_name(const elements::Element& e, std::size_t position) {
+    if (auto id = e.values.find("id"); id != e.values.end() && !id->second.empty())
+        return fmt::format("element '{}'", id->second);
+    return fmt::format("element {} of the operation ({})", position, e.repr());
+}
+
 VectorSnapshot vector_snapshot(const LaserOperation& op, std::optional<geom::BBox> design_bounds) {
-    VectorSnapshot snap{settings_of(op), std::nullopt, {}, design_bounds};
+    VectorSnapshot snap{settings_of(op), std::nullopt, {}, {}, design_bounds};
     snap.paths.reserve(op.children.size());
+    std::size_t position = 0;
     for (const auto& e : op.children) {
+        ++position;
         if (!e)
             continue;
+        snap.names.push_back(element_name(*e, position));
         auto path = std::make_shared<const geom::Path>(e->plot_path());
         if (snap.paths.empty()) {
             if (e->is_image()) {
@@ -114,9 +126,11 @@ Generator<Command> vector_stream(VectorSnapshot snap, bool rapid, int jog) {
         co_yield with(COMMAND_MOVE, snap.lead_in->x, snap.lead_in->y);
     co_yield bare(COMMAND_MODE_PROGRAM);
     const int jog_command = jog_code(jog);
-    for (const auto& path : snap.paths) {
+    for (std::size_t index = 0; index < snap.paths.size(); ++index) {
+        const auto& path = snap.paths[index];
+        const std::string& name = snap.names[index];
         if (!rapid) {
-            co_yield with(COMMAND_PLOT, std::make_shared<PlotPath>(path, snap.design_bounds));
+            co_yield with(COMMAND_PLOT, std::make_shared<PlotPath>(path, snap.design_bounds, name));
             continue;
         }
         // Subpaths one at a time, so a path of a million segments is never split up front.
@@ -132,7 +146,7 @@ Generator<Command> vector_stream(VectorSnapshot snap, bool rapid, int jog) {
             const geom::Point first = geom::end_point(sub.segments().front());
             co_yield with(jog_command, first.x, first.y);
             co_yield with(COMMAND_PLOT,
-                          std::make_shared<PlotPath>(std::move(sub), snap.design_bounds));
+                          std::make_shared<PlotPath>(std::move(sub), snap.design_bounds, name));
             begin = end;
         }
     }

@@ -14,17 +14,22 @@
 namespace vantrel::planning {
 
 // A path in scene units, ready to plot (the element's matrix is applied), with the box of the
-// whole design as it was when the job started (none when nothing in it is bounded). Never
-// changed after it is sent.
+// whole design as it was when the job started (none when nothing in it is bounded) and the
+// name of the element it came from, for messages. Never changed after it is sent.
 class PlotPath final : public Object {
 public:
-    explicit PlotPath(geom::Path path, std::optional<geom::BBox> design_bounds = std::nullopt)
+    explicit PlotPath(geom::Path path, std::optional<geom::BBox> design_bounds = std::nullopt,
+                      std::string element_name = {})
         : path_(std::make_shared<const geom::Path>(std::move(path)))
-        , design_bounds_(design_bounds) {}
+        , design_bounds_(design_bounds)
+        , element_name_(std::move(element_name)) {}
     explicit PlotPath(std::shared_ptr<const geom::Path> path,
-                      std::optional<geom::BBox> design_bounds = std::nullopt)
+                      std::optional<geom::BBox> design_bounds = std::nullopt,
+                      std::string element_name = {})
         : path_(std::move(path))
-        , design_bounds_(design_bounds) {}
+        , design_bounds_(design_bounds)
+        , element_name_(std::move(element_name)) {}
+    const std::string& element_name() const { return element_name_; }
     const geom::Path& path() const { return *path_; }
     const std::shared_ptr<const geom::Path>& shared() const { return path_; }
     const std::optional<geom::BBox>& design_bounds() const { return design_bounds_; }
@@ -33,6 +38,7 @@ public:
 private:
     std::shared_ptr<const geom::Path> path_;
     std::optional<geom::BBox> design_bounds_;
+    std::string element_name_;
 };
 
 // A raster plotter whose stream the interpreter pulls once.

@@ -10,6 +10,8 @@
 #include "kernel/device.h"
 #include "planning/point_filters.h"
 #include "planning/curve_plotter.h"
+#include "planning/plot_reach.h"
+#include "kernel/kernel.h"
 
 #include <cmath>
 #include <fmt/format.h>
@@ -60,6 +62,7 @@ void PlotterInterpreter::initialize(Channel&) {
     buffer_limit_ = settings::buffer_limit.on(owner);
     bed_width_ = settings::bed_width.on(owner);
     bed_height_ = settings::bed_height.on(owner);
+    plot_reach_factor_ = settings::plot_reach_factor.on(owner);
     owner.setting(ValueType::Int, "current_x", Value(0));
     owner.setting(ValueType::Int, "current_y", Value(0));
 
@@ -277,12 +280,38 @@ void PlotterInterpreter::plot_path(const ObjectPtr& object) {
     }
     if (path.empty())
         return;
+    if (refused_out_of_reach(path, *object))
+        return;
     if (auto first = path.first_point())
         goto_by(first->x - position_x(), first->y - position_y());
     const double angle = plotter ? plotter->angle_value() : settings::angle_value.fallback;
     const double close = plotter ? plotter->close_value() : settings::close_value.fallback;
     plot_ = wrap(planning::CurvePlotter::plot_path(std::move(path), angle, close), position_x(),
                  position_y(), true);
+}
+
+bool PlotterInterpreter::refused_out_of_reach(const geom::Path& path, const Object& object) {
+    Device* owner = device();
+    if (!owner)
+        return false;
+    const double factor = plot_reach_factor_.get();
+    auto problem = planning::reach_problem(
+        path, factor * static_cast<double>(bed_width_.get()) * units_per_mm,
+        factor * static_cast<double>(bed_height_.get()) * units_per_mm);
+    if (!problem)
+        return false;
+    auto* plotted = dynamic_cast<const planning::PlotPath*>(&object);
+    const std::string name = plotted && !plotted->element_name().empty()
+                                 ? plotted->element_name()
+                                 : std::string("a path");
+    const std::string line = fmt::format(
+        "Refused {}: {} (more than plot_reach_factor = {:g} times the bed); it is not plotted.",
+        name, *problem, factor);
+    print_error_line(line);
+    owner->device_root().channel("console")(line);
+    if (auto* kernel = dynamic_cast<Kernel*>(&owner->device_root()))
+        kernel->set_exit_status(1);
+    return true;
 }
 
 void PlotterInterpreter::plot_raster(const ObjectPtr& object) {

@@ -11,6 +11,7 @@
 #include "kernel/base/generator.h"
 #include "kernel/interpreter.h"
 #include "planning/plot_point.h"
+#include "platform/geom/path.h"
 
 #include <atomic>
 #include <cstdint>
@@ -93,6 +94,8 @@ private:
     Generator<planning::PlotPoint> pulses(Generator<planning::PlotPoint> stream);
     HalvornDevice* plotter_device() const;
     PlotterController* controller() const;
+    // Says so on the console, and marks the run failed, when the path reaches too far.
+    bool refused_out_of_reach(const geom::Path& path, const Object& object);
 
     Generator<planning::PlotPoint> plot_;
     const PlotterLanguage* language_ = nullptr;
@@ -103,6 +106,7 @@ private:
 
     Setting<bool> swap_xy_, flip_x_, flip_y_, home_right_, home_bottom_, buffer_limit_;
     Setting<std::int64_t> home_adjust_x_, home_adjust_y_, buffer_max_, bed_width_, bed_height_;
+    Setting<double> plot_reach_factor_;
 };
 
 } // namespace vantrel::plotter

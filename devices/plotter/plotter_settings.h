@@ -4,6 +4,7 @@
 // is never written out twice.
 #include "kernel/attributes.h"
 #include "kernel/preferences.h"
+#include "planning/plot_reach.h"
 
 #include <cstdint>
 #include <string>
@@ -64,6 +65,8 @@ inline const DeviceSetting<std::int64_t> home_adjust_y{"home_adjust_y", 0};
 // The interpreter stops writing while the controller holds more bytes than this.
 inline const DeviceSetting<std::int64_t> buffer_max{"buffer_max", 900};
 inline const DeviceSetting<bool> buffer_limit{"buffer_limit", true};
+// How many times the bed's size a path may reach before it is refused unplotted.
+inline const DeviceSetting<double> plot_reach_factor{"plot_reach_factor", planning::default_reach_factor};
 
 } // namespace settings
 } // namespace vantrel::plotter

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Hostile input through the real program: oversized geometry and files that must not be
+# replaced or widened.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+case $case_name in
+huge_circle)
+    # A circle of radius 1e9 is refused, named, and the run ends at once and fails.
+    command -v socat >/dev/null || { echo "SKIP: socat is not installed"; exit 0; }
+    socat pty,raw,echo=0,link="$scratch/plotter" pty,raw,echo=0,link="$scratch/host" 2>socat.log &
+    socat_pid=$!
+    for _ in $(seq 50); do [ -e "$scratch/plotter" ] && [ -e "$scratch/host" ] && break; sleep 0.1; done
+    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
+    printf '<svg xmlns="http://www.w3.org/2000/svg" width="4000" height="4000"><circle id="big" cx="0" cy="0" r="1e9" stroke="red" fill="none"/></svg>\n' >big.svg
+    printf 'load big.svg\nplan default\nplan fulfill\n' >job.txt
+    (timeout 20 cat "$scratch/plotter" >received.bin 2>/dev/null) &
+    reader=$!
+    memory_file=$scratch/memory.txt
+    start=$(date +%s%N)
+    if [ -x /usr/bin/time ]; then
+        timeout 30 /usr/bin/time -f %M -o "$memory_file" "$program" -z -b job.txt >out.txt 2>err.txt
+    else
+        timeout 30 "$program" -z -b job.txt >out.txt 2>err.txt
+    fi
+    status=$?
+    took_ms=$((($(date +%s%N) - start) / 1000000))
+    kill "$socat_pid" 2>/dev/null
+    wait "$reader" 2>/dev/null
+    [ "$status" -ne 0 ] || fail "exit status 0 for a refused element"
+    [ "$status" -ne 124 ] || fail "the run did not end"
+    grep -q "Refused element 'big'" out.txt err.txt || fail "no line names the element: $(tail -n 3 err.txt)"
+    [ "$took_ms" -lt 5000 ] || fail "the run took $took_ms ms"
+    if [ -s "$memory_file" ]; then
+        kb=$(tail -n 1 "$memory_file")
+        [ "$kb" -lt 204800 ] || fail "the run took $kb kB of memory"
+    fi
+    ;;
+output_modes)
+    # -o keeps a private file private, and refuses a pipe instead of replacing it.
+    printf 'shutdown\n' >stop.txt
+    printf 'old' >private.svg
+    chmod 600 private.svg
+    timeout 30 "$program" -z -p "M0,0L1000,1000" -o private.svg -b stop.txt </dev/null >out.txt 2>err.txt ||
+        fail "saving failed: $(tail -n 3 err.txt)"
+    [ "$(stat -c %a private.svg)" = 600 ] || fail "mode became $(stat -c %a private.svg)"
+    grep -q '<svg' private.svg || fail "private.svg was not written"
+    mkfifo pipe.svg
+    timeout 30 "$program" -z -p "M0,0L1000,1000" -o pipe.svg -b stop.txt </dev/null >out.txt 2>err.txt &&
+        fail "a pipe was accepted as the output"
+    [ -p pipe.svg ] || fail "the pipe was replaced"
+    grep -q "not a regular file" err.txt || fail "no reason given: $(tail -n 3 err.txt)"
+    ;;
+*) fail "no case $case_name" ;;
+esac
+[ "$failures" -eq 0 ]
