@@ -1,6 +1,6 @@
 // Mutated console lines: whatever follows a command word, the console answers and goes on.
 // Only commands that touch no file, server or process are fed, so the run stays in memory.
-#include "console/console_test_support.h"
+#include "console/testing/console_test.h"
 #include "kernel/elements/elemental.h"
 
 #include <gtest/gtest.h>
