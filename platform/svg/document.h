@@ -10,7 +10,9 @@
 // give no node.
 //
 // Styles cascade as in SVG: presentation attributes, then <style> rules, then the `style`
-// attribute; values inherit into descendants (see values.h). An element whose visibility is
+// attribute, then the important declarations of the rules and last those of `style`; values
+// inherit into descendants (see values.h), and whatever an element sets itself wins over what
+// it inherits, also from the `use` that draws it. An element whose visibility is
 // "hidden" is left out (its children may still show when they say "visible"); display="none"
 // leaves out the element and everything inside it.
 //

@@ -169,8 +169,10 @@ std::string Walker::resolve_tag(pugi::xml_node el, const Context& ctx) const {
 }
 
 Values Walker::cascade(pugi::xml_node el, const Context& ctx, std::string_view tag) {
-    // Presentation attributes, then style sheet rules, then the style attribute: assignments
-    // in that order, the last one of a name winning ("inherit" removes the own value).
+    // Presentation attributes, then style sheet rules, then the style attribute, then the
+    // sheet's important declarations and last the style attribute's important ones:
+    // assignments in that order, the last one of a name winning ("inherit" removes the own
+    // value, so the inherited one shows through).
     assignments_.clear();
     std::string_view id, classes, style;
     const auto assign = [&](std::string_view name, std::string_view value) {
@@ -199,14 +201,22 @@ Values Walker::cascade(pugi::xml_node el, const Context& ctx, std::string_view t
             assign(name, value);
         }
     }
-    if (!sheet_.empty()) {
-        for (const Declaration* d : matching_rules(tag, id, classes))
-            assign(d->name, d->value);
-    }
-    if (!style.empty()) {
+    const std::vector<const Declaration*>* rules =
+        sheet_.empty() ? nullptr : &matching_rules(tag, id, classes);
+    style_declarations_.clear();
+    if (!style.empty())
         style_declarations_ = parse_declarations(style);
-        for (const auto& d : style_declarations_)
-            assign(d.name, d.value);
+    for (const bool important : {false, true}) {
+        if (rules) {
+            for (const Declaration* d : *rules) {
+                if (d->important == important)
+                    assign(d->name, d->value);
+            }
+        }
+        for (const auto& d : style_declarations_) {
+            if (d.important == important)
+                assign(d.name, d.value);
+        }
     }
     return Values(ctx.inherited, PackedValues::from_assignments(assignments_));
 }

@@ -102,6 +102,83 @@ TEST(Reader, CascadeOrderAttributesThenSheetThenStyle) {
     EXPECT_EQ(doc.nodes[0].fill, Color::from_rgb(0, 0, 0)); // the default fill is black
 }
 
+// The stroke of the first drawn node wherever the winning value comes from.
+struct OwnStyleRow {
+    const char* name;
+    const char* body; // inside <svg>; the node looked at is the first one drawn
+    const char* stroke;
+};
+
+class OwnStyle : public testing::TestWithParam<OwnStyleRow> {};
+
+TEST_P(OwnStyle, WinningStroke) {
+    const Document doc = read(std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" )") +
+                              R"(xmlns:xlink="http://www.w3.org/1999/xlink">)" +
+                              GetParam().body + "</svg>");
+    ASSERT_FALSE(doc.nodes.empty());
+    EXPECT_EQ(doc.nodes.front().values.get("stroke"), GetParam().stroke);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, OwnStyle,
+    testing::Values(
+        OwnStyleRow{"own_style_beats_the_use_style",
+                    R"(<defs><symbol id="S"><path d="M10,10 L100,10 L100,100 Z"
+                       style="stroke:none"/></symbol></defs>
+                       <use x="200" xlink:href="#S" style="fill:blue;stroke:blue"/>)",
+                    "none"},
+        OwnStyleRow{"own_attribute_beats_the_use_style",
+                    R"(<path id="p" d="M0,0 L1,0" stroke="red"/>
+                       <use xlink:href="#p" style="stroke:blue"/>)",
+                    "red"},
+        OwnStyleRow{"symbol_style_beats_the_use",
+                    R"(<symbol id="S" style="stroke:green"><path d="M0,0 L1,0"/></symbol>
+                       <use xlink:href="#S" stroke="blue"/>)",
+                    "green"},
+        OwnStyleRow{"use_fills_what_is_not_set",
+                    R"(<symbol id="S"><path d="M0,0 L1,0"/></symbol>
+                       <use xlink:href="#S" style="stroke:blue"/>)",
+                    "blue"},
+        OwnStyleRow{"inherit_takes_the_use_value",
+                    R"(<symbol id="S"><path d="M0,0 L1,0" stroke="inherit"/></symbol>
+                       <use xlink:href="#S" stroke="blue"/>)",
+                    "blue"},
+        OwnStyleRow{"nearest_group_wins",
+                    R"(<g style="stroke:red"><g stroke="green"><path d="M0,0 L1,0"/></g></g>)",
+                    "green"},
+        OwnStyleRow{"own_attribute_beats_an_important_group_style",
+                    R"(<g style="stroke:red !important"><path d="M0,0 L1,0" stroke="green"/></g>)",
+                    "green"},
+        OwnStyleRow{"class_rule_beats_the_group",
+                    R"(<style>.c{stroke:green}</style>
+                       <g style="stroke:red"><path class="c" d="M0,0 L1,0"/></g>)",
+                    "green"},
+        OwnStyleRow{"class_rule_on_the_group_reaches_inside_a_use",
+                    R"(<style>.c{stroke:green}</style><defs><path id="p" d="M0,0 L1,0"/></defs>
+                       <g class="c"><use xlink:href="#p"/></g>)",
+                    "green"},
+        OwnStyleRow{"style_attribute_beats_a_rule",
+                    R"(<style>.c{stroke:green}</style><path class="c" style="stroke:red"
+                       d="M0,0 L1,0"/>)",
+                    "red"},
+        OwnStyleRow{"important_rule_beats_the_style_attribute",
+                    R"(<style>.c{stroke:green !important}</style><path class="c"
+                       style="stroke:red" d="M0,0 L1,0"/>)",
+                    "green"},
+        OwnStyleRow{"important_style_beats_an_important_rule",
+                    R"(<style>#p{stroke:green !important}</style><path id="p" class="c"
+                       style="stroke:red!important" d="M0,0 L1,0"/>)",
+                    "red"},
+        OwnStyleRow{"important_class_rule_beats_a_plain_id_rule",
+                    R"(<style>.c{stroke:green !important} #p{stroke:red}</style>
+                       <path id="p" class="c" d="M0,0 L1,0"/>)",
+                    "green"},
+        OwnStyleRow{"important_id_rule_beats_an_important_class_rule",
+                    R"(<style>#p{stroke:red !IMPORTANT} .c{stroke:green !important}</style>
+                       <path id="p" class="c" d="M0,0 L1,0"/>)",
+                    "red"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Reader, InheritanceIntoValuesAndPaint) {
     const Document doc = read(R"svg(<svg xmlns="http://www.w3.org/2000/svg"
             xmlns:vantrel="https://vantrel.example/ns">

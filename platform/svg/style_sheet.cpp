@@ -51,13 +51,14 @@ std::string without_comments(std::string_view css) {
     return out;
 }
 
-// Drops a trailing "!important" (the priority itself is not honoured).
-std::string_view without_important(std::string_view value) {
+// Takes a trailing "!important" off the value; true when there was one.
+bool take_important(std::string_view& value) {
     const auto bang = value.rfind('!');
     if (bang != std::string_view::npos && lower(trim(value.substr(bang + 1))) == "important") {
-        return trim(value.substr(0, bang));
+        value = trim(value.substr(0, bang));
+        return true;
     }
-    return value;
+    return false;
 }
 
 void append_declarations(std::string_view text, std::vector<Declaration>& out) {
@@ -85,10 +86,11 @@ void append_declarations(std::string_view text, std::vector<Declaration>& out) {
             if (colon == std::string_view::npos)
                 continue;
             const auto name = trim(item.substr(0, colon));
-            const auto value = without_important(trim(item.substr(colon + 1)));
+            auto value = trim(item.substr(colon + 1));
+            const bool important = take_important(value);
             if (name.empty() || value.empty())
                 continue;
-            out.push_back({lower(name), std::string(value)});
+            out.push_back({lower(name), std::string(value), important});
         }
     }
 }

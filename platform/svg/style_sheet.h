@@ -2,7 +2,8 @@
 // The part of CSS that SVG documents from drawing programs use: declaration lists (the `style`
 // attribute) and <style> sheets of rules whose selectors are a type, .class and #id, alone or
 // compounded (path.st0), in comma groups. A selector with a combinator, an attribute test or a
-// pseudo-class matches nothing; at-rules are skipped whole. "!important" is dropped.
+// pseudo-class matches nothing; at-rules are skipped whole. A value marked "!important" keeps
+// the mark as a flag, for the caller's cascade.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -13,7 +14,8 @@ namespace vantrel::svg {
 
 struct Declaration {
     std::string name;  // lower case
-    std::string value; // trimmed
+    std::string value; // trimmed, without its "!important"
+    bool important = false;
 };
 
 // "stroke:#000; fill : none" -> {stroke, #000}, {fill, none}; comments skipped, empty or

@@ -25,6 +25,8 @@ TEST(Declarations, SplitsTrimsAndLowersNames) {
     EXPECT_EQ(list[0].value, "#000");
     EXPECT_EQ(list[1].value, "none");
     EXPECT_EQ(list[2].value, "2");
+    EXPECT_TRUE(list[2].important);
+    EXPECT_FALSE(list[1].important);
     EXPECT_EQ(list[3].value, "url(data:image/png;base64,AAA=)");
 }
 
