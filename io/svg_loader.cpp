@@ -11,6 +11,8 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <system_error>
+#include <type_traits>
+#include <variant>
 
 namespace vantrel::io {
 namespace {
@@ -58,6 +60,55 @@ OperationPtr operation_of(const svg::Node& node) {
     return op;
 }
 
+// Unit conversions (25.4 mm to the inch, 1000/96 scene units to the pixel) leave a coordinate
+// that is whole in scene units a rounding error off, and the output's cut toward zero would
+// then take a whole unit off it. Such coordinates are made whole here, once, as they arrive.
+constexpr double whole_tolerance = 1e-9;
+
+double snapped(double v) {
+    const double whole = std::round(v);
+    return std::abs(v - whole) <= whole_tolerance ? whole : v;
+}
+
+geom::Point snapped(geom::Point p) {
+    return {snapped(p.x), snapped(p.y)};
+}
+
+void snap_to_whole(geom::Path& path) {
+    for (geom::Segment& segment : path.segments()) {
+        std::visit(
+            [](auto& s) {
+                using S = std::decay_t<decltype(s)>;
+                if constexpr (std::is_same_v<S, geom::Move>) {
+                    if (s.start)
+                        s.start = snapped(*s.start);
+                    s.end = snapped(s.end);
+                } else if constexpr (std::is_same_v<S, geom::Line> ||
+                                     std::is_same_v<S, geom::Close>) {
+                    s.start = snapped(s.start);
+                    s.end = snapped(s.end);
+                } else if constexpr (std::is_same_v<S, geom::QuadraticBezier>) {
+                    s = {snapped(s.start), snapped(s.control), snapped(s.end)};
+                } else if constexpr (std::is_same_v<S, geom::CubicBezier>) {
+                    s = {snapped(s.start), snapped(s.control1), snapped(s.control2),
+                         snapped(s.end)};
+                } else if constexpr (std::is_same_v<S, geom::Arc>) {
+                    const geom::Point start = snapped(s.start()), end = snapped(s.end());
+                    if (start != s.start() || end != s.end()) {
+                        s = geom::Arc(start, end, s.rx(), s.ry(), s.rotation_degrees(),
+                                      s.large_arc(), s.sweep());
+                    }
+                }
+            },
+            segment);
+    }
+}
+
+// Only the placement: a scale may be legitimately tiny.
+geom::Matrix snapped(const geom::Matrix& m) {
+    return {m.a, m.b, m.c, m.d, snapped(m.e), snapped(m.f)};
+}
+
 void take_common(Element& e, const svg::Node& node) {
     e.values = node.values.to_map();
     if (!node.id.empty())
@@ -71,7 +122,9 @@ ElementPtr element_of(svg::Node& node) {
     case svg::NodeKind::path: {
         if (node.path.empty())
             return nullptr;
-        auto e = Element::make(node.path.transformed(node.transform));
+        geom::Path path = node.path.transformed(node.transform);
+        snap_to_whole(path);
+        auto e = Element::make(std::move(path));
         take_common(*e, node);
         e->stroke_width = node.transformed_stroke_width();
         return e;
@@ -82,7 +135,7 @@ ElementPtr element_of(svg::Node& node) {
         const svg::TextContent& t = *node.text;
         auto e = Element::make(elements::TextPayload{t.text, t.x, t.y, t.font_size, t.font_family,
                                                      t.font_weight, t.font_style, t.anchor});
-        e->matrix = node.transform;
+        e->matrix = snapped(node.transform);
         take_common(*e, node);
         e->stroke_width = node.transformed_stroke_width();
         return e;
@@ -92,7 +145,7 @@ ElementPtr element_of(svg::Node& node) {
             return nullptr;
         auto e = Element::make(elements::ImagePayload{
             std::make_shared<const image::Image>(std::move(*node.picture)), std::nullopt});
-        e->matrix = node.transform;
+        e->matrix = snapped(node.transform);
         take_common(*e, node);
         e->stroke_width = node.transformed_stroke_width();
         return e;

@@ -4,6 +4,7 @@
 #include "io/svg_format.h"
 #include "kernel/elements/testing/store_test.h"
 
+#include <fmt/format.h>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -99,6 +100,58 @@ TEST_F(SvgLoaderTest, DrawingExportHonoursEveryStroke) {
     ASSERT_TRUE(box);
     EXPECT_NEAR(box->max_x, 100.0, 1e-9);
 }
+
+// A square one inch in from the corner and one inch wide, written in several units: its
+// corners land on whole scene units exactly, so the cut toward zero in the output keeps them.
+struct WholeUnitRow {
+    const char* name;
+    double ppi;
+    const char* root; // attributes of the root svg
+    const char* rect; // attributes of the rect
+};
+
+class WholeUnits : public SvgLoaderTest, public ::testing::WithParamInterface<WholeUnitRow> {};
+
+TEST_P(WholeUnits, InchSquareLandsOnWholeSceneUnits) {
+    const auto& row = GetParam();
+    const auto file = std::filesystem::path(::testing::TempDir()) / "io_whole_units.svg";
+    std::ofstream(file) << "<svg xmlns=\"http://www.w3.org/2000/svg\" " << row.root << "><rect "
+                        << row.rect << " stroke=\"red\"/></svg>";
+    auto r = load(file, row.ppi);
+    std::filesystem::remove(file);
+    ASSERT_EQ(r.elements.size(), 1u);
+    std::vector<double> xs, ys;
+    for (const auto& s : r.elements[0]->path()->segments()) {
+        xs.push_back(geom::end_point(s).x);
+        ys.push_back(geom::end_point(s).y);
+    }
+    for (double v : xs)
+        EXPECT_TRUE(v == 1000.0 || v == 2000.0) << fmt::format("x {:.17g}", v);
+    for (double v : ys)
+        EXPECT_TRUE(v == 1000.0 || v == 2000.0) << fmt::format("y {:.17g}", v);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SvgLoader, WholeUnits,
+    ::testing::Values(
+        WholeUnitRow{"px_at_96", 96, "", R"(x="96" y="96" width="96" height="96")"},
+        WholeUnitRow{"px_at_72", 72, "", R"(x="72px" y="72px" width="72px" height="72px")"},
+        WholeUnitRow{"in_at_96", 96, "", R"(x="1in" y="1in" width="1in" height="1in")"},
+        WholeUnitRow{"in_at_72", 72, "", R"(x="1in" y="1in" width="1in" height="1in")"},
+        WholeUnitRow{"mm_at_96", 96, "", R"(x="25.4mm" y="25.4mm" width="25.4mm" height="25.4mm")"},
+        WholeUnitRow{"mm_at_72", 72, "", R"(x="25.4mm" y="25.4mm" width="25.4mm" height="25.4mm")"},
+        WholeUnitRow{"cm_at_96", 96, "", R"(x="2.54cm" y="2.54cm" width="2.54cm" height="2.54cm")"},
+        WholeUnitRow{"pt_at_96", 96, "", R"(x="72pt" y="72pt" width="72pt" height="72pt")"},
+        WholeUnitRow{"mm_viewbox_at_96", 96, R"(width="210mm" height="297mm" viewBox="0 0 210 297")",
+                     R"(x="25.4" y="25.4" width="25.4" height="25.4")"},
+        WholeUnitRow{"mm_viewbox_at_72", 72, R"(width="210mm" height="297mm" viewBox="0 0 210 297")",
+                     R"(x="25.4" y="25.4" width="25.4" height="25.4")"},
+        WholeUnitRow{"in_viewbox_at_96", 96, R"(width="8in" height="8in" viewBox="0 0 8 8")",
+                     R"(x="1" y="1" width="1" height="1")"},
+        WholeUnitRow{"tenth_mm_viewbox_at_96", 96,
+                     R"(width="100mm" height="100mm" viewBox="0 0 1000 1000")",
+                     R"(x="254" y="254" width="254" height="254")"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SvgLoaderTest, MalformedDocumentFailsWithPositionAndStoreUnchanged) {
     store->add_elem(square(0, 0, 5));
