@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <system_error>
 #include <type_traits>
+#include <unordered_map>
 #include <variant>
 
 namespace vantrel::io {
@@ -21,6 +22,7 @@ using elements::Element;
 using elements::ElementPtr;
 using elements::LaserOperation;
 using elements::OperationPtr;
+using elements::ValueTable;
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -109,15 +111,55 @@ geom::Matrix snapped(const geom::Matrix& m) {
     return {m.a, m.b, m.c, m.d, snapped(m.e), snapped(m.f)};
 }
 
-void take_common(Element& e, const svg::Node& node) {
-    e.values = node.values.to_map();
-    if (!node.id.empty())
-        e.values["id"] = node.id;
+// Elements of one document share a table per distinct set of values (a drawing has few
+// styles and many shapes); what is an element's own by nature, its id and geometry values,
+// goes to the element's own layer so it does not make every table distinct.
+class ValueInterner {
+public:
+    ValueTable values_of(const svg::Node& node) {
+        key_.clear();
+        own_.clear();
+        node.values.for_each([&](std::string_view name, std::string_view value) {
+            if (kept_apart(name)) {
+                own_.emplace_back(name, value);
+            } else {
+                key_.append(name).push_back('\0');
+                key_.append(value).push_back('\0');
+            }
+        });
+        auto [it, added] = tables_.try_emplace(key_);
+        if (added) {
+            auto map = std::make_shared<ValueTable::Map>();
+            node.values.for_each([&](std::string_view name, std::string_view value) {
+                if (!kept_apart(name))
+                    map->emplace(name, value);
+            });
+            it->second = std::move(map);
+        }
+        ValueTable table = ValueTable::over(it->second);
+        for (const auto& [name, value] : own_)
+            table.set(name, std::string(value));
+        if (!node.id.empty())
+            table.set("id", node.id);
+        return table;
+    }
+
+private:
+    static bool kept_apart(std::string_view name) {
+        return !svg::is_inherited_name(name) && name != "class" && name != "style";
+    }
+    std::unordered_map<std::string, std::shared_ptr<const ValueTable::Map>> tables_;
+    std::string key_;
+    std::vector<std::pair<std::string_view, std::string_view>> own_;
+};
+
+void take_common(Element& e, const svg::Node& node, ValueInterner& interner) {
+    e.values = interner.values_of(node);
     e.stroke = node.stroke;
     e.fill = node.fill;
 }
 
-ElementPtr element_of(svg::Node& node) {
+ElementPtr element_of(svg::Node& node, ValueInterner& interner) {
     switch (node.kind) {
     case svg::NodeKind::path: {
         if (node.path.empty())
@@ -125,7 +167,7 @@ ElementPtr element_of(svg::Node& node) {
         geom::Path path = node.path.transformed(node.transform);
         snap_to_whole(path);
         auto e = Element::make(std::move(path));
-        take_common(*e, node);
+        take_common(*e, node, interner);
         e->stroke_width = node.transformed_stroke_width();
         return e;
     }
@@ -136,7 +178,7 @@ ElementPtr element_of(svg::Node& node) {
         auto e = Element::make(elements::TextPayload{t.text, t.x, t.y, t.font_size, t.font_family,
                                                      t.font_weight, t.font_style, t.anchor});
         e->matrix = snapped(node.transform);
-        take_common(*e, node);
+        take_common(*e, node, interner);
         e->stroke_width = node.transformed_stroke_width();
         return e;
     }
@@ -146,7 +188,7 @@ ElementPtr element_of(svg::Node& node) {
         auto e = Element::make(elements::ImagePayload{
             std::make_shared<const image::Image>(std::move(*node.picture)), std::nullopt});
         e->matrix = snapped(node.transform);
-        take_common(*e, node);
+        take_common(*e, node, interner);
         e->stroke_width = node.transformed_stroke_width();
         return e;
     }
@@ -195,6 +237,7 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
     result.pathname = path.string();
     result.basename = path.filename().string();
     std::optional<geom::BBox> extent;
+    ValueInterner interner;
     result.elements.reserve(doc.nodes.size());
     for (svg::Node& node : doc.nodes) {
         if (node.kind == svg::NodeKind::generic) {
@@ -207,7 +250,7 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
             }
             continue;
         }
-        auto e = element_of(node);
+        auto e = element_of(node, interner);
         // The node's geometry and values now live in the element: freed as we go, so a large
         // drawing is not held twice at the peak.
         node = svg::Node{};
@@ -224,8 +267,8 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
     // max_y starts at 0 and min_y at 99999, as the plot origin has always been taken; a
     // design with nothing drawable has no extent at all and moves no origin.
     if (extent)
-        result.extent = elements::YExtent{std::min(99999.0, extent->min_y),
-                                          std::max(0.0, extent->max_y)};
+        result.extent =
+            elements::YExtent{std::min(99999.0, extent->min_y), std::max(0.0, extent->max_y)};
     return result;
 }
 

@@ -31,7 +31,8 @@ protected:
 TEST_F(SvgLoaderTest, OwnFileGivesOperationsNoteAndElements) {
     auto r = load(data / "own_project.svg");
     ASSERT_TRUE(r.note);
-    EXPECT_EQ(*r.note, "Gr\xc3\xb6\xc3\x9f" "e \xe2\x9c\x93");
+    EXPECT_EQ(*r.note, "Gr\xc3\xb6\xc3\x9f"
+                       "e \xe2\x9c\x93");
     ASSERT_TRUE(r.ops);
     ASSERT_EQ(r.ops->size(), 2u);
     const auto& cut = *(*r.ops)[0];
@@ -91,8 +92,8 @@ TEST_F(SvgLoaderTest, DrawingExportHonoursEveryStroke) {
     EXPECT_EQ(paths, 5) << "rect, circle, polyline, path, the line through use; hidden skipped";
     EXPECT_EQ(texts, 1);
     EXPECT_EQ(images, 1);
-    EXPECT_EQ(strokes, (std::vector<std::string>{"#ff0000", "#0000ff", "#ff0000", "#0000ff",
-                                                 "#ff0000"}));
+    EXPECT_EQ(strokes,
+              (std::vector<std::string>{"#ff0000", "#0000ff", "#ff0000", "#0000ff", "#ff0000"}));
     EXPECT_NEAR(*r.elements[1]->stroke_width, 2 * 1000.0 / 96, 1e-9);
     EXPECT_EQ(r.elements[5]->text()->text, "Label");
     // The 1 x 1 picture scaled 9.6 user units: 100 scene units.
@@ -142,9 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
         WholeUnitRow{"mm_at_72", 72, "", R"(x="25.4mm" y="25.4mm" width="25.4mm" height="25.4mm")"},
         WholeUnitRow{"cm_at_96", 96, "", R"(x="2.54cm" y="2.54cm" width="2.54cm" height="2.54cm")"},
         WholeUnitRow{"pt_at_96", 96, "", R"(x="72pt" y="72pt" width="72pt" height="72pt")"},
-        WholeUnitRow{"mm_viewbox_at_96", 96, R"(width="210mm" height="297mm" viewBox="0 0 210 297")",
+        WholeUnitRow{"mm_viewbox_at_96", 96,
+                     R"(width="210mm" height="297mm" viewBox="0 0 210 297")",
                      R"(x="25.4" y="25.4" width="25.4" height="25.4")"},
-        WholeUnitRow{"mm_viewbox_at_72", 72, R"(width="210mm" height="297mm" viewBox="0 0 210 297")",
+        WholeUnitRow{"mm_viewbox_at_72", 72,
+                     R"(width="210mm" height="297mm" viewBox="0 0 210 297")",
                      R"(x="25.4" y="25.4" width="25.4" height="25.4")"},
         WholeUnitRow{"in_viewbox_at_96", 96, R"(width="8in" height="8in" viewBox="0 0 8 8")",
                      R"(x="1" y="1" width="1" height="1")"},

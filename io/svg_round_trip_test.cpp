@@ -32,8 +32,8 @@ void expect_same(const Element& a, const Element& b) {
     if (a.stroke_width)
         expect_near(*a.stroke_width, *b.stroke_width, "stroke width");
     auto id = [](const Element& e) {
-        auto it = e.values.find("id");
-        return it == e.values.end() ? std::string() : it->second;
+        const std::string* id = e.values.find("id");
+        return id ? *id : std::string();
     };
     EXPECT_EQ(id(a), id(b));
     EXPECT_TRUE(b.values.contains("vantrel")) << "our own files mark every element";

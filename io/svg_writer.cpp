@@ -64,8 +64,8 @@ constexpr std::array<std::string_view, 7> text_values{
 
 void write_values(svg::XmlWriter& xml, const Element& e) {
     auto copy = [&](std::string_view name) {
-        if (auto it = e.values.find(name); it != e.values.end())
-            xml.attribute(name, it->second);
+        if (const std::string* value = e.values.find(name))
+            xml.attribute(name, *value);
     };
     for (auto name : shape_values)
         copy(name);
@@ -111,8 +111,8 @@ void write_style(svg::XmlWriter& xml, const Element& e, const geom::Matrix& own)
     if (e.fill)
         write_paint(xml, "fill", *e.fill);
     // Written whatever the fill: a cut path has none and its id must survive the save.
-    if (auto it = e.values.find("id"); it != e.values.end() && !it->second.empty())
-        xml.attribute("id", it->second);
+    if (const std::string* id = e.values.find("id"); id && !id->empty())
+        xml.attribute("id", *id);
 }
 
 void write_element(svg::XmlWriter& xml, const Element& e) {

@@ -72,10 +72,10 @@ geom::Path Element::plot_path() const {
 }
 
 std::optional<std::int64_t> Element::int_value(std::string_view name) const {
-    auto it = values.find(name);
-    if (it == values.end())
+    const std::string* found = values.find(name);
+    if (!found)
         return std::nullopt;
-    std::string_view text = it->second;
+    std::string_view text = *found;
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ')

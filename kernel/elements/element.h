@@ -7,6 +7,7 @@
 // in place (the console moves them, the GUI restyles them). Every read or write of an element
 // that the store holds happens under the model lock (model_lock.h).
 #include "kernel/base/value.h"
+#include "kernel/elements/element_values.h"
 #include "platform/geom/bbox.h"
 #include "platform/geom/color.h"
 #include "platform/geom/matrix.h"
@@ -63,7 +64,6 @@ struct ImagePayload {
 };
 
 using Payload = std::variant<geom::Path, TextPayload, ImagePayload>;
-using ValueTable = std::map<std::string, std::string, std::less<>>;
 
 class Element;
 using ElementPtr = std::shared_ptr<Element>;

@@ -112,9 +112,9 @@ struct OwnStyleRow {
 class OwnStyle : public testing::TestWithParam<OwnStyleRow> {};
 
 TEST_P(OwnStyle, WinningStroke) {
-    const Document doc = read(std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" )") +
-                              R"(xmlns:xlink="http://www.w3.org/1999/xlink">)" +
-                              GetParam().body + "</svg>");
+    const Document doc =
+        read(std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" )") +
+             R"(xmlns:xlink="http://www.w3.org/1999/xlink">)" + GetParam().body + "</svg>");
     ASSERT_FALSE(doc.nodes.empty());
     EXPECT_EQ(doc.nodes.front().values.get("stroke"), GetParam().stroke);
 }

@@ -87,6 +87,8 @@ public:
 
     // Every name once, own values winning, in ascending name order.
     std::map<std::string, std::string, std::less<>> to_map() const;
+    // f(name, value) for the same values in the same order, without building the map.
+    template <class F> void for_each(F&& f) const;
     const PackedValues& own() const { return own_; }
 
     // What a child inherits: the inherited values overlaid with the own values that pass on.
@@ -96,6 +98,26 @@ private:
     PackedValues own_;
     std::shared_ptr<const PackedValues> inherited_;
 };
+
+template <class F> void Values::for_each(F&& f) const {
+    if (!inherited_ || inherited_->empty()) {
+        own_.for_each(f);
+        return;
+    }
+    // Both lists are sorted by name: merge them, the own value winning a tie.
+    std::vector<std::pair<std::string_view, std::string_view>> own;
+    own_.for_each([&](std::string_view n, std::string_view v) { own.emplace_back(n, v); });
+    auto o = own.begin();
+    inherited_->for_each([&](std::string_view n, std::string_view v) {
+        for (; o != own.end() && o->first < n; ++o)
+            f(o->first, o->second);
+        if (o != own.end() && o->first == n)
+            return;
+        f(n, v);
+    });
+    for (; o != own.end(); ++o)
+        f(o->first, o->second);
+}
 
 // Attributes and properties that apply to their element only and never pass to children:
 // identity, geometry, transform, class and style, references, viewBox, and the properties
