@@ -115,7 +115,9 @@ class WholeUnits : public SvgLoaderTest, public ::testing::WithParamInterface<Wh
 
 TEST_P(WholeUnits, InchSquareLandsOnWholeSceneUnits) {
     const auto& row = GetParam();
-    const auto file = std::filesystem::path(::testing::TempDir()) / "io_whole_units.svg";
+    // One file per row: ctest runs the rows side by side.
+    const auto file = std::filesystem::path(::testing::TempDir()) /
+                      fmt::format("io_whole_units_{}.svg", row.name);
     std::ofstream(file) << "<svg xmlns=\"http://www.w3.org/2000/svg\" " << row.root << "><rect "
                         << row.rect << " stroke=\"red\"/></svg>";
     auto r = load(file, row.ppi);
