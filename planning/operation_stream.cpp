@@ -77,8 +77,8 @@ struct VectorSnapshot {
 
 // The element's id when it has one, else its place in the operation.
 std::string element_name(const elements::Element& e, std::size_t position) {
-    if (auto id = e.values.find("id"); id != e.values.end() && !id->second.empty())
-        return fmt::format("element '{}'", id->second);
+    if (const std::string* id = e.values.find("id"); id && !id->empty())
+        return fmt::format("element '{}'", *id);
     return fmt::format("element {} of the operation ({})", position, e.repr());
 }
 
