@@ -47,8 +47,7 @@ void plan_command(CommandContext& ctx, Arguments args) {
     ctx.spooler->jobs(std::move(batch));
     if (word == "fulfill") {
         // The device ends the program once this spool has run dry.
-        ctx.active->setting(ValueType::Bool, "quit", Value(false));
-        ctx.active->set_attr("quit", Value(true));
+        quit_when_done(*ctx.active);
     }
 }
 

@@ -410,6 +410,18 @@ void Interpreter::set_current_position(double x, double y) {
         current_y_->store(position_value(y));
 }
 
+void Interpreter::quit_when_done() {
+    if (Device* owner = device()) {
+        owner->setting(ValueType::Bool, "quit", Value(false));
+        owner->set_attr("quit", Value(true));
+    }
+}
+
+void quit_when_done(Device& device) {
+    if (auto interpreter = interpreter_of(device))
+        interpreter->quit_when_done();
+}
+
 void Interpreter::run_quit_path() {
     Device* owner = device();
     if (!owner)

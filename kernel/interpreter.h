@@ -63,6 +63,9 @@ public:
     // One tick: fetch a job when idle, else one step of the current job; with nothing to do
     // and the device's `quit` set, end the program through the console.
     void process_spool();
+    // Ends the program through the console once the spool has run dry and nothing is held
+    // (sets the device's `quit`): how a batch run says it is done.
+    void quit_when_done();
     // Takes the next job from the spooler and makes it the current job.
     void fetch_next_item();
     // One step of the current job; device interpreters extend it and call the base for the
@@ -207,5 +210,7 @@ private:
 
 // The device's interpreter (its "module" instance "interpreter"), or null when it has none.
 std::shared_ptr<Interpreter> interpreter_of(const Device& device);
+// The device interpreter's quit_when_done(); a device without one has nothing to end.
+void quit_when_done(Device& device);
 
 } // namespace vantrel

@@ -9,6 +9,7 @@
 #include "kernel/commands.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/elements/startup_support.h"
+#include "kernel/interpreter.h"
 #include "kernel/pipe.h"
 #include "kernel/spooler.h"
 #include "kernel/state.h"
@@ -245,7 +246,7 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
             if (auto spooler = spooler_of(chosen))
                 spooler->job(origin_job());
         if (quit)
-            set_device_flag(chosen, "quit", Value(true));
+            quit_when_done(chosen);
     }
 
     if (line.mock)
