@@ -1,8 +1,5 @@
 #include "startup/startup.h"
 
-#include <charconv>
-#include <iostream>
-
 #include "kernel/base/errors.h"
 #include "kernel/base/output.h"
 #include "kernel/base/textform.h"
@@ -14,6 +11,9 @@
 #include "kernel/spooler.h"
 #include "kernel/state.h"
 #include "planning/operation_job.h"
+
+#include <charconv>
+#include <iostream>
 
 namespace vantrel::startup {
 namespace {
