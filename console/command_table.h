@@ -93,5 +93,8 @@ void register_element_commands(CommandTable& table);
 void register_shape_commands(CommandTable& table);
 // Stroke, fill and stroke width:
 void register_style_commands(CommandTable& table);
+// Matrices of the selection (flip, rotate, scale, translate, their _to forms, resize, matrix,
+// reset, reify):
+void register_transform_commands(CommandTable& table);
 
 } // namespace vantrel::console

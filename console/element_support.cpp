@@ -60,6 +60,14 @@ void stream_element_listing(
     }
 }
 
+bool is_locked(const elements::Element& element) {
+    auto it = element.values.find("lock");
+    if (it == element.values.end())
+        return false;
+    const std::string value = ascii_lower(it->second);
+    return value == "true" || value == "1";
+}
+
 void refresh_scene(CommandContext& ctx) {
     ctx.active->signal("refresh_scene");
 }

@@ -14,6 +14,7 @@ CommandTable standard_commands() {
     register_element_commands(table);
     register_shape_commands(table);
     register_style_commands(table);
+    register_transform_commands(table);
     return table;
 }
 
