@@ -1,4 +1,4 @@
-#include "console/element_fixture.h"
+#include "console/testing/element_fixture.h"
 #include "console/parsers.h"
 #include "io/svg_format.h"
 
