@@ -61,10 +61,10 @@ void stream_element_listing(
 }
 
 bool is_locked(const elements::Element& element) {
-    auto it = element.values.find("lock");
-    if (it == element.values.end())
+    const std::string* lock = element.values.find("lock");
+    if (!lock)
         return false;
-    const std::string value = ascii_lower(it->second);
+    const std::string value = ascii_lower(*lock);
     return value == "true" || value == "1";
 }
 
