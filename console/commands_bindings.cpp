@@ -183,6 +183,10 @@ void load_command(CommandContext& ctx, Arguments args) {
     elements::LoadOptions options;
     if (auto ppi = ctx.root.get_attr("svg_ppi"))
         options.svg_ppi = ppi->to_real();
+    // What the loader leaves out reaches the user as console lines.
+    ChannelPtr report = ctx.console.device() ? ctx.console.device()->channel_open("console")
+                                             : nullptr;
+    options.channel = report.get();
     auto loaded = store.load(path, options);
     ctx.out("loading...");
     if (!loaded)

@@ -229,9 +229,10 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
                              : std::string();
         throw elements::FileError(path.string(), where + error.message());
     }
+    // Each warning names the file: a batch may load several.
     if (options.channel)
         for (const auto& warning : doc.warnings)
-            (*options.channel)(warning);
+            (*options.channel)(fmt::format("{}: {}", path.string(), warning));
 
     elements::LoadResult result;
     result.pathname = path.string();

@@ -157,6 +157,87 @@ std::size_t read_doctype(std::string_view text,
     return s.pos();
 }
 
+constexpr int max_entity_nesting = 32;
+
+using EntityTable = std::map<std::string, Entity, std::less<>>;
+
+// Appends the replacement text of an internal entity, the entities it refers to expanded in
+// turn, and counts every byte it adds against the cap. Nothing that the cap does not bound
+// can grow: a definition that doubles at each level passes the cap after a few levels and
+// stops the expansion there. Returns the reason when the document is refused.
+class ReplacementExpander {
+public:
+    ReplacementExpander(const EntityTable& entities, std::size_t max_added_bytes,
+                        std::vector<std::string>& unfetched)
+        : entities_(entities)
+        , max_added_(max_added_bytes)
+        , unfetched_(unfetched) {}
+
+    std::optional<std::string> append(std::string_view name, const std::string& value,
+                                      std::string& out) {
+        if (std::find(active_.begin(), active_.end(), name) != active_.end())
+            return fmt::format("entity '{}' refers to itself", name);
+        if (active_.size() >= max_entity_nesting)
+            return fmt::format("entities refer to each other more than {} deep",
+                               max_entity_nesting);
+        active_.push_back(name);
+        std::size_t pos = 0;
+        while (pos < value.size()) {
+            const auto amp = value.find('&', pos);
+            const std::size_t stop = amp == std::string::npos ? value.size() : amp;
+            if (auto error = add(out, std::string_view(value).substr(pos, stop - pos)))
+                return error;
+            pos = stop;
+            if (pos >= value.size())
+                break;
+            std::size_t end = pos + 1;
+            while (end < value.size() && end - pos <= max_entity_name_length &&
+                   is_name_char(value[end])) {
+                ++end;
+            }
+            const auto inner = std::string_view(value).substr(pos + 1, end - pos - 1);
+            const auto found =
+                end < value.size() && value[end] == ';' ? entities_.find(inner) : entities_.end();
+            if (found == entities_.end() || found->second.external) {
+                if (found != entities_.end() &&
+                    std::find(unfetched_.begin(), unfetched_.end(), inner) == unfetched_.end()) {
+                    unfetched_.emplace_back(inner);
+                }
+                const std::size_t through = found == entities_.end() ? pos + 1 : end + 1;
+                if (auto error = add(out, std::string_view(value).substr(pos, through - pos)))
+                    return error;
+                pos = through;
+                continue;
+            }
+            if (auto error = append(inner, found->second.value, out))
+                return error;
+            pos = end + 1;
+        }
+        active_.pop_back();
+        return std::nullopt;
+    }
+
+    std::size_t added() const { return added_; }
+
+private:
+    std::optional<std::string> add(std::string& out, std::string_view text) {
+        added_ += text.size();
+        if (added_ > max_added_) {
+            return fmt::format("entity expansion passes the limit of {} bytes (a document that "
+                               "expands itself this much is refused)",
+                               max_added_);
+        }
+        out += text;
+        return std::nullopt;
+    }
+
+    const EntityTable& entities_;
+    std::size_t max_added_;
+    std::vector<std::string>& unfetched_;
+    std::vector<std::string_view> active_;
+    std::size_t added_ = 0;
+};
+
 } // namespace
 
 std::size_t EntityExpansion::original_offset(std::size_t expanded_offset) const {
@@ -183,7 +264,7 @@ EntityExpansion expand_entities(std::string text, std::size_t max_added_bytes) {
     std::string out;
     out.reserve(text.size());
     out.append(text, 0, body);
-    std::size_t added = 0;
+    ReplacementExpander expander(entities, max_added_bytes, result.unfetched_external);
     std::size_t pos = body;
     const std::string_view view(text);
     const auto copy_through = [&](std::string_view end_marker) {
@@ -237,19 +318,14 @@ EntityExpansion expand_entities(std::string text, std::size_t max_added_bytes) {
             pos = end + 1;
             continue;
         }
-        const std::string& value = found->second.value;
-        added += value.size();
-        if (added > max_added_bytes) {
+        const std::size_t begin = out.size();
+        if (auto error = expander.append(name, found->second.value, out)) {
             result.ok = false;
             result.offset = pos;
-            result.message = fmt::format(
-                "entity expansion passes the limit of {} bytes (a document that expands itself "
-                "this much is refused)",
-                max_added_bytes);
+            result.message = std::move(*error);
             return result;
         }
-        result.substitutions.push_back({out.size(), out.size() + value.size(), pos, end + 1});
-        out += value;
+        result.substitutions.push_back({begin, out.size(), pos, end + 1});
         pos = end + 1;
     }
     result.text = std::move(out);

@@ -5,10 +5,10 @@
 // xmlns attributes.
 //
 // Deliberately limited, because documents come from outside:
-// - one level: a replacement text is inserted as it is, references inside it stay unexpanded,
-//   so nested "billion laughs" definitions cannot multiply;
-// - the bytes added by all expansions together are capped; past the cap the document is
-//   refused;
+// - a replacement text that refers to other internal entities has them expanded in turn, and
+//   every byte any expansion adds counts against one cap; past the cap the document is refused,
+//   so nested "billion laughs" definitions stop after a few levels;
+// - an entity that refers to itself, directly or through others, refuses the document;
 // - external entities (SYSTEM or PUBLIC) and parameter entities are never fetched or used;
 //   their references are left in the text as they are.
 // Comments, CDATA sections and processing instructions are copied untouched.

@@ -56,7 +56,7 @@ bool any_warning_contains(const Document& doc, std::string_view part) {
     return false;
 }
 
-TEST(EntitySafety, NestedBombExpandsOneLevelOnly) {
+TEST(EntitySafety, NestedBombStopsAtTheCap) {
     std::string dtd = "<!DOCTYPE svg [<!ENTITY lol0 \"lol\">";
     for (int i = 1; i < 10; ++i) {
         dtd += fmt::format("<!ENTITY lol{} \"", i);
@@ -65,11 +65,56 @@ TEST(EntitySafety, NestedBombExpandsOneLevelOnly) {
         dtd += "\">";
     }
     dtd += "]>";
-    const auto doc = read_svg(dtd + document_with("<note text=\"&lol9;\"/>"), "bomb.svg", {});
-    ASSERT_EQ(doc.nodes.size(), 1u);
-    EXPECT_EQ(doc.nodes[0].values.get("text").substr(0, 7), "&lol8;&");
-    EXPECT_LT(doc.nodes[0].values.get("text").size(), 100u);
+    try {
+        read_svg(dtd + document_with("<note text=\"&lol9;\"/>"), "bomb.svg", {});
+        FAIL() << "a document that expands to 3 GB was read";
+    } catch (const ReadError& e) {
+        EXPECT_NE(e.message().find("limit"), std::string::npos) << e.what();
+    }
 }
+
+// Entities whose text refers to other entities: the note's text as read, or the part of the
+// message that refuses the document.
+struct NestedEntityRow {
+    const char* name;
+    const char* dtd;
+    const char* text;  // expected note text; empty when refused
+    const char* error; // part of the message when refused
+};
+
+class NestedEntities : public testing::TestWithParam<NestedEntityRow> {};
+
+TEST_P(NestedEntities, ExpandOrRefuse) {
+    const auto& row = GetParam();
+    const std::string text =
+        std::string("<!DOCTYPE svg [") + row.dtd + "]>" + document_with("<note text=\"&b;\"/>");
+    if (*row.error) {
+        try {
+            read_svg(text, "nested.svg", {});
+            FAIL() << "read";
+        } catch (const ReadError& e) {
+            EXPECT_NE(e.message().find(row.error), std::string::npos) << e.what();
+        }
+        return;
+    }
+    const auto doc = read_svg(text, "nested.svg", {});
+    ASSERT_EQ(doc.nodes.size(), 1u);
+    EXPECT_EQ(doc.nodes[0].values.get("text"), row.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EntitySafety, NestedEntities,
+    testing::Values(
+        NestedEntityRow{"refers_to_another", R"(<!ENTITY a "x"><!ENTITY b "&a;&a;">)", "xx", ""},
+        NestedEntityRow{"declared_after_use", R"(<!ENTITY b "[&a;]"><!ENTITY a "y">)", "[y]", ""},
+        NestedEntityRow{"three_levels",
+                        R"(<!ENTITY c "z"><!ENTITY a "&c;&c;"><!ENTITY b "&a;-&a;">)", "zz-zz", ""},
+        NestedEntityRow{"predefined_and_unknown_stay",
+                        R"(<!ENTITY a "1"><!ENTITY b "&a;&amp;&nope;&#65;">)", "1&&nope;A", ""},
+        NestedEntityRow{"refers_to_itself", R"(<!ENTITY b "x&b;">)", "", "refers to itself"},
+        NestedEntityRow{"cycle_through_another", R"(<!ENTITY a "&b;"><!ENTITY b "&a;">)", "",
+                        "refers to itself"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EntitySafety, WideExpansionPastTheCapIsRefusedWithItsPosition) {
     const std::string big(1000, 'x');
