@@ -14,6 +14,7 @@
 #include "startup/startup.h"
 #include "kernel/store_wx/wx_config_store.h"
 #include "kernel/thread_registry.h"
+#include "planning/raster_scripts.h"
 
 namespace {
 using namespace vantrel;
@@ -26,6 +27,7 @@ public:
     void register_kernel_classes(Kernel& kernel) override { elements::register_elemental(kernel); }
     // In the order the program offers them; the loaders' order is the order they are tried.
     void register_classes(Kernel& kernel) override {
+        planning::register_raster_scripts(kernel);
         console::register_console(kernel);
         laser::register_laser_server(kernel);
         io::register_svg_loader(kernel);
