@@ -219,6 +219,7 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
     read.viewport_height = {double(int_setting(kernel, "bed_height", 210)), geom::LengthUnit::Mm};
     read.current_color = "none";
 
+    options.report(0.0);
     svg::Document doc;
     try {
         doc = svg::read_svg_file(path, read);
@@ -240,7 +241,17 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
     std::optional<geom::BBox> extent;
     ValueInterner interner;
     result.elements.reserve(doc.nodes.size());
-    for (svg::Node& node : doc.nodes) {
+    // Reading the document is the first half of the work, making the elements the second.
+    options.poll_cancel();
+    options.report(0.5);
+    const std::size_t count = doc.nodes.size();
+    const std::size_t every = std::max<std::size_t>(1, count / 100);
+    for (std::size_t index = 0; index < count; ++index) {
+        svg::Node& node = doc.nodes[index];
+        if (index % every == 0 && index > 0) {
+            options.poll_cancel();
+            options.report(0.5 + 0.5 * double(index) / double(count));
+        }
         if (node.kind == svg::NodeKind::generic) {
             if (node.tag == "note")
                 result.note = std::string(node.values.get("text"));

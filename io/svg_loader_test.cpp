@@ -4,6 +4,8 @@
 #include "io/svg_format.h"
 #include "kernel/elements/testing/store_test.h"
 
+#include <algorithm>
+#include <atomic>
 #include <fmt/format.h>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -22,7 +24,9 @@ class SvgLoaderTest : public StoreTest {
 protected:
     SvgLoaderTest() { register_svg_loader(*kernel); }
     LoadResult load(const std::filesystem::path& p, std::optional<double> ppi = std::nullopt) {
-        auto outcome = SvgLoader().load(*kernel, p, LoadOptions{ppi, nullptr});
+        LoadOptions options;
+        options.svg_ppi = ppi;
+        auto outcome = SvgLoader().load(*kernel, p, options);
         EXPECT_TRUE(std::holds_alternative<LoadResult>(outcome));
         return std::get<LoadResult>(std::move(outcome));
     }
@@ -170,6 +174,35 @@ TEST_F(SvgLoaderTest, MalformedDocumentFailsWithPositionAndStoreUnchanged) {
     }
     EXPECT_EQ(store->count_elems(), 1u);
     EXPECT_EQ(store->note(), "kept");
+}
+
+// Fractions climb from 0 to 1 over a drawing with many elements; a cancel half-way leaves the
+// store as it was.
+TEST_F(SvgLoaderTest, ProgressClimbsAndCancelLeavesTheStore) {
+    const auto file = std::filesystem::path(::testing::TempDir()) / "vantrel-many.svg";
+    {
+        std::ofstream out(file);
+        out << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>";
+        for (int i = 0; i < 400; ++i)
+            out << "<path d='M" << i << ",0 L" << i << ",10' stroke='red'/>";
+        out << "</svg>";
+    }
+    std::vector<double> heard;
+    LoadOptions options;
+    options.progress = [&](double fraction) { heard.push_back(fraction); };
+    ASSERT_TRUE(store->load(file, options));
+    ASSERT_GT(heard.size(), 10u);
+    EXPECT_EQ(heard.front(), 0.0);
+    EXPECT_EQ(heard.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+
+    const auto before = store->element_slots();
+    std::atomic<bool> cancel{false};
+    options.cancel = &cancel;
+    options.progress = [&](double fraction) { cancel = fraction > 0.7; };
+    EXPECT_THROW(store->load(file, options), Cancelled);
+    EXPECT_EQ(store->element_slots(), before);
+    std::filesystem::remove(file);
 }
 
 TEST_F(SvgLoaderTest, MissingAndEmptyFiles) {

@@ -162,8 +162,11 @@ std::optional<StoreLoadResult> Elemental::load(const std::filesystem::path& path
                 // kernel's settings, and the store changes only once it has succeeded.
                 LoadOutcome outcome;
                 try {
+                    options.poll_cancel();
                     outcome = loader->load(kernel, path, options);
                 } catch (const FileError&) {
+                    throw;
+                } catch (const Cancelled&) {
                     throw;
                 } catch (...) {
                     throw FileError(pathname, reason_of(std::current_exception()));
@@ -173,6 +176,8 @@ std::optional<StoreLoadResult> Elemental::load(const std::filesystem::path& path
                 auto* result = std::get_if<LoadResult>(&outcome);
                 if (!result)
                     break; // declined: the next type or loader tries
+                // The last moment a cancel may come: after this the store changes whole.
+                options.poll_cancel();
                 {
                     auto lock = lock_model();
                     std::erase(result->elements, nullptr);
@@ -186,6 +191,7 @@ std::optional<StoreLoadResult> Elemental::load(const std::filesystem::path& path
                     if (result->note)
                         note_ = result->note;
                 }
+                options.report(1.0);
                 return StoreLoadResult{std::move(result->elements), pathname,
                                        path.filename().string(), result->extent};
             }

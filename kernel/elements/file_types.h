@@ -8,7 +8,9 @@
 #include "kernel/elements/laser_operation.h"
 #include "kernel/registry.h"
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -33,6 +35,21 @@ struct FileType {
 struct LoadOptions {
     std::optional<double> svg_ppi;
     Channel* channel = nullptr; // where a loader may report; may be null
+    // Told the fraction done (0 to 1) as a loader goes, on the loading thread; may be empty.
+    std::function<void(double)> progress;
+    // Set from any thread to stop the load: loaders poll it, the load throws Cancelled and the
+    // store stays as it was. May be null.
+    const std::atomic<bool>* cancel = nullptr;
+
+    void report(double fraction) const {
+        if (progress)
+            progress(fraction);
+    }
+    // Throws Cancelled once the flag is set.
+    void poll_cancel() const {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            throw Cancelled();
+    }
 };
 
 // The vertical extent of a loaded design in scene units. A design with nothing drawable has

@@ -1,5 +1,6 @@
 #include "kernel/elements/testing/store_test.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -23,8 +24,9 @@ public:
         return {{description_, {ext_}, "image/" + ext_}};
     }
     LoadOutcome load(Device&, const std::filesystem::path& path,
-                     const LoadOptions&) const override {
+                     const LoadOptions& options) const override {
         *log_ += description_ + ":" + path.filename().string() + ";";
+        options.report(0.5);
         switch (answer) {
         case Answer::NotFound:
             return FileNotFound{};
@@ -178,6 +180,30 @@ TEST_F(FileTypes, FailuresLeaveTheStoreAsItWas) {
     EXPECT_EQ(store->operation_slots(), ops_before);
     EXPECT_EQ(store->note(), "mine");
     EXPECT_TRUE(store->files().empty());
+}
+
+// The caller hears the fraction done; a cancel, before the loader starts or while it runs,
+// ends the load with Cancelled and leaves the store as it was.
+TEST_F(FileTypes, ProgressReachesOneAndACancelledLoadChangesNothing) {
+    std::vector<double> heard;
+    std::atomic<bool> cancel{false};
+    LoadOptions options;
+    options.progress = [&](double fraction) { heard.push_back(fraction); };
+    options.cancel = &cancel;
+    ASSERT_TRUE(store->load("a.svg", options));
+    EXPECT_EQ(heard, (std::vector<double>{0.5, 1.0}));
+
+    auto elements_before = store->element_slots();
+    auto files_before = store->files();
+    options.progress = [&](double) { cancel = true; };
+    EXPECT_THROW(store->load("b.svg", options), Cancelled);
+    EXPECT_EQ(store->element_slots(), elements_before);
+    EXPECT_EQ(store->files(), files_before);
+
+    log.clear();
+    EXPECT_THROW(store->load("c.svg", options), Cancelled);
+    EXPECT_EQ(log, "") << "a load cancelled before it starts asks no loader";
+    EXPECT_EQ(store->element_slots(), elements_before);
 }
 
 TEST_F(FileTypes, SavingPicksTheSaverByEnding) {
