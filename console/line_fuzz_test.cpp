@@ -45,13 +45,27 @@ std::string mutate(std::mt19937& rng, std::string s) {
 
 TEST_F(ConsoleLineFuzz, MutatedArgumentsAreAnsweredAndTheConsoleGoesOn) {
     const std::pair<const char*, const char*> seeds[] = {
-        {"move", "10mm 2in"},         {"move_relative", "-1cm 50%"}, {"move_absolute", "1 2"},
-        {"home", "1in 3mm"},          {"jog", "1"},                  {"speed", "20"},
-        {"power", "500"},             {"acceleration", "3"},         {"pulse", "100 word"},
-        {"bind", "a move 1mm 1mm"},   {"alias", "q move $x $y"},     {"note", "hello"},
-        {"set", "bed_width 300"},     {"channel", "open usb"},       {"rotaryscale", "1 2"},
-        {"trace_hull", ""},           {"device", ""},                {"schedule", ""},
-        {"lock", ""},                 {"unlock", ""},                {"laser", "on"},
+        {"move", "10mm 2in"},
+        {"move_relative", "-1cm 50%"},
+        {"move_absolute", "1 2"},
+        {"home", "1in 3mm"},
+        {"jog", "1"},
+        {"speed", "20"},
+        {"power", "500"},
+        {"acceleration", "3"},
+        {"pulse", "100 word"},
+        {"bind", "a move 1mm 1mm"},
+        {"alias", "q move $x $y"},
+        {"note", "hello"},
+        {"set", "bed_width 300"},
+        {"channel", "open usb"},
+        {"rotaryscale", "1 2"},
+        {"trace_hull", ""},
+        {"device", ""},
+        {"schedule", ""},
+        {"lock", ""},
+        {"unlock", ""},
+        {"laser", "on"},
     };
     std::mt19937 rng(20261216);
     for (int i = 0; i < 3000; ++i) {

@@ -18,8 +18,8 @@ struct ReachCheck {
         if (!std::isfinite(p.x) || !std::isfinite(p.y))
             problem = "a coordinate is not a finite number";
         else if (std::abs(p.x) > reach_x || std::abs(p.y) > reach_y)
-            problem = fmt::format("the point ({:g}, {:g}) lies beyond {:g} x {:g} scene units",
-                                  p.x, p.y, reach_x, reach_y);
+            problem = fmt::format("the point ({:g}, {:g}) lies beyond {:g} x {:g} scene units", p.x,
+                                  p.y, reach_x, reach_y);
     }
 };
 

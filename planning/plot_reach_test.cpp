@@ -1,5 +1,4 @@
 #include "planning/plot_reach.h"
-
 #include "platform/geom/matrix.h"
 #include "platform/geom/path_data.h"
 #include "platform/geom/shapes.h"
@@ -45,10 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         ReachCase{"matrix_1e200", transformed(geom::parse_path("M1,1L2,2"), {1e200, 0, 0, 1, 0, 0}),
                   true},
-        ReachCase{"infinite_point",
-                  transformed(geom::parse_path("M1,1L2,2"), {inf, 0, 0, 1, 0, 0}), true},
-        ReachCase{"not_a_number", transformed(geom::parse_path("M1,1L2,2"), {inf, 0, 0, 1, -inf, 0}),
-                  true}),
+        ReachCase{"infinite_point", transformed(geom::parse_path("M1,1L2,2"), {inf, 0, 0, 1, 0, 0}),
+                  true},
+        ReachCase{"not_a_number",
+                  transformed(geom::parse_path("M1,1L2,2"), {inf, 0, 0, 1, -inf, 0}), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -19,9 +19,9 @@ TEST(EchoLimiter, ABurstShowsItsFirstPiecesACountAndItsLast) {
     EXPECT_TRUE(echo.holding());
     for (auto& line : echo.end_burst())
         shown.push_back(line);
-    EXPECT_THAT(shown, ElementsAre("--> p0", "--> p1", "--> p2", "--> p3",
-                                   "--> ... 995 more pieces (3878 characters) not shown ...",
-                                   "--> p999"));
+    EXPECT_THAT(shown,
+                ElementsAre("--> p0", "--> p1", "--> p2", "--> p3",
+                            "--> ... 995 more pieces (3878 characters) not shown ...", "--> p999"));
     // The next burst starts afresh.
     EXPECT_THAT(echo.piece("again"), ElementsAre("--> again"));
 }
