@@ -1,8 +1,9 @@
 // The real registry, shell and current folder.
 #include "plugins/host/services.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h stands on the types windows.h declares.
+#include <shellapi.h>
 
 namespace vantrel::host {
 
