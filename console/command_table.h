@@ -96,5 +96,7 @@ void register_style_commands(CommandTable& table);
 // Matrices of the selection (flip, rotate, scale, translate, their _to forms, resize, matrix,
 // reset, reify):
 void register_transform_commands(CommandTable& table);
+// Path processing through the cut planner (optimize, embroider):
+void register_path_commands(CommandTable& table);
 
 } // namespace vantrel::console

@@ -15,6 +15,7 @@ CommandTable standard_commands() {
     register_shape_commands(table);
     register_style_commands(table);
     register_transform_commands(table);
+    register_path_commands(table);
     return table;
 }
 

@@ -40,6 +40,16 @@ quit_path_removes)
     expect_in_order out.txt 'Selecting all elements.' 'deleting.' 'Graphical Elements:' '----------'
     ! grep -q 'Unrecognized' out.txt || fail "$(cat out.txt)"
     ;;
+optimize_and_embroider)
+    printf 'element *\noptimize travel\nshutdown\n' |
+        timeout 30 "$program" -z -c -p "M20,0 L30,0 M10,0 L20,0 M0,0 L10,0" >out.txt 2>err.txt ||
+        fail "optimize: exit status $?"
+    expect_in_order out.txt 'Travel Optimizing: 40.000000' 'Optimized: 0.000000'
+    printf 'element *\nembroider\nelement\nshutdown\n' |
+        timeout 30 "$program" -z -c -p "M0,0 L100,0 L100,100 L0,100 Z" >out.txt 2>err.txt ||
+        fail "embroider: exit status $? (124 is a hang)"
+    expect_in_order out.txt 'Embroidery Filling' "0: * Path(stroke='#0000ff', d='M 0,16 L 100,16 L 100,32..."
+    ;;
 fill_only_art_is_cut_by_its_outline)
     for tool in socat hp2xx rsvg-convert /usr/bin/convert /usr/bin/compare; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
