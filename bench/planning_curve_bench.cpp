@@ -163,7 +163,9 @@ void BM_ThinVerticalRun(benchmark::State& state) {
 }
 BENCHMARK(BM_ThinVerticalRun)->RangeMultiplier(10)->Range(1000, 100000);
 
-// A zig-zag batch: the usual divide-and-conquer case, for comparison.
+// A zig-zag batch keeps every point and splits one or two points off at a time, each split
+// searching the rest for its farthest point. Goal: at least 5 M points/s at 100k points, and
+// points/s about flat from 1k to 100k (linear in practice).
 void BM_ThinZigzag(benchmark::State& state) {
     std::vector<Point> run;
     for (std::int64_t i = 0; i < state.range(0); ++i)
@@ -176,6 +178,8 @@ void BM_ThinZigzag(benchmark::State& state) {
     state.counters["points/s"] = benchmark::Counter(static_cast<double>(state.range(0)) *
                                                         static_cast<double>(state.iterations()),
                                                     benchmark::Counter::kIsRate);
+    if (state.range(0) == 100000)
+        state.counters["goal_points/s"] = 5e6;
 }
 BENCHMARK(BM_ThinZigzag)->RangeMultiplier(10)->Range(1000, 100000);
 

@@ -21,10 +21,12 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 // same operations in the same order, so the same results to the last bit.
 struct DouglasPeucker::Chord {
     double m, k, norm;
+    bool near_diagonal;
     Chord(geom::Point b, geom::Point c)
         : m((b.y - c.y) / (b.x - c.x))
         , k(b.y - m * b.x)
-        , norm(std::sqrt(1.0 + m * m)) {}
+        , norm(std::sqrt(1.0 + m * m))
+        , near_diagonal(std::abs(m) > 0.25 && std::abs(m) < 4.0) {}
     double distance(geom::Point a) const { return std::abs(m * a.x - a.y + k) / norm; }
 };
 
@@ -101,47 +103,86 @@ DouglasPeucker::Farthest DouglasPeucker::farthest(Part part) const {
         }
         return best;
     }
-    search(1, 0, leaf_count_ * block_size - 1, interior, chord, best);
+    // The blocks that hold the part's ends first, then the largest nodes that fit inside it,
+    // from both ends inwards: the farthest point usually lies near an end of the part, and
+    // once it is known the nodes between are mostly ruled out by one bound each, with no
+    // walk down from the root to either end.
+    const std::size_t first_block = interior.first / block_size;
+    const std::size_t last_block = interior.last / block_size;
+    if (first_block == last_block) {
+        scan(interior.first, interior.last, chord, best);
+        return best;
+    }
+    scan(interior.first, first_block * block_size + block_size - 1, chord, best);
+    scan(last_block * block_size, interior.last, chord, best);
+    std::size_t left = leaf_count_ + first_block + 1;
+    std::size_t right = leaf_count_ + last_block; // one past the last whole block
+    for (int level = 0; left < right; ++level, left /= 2, right /= 2) {
+        const std::size_t width = block_size << level;
+        if (left & 1) {
+            const std::size_t node_first = (left - (leaf_count_ >> level)) * width;
+            search(left, node_first, node_first + width - 1, exact_bound(tree_[left], chord),
+                   interior, chord, best);
+            ++left;
+        }
+        if (right & 1) {
+            --right;
+            const std::size_t node_first = (right - (leaf_count_ >> level)) * width;
+            search(right, node_first, node_first + width - 1, exact_bound(tree_[right], chord),
+                   interior, chord, best);
+        }
+    }
     return best;
 }
 
+void DouglasPeucker::scan(std::size_t first, std::size_t last, const Chord& chord,
+                          Farthest& best) const {
+    for (std::size_t i = first; i <= last; ++i) {
+        const double d = chord.distance(points_[i]);
+        if (d > best.distance || (d == best.distance && d > 0 && i < best.index))
+            best = {i, d};
+    }
+}
+
 void DouglasPeucker::search(std::size_t node, std::size_t node_first, std::size_t node_last,
-                            Part part, const Chord& chord, Farthest& best) const {
+                            double bound, Part part, const Chord& chord, Farthest& best) const {
     if (node_last < part.first || node_first > part.last)
         return;
-    if (!may_beat(tree_[node], node_first, chord, best))
+    if (!may_beat(tree_[node], bound, node_first, chord, best))
         return;
     if (node >= leaf_count_) {
-        const std::size_t last = std::min({node_last, part.last, points_.size() - 1});
-        for (std::size_t i = std::max(node_first, part.first); i <= last; ++i) {
-            const double d = chord.distance(points_[i]);
-            if (d > best.distance || (d == best.distance && d > 0 && i < best.index))
-                best = {i, d};
-        }
+        scan(std::max(node_first, part.first), std::min({node_last, part.last, points_.size() - 1}),
+             chord, best);
         return;
     }
     const std::size_t middle = node_first + (node_last - node_first + 1) / 2;
     const std::size_t left = 2 * node;
     const std::size_t right = left + 1;
+    // A half outside the part is never entered, so its bound is not worked out.
+    const double left_bound = middle - 1 < part.first ? -infinity : exact_bound(tree_[left], chord);
+    const double right_bound = middle > part.last ? -infinity : exact_bound(tree_[right], chord);
     // The more promising half first, so that the other is more often skipped; the earlier
     // half on a tie, since the earlier of equal distances wins.
-    if (exact_bound(tree_[right], chord) > exact_bound(tree_[left], chord)) {
-        search(right, middle, node_last, part, chord, best);
-        search(left, node_first, middle - 1, part, chord, best);
+    if (right_bound > left_bound) {
+        search(right, middle, node_last, right_bound, part, chord, best);
+        search(left, node_first, middle - 1, left_bound, part, chord, best);
     } else {
-        search(left, node_first, middle - 1, part, chord, best);
-        search(right, middle, node_last, part, chord, best);
+        search(left, node_first, middle - 1, left_bound, part, chord, best);
+        search(right, middle, node_last, right_bound, part, chord, best);
     }
 }
 
-bool DouglasPeucker::may_beat(const Bounds& box, std::size_t box_first, const Chord& chord,
-                              const Farthest& best) const {
-    const double bound = exact_bound(box, chord);
+// bound: exact_bound of the box.
+bool DouglasPeucker::may_beat(const Bounds& box, double bound, std::size_t box_first,
+                              const Chord& chord, const Farthest& best) const {
     if (bound < best.distance)
         return false;
     // Every point inside is at most as far as the best; equally far only wins from earlier.
     if (bound == best.distance && (best.distance == 0 || box_first > best.index))
         return false;
+    // The diagonal frame is tighter than the axis box only for chords near the diagonals.
+    if (!chord.near_diagonal)
+        return true;
     return !(rotated_bound(box, chord) < best.distance);
 }
 

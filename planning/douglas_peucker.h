@@ -41,7 +41,9 @@ private:
     // Bounds of a block of points in two frames, (x, y) and (x + y, x - y): the search for the
     // farthest point skips every block that cannot beat the best found so far. This changes
     // no answer, only the cost: without it a zig-zag batch, which splits a point or two at a
-    // time, rescans the whole rest of the batch at every split.
+    // time, rescans the whole rest of the batch at every split. The search starts at the
+    // part's two ends and takes the nodes between bottom-up, so a split near an end costs a
+    // few bounds, not two walks down the tree.
     struct Bounds {
         double min_x, max_x, min_y, max_y, min_u, max_u, min_v, max_v;
     };
@@ -55,9 +57,11 @@ private:
     void build_bounds();
     Farthest farthest(Part part) const;
     struct Chord;
-    void search(std::size_t node, std::size_t node_first, std::size_t node_last, Part part,
-                const Chord& chord, Farthest& best) const;
-    bool may_beat(const Bounds& box, std::size_t box_first, const Chord& chord,
+    void search(std::size_t node, std::size_t node_first, std::size_t node_last, double bound,
+                Part part, const Chord& chord, Farthest& best) const;
+    // Points [first, last] against the best so far (an earlier index wins a tie).
+    void scan(std::size_t first, std::size_t last, const Chord& chord, Farthest& best) const;
+    bool may_beat(const Bounds& box, double bound, std::size_t box_first, const Chord& chord,
                   const Farthest& best) const;
     double exact_bound(const Bounds& box, const Chord& chord) const;
     double rotated_bound(const Bounds& box, const Chord& chord) const;

@@ -163,7 +163,7 @@ TEST(Thinning, LargeBatchesMatchThePlainAlgorithm) {
     std::uniform_int_distribution<int> small(-3, 3);
     std::uniform_real_distribution<double> wide(-5000, 5000);
     std::vector<std::pair<std::string, std::vector<Point>>> batches;
-    for (int n : {300, 1000, 3000}) {
+    for (int n : {257, 300, 1000, 3000, 4113}) {
         std::vector<Point> zigzag, diagonal_zigzag, walk, noise, grid, loop;
         Point at{0, 0};
         for (int i = 0; i < n; ++i) {
