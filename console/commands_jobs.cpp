@@ -1,6 +1,7 @@
 // Commands that send jobs to the device: plan start, plan fulfill and plan default spool the
 // design; egv, egv_import and egv_export carry raw controller data.
 #include "console/console.h"
+#include "kernel/base/errors.h"
 #include "kernel/device.h"
 #include "kernel/interpreter.h"
 #include "kernel/pipe.h"
@@ -8,6 +9,7 @@
 #include "kernel/elements/laser_operation.h"
 #include "kernel/spooler.h"
 #include "planning/operation_job.h"
+#include "planning/operation_preprocessor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,9 +43,23 @@ void plan_command(CommandContext& ctx, Arguments args) {
         return ctx.out("Device has no spooler.");
     if (!ctx.elements)
         return ctx.out("There is no element store.");
-    std::vector<SpoolJobPtr> batch;
+    // The job runs on copies, prepared as the job window would: texts out of cuts, pictures
+    // onto the raster grid, inner shapes cut first.
+    auto list = std::make_shared<planning::JobList>();
     for (const auto& operation : ctx.elements->ops())
-        batch.push_back(planning::spool_job(operation, ctx.elements));
+        list->push_back(operation->copy());
+    planning::OperationPreprocessor preparation;
+    preparation.device = ctx.active.get();
+    try {
+        preparation.process(list);
+        preparation.execute();
+    } catch (const Error& error) {
+        return ctx.out(fmt::format("The job was not spooled: {}", error.what()));
+    }
+    std::vector<SpoolJobPtr> batch;
+    for (const planning::JobEntry& entry : *list)
+        if (const auto* operation = std::get_if<elements::OperationPtr>(&entry))
+            batch.push_back(planning::spool_job(*operation, ctx.elements));
     ctx.spooler->jobs(std::move(batch));
     if (word == "fulfill") {
         // The device ends the program once this spool has run dry.

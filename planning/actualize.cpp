@@ -24,25 +24,22 @@ std::optional<cv::Rect> visible_box(const image::Image& picture) {
     return box;
 }
 
-Actualized actualize(const image::Image& picture, const geom::Matrix& matrix, int step_level) {
-    if (step_level < 1)
-        throw ValueError(fmt::format("raster step must be at least 1, not {}", step_level));
-    const std::optional<cv::Rect> content = visible_box(picture);
-    if (!content)
-        throw ValueError("the picture has no visible pixels to resample");
+namespace {
+
+Actualized resample_to_grid(const image::Image& picture, const geom::Matrix& matrix,
+                            double step, const cv::Rect* content) {
     const geom::BBox placed =
         geom::BBox(content->x, content->y, content->x + content->width,
                    content->y + content->height)
             .corners_transformed(matrix);
     const double tx = placed.min_x, ty = placed.min_y;
-    const double step = step_level;
     const double target_w = std::ceil(std::ceil(placed.width()) / step),
                  target_h = std::ceil(std::ceil(placed.height()) / step);
     if (!std::isfinite(target_w) || !std::isfinite(target_h) ||
         target_w * target_h > max_raster_pixels)
         throw ValueError(fmt::format("the picture would be {:.0f} x {:.0f} pixels at raster step "
                                      "{}, more than the {:.0f} million allowed",
-                                     target_w, target_h, step_level, max_raster_pixels / 1e6));
+                                     target_w, target_h, step, max_raster_pixels / 1e6));
 
     geom::Matrix to_grid = matrix;
     to_grid.post_translate(-tx, -ty);
@@ -71,6 +68,27 @@ Actualized actualize(const image::Image& picture, const geom::Matrix& matrix, in
     placement.post_scale(step, step);
     placement.post_translate(tx, ty);
     return {out, placement};
+}
+
+} // namespace
+
+Actualized actualize(const image::Image& picture, const geom::Matrix& matrix, int step_level) {
+    if (step_level < 1)
+        throw ValueError(fmt::format("raster step must be at least 1, not {}", step_level));
+    const std::optional<cv::Rect> content = visible_box(picture);
+    if (!content)
+        throw ValueError("the picture has no visible pixels to resample");
+    return resample_to_grid(picture, matrix, step_level, &*content);
+}
+
+Actualized actualize_whole(const image::Image& picture, const geom::Matrix& matrix,
+                           double step_level) {
+    if (!std::isfinite(step_level) || step_level < 1)
+        throw ValueError(fmt::format("raster step must be at least 1, not {}", step_level));
+    if (picture.empty())
+        throw ValueError("the picture has no pixels to resample");
+    const cv::Rect whole(0, 0, picture.width(), picture.height());
+    return resample_to_grid(picture, matrix, step_level, &whole);
 }
 
 } // namespace vantrel::planning

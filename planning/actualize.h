@@ -29,4 +29,9 @@ std::optional<cv::Rect> visible_box(const image::Image& picture);
 // past max_raster_pixels.
 Actualized actualize(const image::Image& picture, const geom::Matrix& matrix, int step_level = 1);
 
+// The same resampling over the whole picture rather than its visible box; a result with no
+// visible pixel is returned uncropped.
+Actualized actualize_whole(const image::Image& picture, const geom::Matrix& matrix,
+                           double step_level);
+
 } // namespace vantrel::planning

@@ -56,5 +56,22 @@ headless_job)
     grep -q 'IN;' received.bin || fail "the plotter received '$(cat received.bin)'"
     grep -q 'PD' received.bin || fail "no cut reached the plotter: '$(cat received.bin)'"
     ;;
+nested_inner_first)
+    # An outline listed before the square inside it: the inner square is cut first.
+    start_plotter
+    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
+    printf '<svg xmlns="http://www.w3.org/2000/svg" width="4000" height="4000"><path d="M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z" stroke="red" fill="none"/><path d="M1500,1500 L2500,1500 L2500,2500 L1500,2500 Z" stroke="red" fill="none"/></svg>\n' >nested.svg
+    printf 'load nested.svg\nplan default\nplan fulfill\n' >job.txt
+    timeout 30 "$program" -z -b job.txt >out.txt 2>err.txt
+    status=$?
+    stop_plotter '!PG;'
+    [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
+    # Each cut is one PD run; the smaller square's run must come first.
+    widest() { tr -d 'PD' | tr ',' '\n' | sort -n | tail -n 1; }
+    first=$(grep -ao 'PD[^;]*' received.bin | sed -n 1p | widest)
+    second=$(grep -ao 'PD[^;]*' received.bin | sed -n 2p | widest)
+    [ -n "$first" ] && [ -n "$second" ] || fail "two cuts expected: '$(cat received.bin)'"
+    [ "$first" -lt "$second" ] || fail "the outer square was cut first: '$(cat received.bin)'"
+    ;;
 *) fail "no case $case_name" ;;
 esac

@@ -1,0 +1,230 @@
+#include "planning/operation_preprocessor.h"
+
+#include "kernel/base/errors.h"
+#include "kernel/device.h"
+#include "planning/actualize.h"
+#include "planning/cut_planner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fmt/format.h>
+
+namespace vantrel::planning {
+
+namespace {
+
+using elements::ElementPtr;
+using elements::LaserOperation;
+using elements::OperationPtr;
+
+// The operations of the list, in order; steps and notes are passed over.
+template <class F> void for_each_operation(JobList& list, F&& f) {
+    for (JobEntry& entry : list)
+        if (auto* op = std::get_if<OperationPtr>(&entry); op && *op)
+            f(**op);
+}
+
+bool is_kind(const LaserOperation& op, std::initializer_list<const char*> kinds) {
+    return std::any_of(kinds.begin(), kinds.end(),
+                       [&](const char* k) { return op.operation == k; });
+}
+
+double own_step(const elements::Element& e) {
+    if (const auto* i = e.image(); i && i->raster_step)
+        return static_cast<double>(*i->raster_step);
+    if (const std::string* found = e.values.find("raster_step")) {
+        double v = 0;
+        const std::string& text = *found;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec == std::errc() && end == text.data() + text.size())
+            return v;
+    }
+    return 1.0;
+}
+
+std::optional<double> device_number(const Device* device, std::string_view name) {
+    if (!device)
+        return std::nullopt;
+    const std::optional<Value> v = device->get_attr(name);
+    if (!v || !v->is_number())
+        return std::nullopt;
+    return v->to_real();
+}
+
+// A number as the transform text "%f" carries it: six decimals.
+double six_decimals(double v) {
+    const std::string text = fmt::format("{:.6f}", v);
+    double out = v;
+    std::from_chars(text.data(), text.data() + text.size(), out);
+    return out;
+}
+
+} // namespace
+
+void OperationPreprocessor::queue(const char* name, void (OperationPreprocessor::*step)()) {
+    commands_.push_back({name, [this, step] { (this->*step)(); }});
+}
+
+bool OperationPreprocessor::needs_actualize_step() const {
+    bool needed = false;
+    for_each_operation(*operations_, [&](LaserOperation& op) {
+        for (const ElementPtr& e : op.children) {
+            if (!e)
+                continue;
+            if (op.operation == "Raster" &&
+                needs_actualization(*e, static_cast<double>(op.raster_step)))
+                needed = true;
+            if (op.operation == "Image" && needs_actualization(*e))
+                needed = true;
+        }
+    });
+    return needed;
+}
+
+void OperationPreprocessor::process(std::shared_ptr<JobList> operations) {
+    operations_ = operations ? std::move(operations) : std::make_shared<JobList>();
+    bool text = false, raster_to_render = false, cut = false;
+    for_each_operation(*operations_, [&](LaserOperation& op) {
+        if (is_kind(op, {"Cut", "Engrave"}))
+            text = text || std::any_of(op.children.begin(), op.children.end(),
+                                       [](const ElementPtr& e) { return e && e->is_text(); });
+        if (op.operation == "Raster" && !op.children.empty() &&
+            !(op.children.size() == 1 && op.children[0] && op.children[0]->is_image()))
+            raster_to_render = true;
+        cut = cut || op.operation == "Cut";
+    });
+    if (text)
+        queue("strip_text", &OperationPreprocessor::strip_text);
+    if (device_number(device, "rotary").value_or(0) != 0 &&
+        (device_number(device, "scale_x").value_or(1.0) != 1.0 ||
+         device_number(device, "scale_y").value_or(1.0) != 1.0))
+        queue("scale_for_rotary", &OperationPreprocessor::scale_for_rotary);
+    if (needs_actualize_step())
+        queue("actualize", &OperationPreprocessor::actualize);
+    if (raster_to_render)
+        queue("make_image", &OperationPreprocessor::make_image);
+    if (cut)
+        queue("optimize_cuts", &OperationPreprocessor::optimize_cuts);
+}
+
+void OperationPreprocessor::execute() {
+    std::vector<PreparationStep> taken;
+    taken.swap(commands_);
+    for (const PreparationStep& step : taken)
+        step.run();
+}
+
+void OperationPreprocessor::strip_text() {
+    JobList& list = *operations_;
+    for (JobEntry& entry : list) {
+        auto* op = std::get_if<OperationPtr>(&entry);
+        if (!op || !*op || !is_kind(**op, {"Cut", "Engrave"}))
+            continue;
+        auto& children = (*op)->children;
+        std::erase_if(children, [](const ElementPtr& e) { return e && e->is_text(); });
+        if (children.empty())
+            *op = nullptr;
+    }
+    std::erase_if(list, [](const JobEntry& entry) {
+        const auto* op = std::get_if<OperationPtr>(&entry);
+        return op && !*op;
+    });
+}
+
+void OperationPreprocessor::scale_for_rotary() {
+    const double sx = six_decimals(device_number(device, "scale_x").value_or(1.0)),
+                 sy = six_decimals(device_number(device, "scale_y").value_or(1.0)),
+                 cx = six_decimals(device_number(device, "current_x").value_or(0.0)),
+                 cy = six_decimals(device_number(device, "current_y").value_or(0.0));
+    for_each_operation(*operations_, [&](LaserOperation& op) {
+        for (const ElementPtr& e : op.children)
+            if (e)
+                e->matrix.post_scale(sx, sy, cx, cy);
+    });
+    if (needs_actualize_step())
+        queue("actualize", &OperationPreprocessor::actualize);
+}
+
+void OperationPreprocessor::actualize() {
+    for_each_operation(*operations_, [&](LaserOperation& op) {
+        for (const ElementPtr& e : op.children) {
+            if (!e)
+                continue;
+            if (op.operation == "Raster") {
+                const double step = static_cast<double>(op.raster_step);
+                if (needs_actualization(*e, step))
+                    make_actual(*e, step);
+            } else if (op.operation == "Image" && needs_actualization(*e)) {
+                make_actual(*e);
+            }
+        }
+    });
+}
+
+void OperationPreprocessor::make_image() {
+    if (!rasterizer)
+        return;
+    for_each_operation(*operations_, [&](LaserOperation& op) {
+        if (op.operation != "Raster" ||
+            (op.children.size() == 1 && op.children[0] && op.children[0]->is_image()))
+            return;
+        const std::optional<geom::BBox> bounds = bounding_box(op.children);
+        if (!bounds)
+            return;
+        std::shared_ptr<const image::Image> picture = rasterizer(op, *bounds, op.raster_step);
+        if (!picture)
+            return;
+        auto element = elements::Element::make(elements::ImagePayload{std::move(picture), {}});
+        element->matrix = geom::Matrix::translation(bounds->min_x, bounds->min_y);
+        op.children = {element};
+    });
+}
+
+void OperationPreprocessor::optimize_cuts() {
+    for_each_operation(*operations_, [&](LaserOperation& op) {
+        if (op.operation != "Cut" || op.children.empty())
+            return;
+        // Only paths can be ordered; an operation holding anything else keeps its contents.
+        if (!std::all_of(op.children.begin(), op.children.end(),
+                         [](const ElementPtr& e) { return e && e->is_path(); }))
+            return;
+        // Inner shapes are cut before the shapes around them: once an outline is cut through,
+        // what lies inside it may shift.
+        // The joined path keeps the first element's style and values (its id names it in
+        // messages); the placement is in its coordinates now.
+        ElementPtr planned = op.children.front()->clone();
+        planned->payload = CutPlanner::optimize_general(op.children);
+        planned->matrix = geom::Matrix();
+        op.children = {planned};
+    });
+}
+
+bool OperationPreprocessor::needs_actualization(const elements::Element& element,
+                                                std::optional<double> step_level) {
+    if (!element.is_image())
+        return false;
+    const double step = step_level.value_or(own_step(element));
+    const geom::Matrix& m = element.matrix;
+    return m.a != step || m.b != 0.0 || m.c != 0.0 || m.d != step;
+}
+
+void OperationPreprocessor::make_actual(elements::Element& element,
+                                        std::optional<double> step_level) {
+    const elements::ImagePayload* payload = element.image();
+    if (!payload || !payload->image)
+        return;
+    const double step = step_level.value_or(own_step(element));
+    Actualized a = actualize_whole(*payload->image, element.matrix, step);
+    element.values.set("image_width", std::to_string(a.picture.width()));
+    element.values.set("image_height", std::to_string(a.picture.height()));
+    element.matrix = a.matrix;
+    element.payload = elements::ImagePayload{
+        std::make_shared<const image::Image>(std::move(a.picture)), payload->raster_step};
+}
+
+std::optional<geom::BBox>
+OperationPreprocessor::bounding_box(std::span<const elements::ElementPtr> elements) {
+    return CutPlanner::bounding_box(elements);
+}
+
+} // namespace vantrel::planning

@@ -1,0 +1,85 @@
+#pragma once
+// Prepares a job list before it is spooled: removes texts from cut and engrave operations,
+// scales for a rotary attachment, resamples pictures onto the raster grid, renders raster
+// operations into one picture, and orders cuts. The steps work on the job's own copies of the
+// operations and elements, never on the live design.
+#include "kernel/elements/element.h"
+#include "kernel/elements/laser_operation.h"
+#include "planning/job_steps.h"
+#include "platform/geom/bbox.h"
+#include "platform/image/image.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vantrel {
+class Device;
+} // namespace vantrel
+
+namespace vantrel::planning {
+
+// One entry of a job list: an operation copy, a job step, or a note the job window shows.
+using JobEntry = std::variant<elements::OperationPtr, JobStep, std::string>;
+using JobList = std::vector<JobEntry>;
+
+struct PreparationStep {
+    // "strip_text", "scale_for_rotary", "actualize", "make_image" or "optimize_cuts".
+    std::string name;
+    std::function<void()> run;
+};
+
+// Renders an operation's elements inside bounds (scene units) into one picture at the raster
+// step. The element renderer provides it; without one, raster operations are left as they are.
+using Rasterizer = std::function<std::shared_ptr<const image::Image>(
+    const elements::LaserOperation& operation, const geom::BBox& bounds, std::int64_t step)>;
+
+class OperationPreprocessor {
+public:
+    OperationPreprocessor() = default;
+
+    // The device whose settings (rotary, scale_x, scale_y, current_x, current_y) the rotary
+    // step reads; may be null (no rotary). Not owned.
+    Device* device = nullptr;
+    Rasterizer rasterizer;
+
+    // Remembers the list (shared with the caller, changed in place by execute) and appends
+    // the steps it needs; steps queued before are kept.
+    void process(std::shared_ptr<JobList> operations);
+    // Runs the pending steps in order and clears them; a step queued meanwhile waits.
+    void execute();
+
+    const std::vector<PreparationStep>& commands() const { return commands_; }
+    const std::shared_ptr<JobList>& operations() const { return operations_; }
+
+    // Whether the picture's placement is not a pure scale by the step (step_level, else the
+    // element's own raster step, else 1). False for anything but a picture.
+    static bool needs_actualization(const elements::Element& element,
+                                    std::optional<double> step_level = std::nullopt);
+    // Resamples the element's picture onto the raster grid at that step (ceil(box / step)
+    // pixels; transparent corners after a rotation; only fully transparent pixels count as
+    // empty). Throws ValueError when the raster would be too large; the element is then left
+    // as it was.
+    static void make_actual(elements::Element& element,
+                            std::optional<double> step_level = std::nullopt);
+    static std::optional<geom::BBox> bounding_box(std::span<const elements::ElementPtr> elements);
+
+private:
+    bool needs_actualize_step() const;
+    void queue(const char* name, void (OperationPreprocessor::*step)());
+
+    void strip_text();
+    void scale_for_rotary();
+    void actualize();
+    void make_image();
+    void optimize_cuts();
+
+    std::shared_ptr<JobList> operations_;
+    std::vector<PreparationStep> commands_;
+};
+
+} // namespace vantrel::planning

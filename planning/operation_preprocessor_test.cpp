@@ -1,0 +1,206 @@
+#include "planning/operation_preprocessor.h"
+
+#include "kernel/device.h"
+#include "platform/geom/path_data.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace vantrel::planning {
+namespace {
+
+using elements::Element;
+using elements::ElementPtr;
+using elements::LaserOperation;
+using elements::OperationPtr;
+using image::Image;
+using image::Mode;
+
+OperationPtr operation(const char* kind, std::vector<ElementPtr> children, std::int64_t step = 1) {
+    auto op = LaserOperation::make();
+    op->operation = kind;
+    op->raster_step = step;
+    op->children = std::move(children);
+    return op;
+}
+
+ElementPtr path(const char* d) {
+    return Element::make(geom::parse_path(d));
+}
+
+ElementPtr text() {
+    return Element::make(elements::TextPayload{"words"});
+}
+
+ElementPtr picture(int w, int h, geom::Matrix m, Mode mode = Mode::grey, int value = 0) {
+    auto e = Element::make(elements::ImagePayload{
+        std::make_shared<const Image>(Image::from_pixels(
+            cv::Mat(h, w, mode == Mode::grey ? CV_8UC1 : CV_8UC4, cv::Scalar::all(value)), mode)),
+        {}});
+    e->matrix = m;
+    return e;
+}
+
+std::vector<std::string> names(const OperationPreprocessor& p) {
+    std::vector<std::string> out;
+    for (const PreparationStep& s : p.commands())
+        out.push_back(s.name);
+    return out;
+}
+
+struct QueueCase {
+    std::string name;
+    std::function<JobList()> list;
+    std::vector<std::string> queued;
+    friend void PrintTo(const QueueCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class Queues : public testing::TestWithParam<QueueCase> {};
+
+TEST_P(Queues, TheStepsTheListNeeds) {
+    OperationPreprocessor p;
+    p.process(std::make_shared<JobList>(GetParam().list()));
+    EXPECT_EQ(names(p), GetParam().queued);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Queues,
+    testing::Values(
+        QueueCase{"path_and_text_cut",
+                  [] { return JobList{operation("Cut", {path("M0,0 L10,0"), text()})}; },
+                  {"strip_text", "optimize_cuts"}},
+        QueueCase{"picture_at_its_scale_needs_nothing",
+                  [] {
+                      return JobList{
+                          operation("Raster", {picture(4, 4, geom::Matrix::scaling(2, 2))}, 2)};
+                  },
+                  {}},
+        QueueCase{"picture_off_the_grid_is_actualized",
+                  [] {
+                      return JobList{
+                          operation("Raster", {picture(4, 4, geom::Matrix::scaling(2, 2))}, 3)};
+                  },
+                  {"actualize"}},
+        QueueCase{"raster_of_paths_is_rendered",
+                  [] { return JobList{operation("Raster", {path("M0,0 L10,10")})}; },
+                  {"make_image"}},
+        QueueCase{"steps_and_notes_are_passed_over",
+                  [] { return JobList{home(), std::string("note"), JobStep{"x", nullptr}}; },
+                  {}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(OperationPreprocessor, StripTextThenOneOrderedPath) {
+    auto cut = operation("Cut", {path("M0,0 L100,0 L100,100 L0,100 Z"), text(),
+                                 path("M25,25 L75,25 L75,75 L25,75 Z")});
+    auto texts_only = operation("Engrave", {text(), text()});
+    auto list = std::make_shared<JobList>(JobList{cut, texts_only, beep()});
+    OperationPreprocessor p;
+    p.process(list);
+    p.execute();
+    EXPECT_TRUE(p.commands().empty());
+    ASSERT_EQ(list->size(), 2u); // the text-only engrave is gone, the step stays
+    ASSERT_EQ(cut->children.size(), 1u);
+    const std::vector<geom::Path> subs = cut->children[0]->path()->subpaths();
+    ASSERT_EQ(subs.size(), 2u);
+    EXPECT_EQ(subs[0].first_point()->x, 25); // the inner square first
+}
+
+TEST(OperationPreprocessor, ProcessTwiceQueuesTwice) {
+    auto list = std::make_shared<JobList>(JobList{operation("Cut", {path("M0,0 L1,1")})});
+    OperationPreprocessor p;
+    p.process(list);
+    p.process(list);
+    EXPECT_EQ(names(p), (std::vector<std::string>{"optimize_cuts", "optimize_cuts"}));
+}
+
+TEST(OperationPreprocessor, RotaryScalesAboutTheHeadOnlyWhenOn) {
+    Device device;
+    device.setting<bool>("rotary", false);
+    device.setting<double>("scale_x", 2.0);
+    device.setting<double>("scale_y", 1.0);
+    device.setting<double>("current_x", 10.0);
+    device.setting<double>("current_y", 0.0);
+    auto line = path("M10,0 L20,0");
+    auto list = std::make_shared<JobList>(JobList{operation("Engrave", {line})});
+    OperationPreprocessor p;
+    p.device = &device;
+    p.process(list);
+    EXPECT_TRUE(p.commands().empty());
+    device.set_attr("rotary", true);
+    p.process(list);
+    EXPECT_EQ(names(p), (std::vector<std::string>{"scale_for_rotary"}));
+    p.execute();
+    EXPECT_EQ(line->matrix.apply({20, 0}), geom::Point(30, 0));
+    EXPECT_EQ(line->matrix.apply({10, 0}), geom::Point(10, 0));
+}
+
+TEST(OperationPreprocessor, RotatedPictureBecomesRgbaWithTransparentCorners) {
+    auto e = picture(20, 20, geom::Matrix::rotation(M_PI / 4).post_translate(100, 50));
+    ASSERT_TRUE(OperationPreprocessor::needs_actualization(*e));
+    OperationPreprocessor::make_actual(*e);
+    const Image& out = *e->image()->image;
+    EXPECT_EQ(out.mode(), Mode::rgba);
+    EXPECT_EQ(out.row(0)[3], 0);
+    EXPECT_EQ(e->matrix.a, 1);
+    EXPECT_EQ(e->matrix.b, 0);
+    EXPECT_EQ(e->matrix.c, 0);
+    EXPECT_EQ(e->matrix.d, 1);
+    EXPECT_FALSE(OperationPreprocessor::needs_actualization(*e));
+    EXPECT_EQ(*e->values.find("image_width"), std::to_string(out.width()));
+}
+
+TEST(OperationPreprocessor, BlackBorderStaysAtStepThree) {
+    cv::Mat m(60, 90, CV_8UC1, cv::Scalar(0));
+    m(cv::Rect(6, 6, 78, 48)).setTo(255);
+    auto e = Element::make(elements::ImagePayload{
+        std::make_shared<const Image>(Image::from_pixels(m, Mode::grey)), {}});
+    OperationPreprocessor::make_actual(*e, 3.0);
+    const Image& out = *e->image()->image;
+    ASSERT_EQ(out.width(), 30); // ceil(90 / 3), not 90 scene units
+    ASSERT_EQ(out.height(), 20);
+    EXPECT_LT(out.row(0)[0], 20);
+    EXPECT_LT(out.row(19)[29], 20);
+    EXPECT_GT(out.row(10)[15], 235);
+    EXPECT_EQ(e->matrix, geom::Matrix::scaling(3, 3));
+}
+
+TEST(OperationPreprocessor, TooLargeARasterIsRefusedAndTheElementKept) {
+    auto e = picture(10, 10, geom::Matrix::scaling(1e5, 1e5));
+    const geom::Matrix before = e->matrix;
+    EXPECT_THROW(OperationPreprocessor::make_actual(*e, 1.0), ValueError);
+    EXPECT_EQ(e->matrix, before);
+    EXPECT_EQ(e->image()->image->width(), 10);
+}
+
+std::vector<std::string> commands_of(const JobStep& step) {
+    std::vector<std::string> out;
+    auto stream = step.make();
+    while (auto c = stream.next())
+        out.push_back(c->bare ? command_name(c->code)
+                              : command_name(c->code) + "(" + std::to_string(c->args.size()) + ")");
+    return out;
+}
+
+TEST(JobSteps, YieldTheirCommands) {
+    EXPECT_EQ(commands_of(origin()),
+              (std::vector<std::string>{"COMMAND_WAIT_FINISH", "COMMAND_MODE_RAPID",
+                                        "COMMAND_SET_ABSOLUTE", "COMMAND_MOVE(2)"}));
+    EXPECT_EQ(commands_of(home()), (std::vector<std::string>{"COMMAND_WAIT_FINISH", "COMMAND_HOME"}));
+    EXPECT_EQ(commands_of(physicalhome()),
+              (std::vector<std::string>{"COMMAND_WAIT_FINISH", "COMMAND_HOME(2)"}));
+    EXPECT_EQ(commands_of(wait()), (std::vector<std::string>{"COMMAND_WAIT_FINISH", "COMMAND_WAIT(1)"}));
+    EXPECT_EQ(commands_of(beep()), (std::vector<std::string>{"COMMAND_WAIT_FINISH", "COMMAND_BEEP"}));
+    const JobStep o = offset(10.7, -3.2);
+    EXPECT_EQ(o.name, "offset_value");
+    auto stream = o.make();
+    stream.next();
+    const auto set = stream.next();
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->code, COMMAND_SET_POSITION);
+    EXPECT_EQ(set->args, (std::vector<Value>{Value(-10), Value(3)}));
+}
+
+} // namespace
+} // namespace vantrel::planning
