@@ -164,7 +164,8 @@ ElementPtr element_of(svg::Node& node, ValueInterner& interner) {
     case svg::NodeKind::path: {
         if (node.path.empty())
             return nullptr;
-        geom::Path path = node.path.transformed(node.transform);
+        geom::Path path = std::move(node.path);
+        path.transform(node.transform);
         snap_to_whole(path);
         auto e = Element::make(std::move(path));
         take_common(*e, node, interner);
@@ -247,7 +248,10 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
     const std::size_t count = doc.nodes.size();
     const std::size_t every = std::max<std::size_t>(1, count / 100);
     for (std::size_t index = 0; index < count; ++index) {
-        svg::Node& node = doc.nodes[index];
+        // Taken off the front: each node's memory is freed as its element is made, so a large
+        // drawing is not held twice at the peak.
+        svg::Node node = std::move(doc.nodes.front());
+        doc.nodes.pop_front();
         if (index % every == 0 && index > 0) {
             options.poll_cancel();
             options.report(0.5 + 0.5 * double(index) / double(count));
@@ -263,9 +267,6 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
             continue;
         }
         auto e = element_of(node, interner);
-        // The node's geometry and values now live in the element: freed as we go, so a large
-        // drawing is not held twice at the peak.
-        node = svg::Node{};
         if (!e)
             continue;
         if (auto box = elements::Elemental::bounding_box(*e)) {

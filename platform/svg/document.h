@@ -44,6 +44,7 @@
 #include "platform/svg/values.h"
 
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -116,7 +117,9 @@ struct ReadOptions {
 };
 
 struct Document {
-    std::vector<Node> nodes;
+    // A deque, so that a caller turning the nodes into something else can free them from the
+    // front as it goes (a large drawing is then never held twice at the peak).
+    std::deque<Node> nodes;
     // Things left out that the user may want to know about ("picture 'x.png' ... skipped").
     std::vector<std::string> warnings;
 };

@@ -77,9 +77,6 @@ std::optional<double> length_in(std::string_view text, const Context& ctx, Axis 
 void Walker::read(pugi::xml_node root) {
     root_ = root;
     collect_style_sheets(root);
-    // Every element gives at most one node (more only through use), so this is the one
-    // allocation the node list needs.
-    document_.nodes.reserve(element_count_);
     Context ctx;
     ctx.matrix = options_.outer_transform;
     Values seed;
@@ -108,7 +105,6 @@ void Walker::collect_style_sheets(pugi::xml_node root) {
     while (!stack.empty()) {
         pugi::xml_node el = stack.back();
         stack.pop_back();
-        ++element_count_;
         const std::string_view name = el.name();
         if (name == "style" || name.ends_with(":style")) {
             const std::string_view type = el.attribute("type").value();

@@ -99,7 +99,6 @@ private:
     std::size_t use_elements_ = 0;
     bool use_budget_warned_ = false;
     bool depth_warned_ = false;
-    std::size_t element_count_ = 0;
 
     // Scratch reused from element to element.
     std::vector<PackedValues::Assignment> assignments_;
