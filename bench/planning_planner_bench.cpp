@@ -104,8 +104,8 @@ long nest_violations(const Path& p) {
 }
 
 void report_travel(benchmark::State& state, const Path& input, const Path& planned) {
-    const double in = planning::CutPlanner::length_travel(
-        planning::CutPlanner::optimize_cut_inside(input));
+    const double in =
+        planning::CutPlanner::length_travel(planning::CutPlanner::optimize_cut_inside(input));
     const double nn = planning::CutPlanner::length_travel(nearest_neighbour(input));
     const double out = planning::CutPlanner::length_travel(planned);
     state.counters["input_m"] = in / mm / 1000;
@@ -121,8 +121,12 @@ void BM_OptimizeTravel(benchmark::State& state) {
         benchmark::DoNotOptimize(planned = planning::CutPlanner::optimize_travel(input));
     report_travel(state, input, planned);
 }
-BENCHMARK(BM_OptimizeTravel)->Arg(200)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_OptimizeTravel)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_OptimizeGeneral(benchmark::State& state) {
     const Path input = random_nests(static_cast<int>(state.range(0)));
@@ -132,10 +136,15 @@ void BM_OptimizeGeneral(benchmark::State& state) {
     report_travel(state, input, planned);
     state.counters["subpaths"] = static_cast<double>(input.subpaths().size());
     state.counters["planner_violations"] = static_cast<double>(nest_violations(planned));
-    state.counters["nn_violations"] = static_cast<double>(nest_violations(nearest_neighbour(input)));
+    state.counters["nn_violations"] =
+        static_cast<double>(nest_violations(nearest_neighbour(input)));
 }
-BENCHMARK(BM_OptimizeGeneral)->Arg(200)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_OptimizeGeneral)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 // A 100 mm square at 0.1 mm spacing: 1,000 rungs. Goal: under 50 ms.
 void BM_HatchSquare(benchmark::State& state) {

@@ -33,7 +33,8 @@ public:
             }
             total *= static_cast<size_t>(sizes[i]);
         }
-        auto* data = data0 ? static_cast<uchar*>(data0) : static_cast<uchar*>(cv::fastMalloc(total));
+        auto* data =
+            data0 ? static_cast<uchar*>(data0) : static_cast<uchar*>(cv::fastMalloc(total));
         auto* u = new cv::UMatData(this);
         u->data = u->origdata = data;
         u->size = total;
@@ -106,7 +107,8 @@ double convert_seconds() {
     }
     const std::string command = "/usr/bin/convert " + in +
                                 " -resize 33.333% -unsharp 0x4+5+0 -dither FloydSteinberg "
-                                "-monochrome " + out + " 2>/dev/null";
+                                "-monochrome " +
+                                out + " 2>/dev/null";
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(command.c_str());
     const double seconds =
@@ -117,8 +119,8 @@ double convert_seconds() {
 }
 
 void BM_Script(benchmark::State& state) {
-    const auto& [name, script] = planning::RasterScripts::built_in()[static_cast<std::size_t>(
-        state.range(0))];
+    const auto& [name, script] =
+        planning::RasterScripts::built_in()[static_cast<std::size_t>(state.range(0))];
     const image::Image& picture = photo();
     counter().reset_peak();
     const long before = counter().in_use();

@@ -26,12 +26,11 @@ std::optional<cv::Rect> visible_box(const image::Image& picture) {
 
 namespace {
 
-Actualized resample_to_grid(const image::Image& picture, const geom::Matrix& matrix,
-                            double step, const cv::Rect* content) {
-    const geom::BBox placed =
-        geom::BBox(content->x, content->y, content->x + content->width,
-                   content->y + content->height)
-            .corners_transformed(matrix);
+Actualized resample_to_grid(const image::Image& picture, const geom::Matrix& matrix, double step,
+                            const cv::Rect* content) {
+    const geom::BBox placed = geom::BBox(content->x, content->y, content->x + content->width,
+                                         content->y + content->height)
+                                  .corners_transformed(matrix);
     const double tx = placed.min_x, ty = placed.min_y;
     const double target_w = std::ceil(std::ceil(placed.width()) / step),
                  target_h = std::ceil(std::ceil(placed.height()) / step);
@@ -47,14 +46,15 @@ Actualized resample_to_grid(const image::Image& picture, const geom::Matrix& mat
     const std::optional<geom::Matrix> inverse = to_grid.inverse();
     if (!inverse)
         throw ValueError("the picture's placement is flat: it covers no area");
-    const image::Image source = (inverse->b != 0 || inverse->c != 0) &&
-                                        picture.mode() != image::Mode::rgba
-                                    ? image::to_rgba(picture)
-                                    : picture;
+    const image::Image source =
+        (inverse->b != 0 || inverse->c != 0) && picture.mode() != image::Mode::rgba
+            ? image::to_rgba(picture)
+            : picture;
     const image::AffineMap map{inverse->a, inverse->b, inverse->c,
                                inverse->d, inverse->e, inverse->f};
-    image::Image out = image::transform(source, static_cast<int>(target_w),
-                                        static_cast<int>(target_h), map, image::Resampling::bicubic);
+    image::Image out =
+        image::transform(source, static_cast<int>(target_w), static_cast<int>(target_h), map,
+                         image::Resampling::bicubic);
 
     geom::Matrix placement;
     const std::optional<cv::Rect> visible = visible_box(out);

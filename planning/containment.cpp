@@ -10,7 +10,9 @@ namespace {
 constexpr double coarse_length_error = 10000.0;
 constexpr std::size_t sample_count = 101;
 
-const std::array<double, sample_count>& sample_fractions() {
+} // namespace
+
+std::span<const double> hundredth_fractions() {
     static const std::array<double, sample_count> fractions = [] {
         std::array<double, sample_count> f{};
         for (std::size_t i = 0; i < sample_count; ++i)
@@ -19,10 +21,9 @@ const std::array<double, sample_count>& sample_fractions() {
     }();
     return fractions;
 }
-} // namespace
 
 std::vector<geom::Point> Containment::samples(const geom::Path& path) {
-    return path.points_at_fractions(sample_fractions(), coarse_length_error);
+    return path.points_at_fractions(hundredth_fractions(), coarse_length_error);
 }
 
 Containment::Containment(std::span<const geom::Path> paths)

@@ -15,6 +15,9 @@
 
 namespace vantrel::planning {
 
+// The 101 fractions i / 100, i = 0..100, at which outlines are sampled.
+std::span<const double> hundredth_fractions();
+
 class Containment {
 public:
     // paths must outlive this object.

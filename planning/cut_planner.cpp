@@ -55,8 +55,7 @@ std::optional<geom::BBox> CutPlanner::bounding_box(const geom::Path& path,
     return bounding_box(placed);
 }
 
-std::optional<geom::BBox>
-CutPlanner::bounding_box(std::span<const elements::ElementPtr> elements) {
+std::optional<geom::BBox> CutPlanner::bounding_box(std::span<const elements::ElementPtr> elements) {
     geom::BBox box;
     for (const elements::ElementPtr& e : elements)
         if (e)
@@ -172,9 +171,6 @@ geom::Path CutPlanner::optimize_general(const geom::Path& path) {
 
 geom::Path CutPlanner::eulerian_fill(std::span<const geom::Path> paths, double distance) {
     const EulerianFill fill(distance);
-    std::array<double, 101> fractions{};
-    for (std::size_t i = 0; i < fractions.size(); ++i)
-        fractions[i] = static_cast<double>(i) / 100.0;
     geom::Path out;
     for (const geom::Path& path : paths) {
         // One sampled outline per subpath: tracing them as one polygon would add bridging
@@ -183,7 +179,7 @@ geom::Path CutPlanner::eulerian_fill(std::span<const geom::Path> paths, double d
         for (const geom::Path& sub : path.subpaths()) {
             if (!(sub.length(fine_length_error) > 0.0))
                 continue;
-            outlines.push_back(sub.points_at_fractions(fractions, fine_length_error));
+            outlines.push_back(sub.points_at_fractions(hundredth_fractions(), fine_length_error));
         }
         for (const std::vector<geom::Point>& stroke : fill.get_fill(outlines)) {
             if (stroke.size() < 2)
@@ -232,8 +228,8 @@ double CutPlanner::delta_distance(std::span<const geom::Path> subpaths, std::siz
 }
 
 bool CutPlanner::is_order_constrained(std::span<const std::size_t> order,
-                                      std::span<const OrderConstraint> constraints,
-                                      std::size_t j, std::size_t k) {
+                                      std::span<const OrderConstraint> constraints, std::size_t j,
+                                      std::size_t k) {
     for (std::size_t q = j; q < k; ++q)
         for (const OrderConstraint& c : constraints)
             if (c.inner == order[q])

@@ -1,5 +1,4 @@
 #include "planning/cut_planner.h"
-
 #include "platform/geom/path_data.h"
 
 #include <algorithm>
@@ -102,16 +101,14 @@ TEST(CutPlanner, BoundingBoxMapsTheUntransformedCorners) {
     EXPECT_EQ(*box, expected);
     EXPECT_FALSE(CutPlanner::bounding_box(std::span<const PlacedPath>{}));
     const Path square = p("M0,0 L10,0 L10,10 Z");
-    const std::array<PlacedPath, 2> two = {
-        PlacedPath{&square, geom::Matrix::translation(100, 0)},
-        PlacedPath{&square, geom::Matrix::scaling(2, 2)}};
+    const std::array<PlacedPath, 2> two = {PlacedPath{&square, geom::Matrix::translation(100, 0)},
+                                           PlacedPath{&square, geom::Matrix::scaling(2, 2)}};
     EXPECT_EQ(*CutPlanner::bounding_box(two), geom::BBox(0, 0, 110, 20));
 }
 
 TEST(CutPlanner, ElementsArePlannedWithTheirPlacementApplied) {
-    const geom::Matrix placement =
-        geom::Matrix::rotation(0.7) * geom::Matrix::scaling(2.5, 1.5) *
-        geom::Matrix::translation(40, -10);
+    const geom::Matrix placement = geom::Matrix::rotation(0.7) * geom::Matrix::scaling(2.5, 1.5) *
+                                   geom::Matrix::translation(40, -10);
     const Path drawn = p("M0,0 L30,0 A15,10 0 0 1 30,20 L0,20 Z");
     auto path = elements::Element::make(drawn);
     path->matrix = placement;
@@ -197,7 +194,8 @@ TEST(CutPlanner, TravelOrderEqualsThePlainListForm) {
             input.move_to({coordinate(rng), coordinate(rng)});
             input.line_to({coordinate(rng), coordinate(rng)});
             if (i % 2 == 0) {
-                input.quad_to({coordinate(rng), coordinate(rng)}, {coordinate(rng), coordinate(rng)});
+                input.quad_to({coordinate(rng), coordinate(rng)},
+                              {coordinate(rng), coordinate(rng)});
                 input.close();
             }
         }

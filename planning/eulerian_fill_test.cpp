@@ -1,7 +1,6 @@
-#include "planning/eulerian_fill.h"
-
 #include "kernel/base/errors.h"
 #include "planning/cut_planner.h"
+#include "planning/eulerian_fill.h"
 #include "planning/graph_walker.h"
 #include "planning/hatch_graph.h"
 #include "planning/vector_montonizer.h"
@@ -31,8 +30,8 @@ using geom::Point;
 
 // A closed square sampled every 4 units, so its corners are samples.
 std::vector<Point> square_samples(double width, double height) {
-    const Path square = geom::parse_path(
-        fmt::format("M0,0 L{0},0 L{0},{1} L0,{1} Z", width, height));
+    const Path square =
+        geom::parse_path(fmt::format("M0,0 L{0},0 L{0},{1} L0,{1} Z", width, height));
     std::vector<double> fractions;
     for (int i = 0; i <= 100; ++i)
         fractions.push_back(i / 100.0);

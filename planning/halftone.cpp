@@ -55,38 +55,39 @@ image::Image halftone(const image::Image& picture, const HalftoneParams& p) {
     // is released before the canvas is turned back, to keep two large copies at most.
     cv::Mat canvas;
     {
-    const image::Image turned =
-        image::rotate(image::to_grey(picture), p.angle, image::Resampling::bilinear, true);
-    const double canvas_w = std::floor(turned.width() * p.scale),
-                 canvas_h = std::floor(turned.height() * p.scale);
-    if (canvas_w * canvas_h > max_halftone_canvas_pixels)
-        throw ValueError(fmt::format("halftone scale {} makes a dot canvas of {:.0f} x {:.0f} "
-                                     "pixels, too large",
-                                     p.scale, canvas_w, canvas_h));
-    canvas = cv::Mat(static_cast<int>(canvas_h), static_cast<int>(canvas_w), CV_8UC1,
-                     cv::Scalar(p.black ? 255 : 0));
-    const image::RegionMeans means(turned);
-    // Dot boxes are drawn with 4 fractional bits, so small dots keep their size.
-    constexpr int shift = 4;
-    constexpr double unit = 1 << shift;
-    const cv::Scalar ink(p.black ? 0 : 255);
-    for (int x = 0; x < turned.width(); x += p.sample) {
-        for (int y = 0; y < turned.height(); y += p.sample) {
-            const double m = means.mean(x - p.oversample, y - p.oversample,
-                                        x + p.sample + p.oversample, y + p.sample + p.oversample);
-            const double d = std::sqrt((p.black ? 255 - m : m) / 255.0);
-            const double e = 0.5 * (1 - d);
-            const double size = p.sample * d * p.scale;
-            if (!(size > 0))
-                continue;
-            const double x0 = (x + e) * p.scale, y0 = (y + e) * p.scale;
-            const cv::Point centre(static_cast<int>(std::lround((x0 + size / 2) * unit)),
-                                   static_cast<int>(std::lround((y0 + size / 2) * unit)));
-            const int axis = static_cast<int>(std::lround(size / 2 * unit));
-            cv::ellipse(canvas, centre, cv::Size(axis, axis), 0, 0, 360, ink, cv::FILLED,
-                        cv::LINE_8, shift);
+        const image::Image turned =
+            image::rotate(image::to_grey(picture), p.angle, image::Resampling::bilinear, true);
+        const double canvas_w = std::floor(turned.width() * p.scale),
+                     canvas_h = std::floor(turned.height() * p.scale);
+        if (canvas_w * canvas_h > max_halftone_canvas_pixels)
+            throw ValueError(fmt::format("halftone scale {} makes a dot canvas of {:.0f} x {:.0f} "
+                                         "pixels, too large",
+                                         p.scale, canvas_w, canvas_h));
+        canvas = cv::Mat(static_cast<int>(canvas_h), static_cast<int>(canvas_w), CV_8UC1,
+                         cv::Scalar(p.black ? 255 : 0));
+        const image::RegionMeans means(turned);
+        // Dot boxes are drawn with 4 fractional bits, so small dots keep their size.
+        constexpr int shift = 4;
+        constexpr double unit = 1 << shift;
+        const cv::Scalar ink(p.black ? 0 : 255);
+        for (int x = 0; x < turned.width(); x += p.sample) {
+            for (int y = 0; y < turned.height(); y += p.sample) {
+                const double m =
+                    means.mean(x - p.oversample, y - p.oversample, x + p.sample + p.oversample,
+                               y + p.sample + p.oversample);
+                const double d = std::sqrt((p.black ? 255 - m : m) / 255.0);
+                const double e = 0.5 * (1 - d);
+                const double size = p.sample * d * p.scale;
+                if (!(size > 0))
+                    continue;
+                const double x0 = (x + e) * p.scale, y0 = (y + e) * p.scale;
+                const cv::Point centre(static_cast<int>(std::lround((x0 + size / 2) * unit)),
+                                       static_cast<int>(std::lround((y0 + size / 2) * unit)));
+                const int axis = static_cast<int>(std::lround(size / 2 * unit));
+                cv::ellipse(canvas, centre, cv::Size(axis, axis), 0, 0, 360, ink, cv::FILLED,
+                            cv::LINE_8, shift);
+            }
         }
-    }
     }
     const image::Image centre = turned_back_centre(
         image::Image::from_pixels(canvas, image::Mode::grey), p.angle,

@@ -6,11 +6,11 @@
 namespace vantrel::planning {
 
 struct HalftoneParams {
-    int sample = 10;       // cell size in pixels, at least 1
-    double scale = 2.0;    // drawing scale of the dot canvas, above 0
-    double angle = 22.0;   // screen angle, degrees counter-clockwise
-    int oversample = 0;    // pixels each cell reads beyond its edges
-    bool black = false;    // black dots on white (else white dots on black)
+    int sample = 10;     // cell size in pixels, at least 1
+    double scale = 2.0;  // drawing scale of the dot canvas, above 0
+    double angle = 22.0; // screen angle, degrees counter-clockwise
+    int oversample = 0;  // pixels each cell reads beyond its edges
+    bool black = false;  // black dots on white (else white dots on black)
 };
 
 // Pictures above this many pixels on the dot canvas are refused rather than allocated.

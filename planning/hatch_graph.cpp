@@ -12,8 +12,7 @@ std::size_t Graph::new_node(geom::Point p) {
     return nodes.size() - 1;
 }
 
-std::size_t Graph::link(std::size_t a, std::size_t b, SegmentKind kind,
-                        std::optional<long> index) {
+std::size_t Graph::link(std::size_t a, std::size_t b, SegmentKind kind, std::optional<long> index) {
     links.push_back(Segment{a, b, kind, index, {}, {}, 0});
     const std::size_t id = links.size() - 1;
     nodes[a].connections.push_back(id);

@@ -49,9 +49,7 @@ public:
     std::size_t new_node(geom::Point p);
     // Links a to b; the segment joins links and both ends' connections.
     std::size_t link(std::size_t a, std::size_t b, SegmentKind kind, std::optional<long> index);
-    std::size_t new_edge(std::size_t a, std::size_t b) {
-        return link(a, b, SegmentKind::edge, 0);
-    }
+    std::size_t new_edge(std::size_t a, std::size_t b) { return link(a, b, SegmentKind::edge, 0); }
 
     // One node per point, each linked from its predecessor as an outline edge numbered by its
     // position (1, 2, ...); close links the last node back to the first.

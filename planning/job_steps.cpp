@@ -30,8 +30,8 @@ JobStep offset(double x, double y) {
         return std::isfinite(v) ? static_cast<std::int64_t>(std::clamp(std::trunc(v), -9e18, 9e18))
                                 : std::int64_t{0};
     };
-    return fixed("offset_value",
-                 {Command(COMMAND_WAIT_FINISH), Command(COMMAND_SET_POSITION, {-whole(x), -whole(y)})});
+    return fixed("offset_value", {Command(COMMAND_WAIT_FINISH),
+                                  Command(COMMAND_SET_POSITION, {-whole(x), -whole(y)})});
 }
 
 JobStep home() {
@@ -47,9 +47,8 @@ JobStep beep() {
 }
 
 SpoolJobPtr spool_job(const JobStep& step) {
-    return std::make_shared<FunctionJob>(step.name, [make = step.make] {
-        return make_stream(make());
-    });
+    return std::make_shared<FunctionJob>(step.name,
+                                         [make = step.make] { return make_stream(make()); });
 }
 
 } // namespace vantrel::planning

@@ -1,6 +1,5 @@
-#include "planning/operation_preprocessor.h"
-
 #include "kernel/device.h"
+#include "planning/operation_preprocessor.h"
 #include "platform/geom/path_data.h"
 
 #include <cmath>
@@ -67,28 +66,32 @@ TEST_P(Queues, TheStepsTheListNeeds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Queues,
-    testing::Values(
-        QueueCase{"path_and_text_cut",
-                  [] { return JobList{operation("Cut", {path("M0,0 L10,0"), text()})}; },
-                  {"strip_text", "optimize_cuts"}},
-        QueueCase{"picture_at_its_scale_needs_nothing",
-                  [] {
-                      return JobList{
-                          operation("Raster", {picture(4, 4, geom::Matrix::scaling(2, 2))}, 2)};
-                  },
-                  {}},
-        QueueCase{"picture_off_the_grid_is_actualized",
-                  [] {
-                      return JobList{
-                          operation("Raster", {picture(4, 4, geom::Matrix::scaling(2, 2))}, 3)};
-                  },
-                  {"actualize"}},
-        QueueCase{"raster_of_paths_is_rendered",
-                  [] { return JobList{operation("Raster", {path("M0,0 L10,10")})}; },
-                  {"make_image"}},
-        QueueCase{"steps_and_notes_are_passed_over",
-                  [] { return JobList{home(), std::string("note"), JobStep{"x", nullptr}}; },
-                  {}}),
+    testing::Values(QueueCase{"path_and_text_cut",
+                              [] {
+                                  return JobList{operation("Cut", {path("M0,0 L10,0"), text()})};
+                              },
+                              {"strip_text", "optimize_cuts"}},
+                    QueueCase{"picture_at_its_scale_needs_nothing",
+                              [] {
+                                  return JobList{operation(
+                                      "Raster", {picture(4, 4, geom::Matrix::scaling(2, 2))}, 2)};
+                              },
+                              {}},
+                    QueueCase{"picture_off_the_grid_is_actualized",
+                              [] {
+                                  return JobList{operation(
+                                      "Raster", {picture(4, 4, geom::Matrix::scaling(2, 2))}, 3)};
+                              },
+                              {"actualize"}},
+                    QueueCase{"raster_of_paths_is_rendered",
+                              [] { return JobList{operation("Raster", {path("M0,0 L10,10")})}; },
+                              {"make_image"}},
+                    QueueCase{
+                        "steps_and_notes_are_passed_over",
+                        [] {
+                            return JobList{home(), std::string("note"), JobStep{"x", nullptr}};
+                        },
+                        {}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(OperationPreprocessor, StripTextThenOneOrderedPath) {
@@ -187,11 +190,14 @@ TEST(JobSteps, YieldTheirCommands) {
     EXPECT_EQ(commands_of(origin()),
               (std::vector<std::string>{"COMMAND_WAIT_FINISH", "COMMAND_MODE_RAPID",
                                         "COMMAND_SET_ABSOLUTE", "COMMAND_MOVE(2)"}));
-    EXPECT_EQ(commands_of(home()), (std::vector<std::string>{"COMMAND_WAIT_FINISH", "COMMAND_HOME"}));
+    EXPECT_EQ(commands_of(home()),
+              (std::vector<std::string>{"COMMAND_WAIT_FINISH", "COMMAND_HOME"}));
     EXPECT_EQ(commands_of(physicalhome()),
               (std::vector<std::string>{"COMMAND_WAIT_FINISH", "COMMAND_HOME(2)"}));
-    EXPECT_EQ(commands_of(wait()), (std::vector<std::string>{"COMMAND_WAIT_FINISH", "COMMAND_WAIT(1)"}));
-    EXPECT_EQ(commands_of(beep()), (std::vector<std::string>{"COMMAND_WAIT_FINISH", "COMMAND_BEEP"}));
+    EXPECT_EQ(commands_of(wait()),
+              (std::vector<std::string>{"COMMAND_WAIT_FINISH", "COMMAND_WAIT(1)"}));
+    EXPECT_EQ(commands_of(beep()),
+              (std::vector<std::string>{"COMMAND_WAIT_FINISH", "COMMAND_BEEP"}));
     const JobStep o = offset(10.7, -3.2);
     EXPECT_EQ(o.name, "offset_value");
     auto stream = o.make();

@@ -129,9 +129,8 @@ struct Pipeline {
             if (!s.enable || !level)
                 return;
             if (*level < 1 || *level > 100000)
-                throw ValueError(
-                    fmt::format("resample step must be a whole number of at least 1, not {}",
-                                *level));
+                throw ValueError(fmt::format(
+                    "resample step must be a whole number of at least 1, not {}", *level));
             Actualized a = actualize(picture, matrix, static_cast<int>(*level));
             picture = std::move(a.picture);
             matrix = a.matrix;
@@ -181,7 +180,8 @@ struct Pipeline {
             if (!points || points->empty())
                 return;
             const bool smooth = type->is_text() && type->as_text() == "spline";
-            picture = image::apply_lookup(picture, table_of(smooth ? spline(*points) : line(*points)));
+            picture =
+                image::apply_lookup(picture, table_of(smooth ? spline(*points) : line(*points)));
         } else if (kind == "contrast") {
             const auto contrast = real_field(s, "contrast"),
                        brightness = real_field(s, "brightness");
@@ -204,8 +204,7 @@ struct Pipeline {
             const auto threshold = whole_field(s, "threshold");
             if (!s.enable || !percent || !radius || !threshold)
                 return;
-            picture = image::unsharp_mask(picture, *radius, *percent,
-                                          static_cast<int>(*threshold));
+            picture = image::unsharp_mask(picture, *radius, *percent, static_cast<int>(*threshold));
         } else if (kind == "dither") {
             apply_masks();
             const Value* type = s.field("type");
@@ -273,24 +272,23 @@ const std::vector<std::pair<std::string, RasterScript>>& RasterScripts::built_in
                          {{"type", "spline"},
                           {"values", points_value({{0, 0}, {100, 150}, {255, 255}}, false)}}),
                     step("gamma", true, {{"factor", 3.5}}), unsharp(true, 500, 20, 6), dither()})},
-        {"Gravy",
-         script(3, {step("edge_enhance", false, {}), step("auto_contrast", true, {{"cutoff", 3}}),
-                    unsharp(true, 500, 4, 0),
-                    step("tone", true,
-                         {{"type", "line"},
-                          {"values", points_value({{2, 32},
-                                                   {9, 50},
-                                                   {30, 84},
-                                                   {40, 99},
-                                                   {76, 144},
-                                                   {101, 170},
-                                                   {126, 193},
-                                                   {156, 214},
-                                                   {181, 230},
-                                                   {206, 246},
-                                                   {256, 254}},
-                                                  true)}}),
-                    dither()})},
+        {"Gravy", script(3, {step("edge_enhance", false, {}),
+                             step("auto_contrast", true, {{"cutoff", 3}}), unsharp(true, 500, 4, 0),
+                             step("tone", true,
+                                  {{"type", "line"},
+                                   {"values", points_value({{2, 32},
+                                                            {9, 50},
+                                                            {30, 84},
+                                                            {40, 99},
+                                                            {76, 144},
+                                                            {101, 170},
+                                                            {126, 193},
+                                                            {156, 214},
+                                                            {181, 230},
+                                                            {206, 246},
+                                                            {256, 254}},
+                                                           true)}}),
+                             dither()})},
         {"Xin",
          script(2, {step("tone", true,
                          {{"type", "spline"},

@@ -1,7 +1,6 @@
-#include "planning/raster_scripts.h"
-
 #include "kernel/base/errors.h"
 #include "kernel/device.h"
+#include "planning/raster_scripts.h"
 #include "platform/image/convert.h"
 
 #include <cmath>
@@ -22,7 +21,8 @@ Image gradient_with_transparent_corner() {
         for (int x = 0; x < 64; ++x) {
             const auto v = static_cast<std::uint8_t>(
                 std::clamp(40 + 2.5 * x + 20 * std::sin(y * 0.4), 0.0, 255.0));
-            m.at<cv::Vec4b>(y, x) = {v, v, v, static_cast<std::uint8_t>(x < 16 && y < 16 ? 0 : 255)};
+            m.at<cv::Vec4b>(y, x) = {v, v, v,
+                                     static_cast<std::uint8_t>(x < 16 && y < 16 ? 0 : 255)};
         }
     return Image::from_pixels(m, Mode::rgba);
 }
@@ -57,8 +57,8 @@ TEST_P(BuiltInScripts, HaveTheirStepsAndMakeOneBitPictures) {
     EXPECT_EQ(kinds(*script), expected);
     EXPECT_EQ((*script)[0].field("step")->as_int(), GetParam().step);
 
-    const WizardResult r = RasterScripts::wizard_image(gradient_with_transparent_corner(),
-                                                       geom::Matrix(), *script);
+    const WizardResult r =
+        RasterScripts::wizard_image(gradient_with_transparent_corner(), geom::Matrix(), *script);
     ASSERT_EQ(r.picture.mode(), Mode::one_bit);
     EXPECT_EQ(r.step, GetParam().step);
     // The transparent corner comes out white; the dark side still engraves.
@@ -71,9 +71,8 @@ TEST_P(BuiltInScripts, HaveTheirStepsAndMakeOneBitPictures) {
     // Dithering keeps the darkness of what it was given within 5 %.
     RasterScript without_dither = *script;
     without_dither.back().enable = false;
-    const WizardResult grey =
-        RasterScripts::wizard_image(gradient_with_transparent_corner(), geom::Matrix(),
-                                    without_dither);
+    const WizardResult grey = RasterScripts::wizard_image(gradient_with_transparent_corner(),
+                                                          geom::Matrix(), without_dither);
     EXPECT_NEAR(mean_of(r.picture), mean_of(grey.picture), 0.05 * 255);
 }
 
@@ -82,9 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ScriptCase{"Gold", 3, {"contrast", "unsharp_mask", "unsharp_mask (off)", "dither"}},
         ScriptCase{"Stipo", 2, {"tone", "gamma", "unsharp_mask", "dither"}},
-        ScriptCase{"Gravy",
-                   3,
-                   {"edge_enhance (off)", "auto_contrast", "unsharp_mask", "tone", "dither"}},
+        ScriptCase{
+            "Gravy", 3, {"edge_enhance (off)", "auto_contrast", "unsharp_mask", "tone", "dither"}},
         ScriptCase{"Xin", 2, {"tone", "unsharp_mask", "dither"}},
         ScriptCase{"Newsy", 2, {"contrast", "halftone", "dither"}},
         ScriptCase{"Simple", 3, {"dither"}}),
@@ -104,8 +102,8 @@ const RasterScript& simple() {
 
 TEST(RasterScripts, SimpleAtStepThreeIsAThirdOfThePlacedSize) {
     const Image grey = Image::from_pixels(cv::Mat(30, 60, CV_8UC1, cv::Scalar(128)), Mode::grey);
-    const WizardResult r =
-        RasterScripts::wizard_image(grey, geom::Matrix::scaling(2, 2).post_translate(5, 7), simple());
+    const WizardResult r = RasterScripts::wizard_image(
+        grey, geom::Matrix::scaling(2, 2).post_translate(5, 7), simple());
     EXPECT_EQ(r.picture.width(), 40);
     EXPECT_EQ(r.picture.height(), 20);
     EXPECT_EQ(r.matrix, geom::Matrix::scaling(3, 3).post_translate(5, 7));
@@ -115,15 +113,17 @@ TEST(RasterScripts, DitherTypeSelectsNothingFurther) {
     RasterScript five = simple();
     five.back().fields.set("type", 5);
     const Image picture = gradient_with_transparent_corner();
-    EXPECT_TRUE(RasterScripts::wizard_image(picture, {}, five)
-                    .picture.same_pixels(RasterScripts::wizard_image(picture, {}, simple()).picture));
+    EXPECT_TRUE(
+        RasterScripts::wizard_image(picture, {}, five)
+            .picture.same_pixels(RasterScripts::wizard_image(picture, {}, simple()).picture));
 }
 
 TEST(RasterScripts, WithoutResampleNoStepAndMissingFieldsPassOver) {
     RasterScript script = simple();
     script.erase(script.begin());
     script.insert(script.begin(), ScriptStep{"gamma", true, {}}); // no factor: passed over
-    const WizardResult r = RasterScripts::wizard_image(gradient_with_transparent_corner(), {}, script);
+    const WizardResult r =
+        RasterScripts::wizard_image(gradient_with_transparent_corner(), {}, script);
     EXPECT_FALSE(r.step);
     EXPECT_EQ(r.picture.width(), 64);
     EXPECT_EQ(r.picture.mode(), Mode::one_bit);
@@ -145,7 +145,7 @@ TEST(RasterScripts, RotatedPlacementGivesTransparentCorners) {
     const Image grey = Image::from_pixels(cv::Mat(20, 20, CV_8UC1, cv::Scalar(0)), Mode::grey);
     const Actualized a = actualize(grey, geom::Matrix::rotation(M_PI / 4), 1);
     ASSERT_EQ(a.picture.mode(), Mode::rgba);
-    EXPECT_EQ(a.picture.row(0)[3], 0);                                         // corner: transparent
+    EXPECT_EQ(a.picture.row(0)[3], 0); // corner: transparent
     EXPECT_EQ(a.picture.row(a.picture.height() / 2)[a.picture.width() / 2 * 4 + 3], 255);
 }
 

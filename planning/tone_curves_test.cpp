@@ -17,9 +17,17 @@ TEST(ToneCurves, SplineThroughThreePointsMeetsThem) {
 }
 
 TEST(ToneCurves, LineOfTheEngravingCurve) {
-    const std::vector<long> t =
-        line({{2, 32}, {9, 50}, {30, 84}, {40, 99}, {76, 144}, {101, 170}, {126, 193}, {156, 214},
-              {181, 230}, {206, 246}, {256, 254}});
+    const std::vector<long> t = line({{2, 32},
+                                      {9, 50},
+                                      {30, 84},
+                                      {40, 99},
+                                      {76, 144},
+                                      {101, 170},
+                                      {126, 193},
+                                      {156, 214},
+                                      {181, 230},
+                                      {206, 246},
+                                      {256, 254}});
     ASSERT_EQ(t.size(), 256u); // the last piece runs to 256: no 255 entries follow
     EXPECT_EQ(t[0], 0);
     EXPECT_EQ(t[1], 0);

@@ -100,9 +100,8 @@ void VectorMontonizer::sort_clusters() {
 void VectorMontonizer::sort_actives() {
     if (!dirty_actives_sort_)
         return;
-    std::stable_sort(actives_.begin(), actives_.end(), [this](std::size_t l, std::size_t r) {
-        return intercept(l) < intercept(r);
-    });
+    std::stable_sort(actives_.begin(), actives_.end(),
+                     [this](std::size_t l, std::size_t r) { return intercept(l) < intercept(r); });
     dirty_actives_sort_ = false;
 }
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <string>
 #include <vector>
 
 namespace vantrel::image {
@@ -127,8 +127,8 @@ Image linear_map(const Image& image, double gain, double bias, const char* opera
     return on_colour(image, [&](const cv::Mat& in) {
         cv::Mat lut(1, 256, CV_8UC1);
         for (int v = 0; v < 256; ++v)
-            lut.at<std::uint8_t>(v) = static_cast<std::uint8_t>(
-                std::clamp(std::nearbyint(v * gain + bias), 0.0, 255.0));
+            lut.at<std::uint8_t>(v) =
+                static_cast<std::uint8_t>(std::clamp(std::nearbyint(v * gain + bias), 0.0, 255.0));
         cv::Mat out;
         cv::LUT(in, lut, out);
         return out;
@@ -193,9 +193,8 @@ Image paste_onto_white(const Image& image, const Image& mask) {
             for (int c = 0; c < channels; ++c) {
                 std::uint8_t& v = o[x * channels + c];
                 const int blended = (v * keep + 255 * (255 - keep) + 127) / 255;
-                v = static_cast<std::uint8_t>(base.mode() == Mode::one_bit
-                                                  ? (blended >= 128 ? 255 : 0)
-                                                  : blended);
+                v = static_cast<std::uint8_t>(
+                    base.mode() == Mode::one_bit ? (blended >= 128 ? 255 : 0) : blended);
             }
         }
     }

@@ -38,19 +38,24 @@ TEST_P(ToneOperations, GiveTheHandComputedValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToneOperations,
-    testing::Values(
-        ToneCase{"auto_contrast_stretches_to_full_range",
-                 [](const Image& i) { return auto_contrast(i, 0); }, {0, 85, 170, 255}},
-        ToneCase{"auto_contrast_cutoff_ignores_one_pixel_each_end",
-                 [](const Image& i) { return auto_contrast(i, 25); }, {0, 0, 255, 255}},
-        ToneCase{"contrast_zero_is_flat_mean_grey",
-                 [](const Image& i) { return enhance_contrast(i, 0); }, {125, 125, 125, 125}},
-        ToneCase{"contrast_two_doubles_distance_from_mean",
-                 [](const Image& i) { return enhance_contrast(i, 2); }, {0, 75, 175, 255}},
-        ToneCase{"brightness_scales", [](const Image& i) { return enhance_brightness(i, 0.5); },
-                 {25, 50, 75, 100}},
-        ToneCase{"unsharp_threshold_above_every_difference_keeps_all",
-                 [](const Image& i) { return unsharp_mask(i, 2, 500, 200); }, {50, 100, 150, 200}}),
+    testing::Values(ToneCase{"auto_contrast_stretches_to_full_range",
+                             [](const Image& i) { return auto_contrast(i, 0); },
+                             {0, 85, 170, 255}},
+                    ToneCase{"auto_contrast_cutoff_ignores_one_pixel_each_end",
+                             [](const Image& i) { return auto_contrast(i, 25); },
+                             {0, 0, 255, 255}},
+                    ToneCase{"contrast_zero_is_flat_mean_grey",
+                             [](const Image& i) { return enhance_contrast(i, 0); },
+                             {125, 125, 125, 125}},
+                    ToneCase{"contrast_two_doubles_distance_from_mean",
+                             [](const Image& i) { return enhance_contrast(i, 2); },
+                             {0, 75, 175, 255}},
+                    ToneCase{"brightness_scales",
+                             [](const Image& i) { return enhance_brightness(i, 0.5); },
+                             {25, 50, 75, 100}},
+                    ToneCase{"unsharp_threshold_above_every_difference_keeps_all",
+                             [](const Image& i) { return unsharp_mask(i, 2, 500, 200); },
+                             {50, 100, 150, 200}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Enhance, WeightedGreyAddsTheOffsetAndRounds) {

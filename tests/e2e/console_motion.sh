@@ -10,6 +10,19 @@ console() {
     sed -i 's/^>//' out.txt
 }
 
+# Loads a 4000 x 4000 SVG of the given content, plans it and sends it to a pretend HPGL
+# plotter; the bytes it got are in received.bin. Fails when the run does not end cleanly.
+plot_design() {
+    start_plotter
+    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
+    printf '<svg xmlns="http://www.w3.org/2000/svg" width="4000" height="4000">%s</svg>\n' "$1" >design.svg
+    printf 'load design.svg\nplan default\nplan fulfill\n' >job.txt
+    timeout 30 "$program" -z -b job.txt >out.txt 2>err.txt
+    local status=$?
+    stop_plotter '!PG;'
+    [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
+}
+
 case "$case_name" in
 answers)
     console $'laser on\nspeed 20\nspeed inc 10%\nacceleration 5\npulse 1000.1 x\nmove 1\nplan\nshutdown\n'
@@ -45,27 +58,13 @@ print(repr(s.recv(64).decode()))")
 headless_job)
     # load, plan default, plan fulfill: the design goes to a pretend plotter on a pty pair and
     # the program ends by itself once the spool is empty.
-    start_plotter
-    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
-    printf '<svg xmlns="http://www.w3.org/2000/svg" width="4000" height="4000"><path d="M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z" stroke="red" fill="none"/></svg>\n' >square.svg
-    printf 'load square.svg\nplan default\nplan fulfill\n' >job.txt
-    timeout 30 "$program" -z -b job.txt >out.txt 2>err.txt
-    status=$?
-    stop_plotter '!PG;'
-    [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
+    plot_design '<path d="M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z" stroke="red" fill="none"/>'
     grep -q 'IN;' received.bin || fail "the plotter received '$(cat received.bin)'"
     grep -q 'PD' received.bin || fail "no cut reached the plotter: '$(cat received.bin)'"
     ;;
 nested_inner_first)
     # An outline listed before the square inside it: the inner square is cut first.
-    start_plotter
-    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
-    printf '<svg xmlns="http://www.w3.org/2000/svg" width="4000" height="4000"><path d="M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z" stroke="red" fill="none"/><path d="M1500,1500 L2500,1500 L2500,2500 L1500,2500 Z" stroke="red" fill="none"/></svg>\n' >nested.svg
-    printf 'load nested.svg\nplan default\nplan fulfill\n' >job.txt
-    timeout 30 "$program" -z -b job.txt >out.txt 2>err.txt
-    status=$?
-    stop_plotter '!PG;'
-    [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
+    plot_design '<path d="M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z" stroke="red" fill="none"/><path d="M1500,1500 L2500,1500 L2500,2500 L1500,2500 Z" stroke="red" fill="none"/>'
     # Each cut is one PD run; the smaller square's run must come first.
     widest() { tr -d 'PD' | tr ',' '\n' | sort -n | tail -n 1; }
     first=$(grep -ao 'PD[^;]*' received.bin | sed -n 1p | widest)
