@@ -96,11 +96,7 @@ DouglasPeucker::Farthest DouglasPeucker::farthest(Part part) const {
     const Part interior{part.first + 1, part.last - 1};
     const Chord chord(b, c);
     if (tree_.empty() || interior.last - interior.first < 4 * block_size) {
-        for (std::size_t i = interior.first; i <= interior.last; ++i) {
-            const double d = chord.distance(points_[i]);
-            if (d > best.distance)
-                best = {i, d};
-        }
+        scan(interior.first, interior.last, chord, best);
         return best;
     }
     // The blocks that hold the part's ends first, then the largest nodes that fit inside it,

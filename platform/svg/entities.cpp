@@ -161,6 +161,24 @@ constexpr int max_entity_nesting = 32;
 
 using EntityTable = std::map<std::string, Entity, std::less<>>;
 
+// The reference "&name;" that starts at pos: its name, where the name ends (at the ';' when
+// there is one) and the declared entity, or the table's end when the name is not one of ours
+// or no ';' closes it.
+struct Reference {
+    std::string_view name;
+    std::size_t end;
+    EntityTable::const_iterator found;
+};
+
+Reference reference_at(std::string_view text, std::size_t pos, const EntityTable& entities) {
+    std::size_t end = pos + 1;
+    while (end < text.size() && end - pos <= max_entity_name_length && is_name_char(text[end]))
+        ++end;
+    const auto name = text.substr(pos + 1, end - pos - 1);
+    const bool closed = end < text.size() && text[end] == ';';
+    return {name, end, closed ? entities.find(name) : entities.end()};
+}
+
 // Appends the replacement text of an internal entity, the entities it refers to expanded in
 // turn, and counts every byte it adds against the cap. Nothing that the cap does not bound
 // can grow: a definition that doubles at each level passes the cap after a few levels and
@@ -190,14 +208,7 @@ public:
             pos = stop;
             if (pos >= value.size())
                 break;
-            std::size_t end = pos + 1;
-            while (end < value.size() && end - pos <= max_entity_name_length &&
-                   is_name_char(value[end])) {
-                ++end;
-            }
-            const auto inner = std::string_view(value).substr(pos + 1, end - pos - 1);
-            const auto found =
-                end < value.size() && value[end] == ';' ? entities_.find(inner) : entities_.end();
+            const auto [inner, end, found] = reference_at(value, pos, entities_);
             if (found == entities_.end() || found->second.external) {
                 if (found != entities_.end() &&
                     std::find(unfetched_.begin(), unfetched_.end(), inner) == unfetched_.end()) {
@@ -296,14 +307,7 @@ EntityExpansion expand_entities(std::string text, std::size_t max_added_bytes) {
             continue;
         }
         // '&': a reference to one of our entities, or something the parser handles.
-        std::size_t end = pos + 1;
-        while (end < view.size() && end - pos <= max_entity_name_length &&
-               is_name_char(view[end])) {
-            ++end;
-        }
-        const auto name = view.substr(pos + 1, end - pos - 1);
-        const auto found =
-            end < view.size() && view[end] == ';' ? entities.find(name) : entities.end();
+        const auto [name, end, found] = reference_at(view, pos, entities);
         if (found == entities.end()) {
             out += '&';
             ++pos;
