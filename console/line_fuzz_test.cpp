@@ -2,6 +2,7 @@
 // Only commands that touch no file, server or process are fed, so the run stays in memory.
 #include "console/testing/console_test.h"
 #include "kernel/elements/elemental.h"
+#include "platform/geom/testing/text_mutation.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -20,27 +21,8 @@ protected:
 };
 
 std::string mutate(std::mt19937& rng, std::string s) {
-    static const std::string alphabet = "0123456789.+-eE %$;,mincptdgradturnxy#()\t";
-    const int edits = 1 + static_cast<int>(rng() % 6);
-    for (int k = 0; k < edits; ++k) {
-        const std::size_t at = s.empty() ? 0 : rng() % (s.size() + 1);
-        switch (rng() % 4) {
-        case 0:
-            s.insert(s.begin() + at, alphabet[rng() % alphabet.size()]);
-            break;
-        case 1:
-            if (at < s.size())
-                s.erase(at, 1);
-            break;
-        case 2:
-            s.insert(at, std::string(1 + rng() % 300, "9e-"[rng() % 3])); // long runs
-            break;
-        default:
-            if (at < s.size())
-                s[at] = static_cast<char>(1 + rng() % 255);
-        }
-    }
-    return s;
+    return geom::testing::mutate_text(rng, std::move(s),
+                                      "0123456789.+-eE %$;,mincptdgradturnxy#()\t", 6, true);
 }
 
 TEST_F(ConsoleLineFuzz, MutatedArgumentsAreAnsweredAndTheConsoleGoesOn) {

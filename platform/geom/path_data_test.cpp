@@ -1,5 +1,6 @@
 #include "platform/geom/parse_error.h"
 #include "platform/geom/path_data.h"
+#include "platform/geom/testing/text_mutation.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -181,24 +182,7 @@ TEST(PathData, FuzzRandomAndMutatedInput) {
             for (int k = 0; k < len; ++k)
                 s += alphabet[rng() % alphabet.size()];
         } else if (i % 3 == 1) {
-            s = seeds[rng() % std::size(seeds)];
-            const int edits = 1 + static_cast<int>(rng() % 6);
-            for (int k = 0; k < edits; ++k) {
-                const std::size_t at = s.empty() ? 0 : rng() % (s.size() + 1);
-                switch (rng() % 3) {
-                case 0:
-                    s.insert(s.begin() + at, alphabet[rng() % alphabet.size()]);
-                    break;
-                case 1:
-                    if (at < s.size())
-                        s.erase(at, 1);
-                    break;
-                case 2:
-                    if (at < s.size())
-                        s[at] = static_cast<char>(rng() % 256);
-                    break;
-                }
-            }
+            s = testing::mutate_text(rng, seeds[rng() % std::size(seeds)], alphabet, 6);
         } else {
             for (int k = 0; k < len; ++k)
                 s += static_cast<char>(rng() % 256);

@@ -5,6 +5,7 @@
 #include "platform/geom/length.h"
 #include "platform/geom/parse_error.h"
 #include "platform/geom/transform_parser.h"
+#include "platform/geom/testing/text_mutation.h"
 #include "platform/geom/viewbox.h"
 
 #include <gtest/gtest.h>
@@ -15,23 +16,7 @@ namespace vantrel::geom {
 namespace {
 
 std::string mutate(std::mt19937& rng, std::string s, const std::string& alphabet) {
-    const int edits = 1 + static_cast<int>(rng() % 5);
-    for (int k = 0; k < edits; ++k) {
-        const std::size_t at = s.empty() ? 0 : rng() % (s.size() + 1);
-        switch (rng() % 3) {
-        case 0:
-            s.insert(s.begin() + at, alphabet[rng() % alphabet.size()]);
-            break;
-        case 1:
-            if (at < s.size())
-                s.erase(at, 1);
-            break;
-        default:
-            if (at < s.size())
-                s[at] = static_cast<char>(rng() % 256);
-        }
-    }
-    return s;
+    return testing::mutate_text(rng, std::move(s), alphabet, 5);
 }
 
 TEST(TextFuzz, TransformLists) {
