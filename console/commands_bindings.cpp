@@ -177,8 +177,11 @@ void load_command(CommandContext& ctx, Arguments args) {
     // The rest of the line is the name, so names with spaces arrive whole.
     fs::path path = ctx.console.current_directory() / join_words(args);
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
+    // A batch that asked for a file it did not get must not end as a success.
+    if (!fs::is_regular_file(path, ec)) {
+        mark_run_failed(ctx.root);
         return ctx.out("No such file.");
+    }
     auto& store = store_of(ctx);
     elements::LoadOptions options;
     if (auto ppi = ctx.root.get_attr("svg_ppi"))
@@ -187,10 +190,18 @@ void load_command(CommandContext& ctx, Arguments args) {
     ChannelPtr report = ctx.console.device() ? ctx.console.device()->channel_open("console")
                                              : nullptr;
     options.channel = report.get();
-    auto loaded = store.load(path, options);
+    std::optional<elements::StoreLoadResult> loaded;
+    try {
+        loaded = store.load(path, options);
+    } catch (...) {
+        mark_run_failed(ctx.root);
+        throw;
+    }
     ctx.out("loading...");
-    if (!loaded)
+    if (!loaded) {
+        mark_run_failed(ctx.root);
         ctx.out(fmt::format("No loader accepts the file {}; nothing was loaded.", path.string()));
+    }
 }
 
 } // namespace

@@ -257,4 +257,9 @@ void Kernel::register_saver(std::string_view name, ClassEntry entry) {
     registry().add("save", name, std::move(entry));
 }
 
+void mark_run_failed(Device& device) {
+    if (auto* kernel = dynamic_cast<Kernel*>(&device.device_root()))
+        kernel->set_exit_status(1);
+}
+
 } // namespace vantrel

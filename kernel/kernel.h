@@ -111,4 +111,8 @@ private:
     std::atomic<int> exit_status_{0};
 };
 
+// Makes the program end with exit status 1 when `device` belongs to a Kernel: a save, a load
+// or a job the run was asked to do failed. The run itself goes on.
+void mark_run_failed(Device& device);
+
 } // namespace vantrel

@@ -258,13 +258,16 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
         if (ec)
             target = std::filesystem::absolute(*line.output);
         try {
-            if (!store)
+            if (!store) {
                 not_available("--output");
-            else if (!store->save(target))
+            } else if (!store->save(target)) {
                 print_error_line("No saver writes \"" + line.output->string() +
                                  "\"; the file was left as it was.");
+                mark_run_failed(*kernel);
+            }
         } catch (const std::exception& error) {
             print_error_line(error.what());
+            mark_run_failed(*kernel);
         }
     }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <fmt/format.h>
+#include <thread>
 
 namespace vantrel::link {
 
@@ -149,6 +150,25 @@ bool SerialLink::send(std::string_view data) {
     print_line(fmt::format("send data to serial {} exception: {} ({} of {} bytes sent)", *port_,
                            result.error, result.written, data.size()));
     return false;
+}
+
+std::size_t SerialLink::drain(std::chrono::milliseconds limit) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        std::size_t queued = 0;
+        std::function<bool()> cancelled;
+        {
+            std::lock_guard lock(mutex_);
+            if (!channel_ || !channel_->is_open() || failed_)
+                return 0;
+            queued = channel_->output_waiting();
+            cancelled = limits_.cancelled;
+        }
+        if (queued == 0 || std::chrono::steady_clock::now() >= give_up ||
+            (cancelled && cancelled()))
+            return queued;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void SerialLink::read_lines() {

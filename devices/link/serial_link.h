@@ -41,6 +41,10 @@ public:
     // True for no data. False when the port is not open, the write fails, times out or is
     // cancelled; all but a cancel mark the port as failed. Called from one thread only.
     bool send(std::string_view data);
+    // Waits until what was sent has left the system's output queue, at most `limit` and while
+    // the cancel check says no; gives the bytes still queued (0 once drained). Called before
+    // the port is released at the end of a job, so that closing never cuts the job's tail.
+    std::size_t drain(std::chrono::milliseconds limit);
 
     const std::optional<std::string>& description() const { return description_; }
     const std::optional<std::string>& port() const { return port_; }

@@ -78,6 +78,9 @@ public:
     // Wakes a waiting read_some and write and makes later ones return at once, until the next
     // open(). Safe from any thread.
     virtual void interrupt() = 0;
+    // Bytes written but still in the system's output queue, not yet on the line; 0 when the
+    // port cannot tell.
+    virtual std::size_t output_waiting() const { return 0; }
 };
 
 class SerialBackend {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <system_error>
 #include <termios.h>
 #include <unistd.h>
@@ -122,6 +123,14 @@ WriteResult FdSerialPort::write(std::string_view data, const WriteLimits& limits
             return {Status::Failed, result.written, "the port has gone away"};
     }
     return result;
+}
+
+std::size_t FdSerialPort::output_waiting() const {
+    const int fd = fd_.load();
+    int queued = 0;
+    if (fd < 0 || ::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued < 0)
+        return 0;
+    return static_cast<std::size_t>(queued);
 }
 
 ReadResult FdSerialPort::read_some(std::span<char> buffer) {

@@ -20,6 +20,7 @@ public:
     WriteResult write(std::string_view data, const WriteLimits& limits) override;
     ReadResult read_some(std::span<char> buffer) override;
     void interrupt() override;
+    std::size_t output_waiting() const override;
 
 protected:
     FdSerialPort(); // throws SerialError when no eventfd can be made

@@ -254,14 +254,16 @@ void PlotterController::stop() {
     if (!thread || thread->is_current())
         return;
     quit();
-    // The quit sequence waits behind every pending byte; as long as chunks keep going out the
-    // sender is given the time to send them. A sender that is held, or that gets nothing out
-    // for 1.5 s (no port, a plotter that stopped reading), is cancelled instead of waited for,
-    // so that the program always ends within 2 s of the last chunk.
+    // The quit sequence waits behind every pending byte, and the sender is given the time to
+    // send them all while the port takes data, however slowly. A sender that is held, or that
+    // has no open port for 1.5 s, is cancelled instead of waited for. The sender's own stall
+    // budget ends a port that takes nothing; the last bound only guards against a sender that
+    // stopped counting.
     using Steady = std::chrono::steady_clock;
     auto last_change = Steady::now();
     std::uint64_t seen = progress_.load();
     std::optional<Steady::time_point> cancelled_at;
+    const auto stalled_for_good = write_timeout() + std::chrono::seconds(5);
     while (!thread->wait_for(0.05)) {
         const auto now = Steady::now();
         if (progress_.load() != seen) {
@@ -269,8 +271,12 @@ void PlotterController::stop() {
             last_change = now;
         }
         const int s = state.load();
-        if (!cancelled_at &&
-            (held(s) || s == STATE_WAIT || now - last_change > std::chrono::milliseconds(1500))) {
+        auto drv = driver();
+        const bool port_open = drv && drv->serial().is_open();
+        const auto quiet = now - last_change;
+        if (!cancelled_at && (held(s) || s == STATE_WAIT ||
+                              (!port_open && quiet > std::chrono::milliseconds(1500)) ||
+                              quiet > stalled_for_good)) {
             cancel_ = true;
             wake();
             cancelled_at = now;
@@ -290,6 +296,36 @@ void PlotterController::stop() {
         report_failure(fmt::format("the plotter on port \"{}\" took no more data", port_text()),
                        pending);
     }
+}
+
+void PlotterController::set_rest_of_job(std::function<bool()> rest) {
+    std::lock_guard lock(rest_mutex_);
+    rest_of_job_ = std::move(rest);
+}
+
+std::chrono::milliseconds PlotterController::write_timeout() const {
+    const double seconds = write_timeout_.get();
+    const double used = seconds > 0 ? seconds : settings::write_timeout.fallback;
+    return std::chrono::milliseconds(static_cast<long long>(used * 1000));
+}
+
+std::chrono::milliseconds PlotterController::stall_budget() const {
+    const auto limit = write_timeout();
+    if (!stalled_since_)
+        return limit;
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - *stalled_since_);
+    return limit - waited;
+}
+
+void PlotterController::drain_port() {
+    auto drv = driver();
+    if (!drv)
+        return;
+    const std::size_t queued = drv->serial().drain(write_timeout());
+    if (queued > 0)
+        report_failure(fmt::format("the plotter on port \"{}\" took no more data", port_text()),
+                       queued);
 }
 
 void PlotterController::abort_wait() {
@@ -323,6 +359,7 @@ void PlotterController::run_sender() {
     std::unique_lock main(main_lock_);
     count_ = 0;
     pre_ok_ = false;
+    stalled_since_.reset();
     int errors_in_row = 0;
     struct Finish {
         PlotterController& c;
@@ -358,8 +395,10 @@ void PlotterController::run_sender() {
             refuse_counts_ = 0;
             if (result == PassResult::Processed)
                 errors_in_row = 0;
-            if (is_shutdown_)
+            if (is_shutdown_) {
+                drain_port();
                 return;
+            }
             s = state.load();
             if (result == PassResult::Processed) {
                 if (!held(s) && s != STATE_ACTIVE && s != STATE_TERMINATE)
@@ -390,7 +429,14 @@ void PlotterController::run_sender() {
             wait_for(0.5, false);
             close();
             // A write that keeps failing is not sent: after as many tries as an opening gets,
-            // the job fails rather than being counted as sent.
+            // or once the port has taken nothing for write_timeout in all, the job fails
+            // rather than being counted as sent.
+            if (stall_budget().count() <= 0 && !cancelled()) {
+                give_up(errors_in_row,
+                        fmt::format("the plotter on port \"{}\" took no data for {} s",
+                                    port_text(), write_timeout().count() / 1000.0));
+                return;
+            }
             if (errors_in_row >= max_attempts_ && !cancelled()) {
                 give_up(
                     errors_in_row,
@@ -438,8 +484,15 @@ PlotterController::PassResult PlotterController::process_queue() {
     if (!pre_ok_ && wait_until_accepts() == PassResult::ConnectionError)
         return PassResult::ConnectionError;
 
+    if (!stalled_since_)
+        stalled_since_ = std::chrono::steady_clock::now();
+    const auto budget = stall_budget();
+    if (budget.count() <= 0)
+        return PassResult::ConnectionError;
+    drv->set_write_timeout(budget);
     if (!drv->write(plan.wire))
         return PassResult::ConnectionError;
+    stalled_since_.reset();
     Bytes bytes(plan.wire.begin(), plan.wire.end());
     std::vector<Value> values;
     values.reserve(bytes.size());
@@ -588,9 +641,7 @@ std::shared_ptr<link::SerialLinkDriver> PlotterController::ensure_driver() {
     auto made = std::make_shared<link::SerialLinkDriver>(
         static_cast<int>(usb_index_.get()), [this](int code) { update_usb_state(code); }, com,
         backend_);
-    const double timeout = write_timeout_.get();
-    if (timeout > 0)
-        made->set_write_timeout(std::chrono::milliseconds(static_cast<long long>(timeout * 1000)));
+    made->set_write_timeout(write_timeout());
     made->set_cancel_check([this] { return cancelled(); });
     if (!made->open())
         return nullptr; // a refused opening leaves no adapter
@@ -610,15 +661,21 @@ void PlotterController::give_up(int attempts, std::string_view reason) {
 
 void PlotterController::report_failure(std::string_view reason, std::size_t pending) {
     failures_.fetch_add(1);
+    bool rest = false;
+    {
+        std::lock_guard lock(rest_mutex_);
+        rest = rest_of_job_ && rest_of_job_();
+    }
     const std::string line =
-        fmt::format("Job failed: {}; {} bytes were not sent.", reason, pending);
+        rest ? fmt::format("Job failed: {}; {} bytes were not sent, nor the rest of the job.",
+                           reason, pending)
+             : fmt::format("Job failed: {}; {} bytes were not sent.", reason, pending);
     print_error_line(line);
     Device* owner = device();
     if (!owner)
         return;
     // A job that never reached its plotter must not look like success to a batch caller.
-    if (auto* kernel = dynamic_cast<Kernel*>(&owner->device_root()))
-        kernel->set_exit_status(1);
+    mark_run_failed(*owner);
     owner->device_root().channel("console")(line);
 }
 

@@ -85,10 +85,11 @@ public:
     void resume();
     void abort();
     void reset();
-    // Queues the quit sequence behind what is pending and waits for the sender to end. A
-    // sender that is held (paused, busy, waiting) or that gets no chunk out for 1.5 s is
-    // cancelled and its unsent bytes are reported as a failed job; so this returns within
-    // 2 s of the last chunk that went out.
+    // Queues the quit sequence behind what is pending and waits for the sender to send all of
+    // it, for as long as the port takes data: a plotter may hold the line for many seconds
+    // while it cuts. A sender that is held (paused, busy, waiting), or whose port cannot be
+    // opened, is cancelled at once; one whose port has taken nothing for `write_timeout` gives
+    // up by itself. Unsent bytes are reported as a failed job.
     void stop() override;
     void quit();
     void update_status();
@@ -115,6 +116,9 @@ public:
     std::string port_text() const;
     // Ends a wait for the plotter to finish (the "Wait Abort" control).
     void abort_wait();
+    // Asked when a job fails: whether more of it waits beyond the controller (a plot not yet
+    // written, spooled jobs), so the failure line says so. Must be safe from the sender thread.
+    void set_rest_of_job(std::function<bool()> rest);
 
 private:
     void set_state(int new_state);
@@ -134,6 +138,12 @@ private:
     void resume_busy();
     // The sender gives up: drop what is pending, report, and count the failure.
     void give_up(int attempts, std::string_view reason);
+    // What a stalled port may still take: write_timeout less the time the current chunk has
+    // waited, across every retry.
+    std::chrono::milliseconds stall_budget() const;
+    std::chrono::milliseconds write_timeout() const;
+    // At the end of the job, waits until the port's output queue is empty.
+    void drain_port();
     void report_failure(std::string_view reason, std::size_t pending);
     void signal(const std::string& code, std::vector<Value> values);
     void channel_line(std::string_view name, std::string_view text);
@@ -144,6 +154,10 @@ private:
     std::atomic<int> refuse_counts_{0};
     std::atomic<int> connection_errors_{0};
     std::atomic<bool> abort_waiting_{false};
+    // When the chunk being sent was first tried; none between chunks. Sender thread only.
+    std::optional<std::chrono::steady_clock::time_point> stalled_since_;
+    std::mutex rest_mutex_;
+    std::function<bool()> rest_of_job_;
     mutable std::mutex port_mutex_;
     std::optional<std::string> port_;
 

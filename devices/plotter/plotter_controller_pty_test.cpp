@@ -20,6 +20,9 @@ constexpr auto stop_bound = 4s; // sanitizers slow every step of the sender
 constexpr auto stop_bound = 2s;
 #endif
 
+// How long the far end may take nothing before the job fails; short, so the test is.
+constexpr auto write_timeout = 1s;
+
 const std::string square_hpgl = "IN;PA;PU0,0;PD0,0,0,0,0,2000,0,2014,14,2000,2000,2000,2014,2000,"
                                 "2000,1985,2000,-15,1985,0,0,0,-38,0;PU-38,0;PU0,0;!PG;";
 
@@ -31,6 +34,7 @@ protected:
         kernel->register_module("LhystudioController",
                                 class_entry<PlotterController>("LhystudioController"));
         kernel->add_watcher("console", console.watcher());
+        kernel->set_attr("write_timeout", Value(1.0));
         controller = std::dynamic_pointer_cast<PlotterController>(
             kernel->open("module", "LhystudioController", {}, OpenOptions{"pipe", {}}));
         controller->use_port(pair.host());
@@ -64,7 +68,7 @@ TEST_F(ControllerPty, SquareArrivesByteExactInItsChunks) {
     EXPECT_EQ(pair.read_plotter(1, 200ms), "");
 }
 
-TEST_F(ControllerPty, StopReturnsWithinTwoSecondsWhenThePlotterStopsReading) {
+TEST_F(ControllerPty, StopEndsWithinTheWriteTimeoutWhenThePlotterStopsReading) {
     // Far more than the pty holds: the writes back up as they do behind a held CTS line.
     const std::string job(512 * 1024, 'A');
     controller->write(job);
@@ -72,7 +76,7 @@ TEST_F(ControllerPty, StopReturnsWithinTwoSecondsWhenThePlotterStopsReading) {
     const auto t0 = std::chrono::steady_clock::now();
     controller->stop();
     const auto took = std::chrono::steady_clock::now() - t0;
-    EXPECT_LT(took, stop_bound);
+    EXPECT_LT(took, write_timeout + stop_bound);
     EXPECT_FALSE(controller->is_sender_running());
     EXPECT_EQ(controller->failures(), 1u);
     ASSERT_FALSE(console.lines().empty());

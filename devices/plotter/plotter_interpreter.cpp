@@ -8,6 +8,7 @@
 #include "kernel/base/output.h"
 #include "kernel/base/rounding.h"
 #include "kernel/device.h"
+#include "kernel/spooler.h"
 #include "planning/point_filters.h"
 #include "planning/curve_plotter.h"
 #include "planning/plot_reach.h"
@@ -73,8 +74,14 @@ void PlotterInterpreter::initialize(Channel&) {
     const double y = owner.get_attr("current_y").value_or(Value(0)).to_real().value_or(0);
     next_x = start_x = min_x = max_x = x;
     next_y = start_y = min_y = max_y = y;
-    if (auto* c = controller())
+    if (auto* c = controller()) {
         failures_seen_ = c->failures();
+        std::weak_ptr<Module> guard = weak_from_this();
+        c->set_rest_of_job([guard, this] {
+            const auto alive = guard.lock();
+            return alive && rest_of_job_.load();
+        });
+    }
 
     std::weak_ptr<Module> weak = weak_from_this();
     auto control = [weak](void (PlotterInterpreter::*fn)()) {
@@ -118,11 +125,12 @@ void PlotterInterpreter::tick() {
         if (auto* plotter = plotter_device())
             plotter->switch_on = -1;
     }
-    if (plot_.valid()) {
+    if (plot_.valid())
         execute();
-        return;
-    }
-    process_spool();
+    else
+        process_spool();
+    auto spooler = device() ? spooler_of(*device()) : nullptr;
+    rest_of_job_ = plot_.valid() || has_current_job() || (spooler && !spooler->empty());
 }
 
 bool PlotterInterpreter::hold() {

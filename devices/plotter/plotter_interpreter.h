@@ -101,6 +101,8 @@ private:
     const PlotterLanguage* language_ = nullptr;
     bool has_language_ = false; // a start tag has been written since the device was opened
     std::atomic<bool> drop_plot_{false};
+    // More of the job waits here (a plot, a current or spooled job); read by the controller.
+    std::atomic<bool> rest_of_job_{false};
     std::uint64_t failures_seen_ = 0;
     const EchoSink echo_;
 

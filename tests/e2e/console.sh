@@ -4,12 +4,12 @@
 # Usage: console.sh <vantrel> <case>.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# console <input>: the lines through -z -c, prompts removed, into out.txt; the exit status is
-# checked.
+# console <input> [status]: the lines through -z -c, prompts removed, into out.txt; the exit
+# status is checked (0 unless given).
 console() {
     printf '%s' "$1" | timeout 30 "$program" -z -c >out.txt 2>err.txt
     local status=$?
-    [ "$status" -eq 0 ] || fail "exit status $status"
+    [ "$status" -eq "${2:-0}" ] || fail "exit status $status"
     sed -i 's/^>//' out.txt
 }
 
@@ -46,7 +46,8 @@ devices)
 files)
     mkdir sub
     echo 'not a drawing' >sub/notes.txt
-    console $'cd nofolder\ncd sub\nls\nload nofile.svg\nload notes.txt\nshutdown\n'
+    # The console answers and goes on; the run still ends as failed, for the loads it did not do.
+    console $'cd nofolder\ncd sub\nls\nload nofile.svg\nload notes.txt\nshutdown\n' 1
     expect_in_order out.txt "No such directory." "$scratch/sub" "notes.txt" "No such file." \
         "loading..."
     grep -q '^No loader accepts the file ' out.txt || fail "an unread file was reported as loaded"

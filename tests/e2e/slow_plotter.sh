@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Jobs to plotters that take their time: a line at 960 B/s that pauses while the plotter cuts
+# a long line, a plotter that stops taking data for good, and runs whose save or load fails.
+# Usage: slow_plotter.sh <vantrel> <case>
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+peer="$(dirname "${BASH_SOURCE[0]}")/slow_peer.py"
+
+# zigzag_design <file> <points>: one red open path of that many points.
+zigzag_design() {
+    local d="M1000,1000" i
+    for ((i = 1; i < $2; i++)); do
+        d+=" L$((1000 + i * 7)),$((1000 + (i % 2) * 900 + (i % 7) * 3))"
+    done
+    printf '<svg xmlns="http://www.w3.org/2000/svg" width="6000" height="4000"><path d="%s" stroke="red" fill="none"/></svg>\n' "$d" >"$1"
+}
+
+# start_line: a pty pair whose host end the program opens. socat keeps the pair up after the
+# program closes its end, so bytes still in the system's buffers reach the plotter.
+start_line() {
+    command -v socat >/dev/null || { echo "SKIP: socat is not installed"; exit 0; }
+    socat pty,raw,echo=0,link="$scratch/plotter" pty,raw,echo=0,ignoreeof,link="$scratch/host" \
+        2>socat.log &
+    line_socat=$!
+    wait_for 5 test -e "$scratch/plotter" -a -e "$scratch/host" || fail "socat made no ptys"
+}
+stop_line() {
+    kill "$line_socat" "$@" 2>/dev/null
+    wait 2>/dev/null
+}
+size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
+has_size() { [ "$(size_of "$1")" -ge "$2" ]; }
+
+# run_job <settings>: load, plan default, plan fulfill as a batch; sets status and took.
+run_job() {
+    printf '[1]\ncom=%s\ntype=HPGL\n%s' "$scratch/host" "$1" >"$HOME/.Vantrel3"
+    printf 'load design.svg\nplan default\nplan fulfill\n' >job.txt
+    local t0=$SECONDS
+    timeout 90 "$program" -z -b job.txt >out.txt 2>err.txt
+    status=$?
+    took=$((SECONDS - t0))
+}
+
+# reference_bytes: the job's bytes as a plotter that reads at once receives them.
+reference_bytes() {
+    start_line
+    timeout 30 cat "$scratch/plotter" >reference.bin &
+    local reader=$!
+    run_job ""
+    [ "$status" -eq 0 ] || fail "reference run: exit status $status: $(tail -n 3 err.txt)"
+    wait_for 10 grep -q -F '!PG;' reference.bin || fail "reference run: no end of job"
+    stop_line "$reader"
+}
+
+case "$case_name" in
+slow_line_gets_every_byte)
+    # About 3 KB at 960 B/s with a 10 s pause in the middle: far longer than any single wait
+    # the sender used to allow, well inside write_timeout.
+    zigzag_design design.svg 300
+    reference_bytes
+    total=$(size_of reference.bin)
+    start_line
+    /usr/bin/python3 "$peer" "$scratch/plotter" received.bin 960 \
+        --pause-after $((total / 3)) --pause 10 --limit 60 &
+    reader=$!
+    run_job ""
+    [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
+    wait_for 30 has_size received.bin "$total" || fail "received $(size_of received.bin) of $total bytes"
+    stop_line "$reader"
+    cmp -s reference.bin received.bin || fail "the plotter received other bytes than the job's"
+    ;;
+stalled_line_fails_within_write_timeout)
+    # About 40 KB, far more than the system's buffers (two ptys and socat's, about 12 KB in
+    # all); the plotter takes 1,500 bytes and then nothing.
+    zigzag_design design.svg 4000
+    before=$(sha256sum design.svg)
+    start_line
+    /usr/bin/python3 "$peer" "$scratch/plotter" received.bin 960 --stop-after 1500 --limit 60 &
+    reader=$!
+    run_job $'write_timeout=3\n'
+    stop_line "$reader"
+    [ "$status" -eq 1 ] || fail "exit status $status (expected 1): $(tail -n 3 err.txt)"
+    # 1.6 s to read 1,500 bytes, then write_timeout, then at most 5 s more.
+    [ "$took" -le 12 ] || fail "the failed job took $took s"
+    grep -q "Job failed: .*$scratch/host.* took no data for 3 s; [0-9]* bytes were not sent, nor the rest of the job." err.txt ||
+        fail "no failure line naming the port and the loss: $(cat err.txt)"
+    [ "$(sha256sum design.svg)" = "$before" ] || fail "the design file changed"
+    ;;
+save_to_a_full_disk_fails)
+    zigzag_design design.svg 400
+    # A file-size limit of 1 KB stands in for a full disk; the signal it raises is ignored so
+    # the write itself fails, as it does on a full filesystem.
+    printf 'shutdown\n' >stop.txt
+    (trap '' XFSZ; ulimit -f 1; exec timeout 30 "$program" -z -o big.svg -b stop.txt \
+        -p "$(grep -o 'M[^"]*' design.svg)") </dev/null >out.txt 2>err.txt
+    status=$?
+    [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "exit status $status: $(cat err.txt)"
+    grep -q "writing the file failed" err.txt || fail "no line says the save failed: $(cat err.txt)"
+    ;;
+failed_load_fails_the_batch)
+    printf '<svg xmlns="http://www.w3.org/2000/svg"><path d="M0,0 L10,10"' >broken.svg
+    printf 'load broken.svg\nplan default\nplan fulfill\n' >job.txt
+    timeout 30 "$program" -z -b job.txt >out.txt 2>err.txt
+    status=$?
+    [ "$status" -eq 1 ] || fail "exit status $status (expected 1)"
+    grep -q "broken.svg" out.txt err.txt || fail "no line names the file"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+if [ "$failures" -gt 0 ]; then
+    echo "--- stdout" >&2; tail -n 20 out.txt >&2 2>/dev/null
+    echo "--- stderr" >&2; tail -n 20 err.txt >&2 2>/dev/null
+fi
+exit $((failures > 0))
