@@ -274,9 +274,9 @@ void PlotterController::stop() {
         auto drv = driver();
         const bool port_open = drv && drv->serial().is_open();
         const auto quiet = now - last_change;
-        if (!cancelled_at && (held(s) || s == STATE_WAIT ||
-                              (!port_open && quiet > std::chrono::milliseconds(1500)) ||
-                              quiet > stalled_for_good)) {
+        if (!cancelled_at &&
+            (held(s) || s == STATE_WAIT ||
+             (!port_open && quiet > std::chrono::milliseconds(1500)) || quiet > stalled_for_good)) {
             cancel_ = true;
             wake();
             cancelled_at = now;
@@ -433,8 +433,8 @@ void PlotterController::run_sender() {
             // rather than being counted as sent.
             if (stall_budget().count() <= 0 && !cancelled()) {
                 give_up(errors_in_row,
-                        fmt::format("the plotter on port \"{}\" took no data for {} s",
-                                    port_text(), write_timeout().count() / 1000.0));
+                        fmt::format("the plotter on port \"{}\" took no data for {} s", port_text(),
+                                    write_timeout().count() / 1000.0));
                 return;
             }
             if (errors_in_row >= max_attempts_ && !cancelled()) {

@@ -8,11 +8,11 @@
 #include "kernel/base/output.h"
 #include "kernel/base/rounding.h"
 #include "kernel/device.h"
+#include "kernel/kernel.h"
 #include "kernel/spooler.h"
-#include "planning/point_filters.h"
 #include "planning/curve_plotter.h"
 #include "planning/plot_reach.h"
-#include "kernel/kernel.h"
+#include "planning/point_filters.h"
 
 #include <cmath>
 #include <fmt/format.h>
