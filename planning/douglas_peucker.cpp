@@ -54,6 +54,7 @@ void DouglasPeucker::run(std::span<const geom::Point> points) {
     }
     points_ = {};
     tree_.clear();
+    table_.clear();
 }
 
 void DouglasPeucker::retain_reversed(Part part) {
@@ -111,6 +112,13 @@ DouglasPeucker::Farthest DouglasPeucker::farthest(Part part) const {
     }
     scan(interior.first, first_block * block_size + block_size - 1, chord, best);
     scan(last_block * block_size, interior.last, chord, best);
+    if (first_block + 1 == last_block)
+        return best;
+    // Often one box over all the blocks between already rules them out.
+    const Bounds between = blocks_between(first_block + 1, last_block - 1);
+    if (!may_beat(between, exact_bound(between, chord), (first_block + 1) * block_size, chord,
+                  best))
+        return best;
     std::size_t left = leaf_count_ + first_block + 1;
     std::size_t right = leaf_count_ + last_block; // one past the last whole block
     for (int level = 0; left < right; ++level, left /= 2, right /= 2) {
@@ -129,6 +137,16 @@ DouglasPeucker::Farthest DouglasPeucker::farthest(Part part) const {
         }
     }
     return best;
+}
+
+DouglasPeucker::Bounds DouglasPeucker::blocks_between(std::size_t first, std::size_t last) const {
+    // Two runs of a power of two blocks that together cover [first, last], overlapping.
+    const std::size_t count = last - first + 1;
+    const int level = std::bit_width(count) - 1;
+    const std::size_t blocks = table_.size() / table_levels_;
+    const Bounds& a = table_[level * blocks + first];
+    const Bounds& b = table_[level * blocks + last + 1 - (std::size_t{1} << level)];
+    return merged(a, b);
 }
 
 void DouglasPeucker::scan(std::size_t first, std::size_t last, const Chord& chord,
@@ -212,9 +230,17 @@ double DouglasPeucker::rotated_bound(const Bounds& box, const Chord& chord) cons
     return (most + room) / chord.norm * (1 + 1e-9);
 }
 
+DouglasPeucker::Bounds DouglasPeucker::merged(const Bounds& l, const Bounds& r) {
+    return {std::min(l.min_x, r.min_x), std::max(l.max_x, r.max_x), std::min(l.min_y, r.min_y),
+            std::max(l.max_y, r.max_y), std::min(l.min_u, r.min_u), std::max(l.max_u, r.max_u),
+            std::min(l.min_v, r.min_v), std::max(l.max_v, r.max_v)};
+}
+
 void DouglasPeucker::build_bounds() {
     tree_.clear();
+    table_.clear();
     leaf_count_ = 0;
+    table_levels_ = 0;
     if (points_.size() < tree_from)
         return;
     const std::size_t blocks = (points_.size() + block_size - 1) / block_size;
@@ -234,13 +260,19 @@ void DouglasPeucker::build_bounds() {
         leaf.min_v = std::min(leaf.min_v, p.x - p.y);
         leaf.max_v = std::max(leaf.max_v, p.x - p.y);
     }
-    for (std::size_t node = leaf_count_ - 1; node >= 1; --node) {
-        const Bounds& l = tree_[2 * node];
-        const Bounds& r = tree_[2 * node + 1];
-        tree_[node] = {std::min(l.min_x, r.min_x), std::max(l.max_x, r.max_x),
-                       std::min(l.min_y, r.min_y), std::max(l.max_y, r.max_y),
-                       std::min(l.min_u, r.min_u), std::max(l.max_u, r.max_u),
-                       std::min(l.min_v, r.min_v), std::max(l.max_v, r.max_v)};
+    for (std::size_t node = leaf_count_ - 1; node >= 1; --node)
+        tree_[node] = merged(tree_[2 * node], tree_[2 * node + 1]);
+    // Runs of 1, 2, 4, ... blocks from every block: the box over any run of blocks is then
+    // the merge of two of them.
+    table_levels_ = static_cast<std::size_t>(std::bit_width(blocks));
+    table_.resize(table_levels_ * blocks);
+    std::copy_n(tree_.begin() + static_cast<std::ptrdiff_t>(leaf_count_), blocks, table_.begin());
+    for (std::size_t level = 1; level < table_levels_; ++level) {
+        const std::size_t half = std::size_t{1} << (level - 1);
+        for (std::size_t i = 0; i + 2 * half <= blocks; ++i) {
+            table_[level * blocks + i] =
+                merged(table_[(level - 1) * blocks + i], table_[(level - 1) * blocks + i + half]);
+        }
     }
 }
 

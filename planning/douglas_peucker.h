@@ -55,6 +55,9 @@ private:
     void thin(Part part);
     void retain_reversed(Part part);
     void build_bounds();
+    static Bounds merged(const Bounds& a, const Bounds& b);
+    // The box over the whole blocks first to last.
+    Bounds blocks_between(std::size_t first, std::size_t last) const;
     Farthest farthest(Part part) const;
     struct Chord;
     void search(std::size_t node, std::size_t node_first, std::size_t node_last, double bound,
@@ -69,6 +72,9 @@ private:
     std::span<const geom::Point> points_;
     std::vector<Bounds> tree_; // implicit binary tree over blocks; empty for short inputs
     std::size_t leaf_count_ = 0;
+    // table_[level * blocks + i]: the box over blocks [i, i + 2^level).
+    std::vector<Bounds> table_;
+    std::size_t table_levels_ = 0;
 };
 
 } // namespace vantrel::planning
