@@ -98,5 +98,7 @@ void register_style_commands(CommandTable& table);
 void register_transform_commands(CommandTable& table);
 // Path processing through the cut planner (optimize, embroider):
 void register_path_commands(CommandTable& table);
+// The image command and its sub-words:
+void register_image_commands(CommandTable& table);
 
 } // namespace vantrel::console

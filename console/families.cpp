@@ -16,6 +16,7 @@ CommandTable standard_commands() {
     register_style_commands(table);
     register_transform_commands(table);
     register_path_commands(table);
+    register_image_commands(table);
     return table;
 }
 

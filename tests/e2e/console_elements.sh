@@ -50,6 +50,17 @@ optimize_and_embroider)
         fail "embroider: exit status $? (124 is a hang)"
     expect_in_order out.txt 'Embroidery Filling' "0: * Path(stroke='#0000ff', d='M 0,16 L 100,16 L 100,32..."
     ;;
+picture_to_one_bit_png)
+    command -v identify >/dev/null || { echo "SKIP: identify is not installed"; exit 0; }
+    cp "$testdata/picture.svg" picture.svg
+    console 'load picture.svg' 'element *' 'image cw' image 'image grayscale' 'image dither' \
+        'image save out.png'
+    expect_in_order out.txt 'Rotated image clockwise.' 'Images:' 'Image Grayscale.' 'Saved: out.png'
+    grep -q '^0: (20, 30) RGBA, Image(' out.txt || fail "the turned picture's listing: $(cat out.txt)"
+    read -r depth colours < <(identify -format '%[png:IHDR.bit-depth-orig] %k\n' out.png)
+    [ "$depth" = 1 ] && [ "$colours" = 2 ] || fail "out.png is $depth-bit with $colours colours"
+    [ "$(identify -format '%w %h' out.png)" = "20 30" ] || fail "out.png is $(identify -format '%w x %h' out.png)"
+    ;;
 fill_only_art_is_cut_by_its_outline)
     for tool in socat hp2xx rsvg-convert /usr/bin/convert /usr/bin/compare; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
