@@ -4,8 +4,8 @@
 #include "console/console.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/kernel.h"
-#include "platform/geom/shapes.h"
 #include "kernel/spooler.h"
+#include "platform/geom/shapes.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -83,9 +83,9 @@ void run_on_design(benchmark::State& state, const std::string& before, const std
     BenchConsole bench;
     auto store = square_design(bench);
     long answers = 0;
-    bench.device->add_watcher("console",
-                              Watcher{WatcherKey{&answers, "count"},
-                                      [&](std::string_view) { ++answers; }, std::nullopt});
+    bench.device->add_watcher(
+        "console",
+        Watcher{WatcherKey{&answers, "count"}, [&](std::string_view) { ++answers; }, std::nullopt});
     for (auto _ : state) {
         state.PauseTiming();
         bench.console->write(before);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fmt/format.h>
+#include <functional>
 
 namespace vantrel::console {
 namespace {
@@ -26,8 +27,7 @@ void grid_command(CommandContext& ctx, Arguments args) {
     }
     const double dx = args.size() >= 4 ? ctx.console.length_x(args[2]) : 0.0;
     const double dy = args.size() >= 4 ? ctx.console.length_y(args[3]) : 0.0;
-    if (!columns || !rows || *columns < 0 || *rows < 0 || !std::isfinite(dx) ||
-        !std::isfinite(dy))
+    if (!columns || !rows || *columns < 0 || *rows < 0 || !std::isfinite(dx) || !std::isfinite(dy))
         return ctx.out("Syntax Error: grid <columns> <rows> <x_distance> <y_distance>");
     const auto chosen = emphasized_elements(*store);
     if (chosen.empty() || !store->bounds())
@@ -76,44 +76,34 @@ void outline_command(CommandContext& ctx, Arguments args) {
     store->classify({outline});
 }
 
-void classify_command(CommandContext& ctx, Arguments) {
-    Elemental* store = store_or_answer(ctx);
-    if (!store)
-        return;
-    const auto chosen = emphasized_elements(*store);
-    if (chosen.empty())
-        return ctx.out("No selected elements.");
-    store->classify(chosen);
-}
-
-void declassify_command(CommandContext& ctx, Arguments) {
-    Elemental* store = store_or_answer(ctx);
-    if (!store)
-        return;
-    const auto chosen = emphasized_elements(*store);
-    if (chosen.empty())
-        return ctx.out("No selected elements.");
-    store->remove_elements_from_operations(chosen);
+// A command over the selection: `act` runs with the emphasized elements, or the line answers
+// "No selected elements.".
+Handler
+on_selection(std::function<void(CommandContext&, Elemental&, std::vector<ElementPtr>)> act) {
+    return [act](CommandContext& ctx, Arguments) {
+        Elemental* store = store_or_answer(ctx);
+        if (!store)
+            return;
+        auto chosen = emphasized_elements(*store);
+        if (chosen.empty())
+            return ctx.out("No selected elements.");
+        act(ctx, *store, std::move(chosen));
+    };
 }
 
 // cut, engrave and raster: a new operation of that kind holding the selection.
 Handler new_operation_command(std::string kind) {
-    return [kind](CommandContext& ctx, Arguments) {
-        Elemental* store = store_or_answer(ctx);
-        if (!store)
-            return;
-        const auto chosen = emphasized_elements(*store);
-        if (chosen.empty())
-            return ctx.out("No selected elements.");
-        auto op = elements::LaserOperation::make({{"operation", Value(kind)}});
-        op->children = chosen;
-        store->add_op(op);
-        // Kept so that nothing the user made is lost, but no listing, save or plan shows it.
-        if (!op->is_cut())
-            ctx.out(fmt::format("{} operation added; it is not listed nor sent to this device: "
-                                "only Cut operations are live.",
-                                kind));
-    };
+    return on_selection(
+        [kind](CommandContext& ctx, Elemental& store, std::vector<ElementPtr> chosen) {
+            auto op = elements::LaserOperation::make({{"operation", Value(kind)}});
+            op->children = std::move(chosen);
+            store.add_op(op);
+            // Kept so that nothing the user made is lost, but no listing, save or plan shows it.
+            if (!op->is_cut())
+                ctx.out(fmt::format("{} operation added; it is not listed nor sent to this device: "
+                                    "only Cut operations are live.",
+                                    kind));
+        });
 }
 
 std::int64_t raster_step_of(const elements::Element& e) {
@@ -158,8 +148,14 @@ void step_command(CommandContext& ctx, Arguments args) {
 void register_element_commands(CommandTable& table) {
     table.add("grid", grid_command);
     table.add("outline", outline_command);
-    table.add("classify", classify_command);
-    table.add("declassify", declassify_command);
+    table.add("classify",
+              on_selection([](CommandContext&, Elemental& store, std::vector<ElementPtr> chosen) {
+                  store.classify(chosen);
+              }));
+    table.add("declassify",
+              on_selection([](CommandContext&, Elemental& store, std::vector<ElementPtr> chosen) {
+                  store.remove_elements_from_operations(chosen);
+              }));
     table.add("cut", new_operation_command("Cut"));
     table.add("engrave", new_operation_command("Engrave"));
     table.add("raster", new_operation_command("Raster"));

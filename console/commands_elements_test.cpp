@@ -60,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeRow{"circle_in_inches", "circle 1in 1in 0.5in", geom::BBox(500, 500, 1500, 1500)},
         ShapeRow{"ellipse", "ellipse 10mm 20mm 5mm 2mm",
                  geom::BBox(5 * MM, 18 * MM, 15 * MM, 22 * MM)},
-        ShapeRow{"rect_against_the_bed", "rect 0 0 10% 10%",
-                 geom::BBox(0, 0, 31 * MM, 21 * MM)},
+        ShapeRow{"rect_against_the_bed", "rect 0 0 10% 10%", geom::BBox(0, 0, 31 * MM, 21 * MM)},
         ShapeRow{"line", "line 0 0 1000 500", geom::BBox(0, 0, 1000, 500)},
         ShapeRow{"polyline_closed", "polyline 0 0 100 0 100 100", geom::BBox(0, 0, 100, 100)},
         ShapeRow{"path_data_joined", "path M0,0 L 100,50", geom::BBox(0, 0, 100, 50)},
@@ -106,7 +105,8 @@ TEST_F(ElementFixture, NamesAreCutToFiftyCharactersWithoutSplittingOne) {
     EXPECT_EQ(cut_name(std::string(50, 'a')), std::string(50, 'a'));
     EXPECT_EQ(cut_name(std::string(51, 'a')), std::string(50, 'a') + "...");
     // 49 letters and a two-byte letter fill the fifty; the one after is cut.
-    EXPECT_EQ(cut_name(std::string(49, 'a') + "\xc3\xa9" + "b"), std::string(49, 'a') + "\xc3\xa9...");
+    EXPECT_EQ(cut_name(std::string(49, 'a') + "\xc3\xa9" + "b"),
+              std::string(49, 'a') + "\xc3\xa9...");
 }
 
 TEST_F(ElementFixture, DeletingCopiesLeavesTheirEqualOriginalsInTheirOperations) {

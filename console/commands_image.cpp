@@ -158,7 +158,7 @@ void resample(ImageContext& ic) {
 void dither(ImageContext& ic) {
     edit_each(ic, [](const Image& p) {
         return image::to_one_bit_dithered(p.mode() == Mode::rgba ? image::transparent_to_white(p)
-                                                                  : p);
+                                                                 : p);
     });
 }
 
@@ -192,8 +192,8 @@ void crop(ImageContext& ic) {
     if (ic.args.size() < 4)
         return ic.ctx.out(usage);
     const Console& c = ic.ctx.console;
-    const double box[4] = {c.length_x(ic.args[0]), c.length_y(ic.args[1]),
-                           c.length_x(ic.args[2]), c.length_y(ic.args[3])};
+    const double box[4] = {c.length_x(ic.args[0]), c.length_y(ic.args[1]), c.length_x(ic.args[2]),
+                           c.length_y(ic.args[3])};
     for (double v : box)
         if (!std::isfinite(v) || std::abs(v) > 1e9)
             return ic.ctx.out(usage);
@@ -220,7 +220,7 @@ void enhancement(ImageContext& ic, std::string_view word, std::string_view title
         return ic.ctx.out(fmt::format("image {} <factor>", word));
     edit_each(ic, [&](const Image& p) {
         ic.ctx.out(fmt::format("Image {} Factor: {:f}", title, *factor));
-        const Image mixable = p.mode() == Mode::one_bit ? image::to_grey(p)
+        const Image mixable = p.mode() == Mode::one_bit   ? image::to_grey(p)
                               : p.mode() == Mode::palette ? image::to_rgba(p)
                                                           : p;
         return enhance(mixable, *factor);
@@ -315,42 +315,50 @@ const std::map<std::string, SubCommand, std::less<>>& sub_commands() {
                  {"contour", "Image Contoured."},
                  {"detail", "Image Detailed."}}) {
             t[name] = [name = name, answer = answer](ImageContext& ic) {
-                edit_each(ic, [&](const Image& p) { return *named_filter(p, name); }, answer);
+                edit_each(
+                    ic, [&](const Image& p) { return *named_filter(p, name); }, answer);
             };
         }
         t["quantize"] = [](ImageContext& ic) {
             const auto colours = whole_argument(ic);
             if (!colours || *colours < 1 || *colours > 256)
                 return ic.ctx.out("image quantize <colors>");
-            edit_each(ic, [&](const Image& p) { return quantize(p, static_cast<int>(*colours)); },
-                      fmt::format("Image Quantized to {} colors.", *colours));
+            edit_each(
+                ic, [&](const Image& p) { return quantize(p, static_cast<int>(*colours)); },
+                fmt::format("Image Quantized to {} colors.", *colours));
         };
         t["solarize"] = [](ImageContext& ic) {
             const auto level = whole_argument(ic);
             if (!level)
                 return ic.ctx.out("image solarize <threshold>");
             const int threshold = static_cast<int>(std::clamp<long long>(*level, 0, 255));
-            edit_each(ic, [&](const Image& p) { return solarize(p, threshold); },
-                      fmt::format("Image Solarized at {} gray.", threshold));
+            edit_each(
+                ic, [&](const Image& p) { return solarize(p, threshold); },
+                fmt::format("Image Solarized at {} gray.", threshold));
         };
         t["invert"] = invert;
         t["flip"] = each(flip_top_bottom, "Image Flipped.");
         t["mirror"] = each(mirror_left_right, "Image Mirrored.");
-        t["ccw"] = each([](const Image& p) { return image::rotate(p, 90, image::Resampling::nearest, true); },
-                        "Rotated image counterclockwise.");
-        t["cw"] = each([](const Image& p) { return image::rotate(p, -90, image::Resampling::nearest, true); },
-                       "Rotated image clockwise.");
+        t["ccw"] = each(
+            [](const Image& p) { return image::rotate(p, 90, image::Resampling::nearest, true); },
+            "Rotated image counterclockwise.");
+        t["cw"] = each(
+            [](const Image& p) { return image::rotate(p, -90, image::Resampling::nearest, true); },
+            "Rotated image clockwise.");
         t["autocontrast"] = [](ImageContext& ic) {
             const auto cutoff = whole_argument(ic);
             if (!cutoff || *cutoff < 0 || *cutoff >= 50)
                 return ic.ctx.out("image autocontrast <cutoff-percent>");
-            edit_each(ic, [&](const Image& p) {
-                const Image colour = p.mode() == Mode::rgba || p.mode() == Mode::palette
-                                         ? image::to_rgb(p)
-                                     : p.mode() == Mode::one_bit ? image::to_grey(p)
-                                                                 : p;
-                return image::auto_contrast(colour, static_cast<double>(*cutoff));
-            }, "Image Auto-Contrasted.");
+            edit_each(
+                ic,
+                [&](const Image& p) {
+                    const Image colour = p.mode() == Mode::rgba || p.mode() == Mode::palette
+                                             ? image::to_rgb(p)
+                                         : p.mode() == Mode::one_bit ? image::to_grey(p)
+                                                                     : p;
+                    return image::auto_contrast(colour, static_cast<double>(*cutoff));
+                },
+                "Image Auto-Contrasted.");
         };
         t["grayscale"] = each(image::to_grey, "Image Grayscale.");
         t["greyscale"] = t["grayscale"];

@@ -66,40 +66,77 @@ TEST_P(PictureEdits, GiveExactPixelsAndAnswerPerPicture) {
     ASSERT_EQ(picture(e).width(), row.width);
     ASSERT_EQ(picture(e).height(), row.height);
     EXPECT_EQ(grey_values(picture(e)), row.values);
-    EXPECT_EQ(grey_values(*before), grey_values(numbered_grey())) << "the old picture is kept whole";
+    EXPECT_EQ(grey_values(*before), grey_values(numbered_grey()))
+        << "the old picture is kept whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PictureEdits,
-    ::testing::Values(
-        EditRow{"flip", "image flip", 4, 3, {200, 210, 220, 230, 100, 110, 120, 130, 0, 10, 20, 30},
-                {"Image Flipped."}},
-        EditRow{"mirror", "image mirror", 4, 3, {30, 20, 10, 0, 130, 120, 110, 100, 230, 220, 210, 200},
-                {"Image Mirrored."}},
-        EditRow{"cw_swaps_the_sides", "image cw", 3, 4,
-                {200, 100, 0, 210, 110, 10, 220, 120, 20, 230, 130, 30},
-                {"Rotated image clockwise."}},
-        EditRow{"ccw", "image ccw", 3, 4, {30, 130, 230, 20, 120, 220, 10, 110, 210, 0, 100, 200},
-                {"Rotated image counterclockwise."}},
-        EditRow{"crop_in_pixels", "image crop 1 1 3 3", 2, 2, {110, 120, 210, 220}},
-        EditRow{"crop_outside_is_refused", "image crop 1 1 5 3", 4, 3,
-                {0, 10, 20, 30, 100, 110, 120, 130, 200, 210, 220, 230},
-                {"image crop <left> <upper> <right> <lower>"}},
-        EditRow{"crop_missing_word", "image crop 1 1 3", 4, 3,
-                {0, 10, 20, 30, 100, 110, 120, 130, 200, 210, 220, 230},
-                {"image crop <left> <upper> <right> <lower>"}},
-        EditRow{"flatrotary_even_strips_keep_the_picture", "image flatrotary 0 0.5 1", 4, 3,
-                {0, 10, 20, 30, 100, 110, 120, 130, 200, 210, 220, 230}},
-        EditRow{"flatrotary_stretches_the_left_quarter", "image flatrotary 0 0.25 1", 4, 3,
-                {0, 3, 13, 28, 100, 103, 113, 128, 200, 203, 213, 228}},
-        EditRow{"flatrotary_needs_two", "image flatrotary 0.5", 4, 3,
-                {0, 10, 20, 30, 100, 110, 120, 130, 200, 210, 220, 230},
-                {"image flatrotary <x1> <x2> ... (fractions of the width, 0 to 1)"}},
-        EditRow{"solarize", "image solarize 120", 4, 3,
-                {0, 10, 20, 30, 100, 110, 120 + 15, 125, 55, 45, 35, 25},
-                {"Image Solarized at 120 gray."}},
-        EditRow{"invert", "image invert", 4, 3,
-                {255, 245, 235, 225, 155, 145, 135, 125, 55, 45, 35, 25}, {"Image Inverted."}}),
+    ::testing::Values(EditRow{"flip",
+                              "image flip",
+                              4,
+                              3,
+                              {200, 210, 220, 230, 100, 110, 120, 130, 0, 10, 20, 30},
+                              {"Image Flipped."}},
+                      EditRow{"mirror",
+                              "image mirror",
+                              4,
+                              3,
+                              {30, 20, 10, 0, 130, 120, 110, 100, 230, 220, 210, 200},
+                              {"Image Mirrored."}},
+                      EditRow{"cw_swaps_the_sides",
+                              "image cw",
+                              3,
+                              4,
+                              {200, 100, 0, 210, 110, 10, 220, 120, 20, 230, 130, 30},
+                              {"Rotated image clockwise."}},
+                      EditRow{"ccw",
+                              "image ccw",
+                              3,
+                              4,
+                              {30, 130, 230, 20, 120, 220, 10, 110, 210, 0, 100, 200},
+                              {"Rotated image counterclockwise."}},
+                      EditRow{"crop_in_pixels", "image crop 1 1 3 3", 2, 2, {110, 120, 210, 220}},
+                      EditRow{"crop_outside_is_refused",
+                              "image crop 1 1 5 3",
+                              4,
+                              3,
+                              {0, 10, 20, 30, 100, 110, 120, 130, 200, 210, 220, 230},
+                              {"image crop <left> <upper> <right> <lower>"}},
+                      EditRow{"crop_missing_word",
+                              "image crop 1 1 3",
+                              4,
+                              3,
+                              {0, 10, 20, 30, 100, 110, 120, 130, 200, 210, 220, 230},
+                              {"image crop <left> <upper> <right> <lower>"}},
+                      EditRow{"flatrotary_even_strips_keep_the_picture",
+                              "image flatrotary 0 0.5 1",
+                              4,
+                              3,
+                              {0, 10, 20, 30, 100, 110, 120, 130, 200, 210, 220, 230}},
+                      EditRow{"flatrotary_stretches_the_left_quarter",
+                              "image flatrotary 0 0.25 1",
+                              4,
+                              3,
+                              {0, 3, 13, 28, 100, 103, 113, 128, 200, 203, 213, 228}},
+                      EditRow{"flatrotary_needs_two",
+                              "image flatrotary 0.5",
+                              4,
+                              3,
+                              {0, 10, 20, 30, 100, 110, 120, 130, 200, 210, 220, 230},
+                              {"image flatrotary <x1> <x2> ... (fractions of the width, 0 to 1)"}},
+                      EditRow{"solarize",
+                              "image solarize 120",
+                              4,
+                              3,
+                              {0, 10, 20, 30, 100, 110, 120 + 15, 125, 55, 45, 35, 25},
+                              {"Image Solarized at 120 gray."}},
+                      EditRow{"invert",
+                              "image invert",
+                              4,
+                              3,
+                              {255, 245, 235, 225, 155, 145, 135, 125, 55, 45, 35, 25},
+                              {"Image Inverted."}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ThresholdGrey, BandsAndIdentity) {
@@ -131,8 +168,8 @@ TEST_F(ImageCommands, ListingWordsAndAnswersWithoutASelection) {
     auto e = add_picture(numbered_grey(300, 200));
     add_path("M0,0 L1,1");
     EXPECT_EQ(answers("image"),
-              (Lines{"----------", "Images:", "0: (300, 200) L, Image(width=300, height=200, mode='L')",
-                     "----------"}));
+              (Lines{"----------", "Images:",
+                     "0: (300, 200) L, Image(width=300, height=200, mode='L')", "----------"}));
     EXPECT_EQ(answers("image wizard"), Lines{"No selected images."});
     answers("element 0");
     EXPECT_EQ(answers("image sideways"), Lines{"Image command unrecognized."});
@@ -147,11 +184,16 @@ TEST_F(ImageCommands, ListingWordsAndAnswersWithoutASelection) {
     EXPECT_EQ(picture(e).mode(), Mode::palette);
     EXPECT_LE(picture(e).palette().size(), 4u);
     for (const auto& [word, answer] : std::vector<std::pair<std::string, std::string>>{
-             {"blur", "Image Blurred."}, {"sharpen", "Image Sharpened."},
-             {"edge_enhance", "Image Edges Enhanced."}, {"find_edges", "Image Edges Found."},
-             {"emboss", "Image Embossed."}, {"smooth", "Image Smoothed."},
-             {"contour", "Image Contoured."}, {"detail", "Image Detailed."},
-             {"equalize", "Image Equalized."}, {"autocontrast 2", "Image Auto-Contrasted."},
+             {"blur", "Image Blurred."},
+             {"sharpen", "Image Sharpened."},
+             {"edge_enhance", "Image Edges Enhanced."},
+             {"find_edges", "Image Edges Found."},
+             {"emboss", "Image Embossed."},
+             {"smooth", "Image Smoothed."},
+             {"contour", "Image Contoured."},
+             {"detail", "Image Detailed."},
+             {"equalize", "Image Equalized."},
+             {"autocontrast 2", "Image Auto-Contrasted."},
              {"grayscale", "Image Grayscale."}}) {
         EXPECT_EQ(answers("image " + word), Lines{answer}) << word;
         EXPECT_EQ(picture(e).width(), 300) << word;
@@ -199,8 +241,7 @@ TEST_F(ImageCommands, WizardRunsARegisteredScriptAndLocks) {
     EXPECT_EQ(answers("image wizard Nothing"), Lines{"Raster Script Nothing is not registered."});
     EXPECT_TRUE(answers("image wizard Gold").empty());
     EXPECT_EQ(picture(e).mode(), Mode::one_bit);
-    EXPECT_EQ(answers("image unlock"),
-              (Lines{"Unlocking Elements...", "Unlocked: " + e->repr()}));
+    EXPECT_EQ(answers("image unlock"), (Lines{"Unlocking Elements...", "Unlocked: " + e->repr()}));
     EXPECT_EQ(answers("image unlock")[1], "Element was not locked: " + e->repr());
 }
 

@@ -84,13 +84,17 @@ TEST_F(ElementFixture, EmbroiderRefusesWhatCannotBeFilled) {
     auto square = add_path("M0,0 L100,0 L100,100 L0,100 Z");
     auto line = add_path("M0,0 L100,0");
     answers("element *");
-    EXPECT_THAT(answers("embroider 0 0"),
-                ElementsAre("Embroidery Filling", HasSubstr("Invalid value: the hatch distance 0")));
-    EXPECT_THAT(answers("embroider 0 near"), ElementsAre("Embroidery Filling", HasSubstr("below one unit")));
-    EXPECT_THAT(answers("embroider up"), ElementsAre("Embroidery Filling", "Invalid value: up is no angle"));
+    EXPECT_THAT(
+        answers("embroider 0 0"),
+        ElementsAre("Embroidery Filling", HasSubstr("Invalid value: the hatch distance 0")));
+    EXPECT_THAT(answers("embroider 0 near"),
+                ElementsAre("Embroidery Filling", HasSubstr("below one unit")));
+    EXPECT_THAT(answers("embroider up"),
+                ElementsAre("Embroidery Filling", "Invalid value: up is no angle"));
     EXPECT_EQ(square->path()->size(), 5u);
-    EXPECT_EQ(answers("embroider"),
-              (Lines{"Embroidery Filling", "Paths without a closed shape were left as they were."}));
+    EXPECT_EQ(
+        answers("embroider"),
+        (Lines{"Embroidery Filling", "Paths without a closed shape were left as they were."}));
     EXPECT_EQ(geom::write_path_data(*line->path()), "M 0,0 L 100,0");
 }
 

@@ -126,12 +126,10 @@ void element_command(CommandContext& ctx, Arguments args) {
     if (!store)
         return;
     if (args.empty()) {
-        return stream_element_listing(ctx, *store, "Graphical Elements:",
-                                      [](std::size_t i, const elements::Element& e) {
-                                          return fmt::format("{}: {}{}", i,
-                                                             e.deco.emphasized ? "* " : "",
-                                                             listed_name(e));
-                                      });
+        return stream_element_listing(
+            ctx, *store, "Graphical Elements:", [](std::size_t i, const elements::Element& e) {
+                return fmt::format("{}: {}{}", i, e.deco.emphasized ? "* " : "", listed_name(e));
+            });
     }
     for (const auto& word : args) {
         // Each word sees what the words before it made of the store.
@@ -180,8 +178,7 @@ void operation_command(CommandContext& ctx, Arguments args) {
     for (const auto& word : args) {
         const auto all = store->ops();
         if (select_by_word(ctx, *store, all, word, "operations") ||
-            toggle_by_index(ctx, *store, all, word, "operation",
-                            &elements::StoreDecor::emphasized))
+            toggle_by_index(ctx, *store, all, word, "operation", &elements::StoreDecor::emphasized))
             continue;
         const std::string lower = ascii_lower(word);
         if (lower == "delete") {

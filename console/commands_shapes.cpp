@@ -49,8 +49,8 @@ void circle_command(CommandContext& ctx, Arguments args) {
     const Console& console = ctx.console;
     const auto radius_word = args.back();
     // A percentage radius is of the smaller side, so the circle fits the bed either way.
-    const double r = parse_length(radius_word,
-                                  std::min(console.bed_width_units(), console.bed_height_units()));
+    const double r =
+        parse_length(radius_word, std::min(console.bed_width_units(), console.bed_height_units()));
     const double cx = args.size() == 3 ? console.length_x(args[0]) : 0.0;
     const double cy = args.size() == 3 ? console.length_y(args[1]) : 0.0;
     if (!positive_size(ctx, r, radius_word) || !finite_coordinates(ctx, {cx, cy}))
@@ -112,8 +112,8 @@ void polygon_command(CommandContext& ctx, Arguments args) {
             points.push_back({*x, *y});
     }
     if (!readable)
-        return ctx.out(fmt::format("Syntax Error: {} <x> <y> [<x> <y>]... (pairs of numbers)",
-                                   ctx.command));
+        return ctx.out(
+            fmt::format("Syntax Error: {} <x> <y> [<x> <y>]... (pairs of numbers)", ctx.command));
     add_path(ctx, geom::polygon_path(points));
 }
 

@@ -47,15 +47,13 @@ void stroke_width_command(CommandContext& ctx, Arguments) {
     auto* store = store_or_answer(ctx);
     if (!store)
         return;
-    stream_element_listing(ctx, *store, "Stroke-Width Values:",
-                           [](std::size_t i, const Element& e) {
-                               const std::string width =
-                                   !e.has_stroke_value()
-                                       ? std::string("none")
-                                       : fmt::format("{}", e.stroke_width.value_or(1.0));
-                               return fmt::format("{}: stroke = {} - {}", i, width,
-                                                  listed_name(e));
-                           });
+    stream_element_listing(
+        ctx, *store, "Stroke-Width Values:", [](std::size_t i, const Element& e) {
+            const std::string width = !e.has_stroke_value()
+                                          ? std::string("none")
+                                          : fmt::format("{}", e.stroke_width.value_or(1.0));
+            return fmt::format("{}: stroke = {} - {}", i, width, listed_name(e));
+        });
 }
 
 } // namespace

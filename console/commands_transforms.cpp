@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fmt/format.h>
+#include <functional>
 #include <numbers>
 
 namespace vantrel::console {
@@ -19,8 +20,8 @@ using elements::ElementPtr;
 using geom::Matrix;
 
 bool finite(const Matrix& m) {
-    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) &&
-           std::isfinite(m.d) && std::isfinite(m.e) && std::isfinite(m.f);
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.e) && std::isfinite(m.f);
 }
 
 // The element's rotation in turns, in (-0.5, 0.5].
@@ -78,19 +79,17 @@ void apply_each(CommandContext& ctx, Elemental& store, const std::vector<Element
 }
 
 // The listing form each of the four commands shares with its _to form.
-Handler listing_or(std::string heading,
-                   std::function<std::string(const Matrix&)> value,
+Handler listing_or(std::string heading, std::function<std::string(const Matrix&)> value,
                    Handler change) {
     return [heading, value, change](CommandContext& ctx, Arguments args) {
         Elemental* store = store_or_answer(ctx);
         if (!store)
             return;
         if (args.empty()) {
-            return stream_element_listing(ctx, *store, heading,
-                                          [&](std::size_t i, const Element& e) {
-                                              return fmt::format("{}: {} - {}", i,
-                                                                 value(e.matrix), listed_name(e));
-                                          });
+            return stream_element_listing(
+                ctx, *store, heading, [&](std::size_t i, const Element& e) {
+                    return fmt::format("{}: {} - {}", i, value(e.matrix), listed_name(e));
+                });
         }
         const auto chosen = emphasized_elements(*store);
         if (chosen.empty())
@@ -169,8 +168,8 @@ void scale_to_change(CommandContext& ctx, Arguments args) {
                [&](const Element& e) -> std::optional<Matrix> {
                    if (e.matrix.a == 0.0 || e.matrix.d == 0.0)
                        return std::nullopt;
-                   return Matrix::scaling(factors->first / e.matrix.a,
-                                          factors->second / e.matrix.d, c.x, c.y);
+                   return Matrix::scaling(factors->first / e.matrix.a, factors->second / e.matrix.d,
+                                          c.x, c.y);
                });
 }
 
@@ -202,8 +201,8 @@ void flip_command(CommandContext& ctx, Arguments args) {
         return;
     const geom::Point c = bounds_centre(*store);
     const bool across_x = ascii_lower(args[0]) == "y";
-    const Matrix mirror = across_x ? Matrix::scaling(-1.0, 1.0, c.x, c.y)
-                                   : Matrix::scaling(1.0, -1.0, c.x, c.y);
+    const Matrix mirror =
+        across_x ? Matrix::scaling(-1.0, 1.0, c.x, c.y) : Matrix::scaling(1.0, -1.0, c.x, c.y);
     apply_each(ctx, *store, chosen, false, [&](const Element&) { return mirror; });
 }
 
@@ -235,11 +234,10 @@ void matrix_command(CommandContext& ctx, Arguments args) {
     if (!store)
         return;
     if (args.empty()) {
-        return stream_element_listing(ctx, *store, "Matrix Values:",
-                                      [](std::size_t i, const Element& e) {
-                                          return fmt::format("{}: {} - {}", i, e.matrix.to_text(),
-                                                             listed_name(e));
-                                      });
+        return stream_element_listing(
+            ctx, *store, "Matrix Values:", [](std::size_t i, const Element& e) {
+                return fmt::format("{}: {} - {}", i, e.matrix.to_text(), listed_name(e));
+            });
     }
     const auto chosen = emphasized_elements(*store);
     if (chosen.empty())
@@ -266,21 +264,23 @@ void matrix_command(CommandContext& ctx, Arguments args) {
     refresh_scene(ctx);
 }
 
-void reset_command(CommandContext& ctx, Arguments) {
-    Elemental* store = store_or_answer(ctx);
-    if (!store)
-        return;
-    {
-        const Elemental::BoundsDeferral once(*store);
-        for (const auto& e : emphasized_elements(*store)) {
-            if (is_locked(*e))
-                continue;
-            ctx.out(fmt::format("reset - {}", listed_name(*e)));
-            e->matrix = Matrix::identity();
-            store->modified(e);
+// reset and reify: per unlocked selected element the answer "<word> - <name>", then `act`.
+Handler each_unlocked(std::string word, std::function<void(Elemental&, const ElementPtr&)> act) {
+    return [word, act](CommandContext& ctx, Arguments) {
+        Elemental* store = store_or_answer(ctx);
+        if (!store)
+            return;
+        {
+            const Elemental::BoundsDeferral once(*store);
+            for (const auto& e : emphasized_elements(*store)) {
+                if (is_locked(*e))
+                    continue;
+                ctx.out(fmt::format("{} - {}", word, listed_name(*e)));
+                act(*store, e);
+            }
         }
-    }
-    refresh_scene(ctx);
+        refresh_scene(ctx);
+    };
 }
 
 // A path takes its matrix into its segments; a text whose matrix only moves and scales evenly
@@ -305,23 +305,6 @@ bool reify(Element& e) {
     return false;
 }
 
-void reify_command(CommandContext& ctx, Arguments) {
-    Elemental* store = store_or_answer(ctx);
-    if (!store)
-        return;
-    {
-        const Elemental::BoundsDeferral once(*store);
-        for (const auto& e : emphasized_elements(*store)) {
-            if (is_locked(*e))
-                continue;
-            ctx.out(fmt::format("reified - {}", listed_name(*e)));
-            if (reify(*e))
-                store->altered(e);
-        }
-    }
-    refresh_scene(ctx);
-}
-
 } // namespace
 
 void register_transform_commands(CommandTable& table) {
@@ -330,13 +313,18 @@ void register_transform_commands(CommandTable& table) {
     table.add("scale", listing_or("Scale Values:", scale_text, scale_change));
     table.add("scale_to", listing_or("Scale Values:", scale_text, scale_to_change));
     table.add("translate", listing_or("Translate Values:", translate_text, translate_change));
-    table.add("translate_to",
-              listing_or("Translate Values:", translate_text, translate_to_change));
+    table.add("translate_to", listing_or("Translate Values:", translate_text, translate_to_change));
     table.add("flip", flip_command);
     table.add("resize", resize_command);
     table.add("matrix", matrix_command);
-    table.add("reset", reset_command);
-    table.add("reify", reify_command);
+    table.add("reset", each_unlocked("reset", [](Elemental& store, const ElementPtr& e) {
+                  e->matrix = Matrix::identity();
+                  store.modified(e);
+              }));
+    table.add("reify", each_unlocked("reified", [](Elemental& store, const ElementPtr& e) {
+                  if (reify(*e))
+                      store.altered(e);
+              }));
 }
 
 } // namespace vantrel::console

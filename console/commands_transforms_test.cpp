@@ -1,14 +1,13 @@
-#include "console/testing/element_fixture.h"
 #include "console/parsers.h"
+#include "console/testing/element_fixture.h"
 #include "io/svg_format.h"
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <unistd.h>
 
 namespace vantrel::console {
 namespace {
@@ -37,9 +36,14 @@ TEST_P(TransformCommands, ChangeTheSelectedMatrixAfterItsOwn) {
     EXPECT_EQ(answers(row.line), row.answers);
     const Matrix& m = box->matrix;
     const Matrix& want = row.after;
-    for (auto [got, expected] : {std::pair{m.a, want.a}, {m.b, want.b}, {m.c, want.c},
-                                 {m.d, want.d}, {m.e, want.e}, {m.f, want.f}})
-        EXPECT_NEAR(got, expected, 1e-6) << ::testing::PrintToString(std::vector{m.a, m.b, m.c, m.d, m.e, m.f});
+    for (auto [got, expected] : {std::pair{m.a, want.a},
+                                 {m.b, want.b},
+                                 {m.c, want.c},
+                                 {m.d, want.d},
+                                 {m.e, want.e},
+                                 {m.f, want.f}})
+        EXPECT_NEAR(got, expected, 1e-6)
+            << ::testing::PrintToString(std::vector{m.a, m.b, m.c, m.d, m.e, m.f});
 }
 
 const double tenth_of_bed_height = 21 * UNITS_PER_MM;
@@ -59,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Matrix(0, 1, -1, 0, 75, -25)},
         TransformRow{"rotate_about_a_given_point", Matrix::translation(100, 0), "rotate 90 0 0",
                      Matrix(0, 1, -1, 0, 0, 100)},
-        TransformRow{"rotate_unreadable", Matrix(), "rotate sideways", Matrix(),
-                     {"Invalid value"}},
+        TransformRow{"rotate_unreadable", Matrix(), "rotate sideways", Matrix(), {"Invalid value"}},
         TransformRow{"scale_percent_about_the_centre", Matrix(), "scale 50%",
                      Matrix(0.5, 0, 0, 0.5, 25, 12.5)},
         TransformRow{"scale_mirrors_left_to_right", Matrix(), "scale -1 1",
@@ -75,24 +78,36 @@ INSTANTIATE_TEST_SUITE_P(
                      Matrix()},
         TransformRow{"scale_to_from_the_current_scale", Matrix::scaling(2, 4), "scale_to 1 1 0 0",
                      Matrix()},
-        TransformRow{"scale_to_a_quarter_turn_is_refused", quarter_turn, "scale_to 2",
-                     quarter_turn, {"Invalid value"}},
+        TransformRow{"scale_to_a_quarter_turn_is_refused",
+                     quarter_turn,
+                     "scale_to 2",
+                     quarter_turn,
+                     {"Invalid value"}},
         TransformRow{"rotate_to_from_the_current_rotation", quarter_turn, "rotate_to 0 0 0",
                      Matrix()},
         TransformRow{"rotate_to_unreadable", Matrix(), "rotate_to x", Matrix(), {"Invalid Value."}},
         TransformRow{"resize_fits_the_bounds", Matrix(), "resize 10 10 200 200",
                      Matrix(2, 0, 0, 4, 10, 10)},
-        TransformRow{"resize_too_few", Matrix(), "resize 10 10 200", Matrix(),
+        TransformRow{"resize_too_few",
+                     Matrix(),
+                     "resize 10 10 200",
+                     Matrix(),
                      {"Too few arguments (needs x, y, width, height)"}},
-        TransformRow{"resize_to_nothing", Matrix(), "resize 10 10 0 200", Matrix(),
-                     {"Invalid value"}},
+        TransformRow{
+            "resize_to_nothing", Matrix(), "resize 10 10 0 200", Matrix(), {"Invalid value"}},
         TransformRow{"matrix_sets_every_component", Matrix(), "matrix 1 2 3 4 5mm 6",
                      Matrix(1, 2, 3, 4, 5 * UNITS_PER_MM, 6)},
-        TransformRow{"matrix_count", Matrix(), "matrix 1 2 3 4 5", Matrix(),
+        TransformRow{"matrix_count",
+                     Matrix(),
+                     "matrix 1 2 3 4 5",
+                     Matrix(),
                      {"Requires six matrix parameters"}},
-        TransformRow{"matrix_unreadable", Matrix(), "matrix 1 x 3 4 5 6", Matrix(),
-                     {"Invalid value"}},
-        TransformRow{"reset", Matrix(3, 0, 0, 3, 5, 5), "reset", Matrix(),
+        TransformRow{
+            "matrix_unreadable", Matrix(), "matrix 1 x 3 4 5 6", Matrix(), {"Invalid value"}},
+        TransformRow{"reset",
+                     Matrix(3, 0, 0, 3, 5, 5),
+                     "reset",
+                     Matrix(),
                      {"reset - Path(stroke='#000000', d='M 0,0 L 100,0 L 100,50 L..."}}),
     [](const auto& info) { return info.param.name; });
 
@@ -101,8 +116,9 @@ TEST_F(ElementFixture, ListingsShowEachElementsMatrix) {
     e->matrix = Matrix(0.5, 0, 0, 0.5, 3, 4);
     e->matrix.post_rotate(std::numbers::pi / 2);
     const std::string name = " - Path(stroke='#000000', d='M 0,0 L 10,0', transform...";
-    EXPECT_EQ(answers("rotate"), (Lines{"----------", "Rotate Values:",
-                                        "0: rotate(0.250000turn)" + name, "----------"}));
+    EXPECT_EQ(
+        answers("rotate"),
+        (Lines{"----------", "Rotate Values:", "0: rotate(0.250000turn)" + name, "----------"}));
     EXPECT_EQ(answers("scale")[2], "0: scale(0.000000, 0.000000)" + name);
     EXPECT_EQ(answers("translate_to")[2], "0: translate(-4.000000, 3.000000)" + name);
     EXPECT_EQ(answers("matrix")[2], "0: [0, -0.5, 0.5, 0, -4, 3]" + name);
@@ -165,8 +181,8 @@ protected:
     }
     std::shared_ptr<elements::Elemental> store() { return elements::elements_of(*kernel); }
 
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("vantrel-resize-" + std::to_string(::getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vantrel-resize-" + std::to_string(::getpid()));
 };
 
 TEST_F(LoadedDesign, ResizedDesignSavesIntoTheAskedBox) {

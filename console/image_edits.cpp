@@ -58,8 +58,8 @@ struct Kernel {
 // The usual 3 x 3 and 5 x 5 kernels of these names.
 std::optional<Kernel> kernel_named(std::string_view name) {
     if (name == "blur")
-        return Kernel{5, {1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1},
-                      16, 0};
+        return Kernel{
+            5, {1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1}, 16, 0};
     if (name == "sharpen")
         return Kernel{3, {-2, -2, -2, -2, 32, -2, -2, -2, -2}, 16, 0};
     if (name == "find_edges")
