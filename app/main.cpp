@@ -5,6 +5,8 @@
 
 #include "console/console.h"
 #include "devices/laser/laser_server.h"
+#include "io/dxf_loader.h"
+#include "io/plt_loader.h"
 #include "io/svg_format.h"
 #include "devices/plotter/halvorn_device.h"
 #include "kernel/base/output.h"
@@ -30,7 +32,9 @@ public:
         planning::register_raster_scripts(kernel);
         console::register_console(kernel);
         laser::register_laser_server(kernel);
+        io::register_plt_loader(kernel);
         io::register_svg_loader(kernel);
+        io::register_dxf_loader(kernel);
         io::register_svg_writer(kernel);
         kernel.register_device("halvorn", class_entry<plotter::HalvornDevice>("HalvornDevice"));
     }

@@ -1,0 +1,68 @@
+// The object coordinate system and splines: properties that hold whatever the numbers.
+#include "io/dxf_geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel::io::dxf {
+namespace {
+
+TEST(Ocs, SeenFromBelowMirrorsX) {
+    const auto m = ocs_to_world({0, 0, -1});
+    EXPECT_EQ(m.apply({3, 4}), (geom::Point{-3, 4}));
+    EXPECT_TRUE(ocs_to_world({0, 0, 1}).is_identity());
+    // A tilted plane: the image of its x axis is perpendicular to the normal's projection.
+    const auto t = ocs_to_world({1, 0, 1});
+    EXPECT_NEAR(t.apply_vector({1, 0}).x, 0.0, 1e-12);
+}
+
+TEST(Spline, ClampedCubicIsItsOwnBezier) {
+    Spline s;
+    s.degree = 3;
+    s.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    s.control = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
+    const auto p = spline_path(s);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(std::get<geom::CubicBezier>(p[1]),
+              (geom::CubicBezier{{0, 0}, {1, 2}, {3, 2}, {4, 0}}));
+}
+
+TEST(Spline, PiecesFollowTheCurveAndMeet) {
+    // Uniform interior knots: two cubic pieces; the curve passes through the ends of a
+    // clamped spline, and each piece starts where the last ended.
+    Spline s;
+    s.degree = 3;
+    s.knots = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+    s.control = {{0, 0}, {1, 3}, {2, -1}, {4, 2}, {5, 0}};
+    const auto p = spline_path(s);
+    ASSERT_EQ(p.size(), 3u);
+    const auto& a = std::get<geom::CubicBezier>(p[1]);
+    const auto& b = std::get<geom::CubicBezier>(p[2]);
+    EXPECT_EQ(a.start, (geom::Point{0, 0}));
+    EXPECT_NEAR(a.end.x, b.start.x, 1e-12);
+    EXPECT_NEAR(b.end.x, 5, 1e-12);
+    // Smooth joint: the tangents at the joint are parallel.
+    const auto ta = a.end - a.control2, tb = b.control1 - b.start;
+    EXPECT_NEAR(ta.x * tb.y - ta.y * tb.x, 0.0, 1e-9);
+}
+
+TEST(Spline, BadKnotsFallBackToControlPoints) {
+    Spline s;
+    s.degree = 3;
+    s.knots = {0, 1};
+    s.control = {{0, 0}, {1, 1}, {2, 0}};
+    const auto p = spline_path(s);
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<geom::Line>(p[2]));
+}
+
+TEST(Units, Table) {
+    EXPECT_FALSE(scene_units_per_unit(0));
+    EXPECT_DOUBLE_EQ(*scene_units_per_unit(1), 1000);
+    EXPECT_DOUBLE_EQ(*scene_units_per_unit(2), 12000);
+    EXPECT_DOUBLE_EQ(*scene_units_per_unit(4), 1000 / 25.4);
+    EXPECT_DOUBLE_EQ(*scene_units_per_unit(6), 1e6 / 25.4);
+    EXPECT_FALSE(scene_units_per_unit(99));
+}
+
+} // namespace
+} // namespace vantrel::io::dxf

@@ -1,0 +1,345 @@
+// DXF drawings: files written by other programs measured against an independent reader, the
+// entity rules, colours, units, placement, fitting, joining, blocks that insert themselves,
+// and files that are not readable DXF.
+#include "io/dxf_loader.h"
+#include "io/loader_support.h"
+#include "io/loader_test_support.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace vantrel::io {
+namespace {
+
+using ::testing::HasSubstr;
+
+const std::filesystem::path data = VANTREL_TESTDATA;
+constexpr double bed_height = 210 * mils_per_mm;
+constexpr double bed_width = 310 * mils_per_mm;
+
+// DXF text from group pairs: a header, optional blocks and the entities.
+std::string groups(std::initializer_list<std::pair<int, std::string>> pairs) {
+    std::string out;
+    for (const auto& [code, value] : pairs)
+        out += fmt::format("{}\n{}\n", code, value);
+    return out;
+}
+
+std::string drawing(const std::string& entities, const std::string& header = "",
+                    const std::string& blocks = "", const std::string& layers = "") {
+    return groups({{0, "SECTION"}, {2, "HEADER"}}) + header +
+           groups({{0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}}) +
+           layers + groups({{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}}) +
+           blocks + groups({{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}}) + entities +
+           groups({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
+std::string units(int code) {
+    return groups({{9, "$INSUNITS"}, {70, std::to_string(code)}});
+}
+
+std::string line(double x1, double y1, double x2, double y2, int color = 7) {
+    return groups({{0, "LINE"}, {8, "0"}, {62, std::to_string(color)},
+                   {10, fmt::format("{}", x1)}, {20, fmt::format("{}", y1)},
+                   {11, fmt::format("{}", x2)}, {21, fmt::format("{}", y2)}});
+}
+
+std::string insert(const std::string& block, double x = 0, double y = 0) {
+    return groups({{0, "INSERT"}, {8, "0"}, {2, block}, {10, fmt::format("{}", x)},
+                   {20, fmt::format("{}", y)}});
+}
+
+std::string block(const std::string& name, const std::string& entities) {
+    return groups({{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, "0"}, {20, "0"}}) +
+           entities + groups({{0, "ENDBLK"}});
+}
+
+bool closed(const elements::Element& e) {
+    const auto* p = e.path();
+    return p && !p->empty() && std::holds_alternative<geom::Close>(p->segments().back());
+}
+
+class DxfLoaderTest : public testing::LoaderTest {
+protected:
+    DxfLoaderTest() { kernel->setting(ValueType::Bool, "dxf_center", Value(false)); }
+    elements::LoadResult load_text(const std::string& text) {
+        return load(DxfLoader(), file("t.dxf", text));
+    }
+    static geom::BBox box(const elements::LoadResult& r) {
+        return elements::Elemental::bounding_box(r.elements).value_or(geom::BBox());
+    }
+};
+
+// Files written by other programs. Extents as ezdxf measures them (make_dxf_fixtures.py
+// prints them; the drawing program's export was measured the same way), in drawing units.
+struct Written {
+    const char* name;
+    const char* file;
+    double min_x, max_x, min_y, max_y;
+    std::size_t elements;
+};
+
+class DxfWritten : public DxfLoaderTest, public ::testing::WithParamInterface<Written> {};
+
+TEST_P(DxfWritten, ExtentsMatchAnIndependentReader) {
+    const Written& w = GetParam();
+    auto r = load(DxfLoader(), data / w.file);
+    EXPECT_EQ(r.elements.size(), w.elements);
+    const auto b = box(r);
+    const double s = 1000 / 25.4; // all are in millimetres ($INSUNITS 4)
+    const double tolerance = 0.001 * std::max(w.max_x - w.min_x, w.max_y - w.min_y) * s;
+    EXPECT_NEAR(b.min_x, w.min_x * s, tolerance);
+    EXPECT_NEAR(b.max_x, w.max_x * s, tolerance);
+    EXPECT_NEAR(b.min_y, bed_height - w.max_y * s, tolerance);
+    EXPECT_NEAR(b.max_y, bed_height - w.min_y * s, tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DxfWritten,
+    ::testing::Values(
+        // lines joined, circle, arc, mirrored arc, closed polyline, block of 3 lines joined
+        // into one, solid
+        Written{"EzdxfR12", "ezdxf_r12.dxf", -95, 140, 0, 80, 7},
+        // the same with bulges, a spline, a true-colour line, a hatch and a text
+        Written{"EzdxfR2000", "ezdxf_r2000.dxf", -95, 190, 0, 110, 11},
+        Written{"DrawingProgramRectangle", "inkscape_rect_100x50mm.dxf", 20, 120, 30, 80, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DxfLoaderTest, DrawingProgramRectangleIsOneClosedPath) {
+    auto r = load(DxfLoader(), data / "inkscape_rect_100x50mm.dxf");
+    ASSERT_EQ(r.elements.size(), 1u);
+    EXPECT_TRUE(closed(*r.elements[0]));
+    EXPECT_NEAR(box(r).width(), 3937, 1);
+    EXPECT_NEAR(box(r).height(), 1968.5, 1);
+}
+
+TEST_F(DxfLoaderTest, RectangleOfLinesOnRedLayerIsOneRedClosedPath) {
+    auto r = load(DxfLoader(), data / "rect.dxf");
+    ASSERT_EQ(r.elements.size(), 1u);
+    const auto& e = *r.elements[0];
+    EXPECT_TRUE(closed(e));
+    EXPECT_EQ(*e.stroke, elements::testing::red);
+    EXPECT_EQ(*e.stroke_width, 5.0);
+    EXPECT_EQ(e.values.at("vector-effect"), "non-scaling-stroke");
+}
+
+struct UnitCase {
+    const char* name;
+    std::string header;
+    double length;
+};
+
+class DxfUnits : public DxfLoaderTest, public ::testing::WithParamInterface<UnitCase> {};
+
+TEST_P(DxfUnits, TenUnitLine) {
+    auto r = load_text(drawing(line(0, 0, 10, 0), GetParam().header));
+    ASSERT_EQ(r.elements.size(), 1u);
+    EXPECT_NEAR(box(r).width(), GetParam().length, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, DxfUnits,
+                         ::testing::Values(UnitCase{"Unset", "", 393.701},
+                                           UnitCase{"Zero", units(0), 393.701},
+                                           UnitCase{"Millimetres", units(4), 10000 / 25.4},
+                                           UnitCase{"Inches", units(1), 10000},
+                                           UnitCase{"Centimetres", units(5), 100000 / 25.4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DxfLoaderTest, ArcIsCounterClockwiseInTheDrawing) {
+    // A quarter from 0 to 90 degrees around the origin, 10 mm: the upper right quarter, so
+    // after the y flip it lies just above the bed's bottom edge.
+    auto r = load_text(drawing(groups({{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "10"},
+                                       {50, "0"}, {51, "90"}})));
+    ASSERT_EQ(r.elements.size(), 1u);
+    const auto b = box(r);
+    EXPECT_NEAR(b.min_x, 0, 1e-6);
+    EXPECT_NEAR(b.max_x, 393.701, 1e-6);
+    EXPECT_NEAR(b.min_y, bed_height - 393.701, 1e-6);
+    EXPECT_NEAR(b.max_y, bed_height, 1e-6);
+    // An end below the start gets a full turn: 270 to 0 is the lower right quarter.
+    auto lower = load_text(drawing(groups({{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"},
+                                           {40, "10"}, {50, "270"}, {51, "0"}})));
+    EXPECT_NEAR(box(lower).max_y, bed_height + 393.701, 1e-6);
+}
+
+TEST_F(DxfLoaderTest, BulgeBowsToTheLeftOfTravel) {
+    // From (0,0) to (10,0) with bulge 1: a half circle below the chord (counter-clockwise).
+    auto r = load_text(drawing(groups({{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "0"},
+                                       {10, "0"}, {20, "0"}, {42, "1"}, {10, "10"}, {20, "0"}})));
+    ASSERT_EQ(r.elements.size(), 1u);
+    const auto b = box(r);
+    EXPECT_NEAR(b.max_y, bed_height + 5 * mils_per_mm, 1e-6) << "below the chord in the drawing";
+    EXPECT_NEAR(b.min_y, bed_height, 1e-6);
+}
+
+TEST_F(DxfLoaderTest, ColoursByEntityLayerAndTrueColour) {
+    const std::string layers =
+        groups({{0, "LAYER"}, {2, "BLUE"}, {70, "0"}, {62, "-5"}, {6, "CONTINUOUS"}});
+    const std::string entities =
+        groups({{0, "CIRCLE"}, {8, "BLUE"}, {62, "256"}, {10, "0"}, {20, "0"}, {40, "1"}}) +
+        groups({{0, "CIRCLE"}, {8, "0"}, {62, "7"}, {10, "5"}, {20, "0"}, {40, "1"}}) +
+        groups({{0, "CIRCLE"}, {8, "0"}, {62, "3"}, {10, "10"}, {20, "0"}, {40, "1"}}) +
+        groups({{0, "CIRCLE"}, {8, "0"}, {62, "1"}, {420, "1193046"}, {10, "15"}, {20, "0"},
+                {40, "1"}});
+    auto r = load_text(drawing(entities, "", "", layers));
+    ASSERT_EQ(r.elements.size(), 4u);
+    EXPECT_EQ(*r.elements[0]->stroke, geom::Color::from_rgb(0, 0, 255)) << "layer off: |colour|";
+    EXPECT_EQ(*r.elements[1]->stroke, geom::Color::from_rgb(0, 0, 0));
+    EXPECT_EQ(*r.elements[2]->stroke, geom::Color::from_rgb(0, 255, 0));
+    EXPECT_EQ(*r.elements[3]->stroke, geom::Color::from_rgb(0x12, 0x34, 0x56));
+    EXPECT_TRUE(closed(*r.elements[0])) << "circles are closed";
+}
+
+TEST_F(DxfLoaderTest, LinesJoinInEitherOrderAndCirclesAreNeverJoined) {
+    // The third line is drawn backwards and the second comes last, so both joining rules run.
+    auto r = load_text(drawing(line(0, 0, 10, 0) + line(0, 10, 10, 10) + line(0, 0, 0, 10) +
+                               groups({{0, "CIRCLE"}, {8, "0"}, {10, "10"}, {20, "0"},
+                                       {40, "0"}}) +
+                               line(10, 10, 10, 0)));
+    ASSERT_EQ(r.elements.size(), 2u) << "a circle of radius 0 draws nothing";
+    EXPECT_FALSE(closed(*r.elements[0]));
+    EXPECT_NEAR(box(r).width(), 393.701, 1e-6);
+}
+
+TEST_F(DxfLoaderTest, SolidOutlineIsNoBowTie) {
+    auto r = load_text(drawing(groups({{0, "SOLID"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "10"},
+                                       {21, "0"}, {12, "0"}, {22, "10"}, {13, "10"},
+                                       {23, "10"}})));
+    ASSERT_EQ(r.elements.size(), 1u);
+    const auto& p = *r.elements[0]->path();
+    ASSERT_EQ(p.size(), 5u);
+    const double s = mils_per_mm;
+    EXPECT_EQ(geom::end_point(p[2]), (geom::Point{10 * s, bed_height - 10 * s}));
+    EXPECT_EQ(geom::end_point(p[3]), (geom::Point{0, bed_height - 10 * s}));
+    EXPECT_EQ(*r.elements[0]->fill, geom::Color::from_rgb(0, 0, 0));
+}
+
+TEST_F(DxfLoaderTest, InsertPlacesTheBlockScaledAndRotated) {
+    const std::string blocks = block("SQ", line(0, 0, 1, 0) + line(1, 0, 1, 1));
+    auto r = load_text(drawing(groups({{0, "INSERT"}, {8, "0"}, {2, "SQ"}, {10, "100"},
+                                       {20, "50"}, {41, "10"}, {42, "10"}, {50, "90"}}),
+                               "", blocks));
+    ASSERT_EQ(r.elements.size(), 1u);
+    // Rotated by 90 degrees: x runs up from 100 to 90 and y from 50 to 60.
+    const auto b = box(r);
+    EXPECT_NEAR(b.min_x, 90 * mils_per_mm, 1e-6);
+    EXPECT_NEAR(b.max_x, 100 * mils_per_mm, 1e-6);
+    EXPECT_NEAR(b.min_y, bed_height - 60 * mils_per_mm, 1e-6);
+}
+
+TEST_F(DxfLoaderTest, BlocksThatInsertThemselvesAreSkippedWithALine) {
+    const std::string blocks = block("A", line(0, 0, 1, 0) + insert("B")) +
+                               block("B", line(0, 5, 1, 5) + insert("A")) +
+                               block("SELF", insert("SELF"));
+    auto r = load_text(drawing(insert("A") + insert("SELF"), "", blocks));
+    EXPECT_EQ(r.elements.size(), 2u);
+    ASSERT_EQ(lines.lines().size(), 2u);
+    EXPECT_THAT(lines.lines()[0], HasSubstr("block \"A\" inserts itself"));
+    EXPECT_THAT(lines.lines()[1], HasSubstr("block \"SELF\" inserts itself"));
+}
+
+TEST_F(DxfLoaderTest, DeepChainsStopAtSixteen) {
+    std::string blocks;
+    for (int i = 0; i < 20; ++i)
+        blocks += block(fmt::format("B{}", i), line(0, i, 1, i) + insert(fmt::format("B{}", i + 1)));
+    auto r = load_text(drawing(insert("B0"), "", blocks));
+    EXPECT_EQ(r.elements.size(), 16u);
+    ASSERT_EQ(lines.lines().size(), 1u);
+    EXPECT_THAT(lines.lines()[0], HasSubstr("more than 16 deep"));
+}
+
+TEST_F(DxfLoaderTest, MTextBecomesPlainTextAtTrueSize) {
+    auto r = load_text(drawing(groups({{0, "MTEXT"}, {8, "0"}, {10, "10"}, {20, "20"},
+                                       {40, "5"}, {1, "{\\fArial|b0;Hello}\\Pworld\\~!"}})));
+    ASSERT_EQ(r.elements.size(), 1u);
+    const auto* t = r.elements[0]->text();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->text, "Hello\nworld !");
+    EXPECT_NEAR(t->x, 10 * mils_per_mm, 1e-6);
+    EXPECT_NEAR(t->y, bed_height - 20 * mils_per_mm, 1e-6);
+    EXPECT_NEAR(t->font_size, 5 * mils_per_mm, 1e-6);
+    EXPECT_TRUE(r.elements[0]->matrix.is_identity());
+}
+
+TEST_F(DxfLoaderTest, EmptyDrawingHasNoExtent) {
+    auto r = load_text(drawing(""));
+    EXPECT_TRUE(r.elements.empty());
+    EXPECT_FALSE(r.extent);
+}
+
+TEST_F(DxfLoaderTest, ExtentRoundsMinimumUp) {
+    auto r = load_text(drawing(line(0, 0.001, 10, 0.001)));
+    ASSERT_TRUE(r.extent);
+    EXPECT_EQ(r.extent->min_y, std::ceil(bed_height - 0.001 * mils_per_mm));
+}
+
+TEST_F(DxfLoaderTest, TooBigIsFittedAndCentredOutsideIsCentred) {
+    kernel->set_attr("dxf_center", Value(true));
+    // 500 x 100 mm: scaled by 310/500 to the bed's width and centred vertically.
+    auto big = load_text(drawing(line(0, 0, 500, 0) + line(500, 0, 500, 100)));
+    auto b = box(big);
+    EXPECT_NEAR(b.width(), bed_width, 1e-6);
+    EXPECT_NEAR(b.height(), 100 * mils_per_mm * 310 / 500, 1e-6);
+    EXPECT_NEAR(b.center().y, bed_height / 2, 1e-6);
+    // Small, at negative coordinates: moved, unscaled, to the bed's centre.
+    auto small = load_text(drawing(line(-50, -20, -40, -20)));
+    b = box(small);
+    EXPECT_NEAR(b.width(), 10 * mils_per_mm, 1e-6);
+    EXPECT_NEAR(b.center().x, bed_width / 2, 1e-6);
+    EXPECT_NEAR(b.center().y, bed_height / 2, 1e-6);
+}
+
+struct Bad {
+    const char* name;
+    std::string text;
+    const char* says;
+};
+
+class DxfBad : public DxfLoaderTest, public ::testing::WithParamInterface<Bad> {};
+
+TEST_P(DxfBad, FailsNamingFileAndLineAndLeavesStore) {
+    store->add_elem(square(0, 0, 10));
+    kernel->register_class("load", "DxfLoader",
+                           elements::loader_entry("DxfLoader", std::make_shared<DxfLoader>()));
+    const auto p = file("bad.dxf", GetParam().text);
+    try {
+        store->load(p, options);
+        FAIL() << "loaded";
+    } catch (const elements::FileError& error) {
+        EXPECT_THAT(error.reason(), HasSubstr(GetParam().says));
+        EXPECT_EQ(error.path(), p.string());
+    }
+    EXPECT_EQ(store->count_elems(), 1u);
+}
+
+const std::string good = drawing(line(0, 0, 1, 1));
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DxfBad,
+    ::testing::Values(
+        Bad{"NotDxf", "hello\nworld\n", "line 1: \"hello\" is not a group code"},
+        Bad{"NoEntities", groups({{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}, {0, "EOF"}}),
+            "no ENTITIES section"},
+        Bad{"Binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), "binary DXF"},
+        Bad{"Truncated", good.substr(0, good.rfind("0\nENDSEC")), "ends before EOF"},
+        Bad{"EndsAfterCode", good.substr(0, good.rfind("0\nENDSEC")) + "10\n",
+            "ends after a group code"},
+        Bad{"BadNumber", drawing(groups({{0, "LINE"}, {8, "0"}, {10, "1.5x"}, {20, "0"}})),
+            "\"1.5x\" is not a number"},
+        Bad{"NotFinite", drawing(groups({{0, "LINE"}, {8, "0"}, {10, "inf"}})), "not a number"},
+        Bad{"BadWholeNumber", drawing(groups({{0, "LINE"}, {8, "0"}, {62, "red"}})),
+            "not a whole number"},
+        Bad{"LongLine", drawing(groups({{0, "MTEXT"}, {1, std::string(2000, 'x')}})),
+            "longer than 1024"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlainMText, Codes) {
+    EXPECT_EQ(plain_mtext("a\\Pb"), "a\nb");
+    EXPECT_EQ(plain_mtext("{\\H2.5x;\\C1;red} \\L\\lplain\\\\"), "red plain\\");
+    EXPECT_EQ(plain_mtext("\\S1^2;\""), "1/2\"");
+    EXPECT_EQ(plain_mtext("\\{kept\\}"), "{kept}");
+}
+
+} // namespace
+} // namespace vantrel::io

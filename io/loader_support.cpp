@@ -1,0 +1,64 @@
+#include "io/loader_support.h"
+
+#include "kernel/device.h"
+#include "kernel/elements/elemental.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace vantrel::io {
+
+std::int64_t int_setting(Device& kernel, std::string_view key, std::int64_t fallback) {
+    return kernel.setting(ValueType::Int, key, Value(fallback)).to_int().value_or(fallback);
+}
+
+bool bool_setting(Device& kernel, std::string_view key, bool fallback) {
+    const Value v = kernel.setting(ValueType::Bool, key, Value(fallback));
+    return v.is_bool() ? v.as_bool() : fallback;
+}
+
+BedSize bed_size(Device& kernel) {
+    return {double(int_setting(kernel, "bed_width", 310)) * mils_per_mm,
+            double(int_setting(kernel, "bed_height", 210)) * mils_per_mm};
+}
+
+std::string read_file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw elements::FileError(path.string(), "cannot be opened");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        throw elements::FileError(path.string(), "cannot be read");
+    return std::move(text).str();
+}
+
+std::optional<elements::YExtent> y_extent(std::span<const elements::ElementPtr> elements) {
+    std::optional<geom::BBox> box;
+    for (const auto& e : elements) {
+        if (!e)
+            continue;
+        if (auto b = elements::Elemental::bounding_box(*e)) {
+            if (!box)
+                box = *b;
+            else
+                box->include(*b);
+        }
+    }
+    if (!box)
+        return std::nullopt;
+    return elements::YExtent{std::min(99999.0, box->min_y), std::max(0.0, box->max_y)};
+}
+
+std::size_t line_of_offset(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+}
+
+void report_progress(const elements::LoadOptions& options, double fraction) {
+    (void)options;
+    (void)fraction;
+}
+
+} // namespace vantrel::io

@@ -1,0 +1,44 @@
+#pragma once
+// What the file loaders share: the kernel settings they read, the text of a file, and the
+// vertical extent of what they made.
+#include "kernel/elements/file_types.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+class Device;
+}
+
+namespace vantrel::io {
+
+// Scene units (1/1000 inch) per millimetre.
+inline constexpr double mils_per_mm = 39.3701;
+
+std::int64_t int_setting(Device& kernel, std::string_view key, std::int64_t fallback);
+bool bool_setting(Device& kernel, std::string_view key, bool fallback);
+
+// The bed in scene units, from the kernel's bed_width and bed_height (mm, 310 x 210 when unset).
+struct BedSize {
+    double width = 0.0, height = 0.0;
+};
+BedSize bed_size(Device& kernel);
+
+// The whole file as bytes; FileError naming the file when it cannot be read.
+std::string read_file_bytes(const std::filesystem::path& path);
+
+// The extent the plot origin is taken from: max_y starts at 0 and min_y at 99999, each
+// element's box widens them; nothing when no element has a box.
+std::optional<elements::YExtent> y_extent(std::span<const elements::ElementPtr> elements);
+
+// The 1-based line of a byte offset in text.
+std::size_t line_of_offset(std::string_view text, std::size_t offset);
+
+// Calls the options' progress callback and throws Cancelled when the load was asked to stop.
+void report_progress(const elements::LoadOptions& options, double fraction);
+
+} // namespace vantrel::io

@@ -1,0 +1,46 @@
+#pragma once
+// For the loaders' tests: a store on a kernel, a channel whose lines are kept, and loading a
+// text written to a temporary file.
+#include "kernel/channels.h"
+#include "kernel/elements/test_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace vantrel::io::testing {
+
+class LoaderTest : public elements::testing::StoreTest {
+protected:
+    LoaderTest() {
+        kernel->add_watcher("load", lines.watcher());
+        options.channel = &kernel->channel("load");
+    }
+    ~LoaderTest() override {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    // The text as a file of that name in a folder of this test's own.
+    std::filesystem::path file(const std::string& name, const std::string& text) {
+        std::filesystem::create_directories(folder);
+        const auto p = folder / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    elements::LoadResult load(const elements::Loader& loader, const std::filesystem::path& p) {
+        auto outcome = loader.load(*kernel, p, options);
+        if (!std::holds_alternative<elements::LoadResult>(outcome))
+            ADD_FAILURE() << "no result for " << p;
+        return std::get<elements::LoadResult>(std::move(outcome));
+    }
+
+    CaptureWatcher lines;
+    elements::LoadOptions options;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("vantrel_io_" + std::to_string(::getpid()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+};
+
+} // namespace vantrel::io::testing

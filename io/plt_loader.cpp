@@ -1,0 +1,247 @@
+// PltLoader: HPGL instructions split at ";", pen moves gathered into polylines, joined, placed.
+#include "io/plt_loader.h"
+
+#include "io/loader_support.h"
+#include "kernel/channels.h"
+#include "kernel/device.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fmt/format.h>
+
+namespace vantrel::io {
+namespace {
+
+constexpr double margin = 50.0;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> split(std::string_view s, char at) {
+    std::vector<std::string_view> out;
+    if (s.empty())
+        return out;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t to = s.find(at, from);
+        out.push_back(trim(s.substr(from, to == std::string_view::npos ? s.npos : to - from)));
+        if (to == std::string_view::npos)
+            return out;
+        from = to + 1;
+    }
+}
+
+// One instruction with the offset of its first character in the file's text.
+struct Instruction {
+    std::string code; // upper case
+    std::string_view text;
+    std::vector<std::string_view> parameters;
+    std::size_t offset = 0;
+};
+
+std::int64_t whole_number(const Instruction& ins, std::string_view p) {
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), v);
+    if (p.empty() || ec != std::errc() || end != p.data() + p.size())
+        throw ParseError(fmt::format("{}: \"{}\" is not a whole number", ins.text, p), ins.offset);
+    return v;
+}
+
+class Reader {
+public:
+    explicit Reader(const elements::LoadOptions& options)
+        : options_(options) {}
+
+    void run(const Instruction& ins) {
+        if (ins.code == "PU" || ins.code == "LT")
+            pen_up(ins);
+        else if (ins.code == "PD")
+            pen_down(ins);
+        else if (ins.code == "PA")
+            polygon_mark();
+        else if (options_.channel)
+            (*options_.channel)(fmt::format("Unsupported instruction : {}", ins.text));
+    }
+
+    PltDrawing finish() {
+        search_item(std::move(current_), drawing_.polylines);
+        return std::move(drawing_);
+    }
+
+private:
+    void note(PltPoint p) {
+        drawing_.has_points = true;
+        drawing_.max_y = std::max(drawing_.max_y, p.y);
+        drawing_.min_x = std::min(drawing_.min_x, p.x);
+    }
+
+    void pen_up(const Instruction& ins) {
+        search_item(std::move(current_), drawing_.polylines);
+        current_.clear();
+        // LT's parameters are a line type and pattern length, not a place to go.
+        if (ins.code == "LT")
+            return;
+        const auto& p = ins.parameters;
+        if (p.size() == 1)
+            throw ParseError(fmt::format("{}: a point needs two numbers", ins.text), ins.offset);
+        if (p.size() >= 2 && !p[0].empty() && !p[1].empty()) {
+            const PltPoint at{whole_number(ins, p[0]), whole_number(ins, p[1])};
+            note(at);
+            current_.push_back(at);
+        }
+    }
+
+    void pen_down(const Instruction& ins) {
+        const auto& p = ins.parameters;
+        std::vector<std::int64_t> numbers;
+        numbers.reserve(p.size());
+        for (auto text : p)
+            numbers.push_back(whole_number(ins, text));
+        for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
+            const PltPoint at{numbers[i], numbers[i + 1]};
+            note(at);
+            current_.push_back(at);
+        }
+    }
+
+    void polygon_mark() {
+        if (current_.size() > 1)
+            drawing_.polylines.push_back({std::move(current_), true});
+        current_.clear();
+    }
+
+    const elements::LoadOptions& options_;
+    std::vector<PltPoint> current_;
+    PltDrawing drawing_;
+};
+
+} // namespace
+
+void search_item(std::vector<PltPoint> points, std::vector<PltPolyline>& finished) {
+    if (points.size() < 2)
+        return;
+    if (points.front() == points.back() || finished.empty()) {
+        const bool closed = points.front() == points.back();
+        finished.push_back({std::move(points), closed});
+        return;
+    }
+    for (std::size_t i = 0; i < finished.size();) {
+        auto& other = finished[i].points;
+        if (points.front() == other.back()) {
+            other.insert(other.end(), points.begin(), points.end());
+            points = std::move(other);
+        } else if (points.back() == other.front()) {
+            points.insert(points.end(), other.begin(), other.end());
+        } else {
+            ++i;
+            continue;
+        }
+        // The joined polyline goes on with the entries after this one.
+        finished.erase(finished.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    const bool closed = points.front() == points.back();
+    finished.push_back({std::move(points), closed});
+}
+
+PltDrawing read_plt(std::string_view text, const elements::LoadOptions& options) {
+    Reader reader(options);
+    // Line ends are removed before splitting, so an instruction may run across lines; the
+    // offsets still point into the original text for the error's line.
+    std::string joined;
+    std::vector<std::size_t> origin; // offset in text of each kept character
+    joined.reserve(text.size());
+    origin.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r')
+            continue;
+        joined.push_back(text[i]);
+        origin.push_back(i);
+    }
+    std::size_t from = 0, count = 0;
+    while (from < joined.size()) {
+        std::size_t to = joined.find(';', from);
+        if (to == std::string::npos)
+            to = joined.size();
+        std::string_view piece(joined.data() + from, to - from);
+        const std::size_t lead = piece.find_first_not_of(" \t\f\v");
+        piece = trim(piece);
+        if (!piece.empty()) {
+            Instruction ins;
+            ins.text = piece;
+            ins.offset = origin[from + lead];
+            for (std::size_t k = 0; k < std::min<std::size_t>(2, piece.size()); ++k)
+                ins.code.push_back(
+                    static_cast<char>(std::toupper(static_cast<unsigned char>(piece[k]))));
+            const std::string_view rest = trim(piece.substr(std::min<std::size_t>(2, piece.size())));
+            ins.parameters = split(rest, rest.find(',') != rest.npos ? ',' : ' ');
+            reader.run(ins);
+            if (++count % 4096 == 0)
+                report_progress(options, double(to) / double(joined.size()));
+        }
+        from = to + 1;
+    }
+    return reader.finish();
+}
+
+std::vector<elements::FileType> PltLoader::load_types() const {
+    return {{"PLT Format", {"plt"}, "image/vnd.plt"}};
+}
+
+elements::LoadOutcome PltLoader::load(Device& kernel, const std::filesystem::path& path,
+                                      const elements::LoadOptions& options) const {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return elements::FileNotFound{};
+    const std::string text = read_file_bytes(path);
+    PltDrawing drawing;
+    try {
+        drawing = read_plt(text, options);
+    } catch (const ParseError& error) {
+        throw elements::FileError(
+            path.string(), fmt::format("line {}: {}", line_of_offset(text, error.offset()),
+                                       error.what()));
+    }
+    const double top = double(drawing.max_y) + margin;
+    const double shift = drawing.min_x < 0 ? double(-drawing.min_x) + margin : margin;
+
+    elements::LoadResult result;
+    result.pathname = path.string();
+    result.basename = path.filename().string();
+    result.elements.reserve(drawing.polylines.size());
+    for (const auto& polyline : drawing.polylines) {
+        geom::Path p;
+        p.reserve(polyline.points.size() + 1);
+        for (std::size_t i = 0; i < polyline.points.size(); ++i) {
+            const geom::Point at{shift + double(polyline.points[i].x),
+                                 top - double(polyline.points[i].y)};
+            if (i == 0)
+                p.move_to(at);
+            else
+                p.line_to(at);
+        }
+        if (polyline.closed)
+            p.close();
+        auto e = elements::Element::make(std::move(p));
+        e->stroke = geom::Color::from_rgb(0, 0, 0);
+        e->stroke_width = 5.0;
+        result.elements.push_back(std::move(e));
+    }
+    // The plot origin is the placed top and 0, as it has always been taken; an empty drawing
+    // has no extent and moves no origin.
+    if (!result.elements.empty())
+        result.extent = elements::YExtent{0.0, top};
+    return result;
+}
+
+void register_plt_loader(Device& kernel) {
+    kernel.register_class("load", "PltLoader",
+                          elements::loader_entry("PltLoader", std::make_shared<PltLoader>()));
+}
+
+} // namespace vantrel::io
