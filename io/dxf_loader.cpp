@@ -42,6 +42,7 @@ public:
 
     void convert_all() {
         const auto& list = drawing_.entities;
+        joiner_.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
             convert(list[i], placement_, std::nullopt);
             if (i % 2048 == 0)
@@ -49,7 +50,14 @@ public:
         }
     }
 
-    std::vector<ElementPtr> take() { return joiner_.take(); }
+    std::vector<ElementPtr> take() {
+        auto list = joiner_.take();
+        // Set once on what is left rather than on every piece that was joined away.
+        for (auto& e : list)
+            if (e->is_path())
+                e->values["vector-effect"] = "non-scaling-stroke";
+        return list;
+    }
 
 private:
     // The entity's stroke: its true colour, else its colour number, 256 taking the layer's
@@ -82,7 +90,6 @@ private:
         element->stroke = stroke;
         element->stroke_width = 5.0;
         element->fill = fill;
-        element->values["vector-effect"] = "non-scaling-stroke";
         joiner_.add_path(std::move(element));
     }
 

@@ -35,9 +35,14 @@ void open_last_close(geom::Path& p) {
 
 std::size_t PathJoiner::KeyHash::operator()(const Key& k) const {
     // + 0.0 makes -0.0 hash as 0.0, which it equals.
+    auto mix = [](std::uint64_t z) { // splitmix64's finaliser: every input bit moves all
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    };
     const auto x = std::bit_cast<std::uint64_t>(k.x + 0.0);
     const auto y = std::bit_cast<std::uint64_t>(k.y + 0.0);
-    return std::hash<std::uint64_t>()(x * 0x9E3779B97F4A7C15ull ^ y);
+    return static_cast<std::size_t>(mix(x) ^ (mix(y) * 3));
 }
 
 void PathJoiner::add_unjoined(elements::ElementPtr element) {
@@ -46,37 +51,39 @@ void PathJoiner::add_unjoined(elements::ElementPtr element) {
         index(items_.size() - 1);
 }
 
+void PathJoiner::reserve(std::size_t count) {
+    items_.reserve(count);
+    starts_.reserve(count);
+    ends_.reserve(count);
+}
+
 void PathJoiner::index(std::size_t at) {
     const auto& p = *items_[at]->path();
     const auto a = first_of(p), b = last_of(p);
-    starts_[{a.x, a.y}].insert(at);
-    ends_[{b.x, b.y}].insert(at);
-}
-
-void PathJoiner::unindex(std::size_t at) {
-    const auto& p = *items_[at]->path();
-    const auto a = first_of(p), b = last_of(p);
-    if (auto it = starts_.find({a.x, a.y}); it != starts_.end() && it->second.erase(at) &&
-                                            it->second.empty())
-        starts_.erase(it);
-    if (auto it = ends_.find({b.x, b.y}); it != ends_.end() && it->second.erase(at) &&
-                                          it->second.empty())
-        ends_.erase(it);
+    starts_[{a.x, a.y}].push_back(at);
+    ends_[{b.x, b.y}].push_back(at);
 }
 
 std::optional<std::size_t> PathJoiner::earlier(const Key& end, const Key& start,
-                                               std::size_t before) const {
+                                               std::size_t before) {
     std::optional<std::size_t> best;
-    auto look = [&](const Index& index, const Key& key) {
+    auto look = [&](Index& index, const Key& key) {
         auto it = index.find(key);
         if (it == index.end())
             return;
-        auto below = it->second.lower_bound(before);
-        if (below == it->second.begin())
-            return;
-        --below;
-        if (!best || *below > *best)
-            best = *below;
+        auto& list = it->second;
+        // Joined-away entries at the back go for good; ones between are skipped.
+        while (!list.empty() && !items_[list.back()])
+            list.pop_back();
+        auto below = std::lower_bound(list.begin(), list.end(), before);
+        while (below != list.begin()) {
+            --below;
+            if (items_[*below]) {
+                if (!best || *below > *best)
+                    best = *below;
+                return;
+            }
+        }
     };
     look(starts_, end);
     look(ends_, start);
@@ -94,7 +101,6 @@ void PathJoiner::add_path(elements::ElementPtr element) {
                                  {first_of(path).x, first_of(path).y}, before)) {
             elements::Element& other = *items_[*at];
             geom::Path& old = *other.path();
-            unindex(*at);
             if (last_of(path) == first_of(old)) {
                 append_tail(path, old);
             } else {

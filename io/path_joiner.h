@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +23,8 @@ public:
     void add_path(elements::ElementPtr element);
     // The elements in their order, the joined ones removed.
     std::vector<elements::ElementPtr> take();
+    // Room for about that many elements.
+    void reserve(std::size_t count);
 
 private:
     struct Key {
@@ -33,12 +34,13 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& k) const;
     };
-    using Index = std::unordered_map<Key, std::set<std::size_t>, KeyHash>;
+    // Item indices in increasing order; an index whose item was joined away stays until a
+    // search passes it.
+    using Index = std::unordered_map<Key, std::vector<std::size_t>, KeyHash>;
 
     void index(std::size_t at);
-    void unindex(std::size_t at);
     // The most recent path before `before` that starts at `start` or ends at `end`.
-    std::optional<std::size_t> earlier(const Key& end, const Key& start, std::size_t before) const;
+    std::optional<std::size_t> earlier(const Key& end, const Key& start, std::size_t before);
 
     std::vector<elements::ElementPtr> items_; // null where a path was joined into another
     Index starts_, ends_;
