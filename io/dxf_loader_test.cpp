@@ -3,7 +3,7 @@
 // and files that are not readable DXF.
 #include "io/dxf_loader.h"
 #include "io/loader_support.h"
-#include "io/loader_test_support.h"
+#include "io/testing/loader_test.h"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>

@@ -3,7 +3,7 @@
 // by scripts/test --asan) and nothing hangs.
 #include "io/dxf_loader.h"
 #include "io/loader_support.h"
-#include "io/loader_test_support.h"
+#include "io/testing/loader_test.h"
 #include "io/plt_loader.h"
 
 #include <gmock/gmock.h>

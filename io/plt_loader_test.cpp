@@ -1,7 +1,7 @@
 // HPGL reading: instruction splitting, pen moves, joining, placement, the unsupported lines on
 // the load's channel, bad parameters, and a file written by a drawing program's HPGL output.
 #include "io/plt_loader.h"
-#include "io/loader_test_support.h"
+#include "io/testing/loader_test.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // For the loaders' tests: a store on a kernel, a channel whose lines are kept, and loading a
 // text written to a temporary file.
 #include "kernel/channels.h"
-#include "kernel/elements/test_support.h"
+#include "kernel/elements/testing/store_test.h"
 
 #include <filesystem>
 #include <fstream>
