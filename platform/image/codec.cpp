@@ -1,5 +1,6 @@
 #include "platform/image/codec.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -35,6 +36,68 @@ bool is_png(std::span<const std::uint8_t> bytes) {
 bool is_jpeg(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
 }
+bool is_bmp(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+std::int32_t read_le32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) |
+                                     (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24));
+}
+
+void check_size(std::string_view name, std::uint64_t width, std::uint64_t height) {
+    if (width == 0 || height == 0)
+        fail(name, "the header gives no size");
+    if (width * height > max_pixels)
+        fail(name, "the picture is too large");
+}
+
+// The frame size of the first start-of-frame segment, checked before anything is decoded.
+void check_jpeg_size(std::span<const std::uint8_t> bytes, std::string_view name) {
+    std::size_t pos = 2;
+    while (pos + 4 <= bytes.size()) {
+        if (bytes[pos] != 0xff)
+            fail(name, "the JPEG data is corrupt");
+        const std::uint8_t marker = bytes[pos + 1];
+        if (marker == 0xff) {
+            ++pos;
+            continue;
+        }
+        const std::size_t length = read_u16(&bytes[pos + 2]);
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 &&
+                           marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            if (length < 7 || pos + 9 > bytes.size())
+                fail(name, "the file is cut short");
+            check_size(name, read_u16(&bytes[pos + 7]), read_u16(&bytes[pos + 5]));
+            return;
+        }
+        if (marker == 0xd9 || marker == 0xda || length < 2)
+            break;
+        pos += 2 + length;
+    }
+    fail(name, "the JPEG has no frame header");
+}
+
+// The BMP's declared size (a negative height is a top-down picture) and its resolution.
+std::optional<Dpi> read_bmp_header(std::span<const std::uint8_t> bytes, std::string_view name) {
+    if (bytes.size() < 26)
+        fail(name, "the file is cut short");
+    const std::uint32_t header_size = static_cast<std::uint32_t>(read_le32(&bytes[14]));
+    if (header_size < 40) { // the old OS/2 header: 16-bit sizes, no resolution
+        check_size(name, bytes[18] | (bytes[19] << 8), bytes[20] | (bytes[21] << 8));
+        return std::nullopt;
+    }
+    const std::int64_t width = read_le32(&bytes[18]), height = read_le32(&bytes[22]);
+    check_size(name, static_cast<std::uint64_t>(std::abs(width)),
+               static_cast<std::uint64_t>(std::abs(height)));
+    if (bytes.size() < 46)
+        return std::nullopt;
+    const std::int32_t x = read_le32(&bytes[38]), y = read_le32(&bytes[42]);
+    if (x <= 0 || y <= 0)
+        return std::nullopt;
+    return Dpi{x * metres_per_inch, y * metres_per_inch};
+}
 
 // What the PNG's header chunks say; the pixels themselves are OpenCV's business.
 struct PngHeader {
@@ -58,11 +121,7 @@ PngHeader read_png_header(std::span<const std::uint8_t> bytes, std::string_view 
         if (!seen_header) {
             if (type != "IHDR" || length != 13)
                 fail(name, "the PNG header is damaged");
-            const std::uint64_t width = read_u32(data), height = read_u32(data + 4);
-            if (width == 0 || height == 0)
-                fail(name, "the PNG header gives no size");
-            if (width * height > max_png_pixels)
-                fail(name, "the picture is too large");
+            check_size(name, read_u32(data), read_u32(data + 4));
             header.bit_depth = data[8];
             header.colour_type = data[9];
             seen_header = true;
@@ -197,9 +256,12 @@ Image decode_image(std::span<const std::uint8_t> bytes, std::string_view name) {
         png = read_png_header(bytes, name);
         dpi = png->dpi;
     } else if (is_jpeg(bytes)) {
+        check_jpeg_size(bytes, name);
         dpi = read_jfif_density(bytes);
+    } else if (is_bmp(bytes)) {
+        dpi = read_bmp_header(bytes, name);
     } else {
-        fail(name, "it is not a PNG or JPEG picture");
+        fail(name, "it is not a PNG, JPEG or BMP picture");
     }
     Image image = from_decoded(decode_with_opencv(bytes, name), png ? &*png : nullptr);
     image.set_dpi(dpi);
