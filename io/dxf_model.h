@@ -46,6 +46,7 @@ struct Polyline { // OCS: 2-D POLYLINE and LWPOLYLINE
     double elevation = 0.0;
     bool closed = false;
     bool three_d = false; // 3-D polylines, meshes and polyface meshes give no geometry
+    bool lightweight = false; // LWPOLYLINE rather than POLYLINE
 };
 struct HatchLoop {
     std::vector<Vertex> vertices;

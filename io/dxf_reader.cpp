@@ -73,6 +73,7 @@ ValueKind kind_of(std::int64_t code) {
 // neither the closed flag nor the background).
 struct RawEntity {
     std::size_t line = 0;
+    bool lightweight = false; // an LWPOLYLINE
     Vec3 extrusion{0.0, 0.0, 1.0};
     double elevation = 0.0; // LWPOLYLINE 38, POLYLINE and HATCH 30
     Hatch hatch;
@@ -106,6 +107,7 @@ public:
             auto& list = by_kind_[k];
             list.emplace_back();
             list.back().line = line;
+            list.back().lightweight = type == "LWPOLYLINE";
             current_ = &list.back();
             hatch_ = k == "HATCH";
             polyline_ = type == "POLYLINE";
@@ -315,8 +317,10 @@ public:
         Polyline p;
         p.closed = (d.flags & 1) != 0;
         p.three_d = (d.flags & (8 | 16 | 64)) != 0;
-        if (auto* e = add("POLYLINE", std::move(p)))
+        if (auto* e = add("POLYLINE", std::move(p))) {
             std::get<Polyline>(e->shape).elevation = elevation_;
+            std::get<Polyline>(e->shape).lightweight = lightweight_;
+        }
         open_ = Open::polyline;
     }
     void addVertex(const DL_VertexData& d) override {
@@ -390,6 +394,7 @@ private:
         e.extrusion = raw.extrusion;
         e.line = raw.line;
         elevation_ = raw.elevation;
+        lightweight_ = raw.lightweight;
         auto& list = container();
         list.push_back(std::move(e));
         return &list.back();
@@ -409,6 +414,7 @@ private:
     Open open_ = Open::none;
     std::string chunks_;
     double elevation_ = 0.0;
+    bool lightweight_ = false;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace vantrel::io {
 
@@ -32,6 +33,28 @@ std::string read_file_bytes(const std::filesystem::path& path) {
     if (in.bad())
         throw elements::FileError(path.string(), "cannot be read");
     return std::move(text).str();
+}
+
+void write_file_atomically(const std::filesystem::path& target, std::string_view text) {
+    std::filesystem::path partial = target;
+    partial += ".part";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (out)
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!out || !out.flush()) {
+            out.close();
+            std::error_code ec;
+            std::filesystem::remove(partial, ec);
+            throw std::runtime_error(target.string() + ": cannot be written");
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, target, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        throw std::runtime_error(target.string() + ": cannot be written");
+    }
 }
 
 std::optional<elements::YExtent> y_extent(std::span<const elements::ElementPtr> elements) {

@@ -31,6 +31,10 @@ BedSize bed_size(Device& kernel);
 // The whole file as bytes; FileError naming the file when it cannot be read.
 std::string read_file_bytes(const std::filesystem::path& path);
 
+// Writes text beside the target and renames it over the target at the end, so a failure never
+// leaves half a file; std::runtime_error naming the target when it cannot be written.
+void write_file_atomically(const std::filesystem::path& target, std::string_view text);
+
 // The extent the plot origin is taken from: max_y starts at 0 and min_y at 99999, each
 // element's box widens them; nothing when no element has a box.
 std::optional<elements::YExtent> y_extent(std::span<const elements::ElementPtr> elements);
