@@ -340,6 +340,7 @@ elements::LoadOutcome DxfLoader::load(Device& kernel, const std::filesystem::pat
     const BedSize bed = bed_size(kernel);
     const bool centre = bool_setting(kernel, "dxf_center", true);
     elements::LoadResult result;
+    report_progress(options, 0.0);
     try {
         const std::string text = read_file_bytes(path);
         const Drawing drawing = read_dxf(text, [&](double f) { report_progress(options, 0.3 * f); });

@@ -2,6 +2,7 @@
 // entity rules, colours, units, placement, fitting, joining, blocks that insert themselves,
 // and files that are not readable DXF.
 #include "io/dxf_loader.h"
+#include "io/plt_loader.h"
 #include "io/loader_support.h"
 #include "io/testing/loader_test.h"
 
@@ -339,6 +340,34 @@ TEST(PlainMText, Codes) {
     EXPECT_EQ(plain_mtext("{\\H2.5x;\\C1;red} \\L\\lplain\\\\"), "red plain\\");
     EXPECT_EQ(plain_mtext("\\S1^2;\""), "1/2\"");
     EXPECT_EQ(plain_mtext("\\{kept\\}"), "{kept}");
+}
+
+} // namespace
+} // namespace vantrel::io
+
+namespace vantrel::io {
+namespace {
+
+// Progress rises to 1 and a set cancel flag stops every loader with Cancelled.
+class LoaderProgress : public testing::LoaderTest {};
+
+TEST_F(LoaderProgress, RisesToOneAndCancelStops) {
+    const std::filesystem::path data = VANTREL_TESTDATA;
+    const std::shared_ptr<const elements::Loader> loaders[] = {std::make_shared<DxfLoader>(),
+                                                               std::make_shared<PltLoader>()};
+    const char* files[] = {"ezdxf_r2000.dxf", "square_1in.plt"};
+    for (int i = 0; i < 2; ++i) {
+        std::vector<double> seen;
+        options.progress = [&](double f) { seen.push_back(f); };
+        load(*loaders[i], data / files[i]);
+        ASSERT_FALSE(seen.empty()) << files[i];
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << files[i];
+        EXPECT_EQ(seen.back(), 1.0) << files[i];
+        std::atomic<bool> stop{true};
+        options.cancel = &stop;
+        EXPECT_THROW(loaders[i]->load(*kernel, data / files[i], options), Cancelled) << files[i];
+        options.cancel = nullptr;
+    }
 }
 
 } // namespace

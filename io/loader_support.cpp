@@ -80,8 +80,8 @@ std::size_t line_of_offset(std::string_view text, std::size_t offset) {
 }
 
 void report_progress(const elements::LoadOptions& options, double fraction) {
-    (void)options;
-    (void)fraction;
+    options.poll_cancel();
+    options.report(fraction);
 }
 
 } // namespace vantrel::io

@@ -198,6 +198,7 @@ elements::LoadOutcome PltLoader::load(Device& kernel, const std::filesystem::pat
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return elements::FileNotFound{};
+    report_progress(options, 0.0);
     const std::string text = read_file_bytes(path);
     PltDrawing drawing;
     try {
@@ -236,6 +237,7 @@ elements::LoadOutcome PltLoader::load(Device& kernel, const std::filesystem::pat
     // has no extent and moves no origin.
     if (!result.elements.empty())
         result.extent = elements::YExtent{0.0, top};
+    report_progress(options, 1.0);
     return result;
 }
 
