@@ -208,6 +208,69 @@ TEST(CutPlanner, TravelOrderEqualsThePlainListForm) {
     }
 }
 
+// The containment order as plainly written over the list, constraints by subpath id.
+Path plain_general(const Path& input, double eps) {
+    std::vector<Path> subs = input.subpaths();
+    std::vector<std::size_t> ids(subs.size());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = i;
+    std::vector<OrderConstraint> constraints;
+    for (std::size_t j = 0; j < subs.size(); ++j)
+        for (std::size_t k = j + 1; k < subs.size(); ++k) {
+            if (CutPlanner::is_inside(subs[k], subs[j]))
+                constraints.push_back({k, j});
+            else if (CutPlanner::is_inside(subs[j], subs[k]))
+                constraints.push_back({j, k});
+        }
+    for (std::size_t j = 0; j < subs.size(); ++j)
+        for (std::size_t k = j + 1; k < subs.size(); ++k)
+            if (CutPlanner::is_inside(subs[k], subs[j])) {
+                std::swap(subs[j], subs[k]);
+                std::swap(ids[j], ids[k]);
+            }
+    bool improved = true;
+    while (improved) {
+        improved = false;
+        for (std::size_t j = 0; j < subs.size(); ++j)
+            for (std::size_t k = j + 1; k <= subs.size(); ++k)
+                if (CutPlanner::delta_distance(subs, j, k) < -eps &&
+                    !CutPlanner::is_order_constrained(ids, constraints, j, k)) {
+                    CutPlanner::cross(subs, j, k);
+                    std::reverse(ids.begin() + static_cast<std::ptrdiff_t>(j),
+                                 ids.begin() + static_cast<std::ptrdiff_t>(k));
+                    improved = true;
+                }
+    }
+    Path out;
+    for (const Path& sub : subs)
+        out.append(sub);
+    return out;
+}
+
+TEST(CutPlanner, ContainmentOrderEqualsThePlainListForm) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> corner(0, 400), side(5, 200), coordinate(0, 600);
+    for (int round = 0; round < 12; ++round) {
+        Path input;
+        double scale = 1;
+        for (int i = 0; i < 6 + round; ++i) {
+            if (i % 3 == 2) {
+                const Point a{coordinate(rng), coordinate(rng)},
+                    b{coordinate(rng), coordinate(rng)};
+                input.move_to(a).line_to(b);
+                scale = std::max({scale, a.x, a.y, b.x, b.y});
+                continue;
+            }
+            // Squares of random size and place: some fall inside others.
+            const double x = corner(rng), y = corner(rng), w = side(rng);
+            input.move_to({x, y}).line_to({x + w, y}).line_to({x + w, y + w});
+            input.line_to({x, y + w}).close();
+            scale = std::max({scale, x, y});
+        }
+        EXPECT_EQ(CutPlanner::optimize_general(input), plain_general(input, 1e-9 * scale)) << round;
+    }
+}
+
 // A contains B contains C: C before B before A whatever the input order.
 TEST(CutPlanner, GeneralPutsEveryInnerShapeBeforeItsOuterInAllOrders) {
     const std::array<Path, 3> nest = {p("M0,0 L300,0 L300,300 L0,300 Z"),
