@@ -17,6 +17,9 @@
 #include "kernel/store_wx/wx_config_store.h"
 #include "kernel/thread_registry.h"
 #include "planning/raster_scripts.h"
+#ifdef VANTREL_WITH_GUI
+#include "gui/wx/gui_startup.h"
+#endif
 
 namespace {
 using namespace vantrel;
@@ -38,6 +41,17 @@ public:
         io::register_svg_writer(kernel);
         kernel.register_device("halvorn", class_entry<plotter::HalvornDevice>("HalvornDevice"));
     }
+#ifdef VANTREL_WITH_GUI
+    bool start_gui(Kernel& kernel) override {
+        gui::GuiOptions options;
+        options.store = settings_store();
+        return gui::start_gui(kernel, std::move(options), "vantrel");
+    }
+    void open_device_manager(Kernel& kernel) override { gui::run_device_manager(kernel); }
+    void run_gui(Kernel& kernel, Device& device, const std::optional<std::string>& input) override {
+        gui::run_gui(kernel, device, input);
+    }
+#endif
 };
 } // namespace
 

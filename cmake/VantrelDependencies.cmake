@@ -48,6 +48,8 @@ if(WX_CONFIG)
     foreach(flag IN LISTS WXBASE_CXXFLAGS_LIST)
         if(flag MATCHES "^-I(.*)")
             list(APPEND _wx_incs "${CMAKE_MATCH_1}")
+        elseif(flag MATCHES "^-DwxUSE_GUI=0$")
+            # Not passed on: a target that links the GUI as well must see the GUI headers.
         elseif(flag MATCHES "^-D(.*)")
             list(APPEND _wx_defs "${CMAKE_MATCH_1}")
         endif()

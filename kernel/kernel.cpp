@@ -23,6 +23,35 @@ std::optional<int> device_group_uid(std::string_view group) {
     return uid;
 }
 
+std::string stored_key_name(std::string_view key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '%')
+            out += "%25";
+        else if (c == '/')
+            out += "%2F";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string key_from_stored_name(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '%' && name.substr(i, 3) == "%2F") {
+            out += '/';
+            i += 2;
+        } else if (name[i] == '%' && name.substr(i, 3) == "%25") {
+            out += '%';
+            i += 2;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
 Kernel::Kernel(std::shared_ptr<SettingsStore> store) : Device(nullptr, 0, nullptr) {
     set_device_name("Vantrel");
     set_device_version("3.0");
@@ -159,7 +188,7 @@ void Kernel::boot_table(KeyTable& table, std::string_view group, bool bindings) 
                 continue;
             }
             if (!name.empty() && !text->empty())
-                loaded.set(name, *text);
+                loaded.set(key_from_stored_name(name), *text);
         }
     }
     std::lock_guard lock(keys_mutex_);
@@ -184,10 +213,10 @@ void Kernel::save_keymap_alias() {
     settings->delete_group("alias");
     for (const auto& [key, line] : keys)
         if (!key.empty())
-            settings->write_text(join_setting_path("keymap", key), line);
+            settings->write_text(join_setting_path("keymap", stored_key_name(key)), line);
     for (const auto& [name, lines] : aliases)
         if (!name.empty())
-            settings->write_text(join_setting_path("alias", name), lines);
+            settings->write_text(join_setting_path("alias", stored_key_name(name)), lines);
     settings->flush();
 }
 

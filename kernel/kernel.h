@@ -24,6 +24,11 @@ using KeyTable = OrderedMap<std::string, std::string>;
 // own settings at the store's root.
 std::optional<int> device_group_uid(std::string_view group);
 
+// Key and alias names as entry names of the store: "/" separates the store's groups, so
+// "control+/" is kept as "control+%2F" ("%" itself as "%25") and read back as it was.
+std::string stored_key_name(std::string_view key);
+std::string key_from_stored_name(std::string_view name);
+
 class Kernel : public Device {
 public:
     // The device type every stored device boots as.

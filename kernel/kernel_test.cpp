@@ -44,6 +44,18 @@ TEST_F(KernelFixture, IdentityAndRegisteredModules) {
     EXPECT_EQ(kernel->registry().names("module"), (std::vector<std::string>{"Signaler", "Spooler"}));
 }
 
+TEST_F(KernelFixture, KeyNamesWithASlashSurviveTheStore) {
+    kernel->boot_keymap();
+    kernel->set_binding("control+/", "element *");
+    kernel->set_binding("shift+%", "reset");
+    kernel->save_keymap_alias();
+    EXPECT_TRUE(store->has_entry("keymap/control+%2F"));
+    kernel->clear_keymap();
+    kernel->boot_keymap();
+    EXPECT_EQ(kernel->binding("control+/"), "element *");
+    EXPECT_EQ(kernel->binding("shift+%"), "reset");
+}
+
 TEST_F(KernelFixture, FirstRunTakesTheDefaultsInOrderAndStoresThemAtShutdown) {
     kernel->boot_keymap();
     kernel->boot_alias();

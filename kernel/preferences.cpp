@@ -63,6 +63,11 @@ void Preferences::set_config(std::shared_ptr<SettingsStore> store) {
     store_ = std::move(store);
 }
 
+void Preferences::detach_config() {
+    std::lock_guard lock(store_mutex_);
+    store_.reset();
+}
+
 std::shared_ptr<SettingsStore> Preferences::store() const {
     {
         std::lock_guard lock(store_mutex_);

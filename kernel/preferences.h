@@ -39,6 +39,8 @@ public:
 
     // Installs the store; a null store is ignored.
     void set_config(std::shared_ptr<SettingsStore> store);
+    // Forgets this object's store ("Delete Settings"); objects that took it keep theirs.
+    void detach_config();
     // The store: this object's, else the root's (kept once found), else null.
     std::shared_ptr<SettingsStore> store() const;
     const std::optional<std::string>& settings_path() const { return path_; }

@@ -1,0 +1,77 @@
+#pragma once
+// Prompts for tests: records every question and answers from a script.
+#include <deque>
+#include <mutex>
+
+#include "gui/prompts.h"
+
+namespace vantrel::gui::testing {
+
+class ScriptedPrompts final : public Prompts {
+public:
+    struct Asked {
+        std::string kind; // "message", "confirm", "open", "save"
+        std::string title;
+        std::string text;
+    };
+
+    void message(const std::string& title, const std::string& text, PromptIcon) override {
+        record("message", title, text);
+    }
+    bool confirm(const std::string& title, const std::string& text) override {
+        record("confirm", title, text);
+        std::lock_guard lock(mutex_);
+        return confirm_answer;
+    }
+    std::optional<std::filesystem::path> open_file(const std::string& title,
+                                                   const std::string& wildcard) override {
+        record("open", title, wildcard);
+        return next_path();
+    }
+    std::optional<std::filesystem::path> save_file(const std::string& title,
+                                                   const std::string& wildcard) override {
+        record("save", title, wildcard);
+        return next_path();
+    }
+
+    std::vector<Asked> asked() const {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+    std::size_t count(const std::string& kind) const {
+        std::size_t n = 0;
+        for (const auto& a : asked())
+            n += a.kind == kind;
+        return n;
+    }
+    void answer_paths(std::vector<std::filesystem::path> paths) {
+        std::lock_guard lock(mutex_);
+        paths_.assign(paths.begin(), paths.end());
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        asked_.clear();
+    }
+
+    bool confirm_answer = true;
+
+private:
+    void record(const char* kind, const std::string& title, const std::string& text) {
+        std::lock_guard lock(mutex_);
+        asked_.push_back({kind, title, text});
+    }
+    std::optional<std::filesystem::path> next_path() {
+        std::lock_guard lock(mutex_);
+        if (paths_.empty())
+            return std::nullopt;
+        auto path = paths_.front();
+        paths_.pop_front();
+        return path;
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<Asked> asked_;
+    std::deque<std::filesystem::path> paths_;
+};
+
+} // namespace vantrel::gui::testing

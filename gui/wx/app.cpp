@@ -1,0 +1,76 @@
+#include "gui/wx/app.h"
+
+#include <wx/init.h>
+#include <wx/thread.h>
+
+#include "gui/wx/icons.h"
+#include "kernel/base/exception_hook.h"
+
+namespace vantrel::gui {
+
+WxVantrelApp::WxVantrelApp() {
+    gate_ = std::make_shared<RunLaterGate>(
+        [this](std::function<void()> fn) {
+            CallAfter([fn = std::move(fn)] {
+                try {
+                    fn();
+                } catch (...) {
+                    report_exception(std::current_exception(), "GUI call");
+                }
+            });
+        },
+        [] { return wxIsMainThread(); });
+}
+
+int WxVantrelApp::OnExit() {
+    gate_->close();
+    return wxApp::OnExit();
+}
+
+bool WxVantrelApp::OnExceptionInMainLoop() {
+    report_exception(std::current_exception(), "GUI event");
+    return true;
+}
+
+void WxVantrelApp::OnUnhandledException() {
+    report_exception(std::current_exception(), "GUI");
+}
+
+void WxVantrelApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
+                                    wxEvent& event) const {
+    try {
+        wxApp::CallEventHandler(handler, functor, event);
+    } catch (...) {
+        report_exception(std::current_exception(), "GUI event");
+    }
+}
+
+WxVantrelApp* vantrel_app() { return dynamic_cast<WxVantrelApp*>(wxTheApp); }
+
+bool start_application(int argc, char** argv) {
+    wxApp::SetInstance(new WxVantrelApp());
+    if (!wxEntryStart(argc, argv)) {
+        return false;
+    }
+    if (!wxTheApp->CallOnInit()) {
+        wxEntryCleanup();
+        return false;
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    set_dark_mode(system_is_dark());
+    return true;
+}
+
+void run_main_loop() {
+    wxTheApp->OnRun();
+    wxTheApp->OnExit();
+}
+
+void end_application() {
+    if (auto* app = vantrel_app())
+        app->gate()->close();
+    wxEntryCleanup();
+}
+
+} // namespace vantrel::gui

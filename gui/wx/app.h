@@ -1,0 +1,45 @@
+#pragma once
+// The toolkit application. The start-up owns main, so it is started by hand (SetInstance,
+// wxEntryStart, CallOnInit) rather than by the toolkit's own main. Exceptions of event
+// handlers reach the crash handler and the main loop goes on.
+#include <wx/wx.h>
+
+#include <memory>
+
+#include <wx/app.h>
+
+#include "gui/run_later_gate.h"
+
+namespace vantrel::gui {
+
+class WxVantrelApp : public wxApp {
+public:
+    WxVantrelApp();
+
+    bool OnInit() override { return true; }
+    int OnExit() override;
+    bool OnExceptionInMainLoop() override;
+    void OnUnhandledException() override;
+    // Every event handler runs through here: what it throws reaches the crash handler at
+    // once, so nothing unwinds through the toolkit's C code.
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
+                          wxEvent& event) const override;
+
+    // The kernel's run_later while the application runs: direct on the GUI thread, posted
+    // from others, dropped once the application is being torn down.
+    const std::shared_ptr<RunLaterGate>& gate() const { return gate_; }
+
+private:
+    std::shared_ptr<RunLaterGate> gate_;
+};
+
+WxVantrelApp* vantrel_app();
+
+// Makes the application and starts the toolkit. False without a display.
+bool start_application(int argc, char** argv);
+// Runs the main loop until the last top-level window is gone, then closes the gate.
+void run_main_loop();
+// Ends the toolkit; nothing of wx may run afterwards.
+void end_application();
+
+} // namespace vantrel::gui

@@ -1,0 +1,106 @@
+#pragma once
+// What the GUI tests share: a kernel with an in-memory store, the element store, the SVG
+// loader and saver, a do-nothing device "1", the GUI module with scripted prompts and the
+// build's catalogues, and a pump that runs the toolkit's queue until a condition holds.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include "gui/testing/scripted_prompts.h"
+#include "gui/wx/gui_module.h"
+#include "gui/wx/main_frame.h"
+#include "io/svg_format.h"
+#include "kernel/elements/elemental.h"
+#include "kernel/kernel.h"
+#include "kernel/memory_store.h"
+#include "kernel/thread_registry.h"
+
+namespace vantrel::gui::testing {
+
+class IdleDevice : public Device {
+public:
+    IdleDevice(Device& opener, const OpenArgs& args)
+        : IdleDevice(device_args(opener, args)) {}
+    explicit IdleDevice(DeviceArgs a)
+        : Device(a.root, a.uid, a.config) {}
+};
+
+// Runs the toolkit's queue until `done` holds or the time is up; returns `done()`.
+inline bool pump_until(const std::function<bool()>& done,
+                       std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    return done();
+}
+inline void pump_for(std::chrono::milliseconds time) {
+    pump_until([] { return false; }, time);
+}
+
+class GuiFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("gui-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        before_start();
+        kernel->register_device("halvorn", class_entry<IdleDevice>("IdleDevice"));
+        elements::register_elemental(*kernel);
+        kernel->open("module", "Signaler");
+        kernel->open("module", "Elemental");
+        io::register_svg_loader(*kernel);
+        io::register_svg_writer(*kernel);
+        GuiOptions options;
+        options.prompts = prompts;
+        options.locale_prefixes = {VANTREL_LOCALE_DIR};
+        register_gui(*kernel, options);
+        kernel->open("module", GuiModule::registry_name);
+        kernel->boot();
+        if (kernel->stored_device_uids().empty())
+            kernel->device_add("halvorn", 1);
+        kernel->device_boot();
+        device = kernel->find_as<Device>("device", "1");
+        ASSERT_TRUE(device);
+    }
+    // Settings a test wants in the store before anything reads them.
+    virtual void before_start() {}
+
+    MainFrameModule& open_frame() {
+        frame_module = std::dynamic_pointer_cast<MainFrameModule>(
+            device->open("window", MainFrameModule::registry_name));
+        return *frame_module;
+    }
+
+    void TearDown() override {
+        if (frame_module && frame_module->frame())
+            frame_module->frame()->Close(true);
+        frame_module.reset();
+        if (device) {
+            device->stop();
+            device->wait_for_scheduler();
+        }
+        kernel->stop();
+        pump_until([this] { return !kernel->scheduler_thread() || kernel->scheduler_thread()->finished(); });
+        kernel->wait_for_scheduler();
+        pump_for(std::chrono::milliseconds(20));
+        ThreadRegistry::instance().wait_all();
+        std::filesystem::remove_all(folder);
+    }
+
+    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    std::shared_ptr<Kernel> kernel = Kernel::create(store);
+    std::shared_ptr<ScriptedPrompts> prompts = std::make_shared<ScriptedPrompts>();
+    std::shared_ptr<Device> device;
+    std::shared_ptr<MainFrameModule> frame_module;
+    std::filesystem::path folder;
+};
+
+} // namespace vantrel::gui::testing

@@ -1,0 +1,56 @@
+#include "gui/wx/gui_startup.h"
+
+#include <vector>
+
+#include "gui/wx/app.h"
+#include "gui/wx/main_frame.h"
+#include "gui/wx/wx_prompts.h"
+#include "kernel/base/output.h"
+
+namespace vantrel::gui {
+namespace {
+
+// Ends the main loop's world in order: the kernel stops and its threads have ended before the
+// toolkit goes, since their messages are translated through it.
+void end_after_loop(Kernel& kernel) {
+    kernel.set_run_later([](std::function<void()>) {});
+    kernel.set_translation({});
+    kernel.stop();
+    kernel.wait_for_scheduler();
+    end_application();
+}
+
+} // namespace
+
+bool start_gui(Kernel& kernel, GuiOptions options, const std::string& program_name) {
+    static std::string name = program_name;
+    static char* argv[] = {name.data(), nullptr};
+    if (!start_application(1, argv)) {
+        print_error_line("Cannot open the display for the GUI; running without it (use -z to "
+                         "say so).");
+        return false;
+    }
+    if (!options.prompts)
+        options.prompts = std::make_shared<WxPrompts>();
+    register_gui(kernel, std::move(options));
+    kernel.open("module", GuiModule::registry_name);
+    return true;
+}
+
+void run_gui(Kernel& kernel, Device& device, const std::optional<std::string>& input) {
+    auto frame = std::dynamic_pointer_cast<MainFrameModule>(
+        device.open("window", MainFrameModule::registry_name));
+    if (frame && input)
+        frame->load(*input);
+    frame.reset();
+    run_main_loop();
+    end_after_loop(kernel);
+}
+
+void run_device_manager(Kernel& kernel) {
+    kernel.open("window", "DeviceManager");
+    run_main_loop();
+    end_after_loop(kernel);
+}
+
+} // namespace vantrel::gui

@@ -1,0 +1,564 @@
+#include "gui/wx/main_frame.h"
+
+#include <wx/choice.h>
+#include <wx/dnd.h>
+#include <wx/menu.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+#include <wx/utils.h>
+
+#include <fmt/format.h>
+
+#include "gui/draw_mode.h"
+#include "gui/languages.h"
+#include "gui/wx/gui_module.h"
+#include "gui/wx/icons.h"
+#include "gui/wx/key_event.h"
+#include "gui/wx/stand_in_scene.h"
+#include "gui/wx/text.h"
+#include "gui/wx/wx_prompts.h"
+#include "kernel/base/output.h"
+#include "kernel/base/textform.h"
+#include "kernel/kernel.h"
+#include "kernel/pipe.h"
+#include "kernel/signaler.h"
+#include "kernel/state.h"
+
+namespace vantrel::gui {
+namespace {
+
+
+struct ViewToggle {
+    int id;
+    const char* label;
+    std::int64_t bit;
+};
+constexpr ViewToggle view_toggles[] = {
+    {ID_HIDE_GRID, "Hide Grid", DRAW_MODE_GRID},
+    {ID_HIDE_BACKGROUND, "Hide Background", DRAW_MODE_BACKGROUND},
+    {ID_HIDE_GUIDES, "Hide Guides", DRAW_MODE_GUIDES},
+    {ID_INVERT, "Invert", DRAW_MODE_INVERT},
+    {ID_FLIP_XY, "Flip XY", DRAW_MODE_FLIPXY},
+};
+
+// Keys the menus own: a key binding never takes them from the menu.
+bool is_menu_accelerator(const std::string& key) {
+    static const char* keys[] = {"control+n", "control+o",       "control+s", "control+shift+s",
+                                 "control+w", "control+-",       "control++", "control+=",
+                                 "control+shift+=", "control+numpad_add", "control+numpad_subtract"};
+    for (const char* accelerator : keys)
+        if (key == accelerator)
+            return true;
+    return false;
+}
+
+std::int64_t int_setting(Device& device, const char* key, std::int64_t fallback) {
+    Value value = device.setting(ValueType::Int, key, Value(fallback));
+    return value.is_int() ? value.as_int() : fallback;
+}
+
+Kernel& kernel_of(Device& device) { return static_cast<Kernel&>(device.device_root()); }
+
+bool web_address(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+void open_browser(Device& kernel, const char* key) {
+    Value url = kernel.setting(ValueType::Text, key, Value(std::string()));
+    if (url.is_text() && web_address(url.as_text()))
+        wxLaunchDefaultBrowser(wx_text(url.as_text()));
+}
+
+class FileDrop final : public wxFileDropTarget {
+public:
+    explicit FileDrop(MainFrame& frame)
+        : frame_(&frame) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+        // The drag protocol waits for this to return: load afterwards.
+        std::vector<std::filesystem::path> paths;
+        for (const auto& name : names)
+            paths.emplace_back(utf8(name));
+        wxWeakRef<MainFrame> frame = frame_.get();
+        frame_->CallAfter([frame, paths] {
+            if (frame && frame->module())
+                frame->module()->drop(paths);
+        });
+        return true;
+    }
+
+private:
+    wxWeakRef<MainFrame> frame_;
+};
+
+} // namespace
+
+// --- the frame -------------------------------------------------------------------------------
+
+MainFrame::MainFrame(MainFrameModule& module)
+    : wxFrame(nullptr, wxID_ANY, wxEmptyString)
+    , module_(&module) {
+    Device& device = module.owner();
+    build_ribbon();
+    scene_ = new StandInScene(this, device);
+    tree_ = new StandInTree(this, device);
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(tree_, 1, wxEXPAND);
+    row->Add(scene_, 5, wxEXPAND);
+    tree_->SetMaxSize(wxSize(275, -1));
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(FindWindow("ribbon"), 0, wxEXPAND);
+    column->Add(row, 1, wxEXPAND);
+    SetSizer(column);
+
+    CreateStatusBar(3);
+    SetStatusText(tr("Status"), 0);
+    SetIcon(wxIcon());
+    {
+        wxIcon frame_icon;
+        frame_icon.CopyFromBitmap(icon("icon_ferrowin").GetBitmap(false));
+        SetIcon(frame_icon);
+    }
+    build_menus();
+
+    wxAcceleratorEntry entries[] = {
+        wxAcceleratorEntry(wxACCEL_CTRL, 'W', ID_CLOSE_WINDOW),
+        wxAcceleratorEntry(wxACCEL_CTRL, '+', wxID_ZOOM_IN),
+        wxAcceleratorEntry(wxACCEL_CTRL, '=', wxID_ZOOM_IN),
+        wxAcceleratorEntry(wxACCEL_CTRL, '-', wxID_ZOOM_OUT),
+    };
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(entries)), entries));
+
+    Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (module_ && IsShown())
+            module_->on_resized(GetSize().x, GetSize().y);
+    });
+    scene_->Bind(wxEVT_KEY_DOWN, &MainFrame::on_key, this);
+    tree_->Bind(wxEVT_KEY_DOWN, &MainFrame::on_key, this);
+    SetDropTarget(new FileDrop(*this));
+    scene_->SetFocus();
+}
+
+MainFrame::~MainFrame() {
+    if (module_)
+        module_->finalize_from_frame();
+}
+
+void MainFrame::build_ribbon() {
+    auto* bar = new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxRIBBON_BAR_DEFAULT_STYLE | wxRIBBON_BAR_SHOW_HELP_BUTTON);
+    bar->SetName("ribbon");
+    wxBitmap page_icon = icon("icons8_opened_folder_50").GetBitmap().ConvertToImage().Rescale(16, 16);
+
+    auto* home = new wxRibbonPage(bar, wxID_ANY, tr("Home"), page_icon);
+    auto* main_panel = new wxRibbonPanel(home, wxID_ANY, tr("Main"), wxNullBitmap,
+                                         wxDefaultPosition, wxDefaultSize,
+                                         wxRIBBON_PANEL_NO_AUTO_MINIMISE | wxRIBBON_PANEL_FLEXIBLE);
+    auto* main_buttons = new wxRibbonButtonBar(main_panel);
+    main_buttons->AddButton(ID_RIBBON_OPEN, tr("Open"), icon("icons8_opened_folder_50").GetBitmap());
+    main_buttons->AddButton(ID_RIBBON_SAVE, tr("Save"), icon("icons8_save_50").GetBitmap());
+    main_buttons->AddButton(ID_RIBBON_START, tr("Start Job"), icon("icons8_laser_beam_52").GetBitmap());
+    auto* windows_panel = new wxRibbonPanel(home, wxID_ANY, tr("Windows"), wxNullBitmap,
+                                            wxDefaultPosition, wxDefaultSize,
+                                            wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+    auto* window_buttons = new wxRibbonButtonBar(windows_panel);
+    window_buttons->AddButton(ID_RIBBON_SPOOLER, tr("Spooler"), icon("icons8_route_50").GetBitmap());
+    window_buttons->AddButton(ID_RIBBON_DEVICES, tr("Devices"), icon("icons8_manager_50").GetBitmap());
+    window_buttons->AddButton(ID_RIBBON_KEYMAP, tr("Keymap"), icon("icons8_keyboard_50").GetBitmap());
+    window_buttons->AddButton(ID_RIBBON_ABOUT, tr("About"), icon("icon_ferrowin").GetBitmap(false)
+                                                                 .ConvertToImage().Rescale(50, 50));
+
+    auto* position = new wxRibbonPage(bar, wxID_ANY, tr("Position"), page_icon);
+    auto* position_panel = new wxRibbonPanel(position, wxID_ANY, tr("Position"), wxNullBitmap,
+                                             wxDefaultPosition, wxDefaultSize,
+                                             wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+    auto* fields = new wxBoxSizer(wxHORIZONTAL);
+    for (const char* label : {"X:", "Y:", "W:"}) {
+        fields->Add(new wxStaticText(position_panel, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+        fields->Add(new wxTextCtrl(position_panel, wxID_ANY, "0", wxDefaultPosition, wxSize(70, -1)), 0, wxALIGN_CENTER_VERTICAL);
+    }
+    fields->Add(new wxBitmapToggleButton(position_panel, wxID_ANY, icon("icons8_lock_50").GetBitmap()
+                                                                         .ConvertToImage().Rescale(20, 20)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    fields->Add(new wxStaticText(position_panel, wxID_ANY, "H:"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    fields->Add(new wxTextCtrl(position_panel, wxID_ANY, "0", wxDefaultPosition, wxSize(70, -1)), 0, wxALIGN_CENTER_VERTICAL);
+    fields->Add(new wxStaticText(position_panel, wxID_ANY, tr("Units:")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    wxString units[] = {"mm", "cm", "inch", "mil"};
+    fields->Add(new wxChoice(position_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 4, units), 0, wxALIGN_CENTER_VERTICAL);
+    position_panel->SetSizer(fields);
+    bar->Realize();
+
+    auto click = [this](wxRibbonButtonBarEvent& event) {
+        if (!module_)
+            return;
+        switch (event.GetId()) {
+        case ID_RIBBON_OPEN: module_->open_dialog(); break;
+        case ID_RIBBON_SAVE: module_->save(); break;
+        case ID_RIBBON_START: module_->open_window("JobInfo", false); break;
+        case ID_RIBBON_SPOOLER: module_->open_window("JobSpooler", false); break;
+        case ID_RIBBON_DEVICES: module_->open_window("DeviceManager", true); break;
+        case ID_RIBBON_KEYMAP: module_->open_window("Keymap", false); break;
+        case ID_RIBBON_ABOUT: module_->open_window("About", false); break;
+        default: break;
+        }
+    };
+    bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, click);
+    bar->Bind(wxEVT_RIBBONBAR_HELP_CLICK, [this](wxRibbonBarEvent&) {
+        if (module_)
+            open_browser(module_->owner().device_root(), "help_url");
+    });
+}
+
+void MainFrame::build_menus() {
+    auto* bar = new wxMenuBar();
+    auto* file = new wxMenu();
+    file->Append(wxID_NEW, tr("New") + "\tCtrl-N");
+    file->Append(wxID_OPEN, tr("Open Project") + "\tCtrl-O");
+    recent_menu_ = new wxMenu();
+    file->AppendSubMenu(recent_menu_, tr("Recent"));
+    file->Append(ID_IMPORT, tr("Import File"));
+    file->AppendSeparator();
+    file->Append(wxID_SAVE, tr("Save") + "\tCtrl-S");
+    file->Append(wxID_SAVEAS, tr("Save As") + "\tCtrl-Shift-S");
+    file->AppendSeparator();
+    file->Append(wxID_EXIT, tr("Exit"));
+    bar->Append(file, tr("File"));
+
+    auto* view = new wxMenu();
+    // Ctrl-+ and Ctrl-- are in the frame's accelerator table: the label parser misreads them.
+    view->Append(wxID_ZOOM_OUT, tr("Zoom Out"));
+    view->Append(wxID_ZOOM_IN, tr("Zoom In"));
+    view->Append(ID_ZOOM_SIZE, tr("Zoom To Size"));
+    view->AppendSeparator();
+    for (const auto& toggle : view_toggles)
+        view->AppendCheckItem(toggle.id, tr(toggle.label));
+    bar->Append(view, tr("View"));
+
+    auto* tools = new wxMenu();
+    tools->Append(ID_SETTINGS, tr("Settings"));
+    tools->Append(ID_KEYMAP_SETTINGS, tr("Keymap Settings"));
+    tools->Append(ID_DEVICE_MANAGER, tr("Device Manager"));
+    tools->Append(ID_JOB_SPOOLER, tr("Job Spooler"));
+    tools->Append(ID_EXECUTE_JOB, tr("Execute Job"));
+    bar->Append(tools, tr("Tools"));
+
+    auto* help = new wxMenu();
+    help->Append(wxID_HELP, tr("Help"));
+    help->Append(ID_WEBPAGE, tr("Webpage"));
+    help->Append(wxID_ABOUT, tr("About"));
+    bar->Append(help, tr("Help"));
+    SetMenuBar(bar);
+
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        if (!module_)
+            return;
+        int id = event.GetId();
+        for (const auto& toggle : view_toggles)
+            if (toggle.id == id)
+                return module_->toggle_draw_mode(toggle.bit);
+        if (id >= ID_RECENT_FIRST && id < ID_RECENT_FIRST + 10) {
+            auto* item = recent_menu_->FindItem(id);
+            if (item)
+                module_->load_or_open(std::filesystem::path(utf8(item->GetItemLabelText())));
+            return;
+        }
+        if (id >= ID_LANGUAGE_FIRST && id < ID_RECENT_FIRST) {
+            if (auto* gui = gui_module(module_->owner()).get())
+                gui->update_language(id - ID_LANGUAGE_FIRST);
+            return;
+        }
+        switch (id) {
+        case wxID_NEW: module_->new_project(); break;
+        case wxID_OPEN:
+        case ID_IMPORT: module_->open_dialog(); break;
+        case wxID_SAVE: module_->save(); break;
+        case wxID_SAVEAS: module_->save_as(); break;
+        case wxID_EXIT:
+        case ID_CLOSE_WINDOW: Close(); break;
+        case wxID_ZOOM_IN:
+        case wxID_ZOOM_OUT:
+        case ID_ZOOM_SIZE: module_->refresh_scene(); break;
+        case ID_SETTINGS: module_->open_window("Settings", true); break;
+        case ID_KEYMAP_SETTINGS: module_->open_window("Keymap", true); break;
+        case ID_DEVICE_MANAGER: module_->open_window("DeviceManager", true); break;
+        case ID_JOB_SPOOLER: module_->open_window("JobSpooler", false); break;
+        case ID_EXECUTE_JOB: module_->open_window("JobInfo", false); break;
+        case wxID_HELP: open_browser(module_->owner().device_root(), "help_url"); break;
+        case ID_WEBPAGE: open_browser(module_->owner().device_root(), "web_url"); break;
+        case wxID_ABOUT: module_->open_window("About", false); break;
+        case ID_CLEAR_RECENT: module_->clear_recent(); break;
+        default: event.Skip(); break;
+        }
+    });
+}
+
+void MainFrame::check_view_items(std::int64_t draw_mode) {
+    for (const auto& toggle : view_toggles)
+        GetMenuBar()->Check(toggle.id, (draw_mode & toggle.bit) != 0);
+}
+
+void MainFrame::add_languages_menu(const std::vector<std::string>& available,
+                                   std::int64_t current) {
+    if (available.empty())
+        return;
+    auto* menu = new wxMenu();
+    for (const auto& language : supported_languages()) {
+        auto* item = menu->AppendRadioItem(ID_LANGUAGE_FIRST + language.index, tr(language.name));
+        bool installed = language.index == 0 ||
+                         std::find(available.begin(), available.end(), language.code) != available.end();
+        if (language.index == current)
+            item->Check(true);
+        item->Enable(installed);
+    }
+    GetMenuBar()->Append(menu, tr("Languages"));
+}
+
+void MainFrame::show_tree(bool shown) {
+    if (tree_->IsShown() == shown)
+        return;
+    tree_->Show(shown);
+    Layout();
+}
+
+void MainFrame::on_close(wxCloseEvent& event) {
+    if (module_ && !module_->close_requested() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}
+
+void MainFrame::on_key(wxKeyEvent& event) {
+    auto name = get_key_name(event);
+    if (!name || !module_ || is_menu_accelerator(*name)) {
+        event.Skip();
+        return;
+    }
+    Kernel& kernel = kernel_of(module_->owner());
+    auto line = kernel.binding(*name);
+    if (!line) {
+        event.Skip();
+        return;
+    }
+    if (auto console = std::dynamic_pointer_cast<Pipe>(module_->owner().use("module", "Console")))
+        console->write(*line + "\n");
+}
+
+// --- the module ------------------------------------------------------------------------------
+
+MainFrameModule::MainFrameModule(Device&, const OpenArgs&)
+    : Module(registry_name) {}
+
+MainFrameModule::~MainFrameModule() {
+    if (frame_)
+        frame_->detach_module();
+}
+
+GuiModule* MainFrameModule::gui() const { return gui_module(owner()).get(); }
+
+void MainFrameModule::initialize(Channel&) {
+    Device& device = owner();
+    Kernel& kernel = kernel_of(device);
+    auto* frame = new MainFrame(*this);
+    frame_ = frame;
+    if (auto* module = gui())
+        if (auto* prompts = dynamic_cast<WxPrompts*>(&module->prompts()))
+            prompts->set_parent(frame);
+
+    std::int64_t draw_mode = int_setting(device, "draw_mode", 0);
+    std::int64_t width = std::max<std::int64_t>(300, int_setting(device, "window_width", 1200));
+    std::int64_t height = std::max<std::int64_t>(300, int_setting(device, "window_height", 600));
+    device.set_attr("window_width", Value(width));
+    device.set_attr("window_height", Value(height));
+    kernel.setting(ValueType::Real, "units_convert", Value(MILS_IN_MM));
+    kernel.setting(ValueType::Text, "units_name", Value(std::string("mm")));
+    kernel.setting(ValueType::Int, "units_marks", Value(std::int64_t{10}));
+    kernel.setting(ValueType::Int, "units_index", Value(std::int64_t{0}));
+    kernel.setting(ValueType::Bool, "print_shutdown", Value(false));
+    kernel.setting(ValueType::Text, "help_url", Value(std::string()));
+    kernel.setting(ValueType::Text, "web_url", Value(std::string()));
+    if (int_setting(device, "fps", 40) <= 0)
+        device.set_attr("fps", Value(std::int64_t{60}));
+    int_setting(device, "bed_width", 310);
+    int_setting(device, "bed_height", 210);
+    listen_signals();
+
+    frame->SetTitle(wxString::FromUTF8(
+        fmt::format(fmt::runtime(tr_utf8("Vantrel V{}")), kernel.device_version())));
+    frame->SetSize(static_cast<int>(width), static_cast<int>(height));
+    if (auto* module = gui())
+        frame->add_languages_menu(module->translate_list(), int_setting(kernel, "language", 0));
+    frame->check_view_items(draw_mode);
+    populate_recent_menu();
+    frame->show_tree((draw_mode & DRAW_MODE_TREE) == 0);
+    frame->Centre();
+    frame->Show();
+}
+
+void MainFrameModule::restore(const OpenArgs&) {
+    if (frame_)
+        frame_->Raise();
+}
+
+void MainFrameModule::listen(const std::string& code, std::function<void(const SignalArgs&)> fn) {
+    auto hub = kernel_of(owner()).signaler();
+    if (!hub)
+        return;
+    ListenerKey key{this, code};
+    hub->listen(code, Listener{key, "Vantrel." + code, std::move(fn), weak_from_this()});
+    listening_.emplace_back(code, key);
+}
+
+void MainFrameModule::listen_signals() {
+    std::string prefix = std::to_string(owner().uid()) + ";";
+    for (const char* code : {"element_added", "operation_added", "element_removed",
+                             "operation_removed", "altered"})
+        listen(code, [this](const SignalArgs&) { owner().signal("rebuild_tree"); });
+    listen(prefix + "rebuild_tree", [this](const SignalArgs&) { rebuild_tree(); });
+    listen(prefix + "refresh_scene", [this](const SignalArgs&) { refresh_scene(); });
+    listen(prefix + "bed_size", [this](const SignalArgs&) { refresh_scene(); });
+    listen(prefix + "pipe;usb_state_text", [this](const SignalArgs& args) {
+        if (!args.empty())
+            set_status(0, fmt::format(fmt::runtime(tr_utf8("Usb: {}")), str_of(args[0])));
+    });
+    listen(prefix + "pipe;thread", [this](const SignalArgs& args) {
+        if (args.empty() || !args[0].is_int() || pipe_state_ == args[0].as_int())
+            return;
+        pipe_state_ = args[0].as_int();
+        set_status(1, fmt::format(fmt::runtime(tr_utf8("Controller: {}")),
+                                  owner().get_text_thread_state(static_cast<int>(*pipe_state_))));
+    });
+    listen(prefix + "spooler;thread", [this](const SignalArgs& args) {
+        if (args.empty() || !args[0].is_int())
+            return;
+        set_status(2, fmt::format(fmt::runtime(tr_utf8("Spooler: {}")),
+                                  owner().get_text_thread_state(static_cast<int>(args[0].as_int()))));
+    });
+    listen(prefix + "pipe;error", [this](const SignalArgs&) {
+        if (auto* module = gui())
+            module->prompts().message(tr_utf8("Usb Connection Problem."),
+                                      tr_utf8("All attempts to connect to USB have failed."),
+                                      PromptIcon::Warning);
+    });
+}
+
+void MainFrameModule::unlisten_signals() {
+    if (auto hub = kernel_of(owner()).signaler())
+        for (const auto& [code, key] : listening_)
+            hub->unlisten(code, key);
+    listening_.clear();
+}
+
+void MainFrameModule::set_status(int field, const std::string& text) {
+    if (!frame_)
+        return;
+    ++status_updates_;
+    frame_->SetStatusText(wx_text(text), field);
+}
+
+void MainFrameModule::toggle_draw_mode(std::int64_t bit) {
+    Device& device = owner();
+    std::int64_t mode = int_setting(device, "draw_mode", 0) ^ bit;
+    device.set_attr("draw_mode", Value(mode));
+    device.signal("draw_mode", {Value(mode)});
+    if (frame_)
+        frame_->check_view_items(mode);
+    refresh_scene();
+}
+
+void MainFrameModule::refresh_scene() {
+    if (frame_)
+        frame_->scene()->Refresh();
+}
+
+void MainFrameModule::rebuild_tree() {
+    if (!frame_)
+        return;
+    bool hidden = (int_setting(owner(), "draw_mode", 0) & DRAW_MODE_TREE) != 0;
+    frame_->show_tree(!hidden);
+    if (hidden)
+        return;
+    frame_->tree()->rebuild();
+    refresh_scene();
+}
+
+void MainFrameModule::open_window(const std::string& name, bool on_kernel, OpenArgs args) {
+    Device& target = on_kernel ? owner().device_root() : owner();
+    if (!target.registry().find("window", name)) {
+        set_status(0, fmt::format("The window \"{}\" is not in this build.", name));
+        return;
+    }
+    args.positional.insert(args.positional.begin(), std::any(static_cast<wxWindow*>(frame_.get())));
+    target.open("window", name, std::move(args));
+}
+
+bool MainFrameModule::close_requested() {
+    if (closing_)
+        return false;
+    closing_ = true;
+    // Keep this module alive through its own close: the device drops its last reference.
+    auto self = shared_from_this();
+    owner().close("window", registry_name);
+    return true;
+}
+
+void MainFrameModule::on_resized(int width, int height) {
+    owner().set_attr("window_width", Value(static_cast<std::int64_t>(width)));
+    owner().set_attr("window_height", Value(static_cast<std::int64_t>(height)));
+    refresh_scene();
+}
+
+void MainFrameModule::finalize(Channel&) {
+    Device& device = owner();
+    Kernel& kernel = kernel_of(device);
+    auto print = kernel.get_attr("print_shutdown");
+    if (print && print->is_bool() && print->as_bool())
+        kernel.add_watcher("shutdown", Watcher{WatcherKey{this, "stdout"},
+                                               [](std::string_view line) { print_line(line); },
+                                               std::nullopt});
+    device.stop();
+    unlisten_signals();
+    wxWeakRef<MainFrame> frame = frame_.get();
+    frame_ = nullptr;
+    if (frame)
+        frame->detach_module();
+    // The device may finalize from its scheduler thread: the frame is destroyed on the GUI
+    // thread, and nobody waits for it.
+    kernel.run_later([frame] {
+        if (frame)
+            frame->Destroy();
+    });
+}
+
+void MainFrameModule::finalize_from_frame() {
+    // The frame went without a close event (the toolkit tore it down): close the window
+    // instance so the device still stops.
+    frame_ = nullptr;
+    if (!closing_) {
+        closing_ = true;
+        auto self = shared_from_this();
+        owner().close("window", registry_name);
+    }
+}
+
+void MainFrameModule::shutdown(Channel&) {
+    wxWeakRef<MainFrame> frame = frame_.get();
+    kernel_of(owner()).run_later([frame] {
+        if (frame)
+            frame->Destroy();
+    });
+}
+
+void register_main_frame(Device& kernel) {
+    kernel.register_class("window", MainFrameModule::registry_name,
+                          class_entry<MainFrameModule>("Vantrel"));
+}
+
+} // namespace vantrel::gui

@@ -1,0 +1,221 @@
+// The main frame's files: loading (command line, open dialog, recent list, drop), New, Save
+// and Save As. Every question goes through Prompts.
+#include <wx/busyinfo.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include <fmt/format.h>
+
+#include "gui/recent_files.h"
+#include "gui/wx/gui_module.h"
+#include "gui/wx/main_frame.h"
+#include "gui/wx/stand_in_scene.h"
+#include "gui/wx/text.h"
+#include "kernel/elements/elemental.h"
+#include "kernel/elements/model_lock.h"
+#include "kernel/kernel.h"
+
+namespace vantrel::gui {
+namespace {
+
+bool bool_setting(Device& device, const char* key, bool fallback) {
+    Value value = device.setting(ValueType::Bool, key, Value(fallback));
+    return value.is_bool() ? value.as_bool() : fallback;
+}
+
+std::string lower_ascii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+} // namespace
+
+bool MainFrameModule::load(const std::filesystem::path& given) {
+    Device& device = owner();
+    Device& kernel = device.device_root();
+    auto store = elements::elements_of(device);
+    if (!store)
+        return false;
+    const std::filesystem::path path = absolute_path(given);
+    bool auto_note = bool_setting(device, "auto_note", true);
+    bool uniform_svg = bool_setting(kernel, "uniform_svg", false);
+    Value ppi = kernel.setting(ValueType::Real, "svg_ppi", Value(96.0));
+    if (bool_setting(kernel, "default_operations", false))
+        store->load_default();
+
+    std::optional<wxBusyInfo> busy;
+    std::optional<wxBusyCursor> cursor;
+    if (frame_ && frame_->IsShown()) {
+        cursor.emplace();
+        busy.emplace(tr("Loading File..."), frame_.get());
+    }
+    auto note_before = store->note();
+    bool svg = lower_ascii(path.string()).ends_with("svg");
+    elements::LoadOptions options;
+    options.channel = &device.channel("load");
+    if (svg && ppi.is_real())
+        options.svg_ppi = ppi.as_real();
+    std::optional<elements::StoreLoadResult> result;
+    try {
+        result = store->load(path, options);
+    } catch (const elements::FileError& error) {
+        // A damaged file is bad input, not a crash of the program: the store is as it was.
+        busy.reset();
+        std::string text = fmt::format("Could not read {}: {}", path.string(), error.reason());
+        device.channel("load")(text);
+        if (auto* module = gui())
+            module->prompts().message(tr_utf8("Error encountered"), text, PromptIcon::Error);
+        return false;
+    }
+    busy.reset();
+    if (!result) {
+        set_status(0, fmt::format("No loader reads {}", path.string()));
+        return false;
+    }
+    // A design with nothing drawable has no extent and leaves the plotter's origin alone.
+    if (result->extent) {
+        device.set_attr("max_y_value", Value(result->extent->max_y));
+        device.set_attr("min_y_value", Value(result->extent->min_y));
+    }
+    save_recent(device, path);
+    populate_recent_menu();
+    bool own_svg;
+    {
+        auto lock = elements::lock_model();
+        store->classify(result->elements);
+        own_svg = !result->elements.empty() && result->elements.front()->values.contains("vantrel");
+    }
+    if (store->note() != note_before && auto_note)
+        open_window("Notes", false);
+    if (becomes_working_file(path, uniform_svg, own_svg))
+        working_file_ = path;
+    if (frame_) {
+        frame_->SetTitle(wxString::FromUTF8(fmt::format(fmt::runtime(tr_utf8("Vantrel V{}")),
+                                                        kernel.device_version()) +
+                                            " - " + path.string()));
+        rebuild_tree();
+    }
+    return true;
+}
+
+void MainFrameModule::load_or_open(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        open_dialog(path);
+        return;
+    }
+    try {
+        load(path);
+    } catch (const std::filesystem::filesystem_error& error) {
+        if (error.code() != std::errc::permission_denied)
+            throw;
+        open_dialog(path);
+    }
+}
+
+void MainFrameModule::open_dialog(const std::optional<std::filesystem::path>& start) {
+    auto* module = gui();
+    auto store = elements::elements_of(owner());
+    if (!module || !store)
+        return;
+    std::string title = tr_utf8("Open");
+    if (start)
+        title += " " + start->string();
+    if (auto chosen = module->prompts().open_file(title, store->load_types()))
+        load(*chosen);
+}
+
+void MainFrameModule::new_project() {
+    working_file_.reset();
+    if (auto store = elements::elements_of(owner())) {
+        auto lock = elements::lock_model();
+        store->clear_all();
+    }
+    if (frame_)
+        frame_->SetTitle(wxString::FromUTF8(fmt::format(fmt::runtime(tr_utf8("Vantrel V{}")),
+                                                        owner().device_root().device_version())));
+    refresh_scene();
+    owner().signal("rebuild_tree", {Value(std::int64_t{0})});
+}
+
+void MainFrameModule::save() {
+    if (!working_file_) {
+        save_as();
+        return;
+    }
+    auto store = elements::elements_of(owner());
+    auto* module = gui();
+    if (!store || !module)
+        return;
+    try {
+        if (!store->save(*working_file_))
+            module->prompts().message(tr_utf8("Error encountered"),
+                                      fmt::format("No saver writes {}", working_file_->string()),
+                                      PromptIcon::Error);
+    } catch (const elements::FileError& error) {
+        // The saver writes beside the file and renames, so the old file is still whole.
+        module->prompts().message(tr_utf8("Error encountered"),
+                                  fmt::format("Could not save {}: {}. The file was left as it was.",
+                                              working_file_->string(), error.reason()),
+                                  PromptIcon::Error);
+    }
+}
+
+void MainFrameModule::save_as() {
+    auto store = elements::elements_of(owner());
+    auto* module = gui();
+    if (!store || !module)
+        return;
+    auto chosen = module->prompts().save_file(tr_utf8("Save Project"), store->save_types());
+    if (!chosen)
+        return;
+    std::filesystem::path target = absolute_path(svg_save_name(*chosen));
+    std::error_code ec;
+    // The dialog asked about the name typed; the name written may be another existing file.
+    if (target != absolute_path(*chosen) && std::filesystem::exists(target, ec) &&
+        !module->prompts().confirm(tr_utf8("Save Project"),
+                                   fmt::format("{} already exists. Replace it?", target.string())))
+        return;
+    auto previous = working_file_;
+    working_file_ = target;
+    save();
+    std::error_code missing;
+    if (!std::filesystem::exists(target, missing))
+        working_file_ = previous;
+}
+
+void MainFrameModule::drop(const std::vector<std::filesystem::path>& paths) {
+    std::vector<std::string> rejected;
+    for (const auto& path : paths)
+        if (!load(path))
+            rejected.push_back(path.string());
+    if (rejected.empty())
+        return;
+    std::string text = tr_utf8("Some files were unrecognized:");
+    for (const auto& path : rejected)
+        text += "\n" + path;
+    if (auto* module = gui())
+        module->prompts().message(tr_utf8("Error encountered"), text, PromptIcon::Error);
+}
+
+void MainFrameModule::clear_recent() {
+    gui::clear_recent(owner());
+    populate_recent_menu();
+}
+
+void MainFrameModule::populate_recent_menu() {
+    if (!frame_)
+        return;
+    wxMenu* menu = frame_->recent_menu();
+    while (menu->GetMenuItemCount() > 0)
+        menu->Destroy(menu->FindItemByPosition(0));
+    auto list = read_recent(owner());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        menu->Append(ID_RECENT_FIRST + static_cast<int>(i), wx_text(list[i]));
+    if (!list.empty())
+        menu->Append(ID_CLEAR_RECENT, tr("Clear Recent"));
+}
+
+} // namespace vantrel::gui

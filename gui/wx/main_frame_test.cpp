@@ -1,0 +1,111 @@
+#include "gui/wx/main_frame.h"
+
+#include <wx/menu.h>
+#include <wx/ribbon/bar.h>
+#include <wx/statusbr.h>
+
+#include "gui/draw_mode.h"
+#include "gui/wx/gui_fixture.h"
+#include "gui/wx/stand_in_scene.h"
+#include "gui/wx/text.h"
+
+namespace vantrel::gui::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using MainFrameTest = GuiFixture;
+
+std::vector<std::string> menu_titles(wxMenuBar& bar) {
+    std::vector<std::string> titles;
+    for (size_t i = 0; i < bar.GetMenuCount(); ++i)
+        titles.push_back(utf8(bar.GetMenuLabelText(i)));
+    return titles;
+}
+
+TEST_F(MainFrameTest, OpensWithTitleRibbonMenusAndStatus) {
+    auto& module = open_frame();
+    MainFrame* frame = module.frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(utf8(frame->GetTitle()), "Vantrel V3.0");
+    EXPECT_EQ(menu_titles(*frame->GetMenuBar()),
+              (std::vector<std::string>{"File", "View", "Tools", "Help", "Languages"}));
+    auto* ribbon = dynamic_cast<wxRibbonBar*>(frame->FindWindow("ribbon"));
+    ASSERT_TRUE(ribbon);
+    ASSERT_EQ(ribbon->GetPageCount(), 2u);
+    EXPECT_EQ(utf8(ribbon->GetPage(0)->GetLabel()), "Home");
+    EXPECT_EQ(utf8(ribbon->GetPage(1)->GetLabel()), "Position");
+    EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 3);
+    EXPECT_EQ(utf8(frame->GetStatusBar()->GetStatusText(0)), "Status");
+    auto* save = frame->GetMenuBar()->FindItem(wxID_SAVE);
+    ASSERT_TRUE(save);
+    std::unique_ptr<wxAcceleratorEntry> accelerator(save->GetAccel());
+    ASSERT_TRUE(accelerator);
+    EXPECT_EQ(accelerator->GetFlags(), wxACCEL_CTRL);
+    EXPECT_EQ(accelerator->GetKeyCode(), 'S');
+    EXPECT_EQ(frame->GetSize(), wxSize(1200, 600));
+}
+
+class SmallWindowTest : public GuiFixture {
+    void before_start() override {
+        store->write_int("1/window_width", 200);
+        store->write_int("1/window_height", 100);
+        store->write_int("1/fps", 0);
+        store->write_int("1/draw_mode", DRAW_MODE_TREE);
+        store->write_text("1/device_name", "halvorn");
+        store->write_int("1/autoboot", 1);
+    }
+};
+
+TEST_F(SmallWindowTest, StoredSizesAreRaisedFpsZeroBecomesSixtyAndTheTreeMayHide) {
+    auto& module = open_frame();
+    EXPECT_EQ(module.frame()->GetSize(), wxSize(300, 300));
+    EXPECT_EQ(device->get_attr("fps"), Value(std::int64_t{60}));
+    EXPECT_FALSE(module.frame()->tree()->IsShown());
+}
+
+TEST_F(MainFrameTest, HideGridFlipsItsBitBothWaysAndIsStored) {
+    auto& module = open_frame();
+    wxMenuBar* bar = module.frame()->GetMenuBar();
+    module.toggle_draw_mode(DRAW_MODE_GRID);
+    EXPECT_EQ(device->get_attr("draw_mode"), Value(std::int64_t{4}));
+    EXPECT_TRUE(bar->IsChecked(ID_HIDE_GRID));
+    module.toggle_draw_mode(DRAW_MODE_GRID);
+    EXPECT_EQ(device->get_attr("draw_mode"), Value(std::int64_t{0}));
+    EXPECT_FALSE(bar->IsChecked(ID_HIDE_GRID));
+    module.toggle_draw_mode(DRAW_MODE_GRID);
+    device->flush();
+    EXPECT_EQ(store->read_int("1/draw_mode"), 4);
+}
+
+TEST_F(MainFrameTest, TheSameControllerStateTwiceUpdatesTheStatusOnce) {
+    auto& module = open_frame();
+    int before = module.status_updates();
+    device->signal("pipe;thread", {Value(std::int64_t{1})});
+    ASSERT_TRUE(pump_until([&] { return module.status_updates() == before + 1; }));
+    device->signal("pipe;thread", {Value(std::int64_t{1})});
+    pump_for(150ms);
+    EXPECT_EQ(module.status_updates(), before + 1);
+    EXPECT_EQ(utf8(module.frame()->GetStatusBar()->GetStatusText(1)).rfind("Controller: ", 0), 0u);
+}
+
+TEST_F(MainFrameTest, ClosingTheFrameStopsItsDeviceAndStoresItsSize) {
+    auto& module = open_frame();
+    module.frame()->SetSize(900, 700);
+    pump_for(50ms);
+    wxWeakRef<MainFrame> frame = module.frame();
+    frame->Close();
+    EXPECT_TRUE(pump_until([&] { return !frame; }));
+    EXPECT_EQ(device->state.load(), STATE_TERMINATE);
+    EXPECT_EQ(device->get_attr("window_width"), Value(std::int64_t{900}));
+    EXPECT_EQ(device->get_attr("window_height"), Value(std::int64_t{700}));
+    EXPECT_FALSE(device->find("window", MainFrameModule::registry_name));
+}
+
+TEST_F(MainFrameTest, AWindowThisBuildLacksIsSaidInTheStatusBar) {
+    auto& module = open_frame();
+    module.open_window("JobSpooler", false);
+    EXPECT_NE(utf8(module.frame()->GetStatusBar()->GetStatusText(0)).find("JobSpooler"), std::string::npos);
+}
+
+} // namespace
+} // namespace vantrel::gui::testing

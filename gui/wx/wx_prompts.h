@@ -1,0 +1,27 @@
+#pragma once
+// Prompts as the toolkit's modal dialogs, parented to the main frame when one is given.
+#include <wx/wx.h>
+
+#include <wx/weakref.h>
+#include <wx/window.h>
+
+#include "gui/prompts.h"
+
+namespace vantrel::gui {
+
+class WxPrompts final : public Prompts {
+public:
+    void set_parent(wxWindow* parent) { parent_ = parent; }
+
+    void message(const std::string& title, const std::string& text, PromptIcon icon) override;
+    bool confirm(const std::string& title, const std::string& text) override;
+    std::optional<std::filesystem::path> open_file(const std::string& title,
+                                                   const std::string& wildcard) override;
+    std::optional<std::filesystem::path> save_file(const std::string& title,
+                                                   const std::string& wildcard) override;
+
+private:
+    wxWeakRef<wxWindow> parent_;
+};
+
+} // namespace vantrel::gui

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The real program with its window, under a display (xvfb-run when none is set): it opens,
+# shows a loaded design, saves with Ctrl+S and ends with Ctrl+W. Screenshots of what the user
+# sees are kept under build/screens/. Usage: gui.sh <vantrel> <case> <screens folder>
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+screens=$3
+mkdir -p "$screens"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${GUI_E2E_INNER:-}" ]; then
+    command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed (package xvfb)"; exit 0; }
+    GUI_E2E_INNER=1 exec xvfb-run -a bash "${BASH_SOURCE[0]}" "$@"
+fi
+for tool in xdotool import; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
+done
+
+# find_window <title>: the visible window of that title (the toolkit's hidden leader window is
+# named after the program and is skipped by --onlyvisible).
+find_window() {
+    local id=""
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    echo "$id"
+}
+
+# screenshot <window> <name>: a PNG under the screens folder that is not one flat colour.
+screenshot() {
+    sleep 0.5
+    import -window "$1" "$screens/$2.png" || fail "no screenshot $2"
+    local colours
+    colours=$(convert "$screens/$2.png" -format '%k' info: 2>/dev/null || /usr/bin/convert "$screens/$2.png" -format '%k' info:)
+    [ "${colours:-0}" -gt 8 ] || fail "screenshot $2 is blank ($colours colours)"
+}
+
+# close_with_ctrl_w <window> <pid>: focus follows the pointer without a window manager.
+close_with_ctrl_w() {
+    xdotool mousemove --window "$1" 400 300
+    sleep 0.2
+    xdotool key ctrl+w
+    for _ in $(seq 100); do
+        kill -0 "$2" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$2" 2>/dev/null; then
+        fail "the program still runs after Ctrl+W"
+        kill "$2"
+    fi
+    wait "$2"
+    status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+case "$case_name" in
+window_opens_and_closes)
+    "$program" >out.txt 2>err.txt &
+    pid=$!
+    id=$(find_window "Vantrel V3.0")
+    [ -n "$id" ] || { fail "no window titled Vantrel V3.0"; kill $pid; exit 1; }
+    screenshot "$id" main_window
+    close_with_ctrl_w "$id" $pid
+    grep -q '^window_width=1200$' "$HOME/.Vantrel3" || fail "no window_width in the settings file"
+    ;;
+design_saves_with_ctrl_s)
+    printf 'shutdown\n' >stop.txt
+    timeout 30 "$program" -z -p "M1000,1000 L5000,1000 L5000,4000 Z" -o design.svg -b stop.txt \
+        </dev/null >prep.txt 2>&1 || fail "could not prepare the design"
+    grep -o '<path d="[^"]*"' design.svg >before.txt
+    [ -s before.txt ] || fail "the prepared design has no path"
+    touch -d '2020-01-01' design.svg
+    before=$(stat -c %Y design.svg)
+    "$program" design.svg >out.txt 2>err.txt &
+    pid=$!
+    id=$(find_window "design.svg")
+    [ -n "$id" ] || { fail "no window showing design.svg"; kill $pid; exit 1; }
+    screenshot "$id" design_loaded
+    xdotool mousemove --window "$id" 600 400
+    sleep 0.2
+    xdotool key ctrl+s
+    for _ in $(seq 50); do
+        [ "$(stat -c %Y design.svg)" != "$before" ] && break
+        sleep 0.1
+    done
+    [ "$(stat -c %Y design.svg)" != "$before" ] || fail "Ctrl+S did not write design.svg"
+    close_with_ctrl_w "$id" $pid
+    grep -q "^file0=$PWD/design.svg\$" "$HOME/.Vantrel3" || fail "design.svg is not first in the recent list"
+    # Loaded and written back, the design holds the same paths.
+    grep -o '<path d="[^"]*"' design.svg >after.txt
+    cmp -s before.txt after.txt || fail "the saved paths differ: $(diff before.txt after.txt)"
+    ;;
+no_display_with_z)
+    printf 'shutdown\n' >stop.txt
+    env -u DISPLAY timeout 30 "$program" -z -b stop.txt </dev/null >out.txt 2>err.txt
+    status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status without a display"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+exit $((failures > 0))
