@@ -8,7 +8,7 @@
 #include <wx/thread.h>
 
 #include "gui/crash_log.h"
-#include "gui/wx/gui_fixture.h"
+#include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 #include "kernel/job.h"
 

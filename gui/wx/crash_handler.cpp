@@ -8,7 +8,7 @@
 #include "gui/wx/text.h"
 #include "kernel/base/exception_hook.h"
 #include "kernel/base/output.h"
-#include "kernel/startup/command_line.h"
+#include "startup/command_line.h"
 
 namespace vantrel::gui {
 namespace {

@@ -3,7 +3,7 @@
 #include <wx/menu.h>
 
 #include "gui/recent_files.h"
-#include "gui/wx/gui_fixture.h"
+#include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/stand_in_scene.h"
 #include "gui/wx/text.h"
 #include "kernel/elements/elemental.h"

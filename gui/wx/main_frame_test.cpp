@@ -5,7 +5,7 @@
 #include <wx/statusbr.h>
 
 #include "gui/draw_mode.h"
-#include "gui/wx/gui_fixture.h"
+#include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/stand_in_scene.h"
 #include "gui/wx/text.h"
 

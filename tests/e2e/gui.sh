@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The real program with its window, under a display (xvfb-run when none is set): it opens,
+# The real program with its window, under a display of its own (xvfb-run): it opens,
 # shows a loaded design, saves with Ctrl+S and ends with Ctrl+W. Screenshots of what the user
 # sees are kept under build/screens/. Usage: gui.sh <vantrel> <case> <screens folder>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 screens=$3
 mkdir -p "$screens"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${GUI_E2E_INNER:-}" ]; then
+# A display of its own: keys go where the pointer is, so another window must never be there.
+if [ -z "${GUI_E2E_INNER:-}" ]; then
     command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed (package xvfb)"; exit 0; }
+    rm -rf "$scratch"
     GUI_E2E_INNER=1 exec xvfb-run -a bash "${BASH_SOURCE[0]}" "$@"
 fi
 for tool in xdotool import; do
