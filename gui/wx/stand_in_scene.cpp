@@ -98,8 +98,8 @@ void StandInTree::rebuild() {
                 std::string label = element->is_text()    ? "Text"
                                     : element->is_image() ? "Image"
                                                           : "Path";
-                if (auto id = element->values.find("id"); id != element->values.end())
-                    label += " " + id->second;
+                if (const std::string* id = element->values.find("id"))
+                    label += " " + *id;
                 AppendItem(elements_item, wx_text(label));
             }
             for (const auto& [path, list] : store->files())
