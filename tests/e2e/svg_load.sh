@@ -7,11 +7,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # run_job <console lines>: the lines on standard input of a headless console run whose device
 # is an HPGL plotter on the pretend plotter's pty.
 run_job() {
+    rm -f received.bin
     start_plotter
     printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
     printf '%b' "$1" | timeout 40 "$program" -z -c >out.txt 2>err.txt
     status=$?
     stop_plotter '!PG;'
+    # The next run makes the pty links anew: the old pair must be gone with its links first.
+    wait "$plotter_socat" 2>/dev/null
     [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
 }
 
