@@ -157,6 +157,7 @@ void PlotterController::initialize(Channel&) {
 }
 
 void PlotterController::finalize(Channel&) {
+    publish_held_failure();
     cancel_ = true;
     wake();
 }
@@ -286,16 +287,18 @@ void PlotterController::stop() {
         if (cancelled_at && now - *cancelled_at > std::chrono::seconds(2))
             break;
     }
-    if (!cancelled_at)
-        return;
-    std::size_t pending = queue_.clear();
-    // The quit sequence itself is not the user's data.
-    if (pending >= 2)
-        pending -= 2;
-    if (pending > 0) {
-        report_failure(fmt::format("the plotter on port \"{}\" took no more data", port_text()),
-                       pending);
+    if (cancelled_at) {
+        std::size_t pending = queue_.clear();
+        // The quit sequence itself is not the user's data.
+        if (pending >= 2)
+            pending -= 2;
+        if (pending > 0)
+            report_failure(
+                fmt::format("the plotter on port \"{}\" took no more data", port_text()),
+                pending);
     }
+    // No interpreter runs after this to count what is left of a failed job.
+    publish_held_failure();
 }
 
 void PlotterController::set_rest_of_job(std::function<bool()> rest) {
@@ -660,16 +663,57 @@ void PlotterController::give_up(int attempts, std::string_view reason) {
 }
 
 void PlotterController::report_failure(std::string_view reason, std::size_t pending) {
-    failures_.fetch_add(1);
     bool rest = false;
     {
         std::lock_guard lock(rest_mutex_);
         rest = rest_of_job_ && rest_of_job_();
     }
+    if (rest) {
+        // The interpreter counts the rest of the job and completes the line; held before the
+        // failure is counted, so it is there when the interpreter sees the count change.
+        {
+            std::lock_guard lock(rest_mutex_);
+            if (held_failure_)
+                held_failure_->pending += pending;
+            else
+                held_failure_ = HeldFailure{std::string(reason), pending};
+        }
+        failures_.fetch_add(1);
+        if (Device* owner = device())
+            mark_run_failed(*owner);
+        return;
+    }
+    failures_.fetch_add(1);
+    publish_failure(reason, pending, false);
+}
+
+void PlotterController::complete_failure(std::size_t rest_bytes) {
+    std::optional<HeldFailure> held;
+    {
+        std::lock_guard lock(rest_mutex_);
+        held.swap(held_failure_);
+    }
+    if (held)
+        publish_failure(held->reason, held->pending + rest_bytes, false);
+}
+
+void PlotterController::publish_held_failure() {
+    std::optional<HeldFailure> held;
+    {
+        std::lock_guard lock(rest_mutex_);
+        held.swap(held_failure_);
+    }
+    if (held)
+        publish_failure(held->reason, held->pending, true);
+}
+
+void PlotterController::publish_failure(std::string_view reason, std::size_t pending,
+                                        bool rest_uncounted) {
     const std::string line =
-        rest ? fmt::format("Job failed: {}; {} bytes were not sent, nor the rest of the job.",
-                           reason, pending)
-             : fmt::format("Job failed: {}; {} bytes were not sent.", reason, pending);
+        rest_uncounted
+            ? fmt::format("Job failed: {}; {} bytes were not sent, nor the rest of the job.",
+                          reason, pending)
+            : fmt::format("Job failed: {}; {} bytes were not sent.", reason, pending);
     print_error_line(line);
     Device* owner = device();
     if (!owner)

@@ -117,8 +117,11 @@ public:
     // Ends a wait for the plotter to finish (the "Wait Abort" control).
     void abort_wait();
     // Asked when a job fails: whether more of it waits beyond the controller (a plot not yet
-    // written, spooled jobs), so the failure line says so. Must be safe from the sender thread.
+    // written, spooled jobs). Must be safe from the sender thread. When it says yes, the
+    // failure line waits for complete_failure() with the count of the rest, which the
+    // interpreter makes by running the rest of the job without sending it.
     void set_rest_of_job(std::function<bool()> rest);
+    void complete_failure(std::size_t rest_bytes);
 
 private:
     void set_state(int new_state);
@@ -145,6 +148,9 @@ private:
     // At the end of the job, waits until the port's output queue is empty.
     void drain_port();
     void report_failure(std::string_view reason, std::size_t pending);
+    void publish_failure(std::string_view reason, std::size_t pending, bool rest_uncounted);
+    // A failure still waiting for its count when the controller ends is shown without it.
+    void publish_held_failure();
     void signal(const std::string& code, std::vector<Value> values);
     void channel_line(std::string_view name, std::string_view text);
     void signal_buffer();
@@ -158,6 +164,11 @@ private:
     std::optional<std::chrono::steady_clock::time_point> stalled_since_;
     std::mutex rest_mutex_;
     std::function<bool()> rest_of_job_;
+    struct HeldFailure {
+        std::string reason;
+        std::size_t pending = 0;
+    };
+    std::optional<HeldFailure> held_failure_;
     mutable std::mutex port_mutex_;
     std::optional<std::string> port_;
 

@@ -125,7 +125,9 @@ void PlotterInterpreter::tick() {
         if (auto* plotter = plotter_device())
             plotter->switch_on = -1;
     }
-    if (plot_.valid())
+    if (discarding_)
+        discard_rest();
+    else if (plot_.valid())
         execute();
     else
         process_spool();
@@ -134,15 +136,20 @@ void PlotterInterpreter::tick() {
 }
 
 bool PlotterInterpreter::hold() {
+    // The rest of a failed job goes nowhere, so nothing holds it.
+    if (discarding_)
+        return false;
     if (Interpreter::hold())
         return true;
-    // The controller gave up on its port: the job cannot be delivered, so it ends here
-    // rather than waiting for ever on bytes that will never drain.
+    // The controller gave up on its port: the job cannot be delivered, so it is run to its
+    // end without sending, only to count what the plotter did not get, rather than waiting
+    // for ever on bytes that will never drain.
     if (auto* c = controller()) {
         const std::uint64_t failures = c->failures();
         if (failures != failures_seen_) {
             failures_seen_ = failures;
-            reset();
+            discarding_ = true;
+            discarded_ = 0;
             return true;
         }
     }
@@ -199,7 +206,30 @@ void PlotterInterpreter::execute() {
         plotter->switch_on = switch_on;
 }
 
+void PlotterInterpreter::discard_rest() {
+    auto spooler = device() ? spooler_of(*device()) : nullptr;
+    // Bounded per tick, so the scheduler's other jobs still run during a long rest.
+    for (int step = 0; step < 100'000; ++step) {
+        if (drop_plot_.exchange(false))
+            plot_ = {};
+        if (plot_.valid()) {
+            execute();
+        } else if (has_current_job() || (spooler && !spooler->empty())) {
+            process_spool();
+        } else {
+            discarding_ = false;
+            if (auto* c = controller())
+                c->complete_failure(discarded_);
+            return;
+        }
+    }
+}
+
 void PlotterInterpreter::write_piece(std::string_view text, std::string_view echo) {
+    if (discarding_) {
+        discarded_ += text.size();
+        return;
+    }
     if (const auto& out = pipe())
         out->write(text);
     if (echo_)

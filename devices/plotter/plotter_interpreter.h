@@ -79,6 +79,8 @@ public:
 
 private:
     void tick();
+    // Runs the rest of a failed job, counting instead of writing; done once nothing is left.
+    void discard_rest();
     double position_x() const;
     double position_y() const;
     // A bookkeeping move to (x, y), relative when is_relative is set.
@@ -103,6 +105,10 @@ private:
     std::atomic<bool> drop_plot_{false};
     // More of the job waits here (a plot, a current or spooled job); read by the controller.
     std::atomic<bool> rest_of_job_{false};
+    // After the controller gave the job up: the rest of it runs without being sent, and its
+    // bytes are counted for the failure line.
+    bool discarding_ = false;
+    std::size_t discarded_ = 0;
     std::uint64_t failures_seen_ = 0;
     const EchoSink echo_;
 

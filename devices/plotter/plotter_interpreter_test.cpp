@@ -240,5 +240,20 @@ TEST_F(UnreachablePort, JobFailsCleanlyAndIsReported) {
     EXPECT_EQ(signals.of("1;pipe;error").size(), 1u);
 }
 
+// The failure line counts every byte of the job: what the controller held and the rest the
+// interpreter had not written yet, 118 bytes in all for the square (its golden HPGL).
+TEST_F(UnreachablePort, TheFailureLineCountsTheWholeJob) {
+    device->set_attr("buffer_max", Value(40));
+    spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < give_up && console.lines().empty()) {
+        tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(console.lines().size(), 1u);
+    EXPECT_NE(console.lines().front().find("; 118 bytes were not sent."), std::string::npos)
+        << console.lines().front();
+}
+
 } // namespace
 } // namespace vantrel::plotter

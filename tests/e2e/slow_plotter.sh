@@ -69,10 +69,12 @@ slow_line_gets_every_byte)
     cmp -s reference.bin received.bin || fail "the plotter received other bytes than the job's"
     ;;
 stalled_line_fails_within_write_timeout)
-    # About 40 KB, far more than the system's buffers (two ptys and socat's, about 12 KB in
-    # all); the plotter takes 1,500 bytes and then nothing.
+    # About 85 KB of HPGL, far more than the system's buffers between the program and the
+    # plotter; the plotter takes 1,500 bytes and then nothing.
     zigzag_design design.svg 4000
     before=$(sha256sum design.svg)
+    reference_bytes
+    total=$(size_of reference.bin)
     start_line
     /usr/bin/python3 "$peer" "$scratch/plotter" received.bin 960 --stop-after 1500 --limit 60 &
     reader=$!
@@ -81,8 +83,18 @@ stalled_line_fails_within_write_timeout)
     [ "$status" -eq 1 ] || fail "exit status $status (expected 1): $(tail -n 3 err.txt)"
     # 1.6 s to read 1,500 bytes, then write_timeout, then at most 5 s more.
     [ "$took" -le 12 ] || fail "the failed job took $took s"
-    grep -q "Job failed: .*$scratch/host.* took no data for 3 s; [0-9]* bytes were not sent, nor the rest of the job." err.txt ||
-        fail "no failure line naming the port and the loss: $(cat err.txt)"
+    line=$(grep "Job failed: .*$scratch/host.* took no data for 3 s; [0-9]* bytes were not sent." err.txt)
+    [ -n "$line" ] || fail "no failure line naming the port and the loss: $(cat err.txt)"
+    # What the line counts as not sent is what the plotter did not get, less what sits in the
+    # buffers between them: the host pty's, socat's and the plotter pty's hold 32 to 36 KiB
+    # here (measured with nobody reading), so at most 48 KiB is allowed for them. A count of
+    # the controller's buffer alone (under 1 KiB) would be far off.
+    not_sent=$(sed -E 's/.*; ([0-9]+) bytes were not sent.*/\1/' <<<"$line")
+    missed=$((total - $(size_of received.bin)))
+    in_buffers=$((missed - not_sent))
+    [ "$in_buffers" -ge 0 ] && [ "$in_buffers" -le 49152 ] ||
+        fail "counted $not_sent bytes not sent, the plotter missed $missed"
+    echo "missed $missed, counted $not_sent, in the buffers $in_buffers"
     [ "$(sha256sum design.svg)" = "$before" ] || fail "the design file changed"
     ;;
 save_to_a_full_disk_fails)
