@@ -293,9 +293,8 @@ void PlotterController::stop() {
         if (pending >= 2)
             pending -= 2;
         if (pending > 0)
-            report_failure(
-                fmt::format("the plotter on port \"{}\" took no more data", port_text()),
-                pending);
+            report_failure(fmt::format("the plotter on port \"{}\" took no more data", port_text()),
+                           pending);
     }
     // No interpreter runs after this to count what is left of a failed job.
     publish_held_failure();
