@@ -300,18 +300,7 @@ struct Bad {
 class DxfBad : public DxfLoaderTest, public ::testing::WithParamInterface<Bad> {};
 
 TEST_P(DxfBad, FailsNamingFileAndLineAndLeavesStore) {
-    store->add_elem(square(0, 0, 10));
-    kernel->register_class("load", "DxfLoader",
-                           elements::loader_entry("DxfLoader", std::make_shared<DxfLoader>()));
-    const auto p = file("bad.dxf", GetParam().text);
-    try {
-        store->load(p, options);
-        FAIL() << "loaded";
-    } catch (const elements::FileError& error) {
-        EXPECT_THAT(error.reason(), HasSubstr(GetParam().says));
-        EXPECT_EQ(error.path(), p.string());
-    }
-    EXPECT_EQ(store->count_elems(), 1u);
+    expect_refused(std::make_shared<DxfLoader>(), "bad.dxf", GetParam().text, GetParam().says);
 }
 
 const std::string good = drawing(line(0, 0, 1, 1));

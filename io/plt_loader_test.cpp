@@ -104,18 +104,7 @@ struct BadCase {
 class PltBadCases : public PltLoaderTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(PltBadCases, FailWithLineAndLeaveStore) {
-    store->add_elem(square(0, 0, 10));
-    kernel->register_class("load", "PltLoader",
-                           elements::loader_entry("PltLoader", std::make_shared<PltLoader>()));
-    const auto p = file("bad.plt", GetParam().text);
-    try {
-        store->load(p, options);
-        FAIL() << "loaded";
-    } catch (const elements::FileError& error) {
-        EXPECT_THAT(error.reason(), HasSubstr(GetParam().says));
-        EXPECT_EQ(error.path(), p.string());
-    }
-    EXPECT_EQ(store->count_elems(), 1u);
+    expect_refused(std::make_shared<PltLoader>(), "bad.plt", GetParam().text, GetParam().says);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,8 @@
 // SVGLoader: any SVG document into elements in scene units, with the operations and the note
 // of the program's own files.
 #include "io/svg_format.h"
+
+#include "io/loader_support.h"
 #include "kernel/channels.h"
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
@@ -34,10 +36,6 @@ std::string lower(std::string_view s) {
 double ppi_of(const elements::LoadOptions& options) {
     const double p = options.svg_ppi.value_or(saved_ppi);
     return (std::isfinite(p) && p > 0.0) ? p : saved_ppi;
-}
-
-std::int64_t int_setting(Device& kernel, std::string_view key, std::int64_t fallback) {
-    return kernel.setting(ValueType::Int, key, Value(fallback)).to_int().value_or(fallback);
 }
 
 // A new operation with its defaults, every field the element names converted by the field's
@@ -239,7 +237,6 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
     elements::LoadResult result;
     result.pathname = path.string();
     result.basename = path.filename().string();
-    std::optional<geom::BBox> extent;
     ValueInterner interner;
     result.elements.reserve(doc.nodes.size());
     // Reading the document is the first half of the work, making the elements the second.
@@ -267,21 +264,11 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
             continue;
         }
         auto e = element_of(node, interner);
-        if (!e)
-            continue;
-        if (auto box = elements::Elemental::bounding_box(*e)) {
-            if (!extent)
-                extent = *box;
-            else
-                extent->include(*box);
-        }
-        result.elements.push_back(std::move(e));
+        if (e)
+            result.elements.push_back(std::move(e));
     }
-    // max_y starts at 0 and min_y at 99999, as the plot origin has always been taken; a
-    // design with nothing drawable has no extent at all and moves no origin.
-    if (extent)
-        result.extent =
-            elements::YExtent{std::min(99999.0, extent->min_y), std::max(0.0, extent->max_y)};
+    // A design with nothing drawable has no extent at all and moves no origin.
+    result.extent = y_extent(result.elements);
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <string>
 #include <unistd.h>
 
@@ -33,6 +34,23 @@ protected:
         if (!std::holds_alternative<elements::LoadResult>(outcome))
             ADD_FAILURE() << "no result for " << p;
         return std::get<elements::LoadResult>(std::move(outcome));
+    }
+
+    // Loading `text` as `name` through the store with only `loader` registered fails with a
+    // FileError naming the file whose reason holds `says`, and the store keeps what it had.
+    void expect_refused(std::shared_ptr<const elements::Loader> loader, const std::string& name,
+                        const std::string& text, const std::string& says) {
+        store->add_elem(square(0, 0, 10));
+        kernel->register_class("load", "Loader", elements::loader_entry("Loader", loader));
+        const auto p = file(name, text);
+        try {
+            store->load(p, options);
+            ADD_FAILURE() << "loaded " << name;
+        } catch (const elements::FileError& error) {
+            EXPECT_THAT(error.reason(), ::testing::HasSubstr(says));
+            EXPECT_EQ(error.path(), p.string());
+        }
+        EXPECT_EQ(store->count_elems(), 1u);
     }
 
     CaptureWatcher lines;
