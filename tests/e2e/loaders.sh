@@ -67,6 +67,15 @@ plt_job)
     read -r w h <<<"$(hpgl_extent received.bin)"
     near "$w" 1016 60 && near "$h" 1016 60 || fail "the plotter's drawing is $w x $h"
     ;;
+console_listing)
+    # Four LINEs on a layer of colour 1 with entity colour 256: one closed red element; the HPGL
+    # file's unsupported instructions reach the console.
+    printf 'load %s\nelement\nload %s\nelement\n' "$data/rect.dxf" "$data/square_1in.plt" |
+        timeout 30 "$program" -z -c >out.txt 2>&1
+    grep -q "^0: Path(stroke='#ff0000', d='M " out.txt || fail "no red element: $(cat out.txt)"
+    grep -q "^1: " out.txt && ! grep -q "^2: " out.txt || fail "not two elements: $(cat out.txt)"
+    grep -qx "Unsupported instruction : SP1" out.txt || fail "no unsupported line: $(cat out.txt)"
+    ;;
 bad_dxf)
     printf 'hello\n' >bad.dxf
     printf 'load bad.dxf\n' | timeout 30 "$program" -z -c >out.txt 2>&1
