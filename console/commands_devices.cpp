@@ -286,9 +286,20 @@ Handler rotary_command(std::string control, std::string done) {
     };
 }
 
-void language_command(CommandContext& ctx, Arguments) {
-    // The language functions come with the GUI; this build of the kernel carries none.
-    ctx.out("No language support without GUI.");
+void language_command(CommandContext& ctx, Arguments args) {
+    // The language functions come with the GUI.
+    LanguageFunctions languages = ctx.kernel ? ctx.kernel->language_functions() : LanguageFunctions{};
+    if (!languages)
+        return ctx.out("No language support without GUI.");
+    if (args.empty()) {
+        ctx.out("Acceptable Languages:");
+        for (const auto& code : languages.translate_list())
+            ctx.out(code);
+        return;
+    }
+    std::string word = join_words(args);
+    ctx.out(fmt::format("Changing language to: {}", word));
+    ctx.out(fmt::format("language is now: {}", languages.translate_active(word)));
 }
 
 void shutdown_command(CommandContext& ctx, Arguments) {

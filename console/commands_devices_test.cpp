@@ -273,6 +273,14 @@ TEST_F(CommandsTest, FlushRefreshLanguageAndShutdown) {
     EXPECT_THAT(answers("flush"), ElementsAre("Persistent settings force saved."));
     EXPECT_THAT(answers("refresh"), ElementsAre("Refreshed."));
     EXPECT_THAT(answers("language"), ElementsAre("No language support without GUI."));
+    kernel->set_language_functions(
+        {[] { return std::vector<std::string>{"zh"}; },
+         [](std::string_view word) { return word == "zh" ? "Chinese" : "Failed."; }});
+    EXPECT_THAT(answers("language"), ElementsAre("Acceptable Languages:", "zh"));
+    EXPECT_THAT(answers("language zh"),
+                ElementsAre("Changing language to: zh", "language is now: Chinese"));
+    EXPECT_THAT(answers("language xx"),
+                ElementsAre("Changing language to: xx", "language is now: Failed."));
     answers("device 0");
     EXPECT_TRUE(answers("flush").empty());
 }

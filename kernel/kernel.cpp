@@ -89,6 +89,16 @@ void Kernel::run_later(std::function<void()> fn) const {
         fn();
 }
 
+void Kernel::set_language_functions(LanguageFunctions functions) {
+    std::lock_guard lock(hooks_mutex_);
+    languages_ = std::move(functions);
+}
+
+LanguageFunctions Kernel::language_functions() const {
+    std::lock_guard lock(hooks_mutex_);
+    return languages_;
+}
+
 void Kernel::set_run_later(RunLater run_later) {
     {
         std::lock_guard lock(hooks_mutex_);

@@ -17,6 +17,14 @@
 namespace vantrel {
 
 using Translation = std::function<std::string(std::string_view)>;
+
+// The interface languages, which the GUI installs: the codes that have a catalogue, and the
+// switch that takes an index or a code and answers the language's name or "Failed.".
+struct LanguageFunctions {
+    std::function<std::vector<std::string>()> translate_list;
+    std::function<std::string(std::string_view)> translate_active;
+    explicit operator bool() const { return translate_list && translate_active; }
+};
 using KeyTable = OrderedMap<std::string, std::string>;
 
 // A settings group that names a stored device: ASCII digits only and a uid of 1 or more. A
@@ -43,6 +51,8 @@ public:
 
     std::string translate(std::string_view text) const override;
     void set_translation(Translation translation);
+    void set_language_functions(LanguageFunctions functions);
+    LanguageFunctions language_functions() const;
 
     // Runs the function on the delivery thread; by default at once on the caller's thread.
     // After the GUI is torn down it installs a run_later that drops calls.
@@ -107,6 +117,7 @@ private:
 
     mutable std::mutex hooks_mutex_;
     Translation translation_;
+    LanguageFunctions languages_;
     RunLater run_later_;
     std::shared_ptr<Object> elements_;
 

@@ -96,7 +96,8 @@ TEST_F(AppTest, SwitchingToChineseWarnsOnceStoresTheIndexAndTranslates) {
     EXPECT_EQ(module->translate_active("xx"), "Failed.");
     EXPECT_EQ(module->translate_active("7"), "Failed.");
     EXPECT_EQ(kernel->get_attr("language"), Value(std::int64_t{1}));
-    module->translate_active("0");
+    EXPECT_EQ(kernel->language_functions().translate_active("0"), "English")
+        << "the console switches through the kernel";
     EXPECT_EQ(utf8(tr("File")), "File");
 }
 

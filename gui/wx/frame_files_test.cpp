@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include <wx/menu.h>
+#include <wx/progdlg.h>
 
 #include "gui/recent_files.h"
 #include "gui/wx/testing/gui_fixture.h"
@@ -102,6 +103,69 @@ TEST_F(FrameFilesTest, TheTreeShowsTheLoadedDesign) {
     EXPECT_NE(std::find(labels.begin(), labels.end(), "Path square"), labels.end());
     EXPECT_NE(std::find(labels.begin(), labels.end(), absolute_path(fixture("square.svg")).string()),
               labels.end());
+}
+
+} // namespace
+} // namespace vantrel::gui::testing
+
+namespace vantrel::gui::testing {
+namespace {
+
+// 50,000 small paths, about 5 MB.
+fs::path large_design(const fs::path& folder) {
+    fs::path path = folder / "large.svg";
+    std::ofstream out(path);
+    out << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300mm" height="200mm" viewBox="0 0 3000 2000">)"
+        << "\n";
+    for (int i = 0; i < 50000; ++i)
+        out << "<path d=\"M" << (i % 250) * 12 << "," << (i / 250) * 10
+            << " l8,0 l0,6 l-8,0 z\" fill=\"none\" stroke=\"#ff0000\" id=\"p" << i << "\"/>\n";
+    out << "</svg>\n";
+    return path;
+}
+
+wxWindow* progress_dialog() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->IsShown() && window->GetClassInfo()->IsKindOf(wxCLASSINFO(wxGenericProgressDialog)))
+            return window;
+    return nullptr;
+}
+
+using LargeFileTest = GuiFixture;
+
+TEST_F(LargeFileTest, ShowsProgressAndTheFrameAnswersWhileItLoads) {
+    auto& frame = open_frame();
+    fs::path path = large_design(folder);
+    pump_for(std::chrono::milliseconds(100));
+    bool answered_with_progress = false;
+    frame.frame()->scene()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        answered_with_progress = answered_with_progress || progress_dialog() != nullptr;
+        event.Skip();
+    });
+    frame.frame()->scene()->Refresh();
+    ASSERT_TRUE(frame.load(path));
+    EXPECT_TRUE(answered_with_progress);
+    EXPECT_EQ(element_count(*device), 50000u);
+}
+
+TEST_F(LargeFileTest, CancelLeavesTheDesignAsItWas) {
+    auto& frame = open_frame();
+    ASSERT_TRUE(frame.load(fixture("square.svg")));
+    fs::path path = large_design(folder);
+    pump_for(std::chrono::milliseconds(100));
+    frame.frame()->scene()->Bind(wxEVT_PAINT, [](wxPaintEvent& event) {
+        event.Skip();
+        if (wxWindow* dialog = progress_dialog()) {
+            wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
+            press.SetEventObject(dialog->FindWindow(wxID_CANCEL));
+            dialog->FindWindow(wxID_CANCEL)->GetEventHandler()->ProcessEvent(press);
+        }
+    });
+    frame.frame()->scene()->Refresh();
+    EXPECT_FALSE(frame.load(path));
+    EXPECT_EQ(element_count(*device), 1u);
+    EXPECT_NE(utf8(frame.frame()->GetStatusBar()->GetStatusText(0)).find("cancelled"),
+              std::string::npos);
 }
 
 } // namespace

@@ -70,6 +70,17 @@ void GuiModule::initialize(Channel&) {
 
     root.setting(ValueType::Int, "language");
     root.setting(ValueType::Text, "report_url", Value(std::string()));
+    // The console's `language` reaches the switch through the kernel.
+    std::weak_ptr<Module> self = weak_from_this();
+    root.set_language_functions(
+        {[self] {
+             auto module = std::dynamic_pointer_cast<GuiModule>(self.lock());
+             return module ? module->translate_list() : std::vector<std::string>{};
+         },
+         [self](std::string_view word) {
+             auto module = std::dynamic_pointer_cast<GuiModule>(self.lock());
+             return module ? module->translate_active(word) : std::string("Failed.");
+         }});
     root.control_instance_add("Delete Settings", [this](std::span<const Value>) { clear_control(); });
 
     CrashHandlerSettings crash;
@@ -87,6 +98,7 @@ void GuiModule::initialize(Channel&) {
 }
 
 void GuiModule::finalize(Channel&) {
+    kernel().set_language_functions({});
     // The crash dialog needs the application; what crashes from here on is printed and logged.
     CrashHandlerSettings crash;
     install_crash_handler(std::move(crash));

@@ -1,6 +1,7 @@
 // The main frame's files: loading (command line, open dialog, recent list, drop), New, Save
 // and Save As. Every question goes through Prompts.
 #include <wx/busyinfo.h>
+#include <wx/progdlg.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 
@@ -13,10 +14,14 @@
 #include "gui/wx/text.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/elements/model_lock.h"
+#include "kernel/base/errors.h"
 #include "kernel/kernel.h"
 
 namespace vantrel::gui {
 namespace {
+
+// Files from this size on load with a progress dialog; smaller ones are done before it shows.
+constexpr std::uintmax_t progress_threshold_bytes = 512 * 1024;
 
 bool bool_setting(Device& device, const char* key, bool fallback) {
     Value value = device.setting(ValueType::Bool, key, Value(fallback));
@@ -45,21 +50,40 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
     if (bool_setting(kernel, "default_operations", false))
         store->load_default();
 
-    std::optional<wxBusyInfo> busy;
-    std::optional<wxBusyCursor> cursor;
-    if (frame_ && frame_->IsShown()) {
-        cursor.emplace();
-        busy.emplace(tr("Loading File..."), frame_.get());
-    }
     auto note_before = store->note();
     bool svg = lower_ascii(path.string()).ends_with("svg");
     elements::LoadOptions options;
     options.channel = &device.channel("load");
     if (svg && ppi.is_real())
         options.svg_ppi = ppi.as_real();
+
+    // A large file shows how far it is and can be stopped; the dialog's updates also keep
+    // the frame painting while the loader works.
+    std::atomic<bool> cancel{false};
+    std::optional<wxBusyCursor> cursor;
+    std::optional<wxProgressDialog> busy;
+    std::error_code size_error;
+    auto size = std::filesystem::file_size(path, size_error);
+    if (frame_ && frame_->IsShown()) {
+        cursor.emplace();
+        if (!size_error && size >= progress_threshold_bytes) {
+            busy.emplace(tr("Loading File..."), wx_text(path.filename().string()), 1000,
+                         frame_.get(), wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
+            options.progress = [&busy, &cancel](double fraction) {
+                int value = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 999);
+                if (busy && !busy->Update(value))
+                    cancel = true;
+            };
+            options.cancel = &cancel;
+        }
+    }
     std::optional<elements::StoreLoadResult> result;
     try {
         result = store->load(path, options);
+    } catch (const Cancelled&) {
+        busy.reset();
+        set_status(0, fmt::format("Loading {} was cancelled.", path.string()));
+        return false;
     } catch (const elements::FileError& error) {
         // A damaged file is bad input, not a crash of the program: the store is as it was.
         busy.reset();
