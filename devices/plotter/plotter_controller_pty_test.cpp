@@ -72,7 +72,14 @@ TEST_F(ControllerPty, StopEndsWithinTheWriteTimeoutWhenThePlotterStopsReading) {
     // Far more than the pty holds: the writes back up as they do behind a held CTS line.
     const std::string job(512 * 1024, 'A');
     controller->write(job);
-    std::this_thread::sleep_for(300ms);
+    // Until the system's buffers are full and the port takes nothing more.
+    std::size_t left = controller->length();
+    for (int quiet = 0, i = 0; quiet < 50 && i < 2000; ++i) {
+        std::this_thread::sleep_for(10ms);
+        const std::size_t now = controller->length();
+        quiet = now == left ? quiet + 1 : 0;
+        left = now;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     controller->stop();
     const auto took = std::chrono::steady_clock::now() - t0;
