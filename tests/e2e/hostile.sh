@@ -30,7 +30,8 @@ huge_circle)
     [ "$status" -ne 124 ] || fail "the run did not end"
     grep -q "Refused element 'big'" out.txt err.txt || fail "no line names the element: $(tail -n 3 err.txt)"
     [ "$took_ms" -lt 5000 ] || fail "the run took $took_ms ms"
-    if [ -s "$memory_file" ]; then
+    # A sanitizer's shadow memory is not the program's: the figure holds for normal builds.
+    if [ -s "$memory_file" ] && [ -z "${VANTREL_SANITIZED:-}" ]; then
         kb=$(tail -n 1 "$memory_file")
         [ "$kb" -lt 204800 ] || fail "the run took $kb kB of memory"
     fi
