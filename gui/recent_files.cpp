@@ -49,9 +49,12 @@ void save_recent(Preferences& settings, const std::filesystem::path& path) {
 
 void clear_recent(Preferences& settings) { write_recent(settings, {}); }
 
+bool is_svg_path(const std::filesystem::path& path) {
+    return lower_ascii(path.string()).ends_with("svg");
+}
+
 bool becomes_working_file(const std::filesystem::path& path, bool uniform_svg, bool own_svg) {
-    bool svg = lower_ascii(path.extension().string()) == ".svg";
-    return (uniform_svg && svg) || own_svg;
+    return (uniform_svg && is_svg_path(path)) || own_svg;
 }
 
 std::filesystem::path svg_save_name(const std::filesystem::path& chosen) {

@@ -25,6 +25,9 @@ void write_recent(Preferences& settings, const std::vector<std::string>& list);
 void save_recent(Preferences& settings, const std::filesystem::path& path);
 void clear_recent(Preferences& settings);
 
+// "The file is SVG" as loading decides it: its path, lower-cased, ends with "svg".
+bool is_svg_path(const std::filesystem::path& path);
+
 // Whether Save may write the loaded file back without asking: our own SVG (its elements carry
 // our namespace), or any SVG when `uniform_svg` is on. Other formats would lose what they hold.
 bool becomes_working_file(const std::filesystem::path& path, bool uniform_svg, bool own_svg);

@@ -1,10 +1,13 @@
 #include "gui/wx/app.h"
 
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/thread.h>
+#include <wx/weakref.h>
 
 #include "gui/wx/icons.h"
 #include "kernel/base/exception_hook.h"
+#include "kernel/kernel.h"
 
 namespace vantrel::gui {
 
@@ -45,9 +48,19 @@ void WxVantrelApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& funct
     }
 }
 
+void destroy_later(const Device& device, wxWindow* window) {
+    wxWeakRef<wxWindow> target = window;
+    static_cast<const Kernel&>(device.device_root()).run_later([target] {
+        if (target)
+            target->Destroy();
+    });
+}
+
 WxVantrelApp* vantrel_app() { return dynamic_cast<WxVantrelApp*>(wxTheApp); }
 
 bool start_application(int argc, char** argv) {
+    // The toolkit's debug messages are for its own developers, not for our users' terminals.
+    wxLog::SetLogLevel(wxLOG_Info);
     wxApp::SetInstance(new WxVantrelApp());
     if (!wxEntryStart(argc, argv)) {
         return false;

@@ -9,6 +9,7 @@
 #include <wx/app.h>
 
 #include "gui/run_later_gate.h"
+#include "kernel/device.h"
 
 namespace vantrel::gui {
 
@@ -34,6 +35,10 @@ private:
 };
 
 WxVantrelApp* vantrel_app();
+
+// Destroys the window on the GUI thread through the kernel's run_later, never waiting; a
+// window already gone is left alone. A device shutdown closes windows from its own thread.
+void destroy_later(const Device& device, wxWindow* window);
 
 // Makes the application and starts the toolkit. False without a display.
 bool start_application(int argc, char** argv);

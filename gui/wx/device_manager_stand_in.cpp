@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "gui/wx/app.h"
 #include "gui/wx/text.h"
 #include "kernel/kernel.h"
 
@@ -42,12 +43,9 @@ void DeviceManagerStandIn::initialize(Channel&) {
 }
 
 void DeviceManagerStandIn::finalize(Channel&) {
-    wxWeakRef<wxFrame> frame = frame_.get();
+    wxFrame* frame = frame_.get();
     frame_ = nullptr;
-    static_cast<Kernel&>(device()->device_root()).run_later([frame] {
-        if (frame)
-            frame->Destroy();
-    });
+    destroy_later(*device(), frame);
 }
 
 void DeviceManagerStandIn::restore(const OpenArgs&) {

@@ -17,6 +17,7 @@
 
 #include "gui/draw_mode.h"
 #include "gui/languages.h"
+#include "gui/wx/app.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/key_event.h"
@@ -525,16 +526,11 @@ void MainFrameModule::finalize(Channel&) {
                                                std::nullopt});
     device.stop();
     unlisten_signals();
-    wxWeakRef<MainFrame> frame = frame_.get();
+    MainFrame* frame = frame_.get();
     frame_ = nullptr;
     if (frame)
         frame->detach_module();
-    // The device may finalize from its scheduler thread: the frame is destroyed on the GUI
-    // thread, and nobody waits for it.
-    kernel.run_later([frame] {
-        if (frame)
-            frame->Destroy();
-    });
+    destroy_later(device, frame);
 }
 
 void MainFrameModule::finalize_from_frame() {
@@ -548,13 +544,7 @@ void MainFrameModule::finalize_from_frame() {
     }
 }
 
-void MainFrameModule::shutdown(Channel&) {
-    wxWeakRef<MainFrame> frame = frame_.get();
-    kernel_of(owner()).run_later([frame] {
-        if (frame)
-            frame->Destroy();
-    });
-}
+void MainFrameModule::shutdown(Channel&) { destroy_later(owner(), frame_.get()); }
 
 void register_main_frame(Device& kernel) {
     kernel.register_class("window", MainFrameModule::registry_name,

@@ -28,13 +28,6 @@ bool bool_setting(Device& device, const char* key, bool fallback) {
     return value.is_bool() ? value.as_bool() : fallback;
 }
 
-std::string lower_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 } // namespace
 
 bool MainFrameModule::load(const std::filesystem::path& given) {
@@ -51,7 +44,7 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
         store->load_default();
 
     auto note_before = store->note();
-    bool svg = lower_ascii(path.string()).ends_with("svg");
+    bool svg = is_svg_path(path);
     elements::LoadOptions options;
     options.channel = &device.channel("load");
     if (svg && ppi.is_real())

@@ -92,6 +92,23 @@ design_saves_with_ctrl_s)
     grep -o '<path d="[^"]*"' design.svg >after.txt
     cmp -s before.txt after.txt || fail "the saved paths differ: $(diff before.txt after.txt)"
     ;;
+chinese_interface)
+    printf 'language zh\n' >lang.txt
+    "$program" -b lang.txt >out.txt 2>err.txt &
+    pid=$!
+    # The switch warns that texts already shown keep their language; the frame comes after.
+    dialog=$(find_window "Warning")
+    [ -n "$dialog" ] || fail "no warning about the language switch"
+    xdotool mousemove --window "$dialog" 20 20
+    sleep 0.2
+    xdotool key Return
+    id=$(find_window "Vantrel V3.0")
+    [ -n "$id" ] || { fail "no main window"; kill $pid; exit 1; }
+    screenshot "$id" chinese_interface
+    close_with_ctrl_w "$id" $pid
+    grep -q "^language is now: Chinese$" out.txt || fail "the console did not switch: $(cat out.txt)"
+    grep -q '^language=1$' "$HOME/.Vantrel3" || fail "language=1 is not stored"
+    ;;
 no_display_with_z)
     printf 'shutdown\n' >stop.txt
     env -u DISPLAY timeout 30 "$program" -z -b stop.txt </dev/null >out.txt 2>err.txt
