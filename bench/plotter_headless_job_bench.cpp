@@ -111,13 +111,12 @@ void BM_HeadlessJob(benchmark::State& state) {
             plotter::ControllerOptions{&backend, 5, {}});
         auto owner = std::make_shared<Device>(nullptr, 9, nullptr);
         owner->set_attr("write_timeout", Value(30.0));
-        owner->open_class(
-            "module", "LhystudioController",
-            ClassEntry{"LhystudioController",
-                       [controller](Device&, const OpenArgs&) { return controller; },
-                       {},
-                       {}},
-            {}, OpenOptions{"pipe", {}});
+        owner->open_class("module", "LhystudioController",
+                          ClassEntry{"LhystudioController",
+                                     [controller](Device&, const OpenArgs&) { return controller; },
+                                     {},
+                                     {}},
+                          {}, OpenOptions{"pipe", {}});
         controller->use_port("/dev/fake-plotter");
         t = Steady::now();
         {
