@@ -120,7 +120,8 @@ TEST_F(PltLoaderTest, MissingFileIsNotFound) {
         PltLoader().load(*kernel, folder / "none.plt", options)));
 }
 
-// Written by a drawing program's HPGL output at 1000 dpi from square_1in.svg.
+// Written by a drawing program's HPGL output at 1000 dpi, without tool offset or overcut,
+// from square_1in.svg (a 1-inch square at the page's corner).
 TEST_F(PltLoaderTest, InchSquareFromDrawingProgram) {
     auto r = load(PltLoader(), data / "square_1in.plt");
     ASSERT_EQ(r.elements.size(), 1u);
@@ -129,6 +130,7 @@ TEST_F(PltLoaderTest, InchSquareFromDrawingProgram) {
     const auto box = p.bbox();
     EXPECT_NEAR(box.width(), 1000, 1);
     EXPECT_NEAR(box.height(), 1000, 1);
+    EXPECT_EQ(box.min_x, 50) << "the margin from the left";
 }
 
 } // namespace
