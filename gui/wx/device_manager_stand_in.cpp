@@ -32,6 +32,9 @@ void DeviceManagerStandIn::initialize(Channel&) {
     close->Bind(wxEVT_BUTTON, [frame](wxCommandEvent&) { frame->Close(); });
     sizer->Add(close, 0, wxALIGN_RIGHT | wxALL, 8);
     frame->SetSizer(sizer);
+    wxAcceleratorEntry close_key(wxACCEL_CTRL, 'W', wxID_CLOSE);
+    frame->SetAcceleratorTable(wxAcceleratorTable(1, &close_key));
+    frame->Bind(wxEVT_MENU, [frame](wxCommandEvent&) { frame->Close(); }, wxID_CLOSE);
     std::weak_ptr<Module> self = weak_from_this();
     frame->Bind(wxEVT_CLOSE_WINDOW, [self](wxCloseEvent& event) {
         event.Skip();

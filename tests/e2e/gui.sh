@@ -39,7 +39,7 @@ screenshot() {
 
 # close_with_ctrl_w <window> <pid>: focus follows the pointer without a window manager.
 close_with_ctrl_w() {
-    xdotool mousemove --window "$1" 400 300
+    xdotool mousemove --window "$1" 60 60
     sleep 0.2
     xdotool key ctrl+w
     for _ in $(seq 100); do
@@ -108,6 +108,16 @@ chinese_interface)
     close_with_ctrl_w "$id" $pid
     grep -q "^language is now: Chinese$" out.txt || fail "the console did not switch: $(cat out.txt)"
     grep -q '^language=1$' "$HOME/.Vantrel3" || fail "language=1 is not stored"
+    ;;
+device_manager_alone)
+    # A stored device that does not boot: the device manager runs alone and ends the program.
+    printf '[1]\ndevice_name=halvorn\nautoboot=0\n' >"$HOME/.Vantrel3"
+    "$program" >out.txt 2>err.txt &
+    pid=$!
+    id=$(find_window "Device Manager")
+    [ -n "$id" ] || { fail "no device manager"; kill $pid; exit 1; }
+    screenshot "$id" device_manager_alone
+    close_with_ctrl_w "$id" $pid
     ;;
 no_display_with_z)
     printf 'shutdown\n' >stop.txt
