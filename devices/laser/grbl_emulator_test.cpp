@@ -1,0 +1,202 @@
+// The GRBL emulator: what a sender's bytes are answered with and what they spool, first by
+// direct writes and then through the socket server on 127.0.0.1.
+#include "devices/laser/grbl_emulator.h"
+#include "devices/laser/laser_server.h"
+#include "kernel/device.h"
+#include "kernel/registry.h"
+#include "kernel/spooler.h"
+#include "kernel/testing/eventually.h"
+#include "kernel/thread_registry.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vantrel::laser {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class Idle : public Device {
+public:
+    Idle(Device& opener, const OpenArgs& args)
+        : Idle(device_args(opener, args)) {}
+    explicit Idle(DeviceArgs a)
+        : Device(a.root, a.uid, a.config) {}
+};
+
+class GrblEmulatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kernel = std::make_shared<Device>();
+        register_laser_server(*kernel);
+        register_grbl_emulator(*kernel);
+        kernel->register_module("Spooler", class_entry<Spooler>("Spooler"));
+        kernel->register_device("idle", class_entry<Idle>("Idle"));
+        OpenArgs args;
+        args.keywords.set("uid", 1);
+        device = kernel->device_instance_open("idle", "1", std::move(args));
+        device->open("module", "Spooler", {}, OpenOptions{SPOOLER_INSTANCE, {}});
+        emulator = device->using_as<GrblEmulator>("module", GrblEmulator::registry_name);
+    }
+    void TearDown() override {
+        device->stop();
+        if (auto scheduler = device->scheduler_thread()) {
+            EXPECT_TRUE(scheduler->wait_for(10.0));
+        }
+        for (const auto& name : device->instance_names("module"))
+            device->close("module", name);
+        kernel->stop();
+        ThreadRegistry::instance().wait_all();
+    }
+
+    // Writes the bytes as one piece from a sender; gives what was answered.
+    std::string send(std::string_view bytes) {
+        std::string answer;
+        emulator->write(bytes, [&](std::string_view text) { answer += text; }, {});
+        return answer;
+    }
+    // The spooled commands, taken off the queue.
+    Lines spooled() {
+        Lines out;
+        auto spooler = spooler_of(*device);
+        while (auto job = spooler->try_pop())
+            if (auto* command = dynamic_cast<const CommandJob*>(job.get()))
+                out.push_back(command_text(command->command()));
+        return out;
+    }
+
+    std::shared_ptr<Device> kernel;
+    std::shared_ptr<Device> device;
+    std::shared_ptr<GrblEmulator> emulator;
+};
+
+struct Exchange {
+    const char* name;
+    std::string input;
+    std::string answer;
+    Lines spool;
+};
+
+class GrblExchange : public GrblEmulatorTest, public ::testing::WithParamInterface<Exchange> {};
+
+TEST_P(GrblExchange, AnswersAndSpools) {
+    const auto& row = GetParam();
+    EXPECT_EQ(send(row.input), row.answer);
+    EXPECT_EQ(spooled(), row.spool);
+}
+
+const std::string idle_report = "<Idle|MPos:0.000000,0.000000,0.000000|FS:0.000000,0>\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, GrblExchange,
+    ::testing::Values(
+        Exchange{"CutWithFeedAndPower",
+                 "G21 G1 X10 Y5 F600 S0.5\n",
+                 "ok\r\n",
+                 {"COMMAND_SET_POWER(500.0)", "COMMAND_MODE_PROGRAM", "COMMAND_SET_SPEED(10.0)",
+                  "COMMAND_CUT(393.701, 196.8505)"}},
+        // A line naming one axis keeps the other where the last line left it.
+        Exchange{"SingleAxisKeepsTheOther",
+                 "G1 X10 Y5\nG1 X20\n",
+                 "ok\r\nok\r\n",
+                 {"COMMAND_MODE_PROGRAM", "COMMAND_MOVE(393.701, 196.8505)",
+                  "COMMAND_MODE_PROGRAM", "COMMAND_MOVE(787.402, 196.8505)"}},
+        Exchange{"IncrementalMissingAxisIsZero",
+                 "G91 G0 X1\n",
+                 "ok\r\n",
+                 {"COMMAND_SET_INCREMENTAL", "COMMAND_MODE_PROGRAM", "COMMAND_MOVE(39.3701, 0.0)"}},
+        Exchange{"InchMode", "G20 G0 X1 Y2\n", "ok\r\n",
+                 {"COMMAND_MODE_PROGRAM", "COMMAND_MOVE(1000.0, 2000.0)"}},
+        Exchange{"StatusAloneWaitsForTheLine", "?", idle_report, {}},
+        Exchange{"StatusThenEmptyLine", "?\n", idle_report + "ok\r\n", {}},
+        Exchange{"EndOfProgramStopsTheLine", "M2 G0 X5\n", "ok\r\n", {}},
+        Exchange{"Backspace", "G0 X1\b2\n", "ok\r\n",
+                 {"COMMAND_MODE_PROGRAM", "COMMAND_MOVE(78.7402, 0.0)"}},
+        Exchange{"AxisWithoutNumber", "G1 X- Y5\n", "ok\r\n",
+                 {"COMMAND_MODE_PROGRAM", "COMMAND_MOVE(0.0, 196.8505)"}},
+        Exchange{"Comments", "G0 (X9) X1 ; Y7\n", "ok\r\n",
+                 {"COMMAND_MODE_PROGRAM", "COMMAND_MOVE(39.3701, 0.0)"}},
+        Exchange{"UnknownSetting", "$99=1\n", "error:3\r\n", {}},
+        Exchange{"OtherDollarCommand", "$G\n", "error:3\r\n", {}},
+        Exchange{"WholeSettingGivenAFraction", "$1=2.5\n", "error:2\r\n", {}},
+        Exchange{"Cat", "cat /etc/passwd\n", "error:2\r\n", {}},
+        Exchange{"UnsupportedG", "G5\n", "error:20\r\n", {}},
+        Exchange{"UnsupportedPlane", "G18\n", "error:2\r\n", {}},
+        Exchange{"UnsupportedM", "M6\n", "error:20\r\n", {}},
+        Exchange{"GWithoutNumber", "G\n", "error:2\r\n", {}},
+        Exchange{"HugeNumber", "G1 X1" + std::string(400, '9') + "\n", "ok\r\n",
+                 {"COMMAND_MODE_PROGRAM", "COMMAND_MOVE(0.0, 0.0)"}},
+        Exchange{"InvalidUtf8", "G0 X1\xff\n", "ok\r\n",
+                 {"COMMAND_MODE_PROGRAM", "COMMAND_MOVE(39.3701, 0.0)"}},
+        Exchange{"Dwell", "G4 P500\n", "ok\r\n", {"COMMAND_MODE_RAPID", "COMMAND_WAIT(0.5)"}},
+        Exchange{"Coolant", "M8\n", "ok\r\n", {"COMMAND_SIGNAL('coolant', True)"}},
+        // A stored home is in the sender's units like any other position.
+        Exchange{"HomeIsScaled", "G28.1 X10 Y0\nG28\n", "ok\r\nok\r\n",
+                 {"COMMAND_MODE_RAPID", "COMMAND_HOME", "COMMAND_MOVE(393.701, 0.0)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GrblEmulatorTest, SettingsListInTableOrderAndKeepChanges) {
+    EXPECT_EQ(send("$1=30\n$11=0.5\n"), "ok\r\nok\r\n");
+    std::string table = send("$$\n");
+    EXPECT_TRUE(table.starts_with("$0=10\r\n$1=30\r\n$2=0\r\n")) << table;
+    EXPECT_NE(table.find("$10=255\r\n$11=0.500\r\n$12=0.002\r\n"), std::string::npos);
+    EXPECT_TRUE(table.ends_with("$131=200.000\r\n$132=200.000\r\nok\r\n")) << table;
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 35);
+}
+
+TEST_F(GrblEmulatorTest, LinesSplitAcrossWritesJoin) {
+    EXPECT_EQ(send("G0 X"), "");
+    EXPECT_EQ(send("1\r\n"), "ok\r\n");
+    EXPECT_EQ(spooled(), (Lines{"COMMAND_MODE_PROGRAM", "COMMAND_MOVE(39.3701, 0.0)"}));
+}
+
+TEST(Utf8, InvalidSequencesAreReplaced) {
+    EXPECT_EQ(decode_utf8("a\xc3\xa9"), "a\xc3\xa9");
+    EXPECT_EQ(decode_utf8("a\xc3"), "a\xEF\xBF\xBD");
+    EXPECT_EQ(decode_utf8("\xed\xa0\x80!"), "\xEF\xBF\xBD!");
+}
+
+// A sender on loopback TCP: greeted, answered line by line, its motion spooled.
+TEST_F(GrblEmulatorTest, AnswersASenderOverTcp) {
+    OpenArgs args;
+    args.keywords.set("tcp", true);
+    args.keywords.set("port", 0);
+    args.keywords.set("greet", std::string("Grbl 1.1e ['$' for help]\r\n"));
+    args.keywords.set("pipe", std::shared_ptr<Object>(emulator));
+    auto server = device->using_as<LaserServer>("module", LaserServer::registry_name,
+                                                std::move(args), OpenOptions{"grblserver", {}});
+    ASSERT_TRUE(vantrel::testing::eventually([&] { return server->bound_port() != 0; }));
+
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(server->bound_port());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    std::string job = "G21 G1 X10 Y5 F600 S0.5\n?\n";
+    ASSERT_EQ(::send(fd, job.data(), job.size(), MSG_NOSIGNAL), static_cast<ssize_t>(job.size()));
+    std::string expected = "Grbl 1.1e ['$' for help]\r\nok\r\n" + idle_report + "ok\r\n";
+    std::string got;
+    char buffer[512];
+    while (got.size() < expected.size()) {
+        auto n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    // The status may come before the first "ok" when both lines arrive in one piece.
+    EXPECT_EQ(got.size(), expected.size()) << got;
+    EXPECT_TRUE(got.starts_with("Grbl 1.1e")) << got;
+    EXPECT_NE(got.find(idle_report), std::string::npos) << got;
+    EXPECT_EQ(spooled(), (Lines{"COMMAND_SET_POWER(500.0)", "COMMAND_MODE_PROGRAM",
+                                "COMMAND_SET_SPEED(10.0)", "COMMAND_CUT(393.701, 196.8505)"}));
+}
+
+} // namespace
+} // namespace vantrel::laser
