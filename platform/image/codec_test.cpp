@@ -194,8 +194,9 @@ TEST(DecodeErrors, RewrittenPngHeadersNeverCrashOrAllocateTheClaim) {
             const Image image = decode_image(bad, "header.png");
             EXPECT_LE(static_cast<std::uint64_t>(image.width()) * image.height(), max_png_pixels);
         } catch (const ImageError& error) {
-            if (claimed > max_png_pixels)
+            if (claimed > max_png_pixels) {
                 EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos);
+            }
         }
     }
 }
