@@ -6,6 +6,11 @@ function(vantrel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
     if(VANTREL_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
+        # g++ 12 under the sanitizers reports maybe-uninitialized inside the standard library's
+        # own variant, function and vector code; those stay warnings.
+        if(VANTREL_SANITIZE)
+            target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+        endif()
     endif()
 endfunction()
 
