@@ -71,7 +71,7 @@ struct VectorSnapshot {
     Settings settings;
     std::optional<geom::Point> lead_in;
     std::vector<std::shared_ptr<const geom::Path>> paths; // one per element, in scene units
-    std::vector<std::string> names;                       // of those elements, for messages
+    std::vector<PlotPath::Name> names;                    // of those elements, for messages
     std::optional<geom::BBox> design_bounds;
 };
 
@@ -79,6 +79,11 @@ struct VectorSnapshot {
 std::string element_name(const elements::Element& e, std::size_t position) {
     if (const std::string* id = e.values.find("id"); id && !id->empty())
         return fmt::format("element '{}'", *id);
+    // The text form writes out the whole path; a large one is named by its size instead, so
+    // a job's snapshot never writes a design's worth of path data it will most likely not show.
+    if (auto path = e.path(); path && path->size() > 64)
+        return fmt::format("element {} of the operation (a path of {} segments)", position,
+                           path->size());
     return fmt::format("element {} of the operation ({})", position, e.repr());
 }
 
@@ -90,7 +95,7 @@ VectorSnapshot vector_snapshot(const LaserOperation& op, std::optional<geom::BBo
         ++position;
         if (!e)
             continue;
-        snap.names.push_back(element_name(*e, position));
+        snap.names.push_back(std::make_shared<const std::string>(element_name(*e, position)));
         auto path = std::make_shared<const geom::Path>(e->plot_path());
         if (snap.paths.empty()) {
             if (e->is_image()) {
@@ -128,7 +133,7 @@ Generator<Command> vector_stream(VectorSnapshot snap, bool rapid, int jog) {
     const int jog_command = jog_code(jog);
     for (std::size_t index = 0; index < snap.paths.size(); ++index) {
         const auto& path = snap.paths[index];
-        const std::string& name = snap.names[index];
+        const PlotPath::Name& name = snap.names[index];
         if (!rapid) {
             co_yield with(COMMAND_PLOT, std::make_shared<PlotPath>(path, snap.design_bounds, name));
             continue;

@@ -18,18 +18,25 @@ namespace vantrel::planning {
 // name of the element it came from, for messages. Never changed after it is sent.
 class PlotPath final : public Object {
 public:
+    // The name is shared: every subpath of one element carries the same one, and the stream of
+    // a path of a million subpaths must not copy it a million times.
+    using Name = std::shared_ptr<const std::string>;
+
     explicit PlotPath(geom::Path path, std::optional<geom::BBox> design_bounds = std::nullopt,
-                      std::string element_name = {})
+                      Name element_name = {})
         : path_(std::make_shared<const geom::Path>(std::move(path)))
         , design_bounds_(design_bounds)
         , element_name_(std::move(element_name)) {}
     explicit PlotPath(std::shared_ptr<const geom::Path> path,
                       std::optional<geom::BBox> design_bounds = std::nullopt,
-                      std::string element_name = {})
+                      Name element_name = {})
         : path_(std::move(path))
         , design_bounds_(design_bounds)
         , element_name_(std::move(element_name)) {}
-    const std::string& element_name() const { return element_name_; }
+    const std::string& element_name() const {
+        static const std::string none;
+        return element_name_ ? *element_name_ : none;
+    }
     const geom::Path& path() const { return *path_; }
     const std::shared_ptr<const geom::Path>& shared() const { return path_; }
     const std::optional<geom::BBox>& design_bounds() const { return design_bounds_; }
@@ -38,7 +45,7 @@ public:
 private:
     std::shared_ptr<const geom::Path> path_;
     std::optional<geom::BBox> design_bounds_;
-    std::string element_name_;
+    Name element_name_;
 };
 
 // A raster plotter whose stream the interpreter pulls once.
