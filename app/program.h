@@ -1,0 +1,61 @@
+#pragma once
+// The composition root: the one place that wires every room together before the start-up runs.
+// The program and its test builds share it; a test build adds classes in register_classes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "devices/laser/laser_server.h"
+#include "io/dxf_loader.h"
+#include "io/plt_loader.h"
+#include "io/svg_format.h"
+#include "devices/plotter/halvorn_device.h"
+#include "kernel/base/output.h"
+#include "kernel/elements/elemental.h"
+#include "kernel/kernel.h"
+#include "startup/command_line.h"
+#include "startup/startup.h"
+#include "kernel/store_wx/wx_config_store.h"
+#include "kernel/thread_registry.h"
+#include "planning/raster_scripts.h"
+#ifdef VANTREL_WITH_GUI
+#include "gui/wx/gui_startup.h"
+#endif
+
+namespace vantrel {
+
+class ProgramHooks : public startup::StartupHooks {
+public:
+    std::shared_ptr<SettingsStore> settings_store() override {
+        return std::make_shared<WxConfigStore>(WxConfigStore::default_file());
+    }
+    void register_kernel_classes(Kernel& kernel) override { elements::register_elemental(kernel); }
+    // In the order the program offers them; the loaders' order is the order they are tried.
+    void register_classes(Kernel& kernel) override {
+        planning::register_raster_scripts(kernel);
+        console::register_console(kernel);
+        laser::register_laser_server(kernel);
+        io::register_plt_loader(kernel);
+        io::register_svg_loader(kernel);
+        io::register_dxf_loader(kernel);
+        io::register_svg_writer(kernel);
+        kernel.register_device("halvorn", class_entry<plotter::HalvornDevice>("HalvornDevice"));
+    }
+#ifdef VANTREL_WITH_GUI
+    bool start_gui(Kernel& kernel) override {
+        gui::GuiOptions options;
+        options.store = settings_store();
+        return gui::start_gui(kernel, std::move(options), "vantrel");
+    }
+    void open_device_manager(Kernel& kernel) override { gui::run_device_manager(kernel); }
+    void run_gui(Kernel& kernel, Device& device, const std::optional<std::string>& input) override {
+        gui::run_gui(kernel, device, input);
+    }
+#endif
+};
+
+// Parses the command line and runs the start-up with the hooks; the program's exit status.
+int run_program(int argc, char** argv, ProgramHooks& hooks);
+
+} // namespace vantrel

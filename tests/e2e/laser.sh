@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The laser test program against real peers on 127.0.0.1. Usage: laser.sh <vantrel-lasertest>
+# <case>.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+here=$(dirname "${BASH_SOURCE[0]}")
+
+free_port() {
+    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Starts the program with a console on a fifo (fd 3).
+start_console() {
+    mkfifo in.fifo
+    timeout 30 "$program" "$@" -z -c <in.fifo >out.txt 2>err.txt &
+    pid=$!
+    exec 3>in.fifo
+}
+
+stop_console() {
+    printf 'shutdown\n' >&3
+    exec 3>&-
+    wait "$pid" || fail "exit status $?: $(tail -n 3 err.txt)"
+}
+
+case "$case_name" in
+grbl_square)
+    # A character-counting sender streams a square; every line is answered "ok" and the
+    # status and the settings table come back as a sender expects.
+    port=$(free_port)
+    start_console --with grbl
+    printf 'grblserver %s\n' "$port" >&3
+    printf 'G21 G90\nG0 X0 Y0\nM3 S0.5\nG1 X10 F600\nG1 Y10\nG1 X0\nG1 Y0\nM5\n?\n$$\n' >square.nc
+    timeout 20 python3 "$here/grbl_sender.py" "$port" square.nc >answers.txt 2>sender.txt ||
+        fail "sender: $(tail -n 3 sender.txt)"
+    printf 'module\n' >&3
+    stop_console
+    expect_in_order answers.txt "Grbl 1.1e ['\$' for help]" ok ok ok ok ok ok ok ok
+    grep -q '^<Idle|MPos:[-0-9.]*,[-0-9.]*,0.000000|FS:' answers.txt || fail "no status: $(cat answers.txt)"
+    expect_in_order answers.txt '$0=10' '$11=0.010' '$132=200.000' ok
+    [ "$(grep -c '^ok$' answers.txt)" -eq 10 ] || fail "answers: $(cat answers.txt)"
+    ! grep -q '^error' answers.txt || fail "errors: $(cat answers.txt)"
+    grep -q 'GRBLEmulator as type of GRBLEmulator()' out.txt || fail "no emulator in the module list"
+    ;;
+without_grbl)
+    # Without the device type the emulator is not there and the server says so.
+    port=$(free_port)
+    start_console
+    printf 'grblserver %s\n' "$port" >&3
+    stop_console
+    expect_in_order out.txt "GRBL Mode." "The GRBL emulator is not available; received data is dropped."
+    ;;
+bad_with)
+    "$program" --with nothing >out.txt 2>err.txt && fail "accepted --with nothing"
+    grep -q -- '--with takes one of' err.txt || fail "message: $(cat err.txt)"
+    ;;
+*)
+    fail "no case $case_name"
+    ;;
+esac
+[ "$failures" -eq 0 ]
