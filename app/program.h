@@ -18,6 +18,8 @@
 #include "startup/startup.h"
 #include "kernel/store_wx/wx_config_store.h"
 #include "kernel/thread_registry.h"
+#include "gui/render/laser_render.h"
+#include "planning/operation_preprocessor.h"
 #include "planning/raster_scripts.h"
 #ifdef VANTREL_WITH_GUI
 #include "gui/wx/gui_startup.h"
@@ -34,6 +36,7 @@ public:
     // In the order the program offers them; the loaders' order is the order they are tried.
     void register_classes(Kernel& kernel) override {
         planning::register_raster_scripts(kernel);
+        planning::set_default_rasterizer(gui::rasterize_operation);
         console::register_console(kernel);
         laser::register_laser_server(kernel);
         io::register_plt_loader(kernel);

@@ -161,6 +161,19 @@ void OperationPreprocessor::actualize() {
     });
 }
 
+namespace {
+Rasterizer& default_rasterizer_slot() {
+    static Rasterizer slot;
+    return slot;
+}
+} // namespace
+
+void set_default_rasterizer(Rasterizer rasterizer) {
+    default_rasterizer_slot() = std::move(rasterizer);
+}
+
+const Rasterizer& default_rasterizer() { return default_rasterizer_slot(); }
+
 void OperationPreprocessor::make_image() {
     if (!rasterizer)
         return;

@@ -38,6 +38,11 @@ struct PreparationStep {
 using Rasterizer = std::function<std::shared_ptr<const image::Image>(
     const elements::LaserOperation& operation, const geom::BBox& bounds, std::int64_t step)>;
 
+// The rasteriser every new preprocessor starts with. The program's start-up sets it once,
+// before any job runs (the renderer lives above this room); tests may set and clear it.
+void set_default_rasterizer(Rasterizer rasterizer);
+const Rasterizer& default_rasterizer();
+
 class OperationPreprocessor {
 public:
     OperationPreprocessor() = default;
@@ -45,7 +50,7 @@ public:
     // The device whose settings (rotary, scale_x, scale_y, current_x, current_y) the rotary
     // step reads; may be null (no rotary). Not owned.
     Device* device = nullptr;
-    Rasterizer rasterizer;
+    Rasterizer rasterizer = default_rasterizer();
 
     // Remembers the list (shared with the caller, changed in place by execute) and appends
     // the steps it needs; steps queued before are kept.

@@ -210,3 +210,28 @@ TEST(JobSteps, YieldTheirCommands) {
 
 } // namespace
 } // namespace vantrel::planning
+
+namespace vantrel::planning {
+namespace {
+
+TEST(OperationPreprocessor, DefaultRasterizerRendersRasterOperations) {
+    set_default_rasterizer([](const LaserOperation&, const geom::BBox&, std::int64_t) {
+        return std::make_shared<const Image>(3, 2, Mode::rgb);
+    });
+    OperationPreprocessor preparation;
+    set_default_rasterizer(nullptr);
+    auto list = std::make_shared<JobList>(JobList{operation(
+        "Raster", {path("M 10,20 L 40,20 L 40,50 Z"), path("M 0,0 L 1,1")}, 1)});
+    preparation.process(list);
+    preparation.execute();
+    const auto& op = std::get<OperationPtr>(list->front());
+    ASSERT_EQ(op->children.size(), 1u);
+    ASSERT_TRUE(op->children[0]->is_image());
+    EXPECT_EQ(op->children[0]->image()->image->width(), 3);
+    EXPECT_EQ(op->children[0]->matrix, geom::Matrix::translation(0, 0));
+    // A preprocessor made after the default is cleared leaves such operations alone.
+    EXPECT_FALSE(OperationPreprocessor().rasterizer);
+}
+
+} // namespace
+} // namespace vantrel::planning

@@ -1,0 +1,144 @@
+#include "gui/render/laser_render.h"
+
+#include "gui/draw_mode.h"
+#include "gui/render/raster_canvas.h"
+#include "kernel/base/errors.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel::gui {
+
+std::optional<std::uint32_t> swizzlecolor(std::optional<std::uint32_t> colour) {
+    if (!colour)
+        return std::nullopt;
+    const std::uint32_t c = *colour;
+    return ((c & 0xff) << 16) | (c & 0xff00) | ((c >> 16) & 0xff);
+}
+
+std::optional<std::uint32_t> swizzlecolor(const std::optional<geom::Color>& colour) {
+    if (!colour || !colour->has_value())
+        return std::nullopt;
+    return swizzlecolor(std::optional<std::uint32_t>(colour->argb()));
+}
+
+double pen_width(std::optional<double> stroke_width, double zoomscale) {
+    const double own = stroke_width && std::isfinite(*stroke_width) ? *stroke_width : 0.0;
+    const double zoom = zoomscale > 0 && std::isfinite(zoomscale) ? std::sqrt(zoomscale) : 1.0;
+    return std::max({own, zoom, 1.0});
+}
+
+void LaserRender::render(std::span<const elements::ElementPtr> elements, Canvas& canvas,
+                         std::int64_t flags, double zoomscale) const {
+    for (const elements::ElementPtr& element : elements) {
+        if (!element)
+            continue;
+        if (element->is_path()) {
+            if (!(flags & DRAW_MODE_PATH))
+                draw_path(*element, canvas, flags, zoomscale);
+        } else if (element->is_text()) {
+            if (!(flags & DRAW_MODE_TEXT))
+                draw_text(*element, canvas, flags, zoomscale);
+        } else if (element->is_image()) {
+            if (!(flags & DRAW_MODE_IMAGE))
+                draw_image(*element, canvas, flags, zoomscale);
+        }
+    }
+}
+
+void LaserRender::draw_path(const elements::Element& element, Canvas& canvas, std::int64_t flags,
+                            double zoomscale) const {
+    const geom::Path* path = element.path();
+    if (!path)
+        return;
+    canvas.push();
+    canvas.concat(element.matrix);
+    if (!(flags & DRAW_MODE_FILLS) && element.fill && element.fill->has_value()) {
+        canvas.set_brush(element.fill);
+        canvas.fill_path(*path);
+    }
+    if (!(flags & DRAW_MODE_STROKES) && element.has_stroke_value()) {
+        canvas.set_pen(element.stroke, pen_width(element.stroke_width, zoomscale));
+        canvas.stroke_path(*path);
+    }
+    canvas.pop();
+}
+
+void LaserRender::draw_text(const elements::Element& element, Canvas& canvas, std::int64_t,
+                            double) const {
+    const elements::TextPayload* text = element.text();
+    if (!text)
+        return;
+    canvas.push();
+    canvas.concat(element.matrix);
+    Font font{text->font_family, text->font_weight, text->font_size};
+    // A font under one point is drawn at one point and scaled down about the anchor, since
+    // the toolkit's fonts have no smaller size; a size that is no size is one point unscaled.
+    if (!(font.size > 0) || !std::isfinite(font.size)) {
+        font.size = 1.0;
+    } else if (font.size < 1.0) {
+        canvas.concat(geom::Matrix::scaling(font.size, font.size, text->x, text->y));
+        font.size = 1.0;
+    }
+    // The anchor point is the baseline; the canvas places the text's top-left corner. Without
+    // a measured extent the font size stands for the height.
+    const double height = font.size;
+    const double width = 0.0;
+    double x = text->x;
+    if (text->anchor == "middle")
+        x -= width / 2;
+    else if (text->anchor == "end")
+        x -= width;
+    canvas.draw_text(text->text, x, text->y - height, font);
+    canvas.pop();
+}
+
+void LaserRender::draw_image(const elements::Element& element, Canvas& canvas, std::int64_t,
+                             double) const {
+    const elements::ImagePayload* payload = element.image();
+    if (!payload || !payload->image)
+        return;
+    canvas.push();
+    canvas.concat(element.matrix);
+    canvas.draw_image(*payload->image, payload->image->width(), payload->image->height());
+    canvas.pop();
+}
+
+std::shared_ptr<const image::Image>
+LaserRender::make_raster(std::span<const elements::ElementPtr> elements,
+                         const std::optional<geom::BBox>& bounds, double step) {
+    if (!bounds || bounds->empty())
+        return nullptr;
+    if (!(step > 0) || !std::isfinite(step))
+        throw ValueError(fmt::format("the raster step must be more than 0, not {}", step));
+    const double xmin = std::floor(bounds->min_x), ymin = std::floor(bounds->min_y);
+    const double xmax = std::ceil(bounds->max_x), ymax = std::ceil(bounds->max_y);
+    const double width = std::max(xmax - xmin, 1.0), height = std::max(ymax - ymin, 1.0);
+    const double target_w = std::max(std::trunc(width / step), 1.0);
+    const double target_h = std::max(std::trunc(height / step), 1.0);
+    if (!std::isfinite(target_w) || !std::isfinite(target_h) ||
+        target_w * target_h > max_render_pixels)
+        throw ValueError(fmt::format("the picture would be {:.0f} x {:.0f} pixels at raster step "
+                                     "{}, more than the {:.0f} million allowed",
+                                     target_w, target_h, step, max_render_pixels / 1e6));
+    RasterCanvas canvas(static_cast<int>(target_w), static_cast<int>(target_h));
+    // One scale for both axes: the drawing keeps its shape, the rest stays white.
+    const double scale = std::min(target_w / width, target_h / height);
+    canvas.concat(geom::Matrix::scaling(scale, scale) * geom::Matrix::translation(-xmin, -ymin));
+    LaserRender().render(elements, canvas, DRAW_MODE_CACHE, 1.0);
+    return std::make_shared<const image::Image>(canvas.picture());
+}
+
+} // namespace vantrel::gui
+
+namespace vantrel::gui {
+
+std::shared_ptr<const image::Image> rasterize_operation(const elements::LaserOperation& operation,
+                                                        const geom::BBox& bounds,
+                                                        std::int64_t step) {
+    return LaserRender::make_raster(operation.children, bounds, static_cast<double>(step));
+}
+
+} // namespace vantrel::gui

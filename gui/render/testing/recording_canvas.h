@@ -1,0 +1,61 @@
+#pragma once
+// A canvas that records what it is asked to draw, with points already mapped to window pixels,
+// so tests read the drawing as text.
+#include "gui/render/canvas.h"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+namespace vantrel::gui::testing {
+
+class RecordingCanvas final : public Canvas {
+public:
+    std::vector<std::string> operations;
+    double pen_width = 0.0;
+
+    void push() override { stack_.push_back(matrix_); }
+    void pop() override {
+        if (!stack_.empty()) {
+            matrix_ = stack_.back();
+            stack_.pop_back();
+        }
+    }
+    void concat(const geom::Matrix& m) override { matrix_ = matrix_ * m; }
+    void set_pen(std::optional<geom::Color> colour, double width) override {
+        pen_ = colour;
+        pen_width = width;
+    }
+    void set_brush(std::optional<geom::Color> colour) override { brush_ = colour; }
+    void fill_path(const geom::Path& path) override { record("fill", path, brush_); }
+    void stroke_path(const geom::Path& path) override { record("stroke", path, pen_); }
+    void draw_text(const std::string& text, double x, double y, const Font& font) override {
+        const geom::Point at = matrix_.apply({x, y});
+        operations.push_back(fmt::format("text '{}' at {:g},{:g} size {:g} scale {:g}", text,
+                                         at.x, at.y, font.size, matrix_.mean_scale()));
+    }
+    void draw_image(const image::Image& picture, double width, double height) override {
+        const geom::Point a = matrix_.apply({0, 0}), b = matrix_.apply({width, height});
+        operations.push_back(fmt::format("image {}x{} from {:g},{:g} to {:g},{:g}",
+                                         picture.width(), picture.height(), a.x, a.y, b.x, b.y));
+    }
+
+private:
+    void record(const char* what, const geom::Path& path, std::optional<geom::Color> colour) {
+        const geom::BBox box = path.bbox(matrix_);
+        std::string text = fmt::format("{} {}", what, colour ? colour->to_text() : "none");
+        if (!box.empty()) {
+            const geom::BBox& mapped = box;
+            text += fmt::format(" {:g},{:g},{:g},{:g}", mapped.min_x, mapped.min_y, mapped.max_x,
+                                mapped.max_y);
+        }
+        operations.push_back(text);
+    }
+
+    geom::Matrix matrix_;
+    std::vector<geom::Matrix> stack_;
+    std::optional<geom::Color> pen_, brush_;
+};
+
+} // namespace vantrel::gui::testing
