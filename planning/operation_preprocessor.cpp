@@ -172,7 +172,9 @@ void set_default_rasterizer(Rasterizer rasterizer) {
     default_rasterizer_slot() = std::move(rasterizer);
 }
 
-const Rasterizer& default_rasterizer() { return default_rasterizer_slot(); }
+const Rasterizer& default_rasterizer() {
+    return default_rasterizer_slot();
+}
 
 void OperationPreprocessor::make_image() {
     if (!rasterizer)

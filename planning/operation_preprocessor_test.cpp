@@ -220,8 +220,8 @@ TEST(OperationPreprocessor, DefaultRasterizerRendersRasterOperations) {
     });
     OperationPreprocessor preparation;
     set_default_rasterizer(nullptr);
-    auto list = std::make_shared<JobList>(JobList{operation(
-        "Raster", {path("M 10,20 L 40,20 L 40,50 Z"), path("M 0,0 L 1,1")}, 1)});
+    auto list = std::make_shared<JobList>(
+        JobList{operation("Raster", {path("M 10,20 L 40,20 L 40,50 Z"), path("M 0,0 L 1,1")}, 1)});
     preparation.process(list);
     preparation.execute();
     const auto& op = std::get<OperationPtr>(list->front());

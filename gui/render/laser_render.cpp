@@ -4,10 +4,9 @@
 #include "gui/render/raster_canvas.h"
 #include "kernel/base/errors.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 
 namespace vantrel::gui {
 

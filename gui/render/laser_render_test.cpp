@@ -1,6 +1,5 @@
-#include "gui/render/laser_render.h"
-
 #include "gui/draw_mode.h"
+#include "gui/render/laser_render.h"
 #include "gui/render/testing/recording_canvas.h"
 #include "kernel/base/errors.h"
 #include "platform/geom/path_data.h"
@@ -49,11 +48,10 @@ TEST(LaserRender, DrawModesHideTheirKind) {
         std::int64_t flags;
         std::vector<std::string> kinds;
     };
-    for (const Case& c : {Case{0, {"fill", "text", "image"}},
-                          Case{DRAW_MODE_PATH, {"text", "image"}},
-                          Case{DRAW_MODE_TEXT, {"fill", "image"}},
-                          Case{DRAW_MODE_IMAGE, {"fill", "text"}},
-                          Case{DRAW_MODE_FILLS, {"text", "image"}}}) {
+    for (const Case& c :
+         {Case{0, {"fill", "text", "image"}}, Case{DRAW_MODE_PATH, {"text", "image"}},
+          Case{DRAW_MODE_TEXT, {"fill", "image"}}, Case{DRAW_MODE_IMAGE, {"fill", "text"}},
+          Case{DRAW_MODE_FILLS, {"text", "image"}}}) {
         testing::RecordingCanvas canvas;
         LaserRender().render(all, canvas, c.flags);
         ASSERT_EQ(canvas.operations.size(), c.kinds.size()) << c.flags;
@@ -92,11 +90,10 @@ TEST(LaserRender, SmallFontsAreScaledAboutTheAnchor) {
         const char* anchor;
         std::string expected;
     };
-    for (const Case& c :
-         {Case{16, "start", "text 'w' at 10,4 size 16 scale 1"},
-          Case{0.5, "start", "text 'w' at 10,19.5 size 1 scale 0.5"},
-          Case{0, "start", "text 'w' at 10,19 size 1 scale 1"},
-          Case{-3, "end", "text 'w' at 10,19 size 1 scale 1"}}) {
+    for (const Case& c : {Case{16, "start", "text 'w' at 10,4 size 16 scale 1"},
+                          Case{0.5, "start", "text 'w' at 10,19.5 size 1 scale 0.5"},
+                          Case{0, "start", "text 'w' at 10,19 size 1 scale 1"},
+                          Case{-3, "end", "text 'w' at 10,19 size 1 scale 1"}}) {
         testing::RecordingCanvas canvas;
         LaserRender().render(std::vector{text("w", c.size, c.anchor)}, canvas);
         ASSERT_EQ(canvas.operations.size(), 1u);
@@ -138,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(MakeRaster, WideElementSpansTheWidthAndLeavesLowerRowsWhite) {
-    auto picture = LaserRender::make_raster(std::vector{rect_path(0, 0, 20, 5)},
-                                            geom::BBox(0, 0, 20, 20), 1);
+    auto picture =
+        LaserRender::make_raster(std::vector{rect_path(0, 0, 20, 5)}, geom::BBox(0, 0, 20, 20), 1);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->color_at(10, 2).r, 0);
     EXPECT_EQ(picture->color_at(0, 2).r, 0);

@@ -3,10 +3,9 @@
 #include "platform/geom/flatten.h"
 #include "platform/image/convert.h"
 
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <opencv2/imgproc.hpp>
 
 namespace vantrel::gui {
 
@@ -15,7 +14,9 @@ namespace {
 constexpr int shift_bits = 4;
 constexpr double fixed_one = 1 << shift_bits;
 
-cv::Scalar scalar_of(const geom::Color& c) { return cv::Scalar(c.red(), c.green(), c.blue()); }
+cv::Scalar scalar_of(const geom::Color& c) {
+    return cv::Scalar(c.red(), c.green(), c.blue());
+}
 
 // Draws through a layer when the colour is translucent, so alpha blends as it does on screen.
 template <class Draw> void blend(cv::Mat& pixels, const geom::Color& colour, Draw draw) {
@@ -35,7 +36,9 @@ template <class Draw> void blend(cv::Mat& pixels, const geom::Color& colour, Dra
 RasterCanvas::RasterCanvas(int width, int height)
     : pixels_(std::max(height, 1), std::max(width, 1), CV_8UC3, cv::Scalar(255, 255, 255)) {}
 
-void RasterCanvas::push() { stack_.push_back(matrix_); }
+void RasterCanvas::push() {
+    stack_.push_back(matrix_);
+}
 
 void RasterCanvas::pop() {
     if (stack_.empty())
@@ -44,14 +47,18 @@ void RasterCanvas::pop() {
     stack_.pop_back();
 }
 
-void RasterCanvas::concat(const geom::Matrix& m) { matrix_ = matrix_ * m; }
+void RasterCanvas::concat(const geom::Matrix& m) {
+    matrix_ = matrix_ * m;
+}
 
 void RasterCanvas::set_pen(std::optional<geom::Color> colour, double width) {
     pen_ = colour;
     pen_width_ = width;
 }
 
-void RasterCanvas::set_brush(std::optional<geom::Color> colour) { brush_ = colour; }
+void RasterCanvas::set_brush(std::optional<geom::Color> colour) {
+    brush_ = colour;
+}
 
 std::vector<std::vector<cv::Point>> RasterCanvas::pixel_polygons(const geom::Path& path) const {
     const double scale = matrix_.mean_scale();
@@ -68,8 +75,9 @@ std::vector<std::vector<cv::Point>> RasterCanvas::pixel_polygons(const geom::Pat
             // Far outside the picture a point only steers the edge; clamping keeps the fixed
             // point numbers in range.
             const double limit = 1 << 20;
-            polygon.emplace_back(static_cast<int>(std::lround(std::clamp(p.x, -limit, limit) * fixed_one)),
-                                 static_cast<int>(std::lround(std::clamp(p.y, -limit, limit) * fixed_one)));
+            polygon.emplace_back(
+                static_cast<int>(std::lround(std::clamp(p.x, -limit, limit) * fixed_one)),
+                static_cast<int>(std::lround(std::clamp(p.y, -limit, limit) * fixed_one)));
         }
         if (polygon.size() < 2)
             polygons.pop_back();

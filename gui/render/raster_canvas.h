@@ -6,7 +6,6 @@
 #include "gui/render/canvas.h"
 
 #include <opencv2/core.hpp>
-
 #include <vector>
 
 namespace vantrel::gui {

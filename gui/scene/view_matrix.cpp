@@ -14,7 +14,9 @@ void ViewMatrix::PostScale(double sx, double sy, double ax, double ay) {
     post(geom::Matrix::scaling(sx, sy, ax, ay));
 }
 
-void ViewMatrix::PostTranslate(double px, double py) { post(geom::Matrix::translation(px, py)); }
+void ViewMatrix::PostTranslate(double px, double py) {
+    post(geom::Matrix::translation(px, py));
+}
 
 void ViewMatrix::PostRotate(double radians, double rx, double ry) {
     post(geom::Matrix::rotation(radians, rx, ry));

@@ -1,8 +1,7 @@
 #include "gui/scene/view_matrix.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <numbers>
 
 namespace vantrel::gui {
@@ -35,46 +34,59 @@ constexpr double quarter = std::numbers::pi / 2;
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, ViewMatrixMaps,
-    ::testing::Values(
-        MapCase{"FromTranslation",
-                [](ViewMatrix& m) { m = ViewMatrix(geom::Matrix::translation(10, 20)); },
-                {0, 0}, {10, 20}},
-        MapCase{"PostScaleAfterTranslate",
-                [](ViewMatrix& m) {
-                    m.PostTranslate(10, 0);
-                    m.PostScale(2);
-                },
-                {0, 0}, {20, 0}},
-        MapCase{"PreScaleAfterTranslate",
-                [](ViewMatrix& m) {
-                    m.PostTranslate(10, 0);
-                    m.PreScale(2);
-                },
-                {0, 0}, {10, 0}},
-        MapCase{"PreScaleActsBeforeTranslate",
-                [](ViewMatrix& m) {
-                    m.PostTranslate(10, 0);
-                    m.PreScale(2);
-                },
-                {1, 1}, {12, 2}},
-        MapCase{"PostRotateAboutCentreKeepsCentre",
-                [](ViewMatrix& m) { m.PostRotate(quarter, 100, 0); }, {100, 0}, {100, 0}},
-        MapCase{"PostRotateAboutCentre", [](ViewMatrix& m) { m.PostRotate(quarter, 100, 0); },
-                {200, 0}, {100, 100}},
-        MapCase{"PreRotateActsBeforeScale",
-                [](ViewMatrix& m) {
-                    m.PostScale(2, 3);
-                    m.PreRotate(quarter);
-                },
-                {1, 0}, {0, 3}},
-        MapCase{"PostScaleAboutCentre", [](ViewMatrix& m) { m.PostScale(2, 2, 10, 10); },
-                {20, 10}, {30, 10}},
-        MapCase{"PreTranslateScaled",
-                [](ViewMatrix& m) {
-                    m.PostScale(2);
-                    m.PreTranslate(5, 0);
-                },
-                {0, 0}, {10, 0}}),
+    ::testing::Values(MapCase{"FromTranslation",
+                              [](ViewMatrix& m) {
+                                  m = ViewMatrix(geom::Matrix::translation(10, 20));
+                              },
+                              {0, 0},
+                              {10, 20}},
+                      MapCase{"PostScaleAfterTranslate",
+                              [](ViewMatrix& m) {
+                                  m.PostTranslate(10, 0);
+                                  m.PostScale(2);
+                              },
+                              {0, 0},
+                              {20, 0}},
+                      MapCase{"PreScaleAfterTranslate",
+                              [](ViewMatrix& m) {
+                                  m.PostTranslate(10, 0);
+                                  m.PreScale(2);
+                              },
+                              {0, 0},
+                              {10, 0}},
+                      MapCase{"PreScaleActsBeforeTranslate",
+                              [](ViewMatrix& m) {
+                                  m.PostTranslate(10, 0);
+                                  m.PreScale(2);
+                              },
+                              {1, 1},
+                              {12, 2}},
+                      MapCase{"PostRotateAboutCentreKeepsCentre",
+                              [](ViewMatrix& m) { m.PostRotate(quarter, 100, 0); },
+                              {100, 0},
+                              {100, 0}},
+                      MapCase{"PostRotateAboutCentre",
+                              [](ViewMatrix& m) { m.PostRotate(quarter, 100, 0); },
+                              {200, 0},
+                              {100, 100}},
+                      MapCase{"PreRotateActsBeforeScale",
+                              [](ViewMatrix& m) {
+                                  m.PostScale(2, 3);
+                                  m.PreRotate(quarter);
+                              },
+                              {1, 0},
+                              {0, 3}},
+                      MapCase{"PostScaleAboutCentre",
+                              [](ViewMatrix& m) { m.PostScale(2, 2, 10, 10); },
+                              {20, 10},
+                              {30, 10}},
+                      MapCase{"PreTranslateScaled",
+                              [](ViewMatrix& m) {
+                                  m.PostScale(2);
+                                  m.PreTranslate(5, 0);
+                              },
+                              {0, 0},
+                              {10, 0}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ViewMatrix, SingularMatrixIgnoresPostOperations) {

@@ -4,7 +4,6 @@
 #include "gui/render/canvas.h"
 
 #include <fmt/format.h>
-
 #include <string>
 #include <vector>
 
@@ -32,13 +31,13 @@ public:
     void stroke_path(const geom::Path& path) override { record("stroke", path, pen_); }
     void draw_text(const std::string& text, double x, double y, const Font& font) override {
         const geom::Point at = matrix_.apply({x, y});
-        operations.push_back(fmt::format("text '{}' at {:g},{:g} size {:g} scale {:g}", text,
-                                         at.x, at.y, font.size, matrix_.mean_scale()));
+        operations.push_back(fmt::format("text '{}' at {:g},{:g} size {:g} scale {:g}", text, at.x,
+                                         at.y, font.size, matrix_.mean_scale()));
     }
     void draw_image(const image::Image& picture, double width, double height) override {
         const geom::Point a = matrix_.apply({0, 0}), b = matrix_.apply({width, height});
-        operations.push_back(fmt::format("image {}x{} from {:g},{:g} to {:g},{:g}",
-                                         picture.width(), picture.height(), a.x, a.y, b.x, b.y));
+        operations.push_back(fmt::format("image {}x{} from {:g},{:g} to {:g},{:g}", picture.width(),
+                                         picture.height(), a.x, a.y, b.x, b.y));
     }
 
 private:
