@@ -1,0 +1,74 @@
+#pragma once
+// The scene: the widget tree (a root with an interface layer in window pixels and a scene
+// layer under the view matrix), the hit chain found at each press, and the routing of named
+// pointer events along it. No toolkit: the window hands it positions and names.
+#include "gui/scene/view_matrix.h"
+#include "gui/scene/widget.h"
+#include "kernel/base/clock.h"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vantrel::gui {
+
+// A widget spanning all space that takes events last (the scene's background).
+class SceneSpaceWidget : public Widget {
+public:
+    SceneSpaceWidget()
+        : Widget(All{}) {}
+    Hit hit() const override { return Hit::delegate_and_hit; }
+};
+
+// A "leftup" no later than this after the press is a "leftclick".
+inline constexpr double click_seconds = 0.15;
+
+class Scene {
+public:
+    // The clock times clicks; not owned, outlives the scene.
+    explicit Scene(const Clock& clock);
+
+    Widget& widget_root() { return *root_; }
+    Widget& scene_widget() { return *scene_widget_; }
+    Widget& interface_widget() { return *interface_widget_; }
+
+    // The view matrix: scene units to window pixels.
+    ViewMatrix view() const { return ViewMatrix(scene_widget_->matrix); }
+    void set_view(const ViewMatrix& view) { scene_widget_->matrix = view.matrix(); }
+
+    Widget& add_scenewidget(std::unique_ptr<Widget> widget, int properties = ORIENTATION_RELATIVE);
+    Widget& add_interfacewidget(std::unique_ptr<Widget> widget,
+                                int properties = ORIENTATION_RELATIVE);
+
+    geom::Point convert_scene_to_window(geom::Point p) const;
+    geom::Point convert_window_to_scene(geom::Point p) const;
+
+    // Routes one named event at a window position.
+    void event(geom::Point window_pos, std::string_view event_type);
+    void signal(std::string_view name, const std::vector<std::any>& args = {});
+
+    // Every widget wanting events with its widget-to-window matrix, in visiting order.
+    void rebuild_hittable_chain();
+    // Keeps those of the hittable widgets that contain the position.
+    void find_hit_chain(geom::Point window_pos);
+    std::vector<Widget*> hit_chain() const;
+
+    // Forgets a widget about to leave the tree, so the chain holds no dangling pointer.
+    void forget(const Widget* widget);
+
+private:
+    void visit(Widget& widget, const geom::Matrix& parent);
+
+    const Clock& clock_;
+    std::unique_ptr<Widget> root_;
+    Widget* interface_widget_ = nullptr;
+    Widget* scene_widget_ = nullptr;
+    std::vector<std::pair<Widget*, geom::Matrix>> hittable_;
+    std::vector<std::optional<std::pair<Widget*, geom::Matrix>>> chain_;
+    std::optional<geom::Point> last_position_;
+    std::optional<TimePoint> time_;
+};
+
+} // namespace vantrel::gui
