@@ -2,6 +2,7 @@
 // boards: "--with NAME" (repeatable, before the program's own options) registers one of them.
 #include "app/program.h"
 #include "devices/laser/grbl_device.h"
+#include "devices/laser/moshi_device.h"
 #include "kernel/base/output.h"
 
 #include <string_view>
@@ -19,10 +20,13 @@ public:
         for (const auto& name : with)
             if (name == "grbl")
                 kernel.register_device("grbl", class_entry<laser::GrblDevice>("GrblDevice"));
+            else if (name == "moshiboard")
+                kernel.register_device("moshiboard",
+                                       class_entry<laser::MoshiboardDevice>("MoshiboardDevice"));
     }
 };
 
-constexpr std::string_view known[] = {"grbl"};
+constexpr std::string_view known[] = {"grbl", "moshiboard"};
 
 } // namespace
 
@@ -37,7 +41,7 @@ int main(int argc, char** argv) {
         }
         if (i + 1 >= argc || std::find(std::begin(known), std::end(known), argv[i + 1]) ==
                                  std::end(known)) {
-            print_error_line("vantrel-lasertest: --with takes one of: grbl");
+            print_error_line("vantrel-lasertest: --with takes one of: grbl, moshiboard");
             return 2;
         }
         hooks.with.emplace_back(argv[++i]);

@@ -49,6 +49,14 @@ without_grbl)
     stop_console
     expect_in_order out.txt "GRBL Mode." "The GRBL emulator is not available; received data is dropped."
     ;;
+moshiboard_modules)
+    # The device type's registration lists its interpreter and controller.
+    start_console --with moshiboard
+    printf 'module\n' >&3
+    stop_console
+    grep -q '^[0-9]*: MoshiInterpreter$' out.txt || fail "no MoshiInterpreter: $(cat out.txt)"
+    grep -q '^[0-9]*: MoshiboardController$' out.txt || fail "no MoshiboardController"
+    ;;
 bad_with)
     "$program" --with nothing >out.txt 2>err.txt && fail "accepted --with nothing"
     grep -q -- '--with takes one of' err.txt || fail "message: $(cat err.txt)"

@@ -1,0 +1,94 @@
+#include "devices/laser/moshi_device.h"
+
+#include "kernel/registry.h"
+
+#include <any>
+#include <fmt/format.h>
+
+namespace vantrel::laser {
+namespace {
+
+// Written p7 ... p0: where bits 7 to 0 go. Both are made of 2- and 3-cycles over bits 1 to 7,
+// so their order divides 6. Odd bytes: (1 2)(3 4 5)(6 7); even bytes: (1 3)(2 6 5)(4 7).
+constexpr std::array<int, 8> odd_positions = {6, 7, 3, 5, 4, 1, 2, 0};
+constexpr std::array<int, 8> even_positions = {4, 5, 2, 7, 1, 6, 3, 0};
+
+} // namespace
+
+MoshiInterpreter::MoshiInterpreter(Device& opener, const OpenArgs& args)
+    : Interpreter(opener, args) {
+    is_relative = true;
+    laser = false;
+    speed = 20.0;
+    power = 1000.0;
+}
+
+void MoshiInterpreter::initialize(Channel& channel) {
+    Interpreter::initialize(channel);
+    if (auto* dev = device()) {
+        for (const char* key : {"swap_xy", "flip_x", "flip_y", "home_right", "home_bottom"})
+            dev->setting(ValueType::Bool, key, Value(false));
+        for (const char* key : {"home_adjust_x", "home_adjust_y"})
+            dev->setting(ValueType::Int, key, Value(0));
+    }
+}
+
+std::uint8_t MoshiInterpreter::swizzle(std::uint8_t b, const std::array<int, 8>& positions) {
+    std::uint8_t out = 0;
+    for (int i = 0; i < 8; ++i)
+        if (b & (1u << i))
+            out |= static_cast<std::uint8_t>(1u << positions[static_cast<std::size_t>(7 - i)]);
+    return out;
+}
+
+std::uint8_t MoshiInterpreter::convert(std::uint8_t q) {
+    return swizzle(q, (q & 1) ? odd_positions : even_positions);
+}
+
+std::uint8_t MoshiInterpreter::reconvert(std::uint8_t q) {
+    for (int i = 0; i < 5; ++i)
+        q = convert(q);
+    return q;
+}
+
+void MoshiboardController::initialize(Channel&) {
+    if (auto* dev = device())
+        usb_log_ = dev->channel_open("usb");
+}
+
+MoshiboardDevice::MoshiboardDevice(Device& opener, const OpenArgs& args)
+    : MoshiboardDevice(args.arg<Device*>(0).value_or(&opener), args.kw<int>("uid").value_or(1),
+                       args.kw<std::shared_ptr<SettingsStore>>("config").value_or(nullptr)) {}
+
+MoshiboardDevice::MoshiboardDevice(Device* root, int uid, std::shared_ptr<SettingsStore> config)
+    : Device(root, uid, std::move(config)) {
+    set_device_name("Moshiboard");
+    set_device_location("USB");
+    attributes().set("current_x", Value(0));
+    attributes().set("current_y", Value(0));
+}
+
+std::string MoshiboardDevice::repr() const {
+    return fmt::format("MoshiboardDevice(uid='{}')", uid());
+}
+
+void MoshiboardDevice::sub_register(Device& device) {
+    device.register_module(MoshiInterpreter::registry_name,
+                           class_entry<MoshiInterpreter>(MoshiInterpreter::registry_name));
+    device.register_module(MoshiboardController::registry_name,
+                           class_entry<MoshiboardController>(MoshiboardController::registry_name));
+}
+
+void MoshiboardDevice::initialize_device(Device&, Channel&) {
+    for (const char* key : {"usb_index", "usb_bus", "usb_address", "usb_serial", "usb_version"})
+        setting(ValueType::Int, key, Value(-1));
+    auto pipe = std::dynamic_pointer_cast<Pipe>(
+        open("module", MoshiboardController::registry_name, {}, OpenOptions{"pipe", {}}));
+    OpenArgs args;
+    args.keywords.set("pipe", std::any(pipe));
+    open("module", MoshiInterpreter::registry_name, std::move(args),
+         OpenOptions{"interpreter", {}});
+    open("module", "Spooler", {}, OpenOptions{"spooler", {}});
+}
+
+} // namespace vantrel::laser

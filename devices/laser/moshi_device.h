@@ -1,0 +1,70 @@
+#pragma once
+// The Moshiboard device type, groundwork for boards behind a CH341 chip: its interpreter
+// takes the device-neutral commands and writes nothing yet, its controller has no write
+// path. Registering the type registers "MoshiInterpreter" and "MoshiboardController".
+#include "kernel/device.h"
+#include "kernel/interpreter.h"
+#include "kernel/module.h"
+#include "kernel/pipe.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vantrel::laser {
+
+class MoshiInterpreter : public Interpreter {
+public:
+    static constexpr const char* registry_name = "MoshiInterpreter";
+
+    MoshiInterpreter(Device& opener, const OpenArgs& args);
+    void initialize(Channel& channel) override;
+    std::string repr() const override { return "MoshiInterpreter()"; }
+
+    void set_speed(double value) override { speed = value; }
+    void set_power(double value = 1000.0) override { power = value; }
+    void set_step(std::optional<std::int64_t> value) override { step = value.value_or(0); }
+    void laser_on() override {}
+    void laser_off() override {}
+    void home(std::span<const Value>) override {}
+    void lock_rail() override {}
+    void unlock_rail() override {}
+    // The board is not driven yet: a move leaves the position where it is.
+    void move(double, double) override {}
+
+    std::int64_t step = 2;
+
+    // Bit i of b goes to bit position positions[7 - i] (the order p7 ... p0).
+    static std::uint8_t swizzle(std::uint8_t b, const std::array<int, 8>& positions);
+    // The board's byte scramble: one permutation for odd bytes, one for even ones, both
+    // keeping bit 0; six applications give the byte back.
+    static std::uint8_t convert(std::uint8_t q);
+    static std::uint8_t reconvert(std::uint8_t q);
+};
+
+class MoshiboardController : public Module, public Pipe {
+public:
+    static constexpr const char* registry_name = "MoshiboardController";
+
+    void initialize(Channel& channel) override;
+    std::string repr() const override { return "MoshiboardController()"; }
+
+    int usb_state = -1;
+    std::array<std::uint8_t, 6> status{};
+
+private:
+    ChannelPtr usb_log_;
+};
+
+class MoshiboardDevice : public Device {
+public:
+    MoshiboardDevice(Device& opener, const OpenArgs& args);
+    explicit MoshiboardDevice(Device* root = nullptr, int uid = 1,
+                              std::shared_ptr<SettingsStore> config = nullptr);
+    std::string repr() const override;
+    static void sub_register(Device& device);
+    void initialize_device(Device& root, Channel& channel) override;
+};
+
+} // namespace vantrel::laser
