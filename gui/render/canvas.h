@@ -27,7 +27,8 @@ public:
     // The next drawing goes through m first, then the present transform.
     virtual void concat(const geom::Matrix& m) = 0;
 
-    // No colour is the transparent pen or brush. The pen's width is in window pixels.
+    // No colour is the transparent pen or brush. The pen's width is in the present transform's
+    // units, as the toolkit's graphics contexts take it.
     virtual void set_pen(std::optional<geom::Color> colour, double width) = 0;
     virtual void set_brush(std::optional<geom::Color> colour) = 0;
 

@@ -45,8 +45,8 @@ public:
                 const std::optional<geom::BBox>& bounds, double step = 1.0);
 };
 
-// A pen's width in window pixels: the stroke's own width, but never thinner than one pixel
-// nor than sqrt(zoomscale).
+// A pen's width: the stroke's own width, but never thinner than one unit nor than
+// sqrt(zoomscale).
 double pen_width(std::optional<double> stroke_width, double zoomscale);
 
 } // namespace vantrel::gui

@@ -102,7 +102,8 @@ void RasterCanvas::stroke_path(const geom::Path& path) {
     const auto polygons = pixel_polygons(path);
     if (polygons.empty())
         return;
-    const int thickness = std::clamp(static_cast<int>(std::lround(pen_width_)), 1, 1 << 12);
+    const int thickness =
+        std::clamp(static_cast<int>(std::lround(pen_width_ * matrix_.mean_scale())), 1, 1 << 12);
     blend(pixels_, *pen_, [&](cv::Mat& target, const cv::Scalar& colour) {
         cv::polylines(target, polygons, false, colour, thickness, cv::LINE_AA, shift_bits);
     });
