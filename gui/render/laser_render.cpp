@@ -3,6 +3,9 @@
 #include "gui/draw_mode.h"
 #include "gui/render/raster_canvas.h"
 #include "kernel/base/errors.h"
+#include "kernel/base/rounding.h"
+#include "platform/image/convert.h"
+#include "platform/image/geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +136,19 @@ LaserRender::make_raster(std::span<const elements::ElementPtr> elements,
 } // namespace vantrel::gui
 
 namespace vantrel::gui {
+
+image::Image make_thumbnail(const image::Image& picture, int maximum) {
+    const image::Image rgba = image::to_rgba(picture);
+    const int longest = std::max(picture.width(), picture.height());
+    if (maximum <= 0 || longest <= maximum)
+        return rgba;
+    const double factor = static_cast<double>(maximum) / longest;
+    const auto side = [&](int length) {
+        return static_cast<int>(std::max<std::int64_t>(1, round_half_even(length * factor)));
+    };
+    return image::resample(rgba, side(picture.width()), side(picture.height()),
+                           image::Resampling::bicubic);
+}
 
 std::shared_ptr<const image::Image> rasterize_operation(const elements::LaserOperation& operation,
                                                         const geom::BBox& bounds,

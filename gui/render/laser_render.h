@@ -53,6 +53,10 @@ double pen_width(std::optional<double> stroke_width, double zoomscale);
 
 namespace vantrel::gui {
 
+// The picture as RGBA, shrunk so that neither side passes maximum (the aspect kept, sides
+// rounded to the nearest, at least 1); a picture already small enough keeps its size.
+image::Image make_thumbnail(const image::Image& picture, int maximum = 2048);
+
 // The job preparation's rasteriser: the operation's elements inside bounds at its raster step.
 std::shared_ptr<const image::Image> rasterize_operation(const elements::LaserOperation& operation,
                                                         const geom::BBox& bounds,

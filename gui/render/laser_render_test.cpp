@@ -174,5 +174,19 @@ TEST(MakeRaster, PictureIsDrawnWhereItIsPlaced) {
     EXPECT_EQ(raster->color_at(5, 5).r, 255);
 }
 
+TEST(MakeThumbnail, ShrinksTheLongerSideToTheMaximumAndGivesRgba) {
+    struct Case {
+        int w, h, maximum, tw, th;
+    };
+    for (const Case& c : {Case{100, 50, 40, 40, 20}, Case{5000, 1000, 2048, 2048, 410},
+                          Case{30, 20, 2048, 30, 20}, Case{4000, 1, 100, 100, 1}}) {
+        const image::Image thumb =
+            make_thumbnail(image::Image(c.w, c.h, image::Mode::grey), c.maximum);
+        EXPECT_EQ(thumb.width(), c.tw) << c.w;
+        EXPECT_EQ(thumb.height(), c.th) << c.w;
+        EXPECT_EQ(thumb.mode(), image::Mode::rgba);
+    }
+}
+
 } // namespace
 } // namespace vantrel::gui
