@@ -3,7 +3,7 @@
 #include "kernel/registry.h"
 #include "kernel/spooler.h"
 #include "kernel/testing/recording_pipe.h"
-#include "kernel/thread_registry.h"
+#include "devices/laser/testing/device_teardown.h"
 
 #include <algorithm>
 #include <any>
@@ -23,14 +23,7 @@ protected:
         device = kernel->device_instance_open("grbl", "1", std::move(args));
     }
     void TearDown() override {
-        device->stop();
-        if (auto scheduler = device->scheduler_thread()) {
-            EXPECT_TRUE(scheduler->wait_for(10.0));
-        }
-        for (const auto& name : device->instance_names("module"))
-            device->close("module", name);
-        kernel->stop();
-        ThreadRegistry::instance().wait_all();
+        testing::close_device(*kernel, *device);
     }
 
     std::shared_ptr<Device> kernel;

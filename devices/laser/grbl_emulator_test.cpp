@@ -6,7 +6,7 @@
 #include "kernel/registry.h"
 #include "kernel/spooler.h"
 #include "kernel/testing/eventually.h"
-#include "kernel/thread_registry.h"
+#include "devices/laser/testing/device_teardown.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -42,14 +42,7 @@ protected:
         emulator = device->using_as<GrblEmulator>("module", GrblEmulator::registry_name);
     }
     void TearDown() override {
-        device->stop();
-        if (auto scheduler = device->scheduler_thread()) {
-            EXPECT_TRUE(scheduler->wait_for(10.0));
-        }
-        for (const auto& name : device->instance_names("module"))
-            device->close("module", name);
-        kernel->stop();
-        ThreadRegistry::instance().wait_all();
+        testing::close_device(*kernel, *device);
     }
 
     // Writes the bytes as one piece from a sender; gives what was answered.

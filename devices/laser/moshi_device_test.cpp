@@ -2,7 +2,7 @@
 #include "devices/laser/moshi_device.h"
 #include "kernel/registry.h"
 #include "kernel/spooler.h"
-#include "kernel/thread_registry.h"
+#include "devices/laser/testing/device_teardown.h"
 
 #include <gtest/gtest.h>
 
@@ -47,14 +47,7 @@ TEST(MoshiboardDevice, OpensItsModulesAndConsumesJobsWithoutOutput) {
     // A move is accepted but the board is not driven, so the position stays.
     EXPECT_EQ(interpreter->current_x().to_real().value_or(-1), 0.0);
 
-    device->stop();
-    if (auto scheduler = device->scheduler_thread()) {
-        EXPECT_TRUE(scheduler->wait_for(10.0));
-    }
-    for (const auto& name : device->instance_names("module"))
-        device->close("module", name);
-    kernel->stop();
-    ThreadRegistry::instance().wait_all();
+    testing::close_device(*kernel, *device);
 }
 
 } // namespace
