@@ -48,6 +48,8 @@ public:
     // Routes one named event at a window position.
     void event(geom::Point window_pos, std::string_view event_type);
     void signal(std::string_view name, const std::vector<std::any>& args = {});
+    // Draws the whole tree; the canvas's present transform is window pixels.
+    void draw(Canvas& canvas) { root_->process_draw(canvas); }
 
     // Every widget wanting events with its widget-to-window matrix, in visiting order.
     void rebuild_hittable_chain();

@@ -1,3 +1,4 @@
+#include "gui/render/testing/recording_canvas.h"
 #include "gui/scene/scene.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,37 @@ TEST_F(SceneFixture, ForgottenWidgetLeavesTheChain) {
     auto removed = scene.scene_widget().remove_widget(&w);
     scene.event({1, 1}, "move");
     EXPECT_EQ(log, (std::vector<std::string>{"w:leftdown"}));
+}
+
+// Fills a 10 x 10 square in its own space.
+class SquareWidget : public Widget {
+public:
+    explicit SquareWidget(std::uint32_t argb)
+        : colour_(geom::Color::from_argb(argb)) {}
+    void draw(Canvas& canvas) override {
+        geom::Path square;
+        square.move_to({0, 0}).line_to({10, 0}).line_to({10, 10}).close();
+        canvas.set_brush(colour_);
+        canvas.fill_path(square);
+    }
+
+private:
+    geom::Color colour_;
+};
+
+TEST_F(SceneFixture, DrawsSceneWidgetsUnderTheViewLastChildFirst) {
+    ViewMatrix view;
+    view.PostScale(2);
+    view.PostTranslate(5, 0);
+    scene.set_view(view);
+    scene.add_scenewidget(std::make_unique<SquareWidget>(0xffff0000));
+    scene.add_scenewidget(std::make_unique<SquareWidget>(0xff00ff00));
+    scene.add_interfacewidget(std::make_unique<SquareWidget>(0xff0000ff));
+    testing::RecordingCanvas canvas;
+    scene.draw(canvas);
+    EXPECT_EQ(canvas.operations,
+              (std::vector<std::string>{"fill #00ff00 5,0,25,20", "fill #ff0000 5,0,25,20",
+                                        "fill #0000ff 0,0,10,10"}));
 }
 
 struct LayoutCase {

@@ -41,6 +41,15 @@ void Widget::signal(std::string_view name, const std::vector<std::any>& args) {
         child->signal(name, args);
 }
 
+void Widget::process_draw(Canvas& canvas) {
+    canvas.push();
+    canvas.concat(matrix);
+    draw(canvas);
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it)
+        (*it)->process_draw(canvas);
+    canvas.pop();
+}
+
 Widget& Widget::add_widget(std::unique_ptr<Widget> widget, int flags, int index) {
     Widget& added = *widget;
     added.parent_ = this;

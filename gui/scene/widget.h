@@ -1,6 +1,7 @@
 #pragma once
 // One node of the scene's widget tree: a box in its parent's space, its own matrix, the
 // children it lays out, and the answers it gives to the hit chain and to routed events.
+#include "gui/render/canvas.h"
 #include "platform/geom/matrix.h"
 
 #include <any>
@@ -57,6 +58,11 @@ public:
     virtual Response event(const PositionRecord& window_pos, const PositionRecord& space_pos,
                            std::string_view event_type);
     virtual void signal(std::string_view name, const std::vector<std::any>& args);
+    // The widget's own drawing, in its own space.
+    virtual void draw(Canvas&) {}
+    // Draws the widget under its matrix, then its children from the last to the first, so the
+    // first child ends on top.
+    virtual void process_draw(Canvas& canvas);
 
     // Inserts before index when it names a child, else appends; lays the widget out.
     Widget& add_widget(std::unique_ptr<Widget> widget, int properties = 0, int index = -1);
