@@ -36,21 +36,6 @@ template <class Draw> void blend(cv::Mat& pixels, const geom::Color& colour, Dra
 RasterCanvas::RasterCanvas(int width, int height)
     : pixels_(std::max(height, 1), std::max(width, 1), CV_8UC3, cv::Scalar(255, 255, 255)) {}
 
-void RasterCanvas::push() {
-    stack_.push_back(matrix_);
-}
-
-void RasterCanvas::pop() {
-    if (stack_.empty())
-        return;
-    matrix_ = stack_.back();
-    stack_.pop_back();
-}
-
-void RasterCanvas::concat(const geom::Matrix& m) {
-    matrix_ = matrix_ * m;
-}
-
 void RasterCanvas::set_pen(std::optional<geom::Color> colour, double width) {
     pen_ = colour;
     pen_width_ = width;
@@ -61,7 +46,7 @@ void RasterCanvas::set_brush(std::optional<geom::Color> colour) {
 }
 
 std::vector<std::vector<cv::Point>> RasterCanvas::pixel_polygons(const geom::Path& path) const {
-    const double scale = matrix_.mean_scale();
+    const double scale = transforms_.current().mean_scale();
     const double tolerance = scale > 0 ? 0.25 / scale : 0.25;
     const geom::Polylines lines = geom::flatten(path, tolerance);
     std::vector<std::vector<cv::Point>> polygons;
@@ -69,7 +54,7 @@ std::vector<std::vector<cv::Point>> RasterCanvas::pixel_polygons(const geom::Pat
     for (std::size_t i = 0; i < lines.count(); ++i) {
         std::vector<cv::Point>& polygon = polygons.emplace_back();
         for (std::size_t k = lines.begin_of(i); k < lines.end_of(i); ++k) {
-            const geom::Point p = matrix_.apply(lines.points[k]);
+            const geom::Point p = transforms_.current().apply(lines.points[k]);
             if (!std::isfinite(p.x) || !std::isfinite(p.y))
                 continue;
             // Far outside the picture a point only steers the edge; clamping keeps the fixed
@@ -102,8 +87,8 @@ void RasterCanvas::stroke_path(const geom::Path& path) {
     const auto polygons = pixel_polygons(path);
     if (polygons.empty())
         return;
-    const int thickness =
-        std::clamp(static_cast<int>(std::lround(pen_width_ * matrix_.mean_scale())), 1, 1 << 12);
+    const int thickness = std::clamp(
+        static_cast<int>(std::lround(pen_width_ * transforms_.current().mean_scale())), 1, 1 << 12);
     blend(pixels_, *pen_, [&](cv::Mat& target, const cv::Scalar& colour) {
         cv::polylines(target, polygons, false, colour, thickness, cv::LINE_AA, shift_bits);
     });
@@ -114,8 +99,8 @@ void RasterCanvas::draw_image(const image::Image& picture, double width, double 
         return;
     const image::Image rgba = image::to_rgba(picture);
     // Picture pixels to canvas pixels.
-    const geom::Matrix m =
-        matrix_ * geom::Matrix::scaling(width / picture.width(), height / picture.height());
+    const geom::Matrix m = transforms_.current() * geom::Matrix::scaling(width / picture.width(),
+                                                                         height / picture.height());
     const cv::Matx23d to_canvas(m.a, m.c, m.e, m.b, m.d, m.f);
     cv::Mat warped;
     cv::warpAffine(rgba.pixels(), warped, to_canvas, pixels_.size(), cv::INTER_LINEAR,

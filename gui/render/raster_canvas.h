@@ -4,6 +4,7 @@
 // Paths are flattened to a quarter pixel and filled with anti-aliased edges; texts are not
 // drawn (no font engine here).
 #include "gui/render/canvas.h"
+#include "gui/render/transform_stack.h"
 
 #include <opencv2/core.hpp>
 #include <vector>
@@ -15,9 +16,9 @@ public:
     // A white picture of width x height pixels.
     RasterCanvas(int width, int height);
 
-    void push() override;
-    void pop() override;
-    void concat(const geom::Matrix& m) override;
+    void push() override { transforms_.push(); }
+    void pop() override { transforms_.pop(); }
+    void concat(const geom::Matrix& m) override { transforms_.concat(m); }
     void set_pen(std::optional<geom::Color> colour, double width) override;
     void set_brush(std::optional<geom::Color> colour) override;
     void fill_path(const geom::Path& path) override;
@@ -33,8 +34,7 @@ private:
     std::vector<std::vector<cv::Point>> pixel_polygons(const geom::Path& path) const;
 
     cv::Mat pixels_; // RGB, 8 bits per band
-    geom::Matrix matrix_;
-    std::vector<geom::Matrix> stack_;
+    TransformStack transforms_;
     std::optional<geom::Color> pen_, brush_;
     double pen_width_ = 1.0;
 };

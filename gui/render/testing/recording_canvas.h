@@ -2,6 +2,7 @@
 // A canvas that records what it is asked to draw, with points already mapped to window pixels,
 // so tests read the drawing as text.
 #include "gui/render/canvas.h"
+#include "gui/render/transform_stack.h"
 
 #include <fmt/format.h>
 #include <string>
@@ -14,14 +15,9 @@ public:
     std::vector<std::string> operations;
     double pen_width = 0.0;
 
-    void push() override { stack_.push_back(matrix_); }
-    void pop() override {
-        if (!stack_.empty()) {
-            matrix_ = stack_.back();
-            stack_.pop_back();
-        }
-    }
-    void concat(const geom::Matrix& m) override { matrix_ = matrix_ * m; }
+    void push() override { transforms_.push(); }
+    void pop() override { transforms_.pop(); }
+    void concat(const geom::Matrix& m) override { transforms_.concat(m); }
     void set_pen(std::optional<geom::Color> colour, double width) override {
         pen_ = colour;
         pen_width = width;
@@ -30,19 +26,20 @@ public:
     void fill_path(const geom::Path& path) override { record("fill", path, brush_); }
     void stroke_path(const geom::Path& path) override { record("stroke", path, pen_); }
     void draw_text(const std::string& text, double x, double y, const Font& font) override {
-        const geom::Point at = matrix_.apply({x, y});
+        const geom::Point at = transforms_.current().apply({x, y});
         operations.push_back(fmt::format("text '{}' at {:g},{:g} size {:g} scale {:g}", text, at.x,
-                                         at.y, font.size, matrix_.mean_scale()));
+                                         at.y, font.size, transforms_.current().mean_scale()));
     }
     void draw_image(const image::Image& picture, double width, double height) override {
-        const geom::Point a = matrix_.apply({0, 0}), b = matrix_.apply({width, height});
+        const geom::Point a = transforms_.current().apply({0, 0}),
+                          b = transforms_.current().apply({width, height});
         operations.push_back(fmt::format("image {}x{} from {:g},{:g} to {:g},{:g}", picture.width(),
                                          picture.height(), a.x, a.y, b.x, b.y));
     }
 
 private:
     void record(const char* what, const geom::Path& path, std::optional<geom::Color> colour) {
-        const geom::BBox box = path.bbox(matrix_);
+        const geom::BBox box = path.bbox(transforms_.current());
         std::string text = fmt::format("{} {}", what, colour ? colour->to_text() : "none");
         if (!box.empty()) {
             const geom::BBox& mapped = box;
@@ -52,8 +49,7 @@ private:
         operations.push_back(text);
     }
 
-    geom::Matrix matrix_;
-    std::vector<geom::Matrix> stack_;
+    TransformStack transforms_;
     std::optional<geom::Color> pen_, brush_;
 };
 
