@@ -1,5 +1,6 @@
 #include "plugins/cs3/kestrune.h"
 
+#include "plugins/host/module_exports.h"
 #include "plugins/host/plugin_base.h"
 #include "plugins/host/send_document.h"
 #include "plugins/host/suite_table.h"
@@ -45,24 +46,20 @@ struct Suites {
     const TrackerSuite* tracker;
 } s;
 
-template <class T> SuiteSlot opaque(const char* name, std::int32_t version, const T*& p) {
-    return SuiteSlot{{name, version}, reinterpret_cast<const void**>(&p)};
-}
-
 SuiteTable& suite_table() {
     static SuiteTable table({
         slot_for(s.blocks),
         slot_for(s.access),
-        opaque("AI Fixed Math Suite", 2, s.fixed_math),
-        opaque("AI Art Suite", 13, s.art),
+        opaque_slot("AI Fixed Math Suite", 2, s.fixed_math),
+        opaque_slot("AI Art Suite", 13, s.art),
         slot_for(s.user),
         slot_for(s.context),
         slot_for(s.preferences),
-        opaque("AS Lib Suite", 1, s.as_lib),
-        opaque("AI Matching Art Suite", 5, s.matching_art),
+        opaque_slot("AS Lib Suite", 1, s.as_lib),
+        opaque_slot("AI Matching Art Suite", 5, s.matching_art),
         slot_for(s.document),
-        opaque("AI Real Math Suite", 1, s.real_math),
-        opaque("AI Transform Art Suite", 1, s.transform_art),
+        opaque_slot("AI Real Math Suite", 1, s.real_math),
+        opaque_slot("AI Transform Art Suite", 1, s.transform_art),
         slot_for(s.strings),
         slot_for(s.paths),
         slot_for(s.menu),
@@ -70,7 +67,7 @@ SuiteTable& suite_table() {
         slot_for(s.dialog_basic),
         slot_for(s.dialog),
         slot_for(s.item),
-        opaque("ADM Icon Suite", 1, s.icon),
+        opaque_slot("ADM Icon Suite", 1, s.icon),
         slot_for(s.list),
         slot_for(s.dialog_group),
         slot_for(s.dialog_notifier),
@@ -113,15 +110,8 @@ void read_text(const char* key, const char* fallback, char* out, std::size_t siz
 }
 
 void send_document() {
-    HandoffHost handoff{s.strings, s.paths, s.document->write, s.user};
-    const void* platform = nullptr;
-    const BasicSuite* basic = globals ? globals->basic_suite : nullptr;
-    if (basic)
-        basic->acquire(TestPlatformSuite::id.name, TestPlatformSuite::id.version, &platform);
-    if (auto services = system_services(static_cast<const TestPlatformSuite*>(platform)))
-        send_document_to_program(handoff, *services);
-    if (platform)
-        basic->release(TestPlatformSuite::id.name, TestPlatformSuite::id.version);
+    send_document_through_system(HandoffHost{s.strings, s.paths, s.document->write, s.user},
+                                 globals ? globals->basic_suite : nullptr, false);
 }
 
 // --- host callbacks: plain C functions, nothing escapes them ---
@@ -325,7 +315,12 @@ private:
 
 } // namespace
 
-Err plugin_main(const char* caller, const char* selector, void* message) noexcept {
+} // namespace vantrel::kestrune
+
+namespace vantrel::host {
+
+Err module_main(const char* caller, const char* selector, void* message) noexcept {
+    using namespace kestrune;
     return guarded([&] {
         if (message)
             globals = static_cast<KestruneGlobals*>(static_cast<MessageHeader*>(message)->globals);
@@ -334,4 +329,4 @@ Err plugin_main(const char* caller, const char* selector, void* message) noexcep
     });
 }
 
-} // namespace vantrel::kestrune
+} // namespace vantrel::host

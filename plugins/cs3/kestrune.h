@@ -24,6 +24,4 @@ inline constexpr int about_resource = 16050;
 inline constexpr int palette_menu_resource = 700;
 inline constexpr int button_icon = 1001;
 
-host::Err plugin_main(const char* caller, const char* selector, void* message) noexcept;
-
 } // namespace vantrel::kestrune

@@ -176,7 +176,7 @@ TEST(KestruneModule, ExportsOnlyTheEntryAndItsPropertyList) {
     constexpr Pipl expected = make_pipl("Kestrune");
     EXPECT_EQ(pipl->size, expected.size);
     EXPECT_EQ(pipl->bytes, expected.bytes);
-    EXPECT_EQ(dlsym(module, "_ZN7vantrel8kestrune11plugin_mainEPKcS2_Pv"), nullptr);
+    EXPECT_EQ(dlsym(module, "_ZN7vantrel4host11module_mainEPKcS2_Pv"), nullptr);
     dlclose(module);
 }
 

@@ -36,6 +36,10 @@ TEST(Pipl, TheResourceHoldsTheLayersPropertyList) {
     const std::string text(built.begin(), built.end());
     for (const char* part : {"ADBEkind", "SPEA", "ADBEivrs", "ADBEwx86", "PluginMain", "Kestrune"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
+    constexpr Pipl quintor = make_pipl("Quintor");
+    EXPECT_EQ(
+        resource_words(std::string(PLUGINS_SOURCE) + "/cs6/quintor.rc"),
+        std::vector<std::uint8_t>(quintor.bytes.begin(), quintor.bytes.begin() + quintor.size));
 }
 
 } // namespace

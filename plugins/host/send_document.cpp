@@ -148,4 +148,18 @@ Err send_document_to_program_wide(const HandoffHost& host, Services& services) {
     return send<char16_t>(host, services);
 }
 
+Err send_document_through_system(const HandoffHost& host, const BasicSuite* basic, bool wide) {
+    const void* platform = nullptr;
+    const auto& id = TestPlatformSuite::id;
+    if (basic && basic->acquire(id.name, id.version, &platform) != no_error)
+        platform = nullptr;
+    Err status = no_error;
+    if (auto services = system_services(static_cast<const TestPlatformSuite*>(platform)))
+        status = wide ? send_document_to_program_wide(host, *services)
+                      : send_document_to_program(host, *services);
+    if (platform)
+        basic->release(id.name, id.version);
+    return status;
+}
+
 } // namespace vantrel::host

@@ -26,4 +26,8 @@ struct HandoffHost {
 Err send_document_to_program(const HandoffHost& host, Services& services);
 Err send_document_to_program_wide(const HandoffHost& host, Services& services);
 
+// Either form over this build's system services (on Linux those of the test host's platform
+// suite, acquired through `basic` for the call); nothing is sent without services.
+Err send_document_through_system(const HandoffHost& host, const BasicSuite* basic, bool wide);
+
 } // namespace vantrel::host

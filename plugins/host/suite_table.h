@@ -18,6 +18,15 @@ template <class Suite> SuiteSlot slot_for(const Suite*& pointer) {
     return SuiteSlot{Suite::id, reinterpret_cast<const void**>(&pointer)};
 }
 
+// The same table under another version: a later host offers it with the same leading entries.
+template <class Suite> SuiteSlot slot_as(std::int32_t version, const Suite*& pointer) {
+    return SuiteSlot{{Suite::id.name, version}, reinterpret_cast<const void**>(&pointer)};
+}
+// A suite acquired only, never called.
+template <class T> SuiteSlot opaque_slot(const char* name, std::int32_t version, const T*& p) {
+    return SuiteSlot{{name, version}, reinterpret_cast<const void**>(&p)};
+}
+
 class SuiteTable {
 public:
     explicit SuiteTable(std::vector<SuiteSlot> slots)

@@ -8,6 +8,10 @@
 
 namespace vantrel::host {
 
+#define VANTREL_SUITE_HANDLE(Name)                                                                 \
+    struct Name##_;                                                                                \
+    using Name = Name##_*
+
 struct BasicSuite {
     Err (*acquire)(const char* name, std::int32_t version, const void** suite);
     Err (*release)(const char* name, std::int32_t version);
@@ -178,6 +182,93 @@ struct DialogBasicSuite {
 
 // Acquired only, never called: their tables stay opaque.
 struct OpaqueSuite {};
+
+// The CS6 host's panels, their flyout menus and the control bar. A panel or bar has one
+// native window the plug-in fills with its own controls.
+VANTREL_SUITE_HANDLE(Panel);
+VANTREL_SUITE_HANDLE(FlyoutMenu);
+VANTREL_SUITE_HANDLE(ControlBar);
+VANTREL_SUITE_HANDLE(DataFilter);
+VANTREL_SUITE_HANDLE(NativeWindow);
+
+using PanelProc = void (*)(Panel panel);
+using PanelVisibilityProc = void (*)(Panel panel, std::int32_t visible);
+using PanelStateProc = void (*)(Panel panel, std::int32_t state);
+using FlyoutItemProc = void (*)(Panel panel, std::int32_t item);
+using ControlBarProc = void (*)(ControlBar bar);
+using ControlBarVisibilityProc = void (*)(ControlBar bar, std::int32_t visible);
+
+// "AI Panel Suite" 1.
+struct PanelSuite {
+    static constexpr SuiteId id{"AI Panel Suite", 1};
+    Err (*create)(PluginRef self, const char16_t* id, const char16_t* title, std::int32_t states,
+                  HostPoint size, std::int32_t resizable, FlyoutMenu flyout, void* user,
+                  Panel* panel);
+    Err (*destroy)(Panel panel);
+    Err (*set_sizes)(Panel panel, HostPoint minimum, HostPoint preferred_unconstrained,
+                     HostPoint preferred_constrained, HostPoint maximum);
+    Err (*show)(Panel panel, std::int32_t visible);
+    Err (*is_shown)(Panel panel, std::int32_t* visible);
+    Err (*set_size)(Panel panel, HostPoint size);
+    Err (*window)(Panel panel, NativeWindow* window);
+    Err (*set_icon)(Panel panel, const std::uint8_t* png, std::size_t size);
+    Err (*set_flyout_proc)(Panel panel, FlyoutItemProc proc);
+    Err (*set_closed_proc)(Panel panel, PanelProc proc);
+    Err (*set_pre_visibility_proc)(Panel panel, PanelProc proc);
+    Err (*set_visibility_proc)(Panel panel, PanelVisibilityProc proc);
+    Err (*set_size_proc)(Panel panel, PanelProc proc);
+    Err (*set_state_proc)(Panel panel, PanelStateProc proc);
+};
+
+// "AI Panel Flyout Menu Suite" 1. Marks: 0 none, 1 check, 2 dash, 3 bullet.
+struct FlyoutMenuSuite {
+    static constexpr SuiteId id{"AI Panel Flyout Menu Suite", 1};
+    Err (*create)(FlyoutMenu* menu);
+    Err (*destroy)(FlyoutMenu menu);
+    Err (*append_item)(FlyoutMenu menu, std::int32_t item, const char16_t* text);
+    Err (*insert_item)(FlyoutMenu menu, std::int32_t before, std::int32_t item,
+                       const char16_t* text);
+    Err (*insert_separator)(FlyoutMenu menu, std::int32_t before, std::int32_t item);
+    Err (*enable_item)(FlyoutMenu menu, std::int32_t item, std::int32_t enabled);
+    Err (*set_mark)(FlyoutMenu menu, std::int32_t item, std::int32_t mark);
+    Err (*get_mark)(FlyoutMenu menu, std::int32_t item, std::int32_t* mark);
+};
+
+// "AI Control Bar Suite" 1. Widths are refused unless 0 <= minimum <= width <= maximum.
+struct ControlBarSuite {
+    static constexpr SuiteId id{"AI Control Bar Suite", 1};
+    Err (*create)(PluginRef self, HostPoint size, double min_width, double max_width,
+                  ControlBar* bar);
+    Err (*destroy)(ControlBar bar);
+    Err (*set_user_data)(ControlBar bar, void* user);
+    Err (*window)(ControlBar bar, NativeWindow* window);
+    Err (*set_visibility_proc)(ControlBar bar, ControlBarVisibilityProc proc);
+    Err (*set_size_proc)(ControlBar bar, ControlBarProc proc);
+    Err (*get_min_width)(ControlBar bar, double* width);
+    Err (*get_max_width)(ControlBar bar, double* width);
+    Err (*get_width)(ControlBar bar, double* width);
+    Err (*set_min_width)(ControlBar bar, double width);
+    Err (*set_max_width)(ControlBar bar, double width);
+    Err (*set_width)(ControlBar bar, double width);
+    Err (*move)(ControlBar bar, HostPoint at);
+};
+
+// "AI Data Filter Suite" 7: reads a resource of the plug-in's own module.
+struct DataFilterSuite {
+    static constexpr SuiteId id{"AI Data Filter Suite", 7};
+    Err (*new_resource_filter)(PluginRef self, const char* type, const char* name,
+                               DataFilter* filter);
+    Err (*link)(DataFilter filter);
+    // `size` holds the room and comes back as what was read; short means the end.
+    Err (*read)(DataFilter filter, std::uint8_t* buffer, std::int32_t* size);
+    Err (*unlink)(DataFilter filter);
+};
+
+// "AI String Format Utils Suite" 2.
+struct StringFormatSuite {
+    static constexpr SuiteId id{"AI String Format Utils Suite", 2};
+    Err (*int_to_string)(std::int32_t value, char16_t* out, std::size_t size);
+};
 
 // A test host's stand-in for the operating system's registry, shell and current folder, so a
 // plug-in built for Linux reaches the same code paths as on Windows. Never offered by a real

@@ -435,34 +435,50 @@ std::int32_t platform_set_folder(const char16_t* folder) {
 const TestPlatformSuite platform_suite{platform_read, platform_shell_open, platform_set_folder};
 
 const std::map<std::string, const void*>& suite_tables() {
-    static const std::map<std::string, const void*> tables = {
-        {"SP Blocks Suite/2", &blocks_suite},
-        {"SP Access Suite/3", &access_suite},
-        {"AI Menu Suite/8", &menu_suite},
-        {"AI Notifier Suite/2", &notifier_suite},
-        {"AI Preference Suite/4", &preference_suite},
-        {"AI Unicode String Suite/6", &unicode_suite},
-        {"AI File Path Suite/2", &file_path_suite},
-        {"AI Document Suite/10", &document_suite},
-        {"AI User Suite/6", &user_suite},
-        {"AI Context Suite/4", &context_suite},
-        {"ADM Dialog Suite/10", &dialog_suite},
-        {"ADM Item Suite/7", &item_suite},
-        {"ADM List Suite/1", &list_suite},
-        {"ADM Entry Suite/2", &entry_suite},
-        {"ADM Notifier Suite/2", &dialog_notifier_suite},
-        {"ADM Tracker Suite/2", &tracker_suite},
-        {"ADM Dialog Group Suite/1", &dialog_group_suite},
-        {"ADM Basic Suite/2", &dialog_basic_suite},
-        {"AI Fixed Math Suite/2", &opaque_suite},
-        {"AI Art Suite/13", &opaque_suite},
-        {"AS Lib Suite/1", &opaque_suite},
-        {"AI Matching Art Suite/5", &opaque_suite},
-        {"AI Real Math Suite/1", &opaque_suite},
-        {"AI Transform Art Suite/1", &opaque_suite},
-        {"ADM Icon Suite/1", &opaque_suite},
-        {"Vantrel Test Platform Suite/1", &platform_suite},
-    };
+    static const std::map<std::string, const void*> tables = [] {
+        std::map<std::string, const void*> tables = {
+            {"SP Blocks Suite/2", &blocks_suite},
+            {"SP Access Suite/3", &access_suite},
+            {"AI Menu Suite/8", &menu_suite},
+            {"AI Notifier Suite/2", &notifier_suite},
+            {"AI Preference Suite/4", &preference_suite},
+            {"AI Unicode String Suite/6", &unicode_suite},
+            {"AI File Path Suite/2", &file_path_suite},
+            {"AI Document Suite/10", &document_suite},
+            {"AI User Suite/6", &user_suite},
+            {"AI Context Suite/4", &context_suite},
+            {"ADM Dialog Suite/10", &dialog_suite},
+            {"ADM Item Suite/7", &item_suite},
+            {"ADM List Suite/1", &list_suite},
+            {"ADM Entry Suite/2", &entry_suite},
+            {"ADM Notifier Suite/2", &dialog_notifier_suite},
+            {"ADM Tracker Suite/2", &tracker_suite},
+            {"ADM Dialog Group Suite/1", &dialog_group_suite},
+            {"ADM Basic Suite/2", &dialog_basic_suite},
+            {"AI Fixed Math Suite/2", &opaque_suite},
+            {"AI Art Suite/13", &opaque_suite},
+            {"AS Lib Suite/1", &opaque_suite},
+            {"AI Matching Art Suite/5", &opaque_suite},
+            {"AI Real Math Suite/1", &opaque_suite},
+            {"AI Transform Art Suite/1", &opaque_suite},
+            {"ADM Icon Suite/1", &opaque_suite},
+            {"Vantrel Test Platform Suite/1", &platform_suite},
+            // The CS6 host's later versions of the same tables.
+            {"AI Menu Suite/10", &menu_suite},
+            {"AI Notifier Suite/3", &notifier_suite},
+            {"AI Unicode String Suite/7", &unicode_suite},
+            {"AI File Path Suite/3", &file_path_suite},
+            {"AI Document Suite/13", &document_suite},
+            {"AI User Suite/10", &user_suite},
+            {"AI Context Suite/6", &context_suite},
+            {"AI Art Suite/16", &opaque_suite},
+            {"AI Matching Art Suite/6", &opaque_suite},
+            {"SP Plug-ins Suite/4", &opaque_suite},
+            {"AI Folders Suite/4", &opaque_suite},
+        };
+        add_cs6_suites(tables);
+        return tables;
+    }();
     return tables;
 }
 

@@ -5,6 +5,7 @@
 #include "plugins/host/abi.h"
 #include "plugins/host/services.h"
 #include "plugins/host/suites.h"
+#include "plugins/host/windows.h"
 
 #include <cstdint>
 #include <map>
@@ -47,6 +48,64 @@ struct FakeDialog {
 struct Start {
     std::u16string verb, file, params, folder;
     std::int32_t show;
+};
+
+// The CS6 host's objects and the native windows inside them.
+struct FakeWindow {
+    std::string cls;
+    std::u16string text;
+    std::uint32_t style = 0, ex_style = 0;
+    HostRect at{};
+    FakeWindow* parent = nullptr;
+    std::int32_t id = 0;
+    void* instance = nullptr;
+    std::map<std::string, void*> props;
+    WindowProc proc = nullptr;
+    bool destroyed = false;
+};
+
+struct FakeFlyoutEntry {
+    std::int32_t id = 0;
+    std::u16string text;
+    bool separator = false, enabled = true;
+    std::int32_t mark = 0;
+};
+struct FakeFlyout {
+    std::vector<FakeFlyoutEntry> entries; // in menu order; an insert lands before its item
+    bool destroyed = false;
+    FakeFlyoutEntry* find(std::int32_t id);
+};
+
+struct FakePanel {
+    std::u16string id, title;
+    std::int32_t states = 0;
+    HostPoint size{};
+    bool resizable = false, shown = false, destroyed = false;
+    FakeFlyout* flyout = nullptr;
+    void* user = nullptr;
+    std::vector<HostPoint> sizes; // minimum, two preferred, maximum
+    FakeWindow* window = nullptr;
+    std::vector<std::uint8_t> icon;
+    FlyoutItemProc on_flyout = nullptr;
+    PanelProc on_closed = nullptr, on_pre_visibility = nullptr, on_size = nullptr;
+    PanelVisibilityProc on_visibility = nullptr;
+    PanelStateProc on_state = nullptr;
+};
+
+struct FakeControlBar {
+    HostPoint size{};
+    double min_width = 0, max_width = 0, width = 0;
+    HostPoint at{};
+    void* user = nullptr;
+    FakeWindow* window = nullptr;
+    bool destroyed = false;
+    ControlBarVisibilityProc on_visibility = nullptr;
+    ControlBarProc on_size = nullptr;
+};
+
+struct MessageBox {
+    std::string text, caption;
+    std::uint32_t flags;
 };
 
 class FakeHost {
@@ -111,6 +170,23 @@ public:
 
     static std::string utf8(const std::u16string& text);
 
+    // The CS6 host and the windows. A panel or bar gets its window when created, unless
+    // `panels_have_windows` is false.
+    std::vector<std::unique_ptr<FakePanel>> panels;
+    std::vector<std::unique_ptr<FakeFlyout>> flyouts;
+    std::vector<std::unique_ptr<FakeControlBar>> control_bars;
+    std::vector<std::unique_ptr<FakeWindow>> windows;
+    std::map<std::string, WindowProc> window_classes;           // registered copies
+    std::map<std::string, std::vector<std::uint8_t>> resources; // "type/name" of the plug-in
+    std::vector<MessageBox> message_boxes;
+    FakeWindow* focus = nullptr;
+    bool shift = false;
+    bool panels_have_windows = true;
+    // A window's procedure with a message, as the system would call it.
+    std::intptr_t send_window(FakeWindow* window, std::uint32_t message, std::uintptr_t wparam,
+                              std::intptr_t lparam = 0);
+    FakeWindow* child(const FakeWindow* parent, std::int32_t id);
+
 private:
     void* module_ = nullptr;
     PluginMainFn main_ = nullptr;
@@ -118,5 +194,11 @@ private:
 };
 
 FakeDialog* find_dialog(FakeHost& host, const std::string& name);
+
+// The CS6 host's suite tables, by "name/version".
+void add_cs6_suites(std::map<std::string, const void*>& tables);
+// What a window does with a message nobody subclassed it for.
+std::intptr_t VANTREL_WINDOW_CALLBACK system_window_proc(NativeWindow, std::uint32_t,
+                                                         std::uintptr_t, std::intptr_t);
 
 } // namespace vantrel::host::testing
