@@ -320,13 +320,7 @@ private:
 namespace vantrel::host {
 
 Err module_main(const char* caller, const char* selector, void* message) noexcept {
-    using namespace kestrune;
-    return guarded([&] {
-        if (message)
-            globals = static_cast<KestruneGlobals*>(static_cast<MessageHeader*>(message)->globals);
-        static Kestrune plugin;
-        return plugin.dispatch(caller, selector, message);
-    });
+    return run_plugin<kestrune::Kestrune>(kestrune::globals, caller, selector, message);
 }
 
 } // namespace vantrel::host

@@ -2,7 +2,7 @@
 // start-up, unload and reload, the application's start, the menu, the send button, shut-down.
 #include "plugins/cs3/kestrune.h"
 #include "plugins/host/pipl.h"
-#include "plugins/host/testing/fake_host.h"
+#include "plugins/host/testing/plugin_life.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -14,30 +14,15 @@ using testing::FakeDialog;
 using testing::FakeHost;
 using namespace kestrune;
 
-class KestruneLife : public ::testing::Test {
+class KestruneLife : public testing::PluginLife {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(host.load(KESTRUNE_MODULE)) << host.log.back();
-        host.set_registry_text("Install", u"C:\\P\\Vantrel.exe");
-        host.set_registry_text("Temp", u"C:\\X\\");
-    }
-    Err start() { return host.send(caller::interface, selector::startup); }
-    MenuItem item(const std::string& name) {
-        for (auto& m : host.menu_items)
-            if (m->name == name)
-                return reinterpret_cast<MenuItem>(m.get());
-        return nullptr;
-    }
-    const testing::FakeMenuItem* entry(const std::string& name) {
-        return reinterpret_cast<const testing::FakeMenuItem*>(item(name));
-    }
+    void SetUp() override { open(KESTRUNE_MODULE); }
     FakeDialog* app_started() {
         EXPECT_EQ(host.send_notify(reinterpret_cast<Notifier>(host.notifiers.size()),
                                    "AI Application Started Notifier"),
                   no_error);
         return testing::find_dialog(host, "kestruneDialog");
     }
-    FakeHost host;
 };
 
 TEST_F(KestruneLife, StartupAddsTheMenuItemsAndTheNotifier) {

@@ -340,13 +340,7 @@ private:
 namespace vantrel::host {
 
 Err module_main(const char* caller, const char* selector, void* message) noexcept {
-    using namespace quintor;
-    return guarded([&] {
-        if (message)
-            globals = static_cast<QuintorGlobals*>(static_cast<MessageHeader*>(message)->globals);
-        static QuintorPlugin plugin;
-        return plugin.dispatch(caller, selector, message);
-    });
+    return run_plugin<quintor::QuintorPlugin>(quintor::globals, caller, selector, message);
 }
 
 } // namespace vantrel::host

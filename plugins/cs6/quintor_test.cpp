@@ -2,7 +2,7 @@
 // start-up, the panel and its flyout, the send button, the control bar, unload and reload,
 // the application's shut-down and the plug-in's.
 #include "plugins/cs6/quintor.h"
-#include "plugins/host/testing/fake_host.h"
+#include "plugins/host/testing/plugin_life.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -15,20 +15,15 @@ using testing::FakeHost;
 using testing::FakeWindow;
 using namespace quintor;
 
-class QuintorLife : public ::testing::Test {
+class QuintorLife : public testing::PluginLife {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(host.load(QUINTOR_MODULE)) << host.log.back();
-        host.set_registry_text("Install", u"C:\\P\\Vantrel.exe");
-        host.set_registry_text("Temp", u"C:\\X\\");
-    }
+    void SetUp() override { open(QUINTOR_MODULE); }
     void TearDown() override {
         if (host.loaded() && host.globals()) {
             EXPECT_EQ(host.send(caller::interface, selector::shutdown), no_error);
         }
         EXPECT_TRUE(host.held.empty());
     }
-    Err start() { return host.send(caller::interface, selector::startup); }
     testing::FakePanel& panel() { return *host.panels.back(); }
     testing::FakeControlBar& bar() { return *host.control_bars.back(); }
     FakeWindow* bar_child(std::int32_t id) { return host.child(bar().window, id); }
@@ -38,12 +33,6 @@ protected:
     std::intptr_t click_send() {
         return host.send_window(panel().window, window_message::command, send_button);
     }
-    MenuItem item(const std::string& name) {
-        for (auto& m : host.menu_items)
-            if (m->name == name)
-                return reinterpret_cast<MenuItem>(m.get());
-        return nullptr;
-    }
     std::vector<std::int32_t> flyout_order() {
         std::vector<std::int32_t> ids;
         for (auto& e : panel().flyout->entries)
@@ -51,7 +40,6 @@ protected:
         return ids;
     }
     std::int32_t mark(std::int32_t id) { return panel().flyout->find(id)->mark; }
-    FakeHost host;
 };
 
 TEST_F(QuintorLife, StartupBuildsPanelFlyoutAndControlBar) {
@@ -60,7 +48,7 @@ TEST_F(QuintorLife, StartupBuildsPanelFlyoutAndControlBar) {
     EXPECT_EQ(host.notifiers[0].first, "Quintor App Started Notifier");
     EXPECT_EQ(host.notifiers[1].second, "AI Application Shutdown Notifier");
     ASSERT_NE(item("Vantrel"), nullptr);
-    EXPECT_EQ(reinterpret_cast<testing::FakeMenuItem*>(item("Vantrel"))->group, "Tool Palettes");
+    EXPECT_EQ(entry("Vantrel")->group, "Tool Palettes");
     EXPECT_NE(item("Vantrel..."), nullptr);
 
     EXPECT_EQ(panel().title, u"Vantrel");
@@ -135,7 +123,7 @@ TEST_F(QuintorLife, FlyoutMarksPanelStatesAndTheMenuItem) {
     EXPECT_EQ(p.size.h, 500);
 
     p.on_visibility(h, 1);
-    EXPECT_TRUE(reinterpret_cast<testing::FakeMenuItem*>(item("Vantrel"))->checked);
+    EXPECT_TRUE(entry("Vantrel")->checked);
     EXPECT_EQ(host.send_menu(selector::go, item("Vantrel")), no_error);
     EXPECT_FALSE(p.shown);
     EXPECT_EQ(host.send_menu(selector::go, item("Vantrel")), no_error);

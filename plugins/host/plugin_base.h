@@ -64,4 +64,17 @@ template <class Body> Err guarded(Body&& body) noexcept {
     }
 }
 
+// A plug-in's entry: its globals pointer is taken from every message (the host keeps the
+// block across unload), and its one object is built on the first message into the module.
+template <class Plugin, class Globals>
+Err run_plugin(Globals*& globals, const char* caller, const char* selector,
+               void* message) noexcept {
+    return guarded([&] {
+        if (message)
+            globals = static_cast<Globals*>(static_cast<MessageHeader*>(message)->globals);
+        static Plugin plugin;
+        return plugin.dispatch(caller, selector, message);
+    });
+}
+
 } // namespace vantrel::host
