@@ -91,6 +91,7 @@ void drain(benchmark::State& state, const Path& path) {
     state.counters["points"] =
         static_cast<double>(points) / static_cast<double>(state.iterations());
     state.counters["longest_step_us"] = longest_step * 1e6;
+    state.counters["goal_longest_step_us"] = 1000;
     // Steps over 1 ms per drain: on a loaded machine a preempted step shows up here too.
     state.counters["steps_over_1ms"] =
         static_cast<double>(slow_steps) / static_cast<double>(state.iterations());
@@ -142,6 +143,7 @@ void BM_TimeToFirstPoint(benchmark::State& state) {
         auto stream = CurvePlotter::plot_path(path, 0.38, 0.97);
         benchmark::DoNotOptimize(stream.next());
     }
+    state.counters["goal_us"] = 1000;
 }
 BENCHMARK(BM_TimeToFirstPoint)->ArgName("zigzag")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

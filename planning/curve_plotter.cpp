@@ -25,16 +25,6 @@ double direction_degrees(const HalvornLine& line) {
     return std::trunc(radians * 180.0 / std::numbers::pi);
 }
 
-void flush_batch(PlotState& state, std::vector<PlotPoint>& out) {
-    if (state.batch.empty())
-        return;
-    state.thinner.run(state.batch);
-    const std::vector<Point>& kept = state.thinner.qualify_list;
-    for (auto p = kept.rbegin(); p != kept.rend(); ++p)
-        out.push_back({p->x, p->y, flag_cut});
-    state.batch.clear();
-}
-
 // After a segment whose end runs along `incoming`: at a sharp corner with the successor, the
 // compensate flag is set and the overcut point past the end is returned; in every other case
 // (no successor, a Move, a blunt or too short corner) the flag is cleared.
@@ -43,7 +33,7 @@ std::optional<Point> corner(PlotState& state, const HalvornLine& incoming,
     std::optional<HalvornLine> tangent;
     if (successor)
         tangent = CurvePlotter::get_seg_tangent(*successor);
-    if (tangent && CurvePlotter::is_sharp(CurvePlotter::get_cross_angle(incoming, *tangent))) {
+    if (tangent && CurvePlotter::is_sharp_corner(incoming, *tangent)) {
         state.compensate = true;
         return CurvePlotter::expand_line(incoming, state.angle_compensate);
     }
@@ -87,10 +77,7 @@ void plot_close(PlotState& state, const geom::Close& close, const geom::Segment*
 
 void plot_segment(PlotState& state, const geom::Segment& segment, const geom::Segment* predecessor,
                   const geom::Segment* successor, std::vector<PlotPoint>& out) {
-    const auto* line = std::get_if<geom::Line>(&segment);
-    if (!line)
-        flush_batch(state, out);
-    if (line) {
+    if (const auto* line = std::get_if<geom::Line>(&segment)) {
         for (Point p :
              CurvePlotter::plot_line(line->start.x, line->start.y, line->end.x, line->end.y,
                                      state.compensate, state.angle_compensate))
@@ -125,17 +112,32 @@ Generator<PlotPoint> CurvePlotter::plot_path(geom::Path path, double angle, doub
     state.close_compensate = close * inch_per_mm * 1000.0;
     std::vector<PlotPoint> out;
     const std::vector<geom::Segment>& segments = path.segments();
-    for (std::size_t i = 0; i < segments.size(); ++i) {
+    for (std::size_t i = 0; i <= segments.size(); ++i) {
+        const bool at_end = i == segments.size();
+        // A straight run is thinned where it ends, and its kept points are read one at a time:
+        // the interpreter's tick waits only for the splits that lead to the next point, not for
+        // the whole run.
+        if ((at_end || !std::holds_alternative<geom::Line>(segments[i])) && !state.batch.empty()) {
+            state.thinner.start(state.batch);
+            while (const std::optional<Point> p = state.thinner.next())
+                co_yield {p->x, p->y, flag_cut};
+            state.batch.clear();
+        }
+        if (at_end)
+            break;
+        if (state.batch.empty() && std::holds_alternative<geom::Line>(segments[i])) {
+            // A line gives the run at most three points: its start, its end and an overcut.
+            std::size_t run = i;
+            while (run < segments.size() && std::holds_alternative<geom::Line>(segments[run]))
+                ++run;
+            state.batch.reserve(3 * (run - i));
+        }
         out.clear();
         plot_segment(state, segments[i], i > 0 ? &segments[i - 1] : nullptr,
                      i + 1 < segments.size() ? &segments[i + 1] : nullptr, out);
         for (const PlotPoint& p : out)
             co_yield p;
     }
-    out.clear();
-    flush_batch(state, out);
-    for (const PlotPoint& p : out)
-        co_yield p;
 }
 
 Generator<PlotPoint> CurvePlotter::plot_path(geom::Segment segment, double angle, double close) {
@@ -164,6 +166,30 @@ int CurvePlotter::get_cross_angle(const HalvornLine& l1, const HalvornLine& l2) 
     if (!std::isfinite(d))
         return no_corner;
     return static_cast<int>(std::min(d, 360.0 - d));
+}
+
+bool CurvePlotter::is_sharp_corner(const HalvornLine& l1, const HalvornLine& l2) {
+    // get_cross_angle cuts each direction to whole degrees, so it is within 2 degrees of the
+    // true angle between the sides: a true angle below 85 or above 95 degrees settles the
+    // answer, and so does a side clearly shorter or longer than the shortest compensated one.
+    // Anything closer, or not finite (the products overflow or are NaN), is measured exactly.
+    constexpr double cos_85_squared = 0.0075961234938959; // cos(85 degrees)^2, rounded down
+    constexpr double shortest_squared = shortest_compensated_side * shortest_compensated_side;
+    const Point a = l1.p1 - l1.p2;
+    const Point b = l2.p1 - l2.p2;
+    const double aa = a.x * a.x + a.y * a.y;
+    const double bb = b.x * b.x + b.y * b.y;
+    const double ab = a.x * b.x + a.y * b.y;
+    const bool clearly_long =
+        aa > shortest_squared * (1 + 1e-9) && bb > shortest_squared * (1 + 1e-9);
+    const bool clearly_short =
+        aa < shortest_squared * (1 - 1e-9) || bb < shortest_squared * (1 - 1e-9);
+    if (clearly_short && std::isfinite(aa) && std::isfinite(bb))
+        return false;
+    if (clearly_long && std::isfinite(aa * bb) && std::isfinite(ab * ab) &&
+        ab * ab > cos_85_squared * (aa * bb))
+        return ab > 0;
+    return is_sharp(get_cross_angle(l1, l2));
 }
 
 std::optional<HalvornLine> CurvePlotter::get_seg_tangent(const geom::Segment& segment) {

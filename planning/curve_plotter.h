@@ -78,6 +78,9 @@ public:
     // shortest_compensated_side or not finite. A corner is sharp at 90 or less.
     static int get_cross_angle(const HalvornLine& l1, const HalvornLine& l2);
     static bool is_sharp(int cross_angle) { return cross_angle <= 90; }
+    // is_sharp(get_cross_angle(l1, l2)), always the same answer, but a corner clearly sharp or
+    // clearly blunt is told from a dot product, without the arc tangents.
+    static bool is_sharp_corner(const HalvornLine& l1, const HalvornLine& l2);
 
     // The segment's direction at its start, as a line from a point inside the segment to its
     // start; nothing for a Move and for an arc that draws nothing.

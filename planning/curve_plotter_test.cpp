@@ -3,7 +3,9 @@
 #include "platform/geom/path_data.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fmt/format.h>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -11,6 +13,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantrel::planning {
@@ -189,12 +192,45 @@ TEST(CrossAngle, SidesNearTheLargestDoublesAreNoCorner) {
     EXPECT_EQ(CurvePlotter::get_cross_angle(nan_side, away_from_origin(90)), 360);
 }
 
+// The quick corner test answers as the measured angle does: random corners crowded about 90
+// degrees and sides about the shortest compensated length, plus the overflowing and NaN sides.
+TEST(CrossAngle, QuickSharpTestAgreesWithTheMeasuredAngle) {
+    std::mt19937 random(77);
+    std::uniform_real_distribution<double> degrees(-180, 180), near_right(-6, 6), length(30, 60),
+        wobble(-1e-6, 1e-6);
+    std::vector<std::pair<HalvornLine, HalvornLine>> corners;
+    auto side = [](double d, double l, Point at) {
+        const double r = d * std::numbers::pi / 180;
+        return HalvornLine{at + Point{l * std::cos(r), l * std::sin(r)}, at};
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const Point at{std::trunc(degrees(random) * 50), std::trunc(degrees(random) * 50)};
+        const double d = degrees(random);
+        const double turn = (i % 2 ? 90 : (i % 4 ? 0 : 180)) + near_right(random);
+        const double l1 = i % 3 ? length(random) : 40 + wobble(random);
+        corners.emplace_back(side(d, l1, at), side(d + turn, length(random), at));
+    }
+    const HalvornLine huge{{1e308, -1e308}, {-1e308, 1e308}};
+    const HalvornLine nan_side{{std::nan(""), 0}, {0, 0}};
+    corners.emplace_back(huge, huge);
+    corners.emplace_back(huge, away_from_origin(90));
+    corners.emplace_back(nan_side, away_from_origin(90));
+    corners.emplace_back(away_from_origin(90, 40), away_from_origin(180));
+    corners.emplace_back(away_from_origin(90, 39.9), away_from_origin(180));
+    for (const auto& [l1, l2] : corners)
+        ASSERT_EQ(CurvePlotter::is_sharp_corner(l1, l2),
+                  CurvePlotter::is_sharp(CurvePlotter::get_cross_angle(l1, l2)))
+            << l1.p1.x << "," << l1.p1.y << " " << l1.p2.x << "," << l1.p2.y << " " << l2.p1.x
+            << "," << l2.p1.y;
+}
+
 // Pieces of any size make a bounded number of points (these ran for ever).
 TEST(PlotPath, OversizedCurvesMakeBoundedPoints) {
     for (const char* d : {"M1000,1000q2147483648 0 3000 5e-324", "M0,0C1e12,0 1e12,1e12 0,1e12",
                           "M0,0A1e9,1e9 0 1 1 1,0"}) {
         std::size_t count = 0;
-        for (const PlotPoint& p : CurvePlotter::plot_path(geom::parse_path(d), corner_mm, close_mm)) {
+        for (const PlotPoint& p :
+             CurvePlotter::plot_path(geom::parse_path(d), corner_mm, close_mm)) {
             (void)p;
             ASSERT_LT(++count, 20 * static_cast<std::size_t>(CurvePlotter::max_samples_per_piece))
                 << d;
@@ -427,6 +463,112 @@ TEST(PlotPath, ALoneSegmentIsAPathWithoutNeighbours) {
         points.push_back(p);
     EXPECT_EQ(points, (Points{{0, 0, 1}, {100, 0, 1}}));
 }
+
+// Long paths, where the stream reads thinned runs a point at a time: the count and an FNV-1a
+// hash over the bits of every (x, y, flag), recorded from the stream that thinned each run
+// whole before it gave the first point, so any point moved, lost or reordered shows.
+geom::Path zigzag_path(int segments, bool closed) {
+    geom::Path path;
+    path.move_to({0, 0});
+    for (int i = 1; i <= segments; ++i)
+        path.line_to({100.0 * i, (i % 2) * 1000.0});
+    if (closed)
+        path.close();
+    return path;
+}
+
+geom::Path mixed_path(int segments) {
+    geom::Path path;
+    path.move_to({0, 0});
+    double x = 0;
+    for (int i = 0; i < segments; ++i) {
+        const double y = (i % 4 < 2) ? 1000 : 0;
+        if (i % 2 == 0) {
+            x += 100;
+            path.line_to({x, y});
+        } else {
+            path.cubic_to({x + 50, y - 300}, {x + 150, y + 300}, {x + 200, y});
+            x += 200;
+        }
+    }
+    return path;
+}
+
+// A square spiral whose sides grow by 7: runs along both axes, every corner sharp.
+geom::Path spiral_path(int sides) {
+    geom::Path path;
+    path.move_to({0, 0});
+    Point at{0, 0};
+    const Point directions[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    for (int i = 0; i < sides; ++i) {
+        at += directions[i % 4] * (50.0 + 7.0 * i);
+        path.line_to(at);
+    }
+    return path;
+}
+
+// Short lines along a wavy diagonal, most corners blunt, with an arc in the middle.
+geom::Path wave_path(int segments) {
+    geom::Path path;
+    path.move_to({0, 0});
+    for (int i = 1; i <= segments; ++i) {
+        path.line_to({30.0 * i + std::trunc(200 * std::sin(i / 9.0)), 25.0 * i});
+        if (i == segments / 2)
+            path.arc_to(700, 400, 30, false, true, {30.0 * i + 900, 25.0 * i});
+    }
+    return path;
+}
+
+std::uint64_t fingerprint(const Points& points) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto add = [&](std::uint64_t word) {
+        for (int i = 0; i < 8; ++i) {
+            hash ^= (word >> (8 * i)) & 0xff;
+            hash *= 1099511628211ull;
+        }
+    };
+    for (const PlotPoint& p : points) {
+        add(std::bit_cast<std::uint64_t>(p.x));
+        add(std::bit_cast<std::uint64_t>(p.y));
+        add(static_cast<std::uint64_t>(p.flag));
+    }
+    return hash;
+}
+
+struct LongPathCase {
+    std::string name;
+    geom::Path path;
+    double angle;
+    double close;
+    std::size_t count;
+    std::uint64_t hash;
+    friend void PrintTo(const LongPathCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PlotLongPath : public testing::TestWithParam<LongPathCase> {};
+
+TEST_P(PlotLongPath, GivesTheRecordedStream) {
+    const LongPathCase& c = GetParam();
+    Points points;
+    for (const PlotPoint& p : CurvePlotter::plot_path(c.path, c.angle, c.close))
+        points.push_back(p);
+    EXPECT_EQ(points.size(), c.count);
+    EXPECT_EQ(fingerprint(points), c.hash) << fmt::format("{:#x}", fingerprint(points));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlotLongPath,
+    testing::Values(
+        LongPathCase{"zigzag_10k", zigzag_path(10000, false), 0, 0, 22797, 0xfe3009c9a32a7bc},
+        LongPathCase{"zigzag_10k_compensated", zigzag_path(10000, false), corner_mm, close_mm,
+                     29999, 0x96b2b0938f8a82ec},
+        LongPathCase{"zigzag_odd_closed", zigzag_path(3001, true), corner_mm, close_mm, 9005,
+                     0x146d4646baa2953f},
+        LongPathCase{"mixed_2k", mixed_path(2000), corner_mm, close_mm, 19681, 0x9a4056a372fbcc98},
+        LongPathCase{"spiral_1k", spiral_path(1000), corner_mm, close_mm, 2999, 0xaccae328b3267457},
+        LongPathCase{"spiral_1k_plain", spiral_path(1000), 0, 0, 2999, 0x53c93560ac0dd92f},
+        LongPathCase{"wave_3k", wave_path(3000), corner_mm, close_mm, 1404, 0xc38400c5cafc2626}),
+    [](const testing::TestParamInfo<LongPathCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace vantrel::planning

@@ -52,9 +52,53 @@ void DouglasPeucker::run(std::span<const geom::Point> points) {
         disqualify_list.pop_back();
         thin(part);
     }
+    finish();
+}
+
+void DouglasPeucker::finish() {
     points_ = {};
     tree_.clear();
     table_.clear();
+    pending_count_ = pending_taken_ = 0;
+}
+
+void DouglasPeucker::start(std::span<const geom::Point> points) {
+    qualify_list.clear();
+    disqualify_list.clear();
+    pending_count_ = pending_taken_ = 0;
+    points_ = points;
+    if (points.empty())
+        return;
+    build_bounds();
+    disqualify_list.push_back({0, points.size() - 1});
+}
+
+std::optional<geom::Point> DouglasPeucker::next() {
+    while (pending_taken_ == pending_count_) {
+        if (disqualify_list.empty()) {
+            finish();
+            return std::nullopt;
+        }
+        const Part part = disqualify_list.back();
+        disqualify_list.pop_back();
+        const std::size_t size = part.last - part.first + 1;
+        if (size < 3) {
+            pending_ = {part.first, part.last};
+            pending_count_ = size;
+            pending_taken_ = 0;
+            continue;
+        }
+        if (const auto split = split_index(part)) {
+            // B waits beneath A, so A's points come first: path order.
+            disqualify_list.push_back({*split, part.last});
+            disqualify_list.push_back({part.first, *split - 1});
+            continue;
+        }
+        pending_ = {part.first, part.last};
+        pending_count_ = 2;
+        pending_taken_ = 0;
+    }
+    return points_[pending_[pending_taken_++]];
 }
 
 void DouglasPeucker::retain_reversed(Part part) {
@@ -67,21 +111,28 @@ void DouglasPeucker::thin(Part part) {
         retain_reversed(part);
         return;
     }
-    const Farthest found = farthest(part);
-    // No interior point off the chord at all: nothing to split at, whatever the threshold.
-    if (found.distance < threshold || found.index == part.first) {
+    const std::optional<std::size_t> split = split_index(part);
+    if (!split) {
         qualify_list.push_back(points_[part.last]);
         qualify_list.push_back(points_[part.first]);
         return;
     }
     // A ends just before the farthest point, B starts at it: B is finished before A, which
     // keeps qualify_list in exact reverse path order.
-    disqualify_list.push_back({part.first, found.index - 1});
-    const Part b{found.index, part.last};
+    disqualify_list.push_back({part.first, *split - 1});
+    const Part b{*split, part.last};
     if (b.last - b.first + 1 < 3)
         retain_reversed(b);
     else
         disqualify_list.push_back(b);
+}
+
+std::optional<std::size_t> DouglasPeucker::split_index(Part part) const {
+    const Farthest found = farthest(part);
+    // No interior point off the chord at all: nothing to split at, whatever the threshold.
+    if (found.distance < threshold || found.index == part.first)
+        return std::nullopt;
+    return found.index;
 }
 
 // The first interior point of greatest distance from the chord (a strictly greater distance

@@ -4,7 +4,9 @@
 // work list instead of recursion, so a long run that splits one point at a time needs no stack.
 #include "platform/geom/point.h"
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -37,6 +39,14 @@ public:
     // instance serves batch after batch.
     void run(std::span<const geom::Point> points);
 
+    // The same thinning read one kept point at a time, in path order: start() sets up the
+    // walk, each next() gives the next kept point (nothing once all are given). Parts are split
+    // leftmost first, so a point costs only the splits that lead to it and a long batch gives
+    // its first points without being thinned whole. The points must stay put until next()
+    // gives nothing; run() or another start() ends the walk. qualify_list is not filled.
+    void start(std::span<const geom::Point> points);
+    std::optional<geom::Point> next();
+
 private:
     // Bounds of a block of points in two frames, (x, y) and (x + y, x - y): the search for the
     // farthest point skips every block that cannot beat the best found so far. This changes
@@ -53,6 +63,10 @@ private:
     };
 
     void thin(Part part);
+    // Where a part of three or more points splits (its B starts there); nothing when it keeps
+    // only its two ends.
+    std::optional<std::size_t> split_index(Part part) const;
+    void finish();
     void retain_reversed(Part part);
     void build_bounds();
     static Bounds merged(const Bounds& a, const Bounds& b);
@@ -75,6 +89,10 @@ private:
     // table_[level * blocks + i]: the box over blocks [i, i + 2^level).
     std::vector<Bounds> table_;
     std::size_t table_levels_ = 0;
+    // Indices of kept points next() has yet to give, from pending_[pending_taken_].
+    std::array<std::size_t, 2> pending_{};
+    std::size_t pending_count_ = 0;
+    std::size_t pending_taken_ = 0;
 };
 
 } // namespace vantrel::planning

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -13,11 +14,24 @@ namespace {
 
 using geom::Point;
 
+// The kept points as the point-at-a-time walk gives them.
+std::vector<Point> walked(DouglasPeucker& thinner, const std::vector<Point>& points) {
+    std::vector<Point> kept;
+    thinner.start(points);
+    while (const std::optional<Point> p = thinner.next())
+        kept.push_back(*p);
+    EXPECT_TRUE(thinner.disqualify_list.empty());
+    return kept;
+}
+
+// Checks that the walk agrees with run().
 std::vector<Point> kept_in_path_order(const std::vector<Point>& points) {
     DouglasPeucker thinner;
     thinner.run(points);
     EXPECT_TRUE(thinner.disqualify_list.empty());
-    return {thinner.qualify_list.rbegin(), thinner.qualify_list.rend()};
+    std::vector<Point> kept(thinner.qualify_list.rbegin(), thinner.qualify_list.rend());
+    EXPECT_EQ(walked(thinner, points), kept);
+    return kept;
 }
 
 struct ThinningCase {
@@ -189,7 +203,10 @@ TEST(Thinning, LargeBatchesMatchThePlainAlgorithm) {
     DouglasPeucker thinner;
     for (const auto& [name, points] : batches) {
         thinner.run(points);
-        EXPECT_EQ(thinner.qualify_list, plain_thinning(points)) << name;
+        const std::vector<Point> plain = plain_thinning(points);
+        EXPECT_EQ(thinner.qualify_list, plain) << name;
+        EXPECT_EQ(walked(thinner, points), std::vector<Point>(plain.rbegin(), plain.rend()))
+            << name;
     }
 }
 
