@@ -4,6 +4,7 @@
 // vertical run, which splits one point at a time.
 #include "planning/curve_plotter.h"
 #include "planning/douglas_peucker.h"
+#include "planning/testdata/long_paths.h"
 #include "platform/geom/path.h"
 
 #include <algorithm>
@@ -18,32 +19,8 @@ using vantrel::geom::Path;
 using vantrel::geom::Point;
 using vantrel::planning::CurvePlotter;
 using vantrel::planning::DouglasPeucker;
-
-// Lines and cubics in turn, zig-zagging so that every line corner is sharp.
-Path mixed_path(int segments) {
-    Path path;
-    path.move_to({0, 0});
-    double x = 0;
-    for (int i = 0; i < segments; ++i) {
-        const double y = (i % 4 < 2) ? 1000 : 0;
-        if (i % 2 == 0) {
-            x += 100;
-            path.line_to({x, y});
-        } else {
-            path.cubic_to({x + 50, y - 300}, {x + 150, y + 300}, {x + 200, y});
-            x += 200;
-        }
-    }
-    return path;
-}
-
-Path zigzag_path(int segments) {
-    Path path;
-    path.move_to({0, 0});
-    for (int i = 1; i <= segments; ++i)
-        path.line_to({100.0 * i, (i % 2) * 1000.0});
-    return path;
-}
+using vantrel::planning::testdata::mixed_path;
+using vantrel::planning::testdata::zigzag_path;
 
 Path s_curves_path(int curves) {
     Path path;

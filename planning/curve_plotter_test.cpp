@@ -1,5 +1,6 @@
 #include "planning/curve_plotter.h"
 #include "planning/point_filters.h"
+#include "planning/testdata/long_paths.h"
 #include "platform/geom/path_data.h"
 
 #include <algorithm>
@@ -21,6 +22,8 @@ namespace {
 
 using geom::Point;
 using Points = std::vector<PlotPoint>;
+using testdata::mixed_path;
+using testdata::zigzag_path;
 
 // The device's default compensations, in mm: 14.960638 and 38.188997 scene units.
 constexpr double corner_mm = 0.38;
@@ -464,36 +467,6 @@ TEST(PlotPath, ALoneSegmentIsAPathWithoutNeighbours) {
     EXPECT_EQ(points, (Points{{0, 0, 1}, {100, 0, 1}}));
 }
 
-// Long paths, where the stream reads thinned runs a point at a time: the count and an FNV-1a
-// hash over the bits of every (x, y, flag), recorded from the stream that thinned each run
-// whole before it gave the first point, so any point moved, lost or reordered shows.
-geom::Path zigzag_path(int segments, bool closed) {
-    geom::Path path;
-    path.move_to({0, 0});
-    for (int i = 1; i <= segments; ++i)
-        path.line_to({100.0 * i, (i % 2) * 1000.0});
-    if (closed)
-        path.close();
-    return path;
-}
-
-geom::Path mixed_path(int segments) {
-    geom::Path path;
-    path.move_to({0, 0});
-    double x = 0;
-    for (int i = 0; i < segments; ++i) {
-        const double y = (i % 4 < 2) ? 1000 : 0;
-        if (i % 2 == 0) {
-            x += 100;
-            path.line_to({x, y});
-        } else {
-            path.cubic_to({x + 50, y - 300}, {x + 150, y + 300}, {x + 200, y});
-            x += 200;
-        }
-    }
-    return path;
-}
-
 // A square spiral whose sides grow by 7: runs along both axes, every corner sharp.
 geom::Path spiral_path(int sides) {
     geom::Path path;
@@ -519,6 +492,9 @@ geom::Path wave_path(int segments) {
     return path;
 }
 
+// Long paths, where the stream reads thinned runs a point at a time: the count and an FNV-1a
+// hash over the bits of every (x, y, flag), recorded from the stream that thinned each run
+// whole before it gave the first point, so any point moved, lost or reordered shows.
 std::uint64_t fingerprint(const Points& points) {
     std::uint64_t hash = 14695981039346656037ull;
     auto add = [&](std::uint64_t word) {
