@@ -35,7 +35,10 @@ grbl_square)
     printf 'module\n' >&3
     stop_console
     expect_in_order answers.txt "Grbl 1.1e ['\$' for help]" ok ok ok ok ok ok ok ok
-    grep -q '^<Idle|MPos:[-0-9.]*,[-0-9.]*,0.000000|FS:' answers.txt || fail "no status: $(cat answers.txt)"
+    # The status comes back Idle or Busy, depending on whether the spooled motion has been
+    # worked off when the '?' arrives.
+    grep -Eq '^<(Idle|Busy)\|MPos:[-0-9.]*,[-0-9.]*,0.000000\|FS:' answers.txt ||
+        fail "no status: $(cat answers.txt)"
     expect_in_order answers.txt '$0=10' '$11=0.010' '$132=200.000' ok
     [ "$(grep -c '^ok$' answers.txt)" -eq 10 ] || fail "answers: $(cat answers.txt)"
     ! grep -q '^error' answers.txt || fail "errors: $(cat answers.txt)"
