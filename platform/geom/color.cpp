@@ -1,6 +1,7 @@
 #include "platform/geom/color.h"
 
 #include "platform/geom/angle.h"
+#include "platform/geom/hex_digit.h"
 #include "platform/geom/number_format.h"
 
 #include <algorithm>
@@ -10,16 +11,6 @@
 namespace vantrel::geom {
 
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 int to_byte(double v) {
     if (!(v > 0.0))
@@ -44,7 +35,7 @@ std::optional<Color> parse_hex(std::string_view h) {
     if (h.size() > 8)
         return std::nullopt;
     for (std::size_t i = 0; i < h.size(); ++i)
-        if ((v[i] = hex_value(h[i])) < 0)
+        if ((v[i] = hex_digit_value(h[i])) < 0)
             return std::nullopt;
     switch (h.size()) {
     case 3:

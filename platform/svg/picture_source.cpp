@@ -1,5 +1,6 @@
 #include "platform/svg/picture_source.h"
 
+#include "platform/geom/hex_digit.h"
 #include "platform/svg/base64.h"
 
 #include <cctype>
@@ -15,16 +16,6 @@
 namespace vantrel::svg {
 namespace {
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // %XX decoding; nothing when a '%' is not followed by two hex digits.
 std::optional<std::string> percent_decoded(std::string_view s) {
     std::string out;
@@ -36,7 +27,7 @@ std::optional<std::string> percent_decoded(std::string_view s) {
         }
         if (i + 2 >= s.size())
             return std::nullopt;
-        const int hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
+        const int hi = geom::hex_digit_value(s[i + 1]), lo = geom::hex_digit_value(s[i + 2]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         out += static_cast<char>(hi * 16 + lo);
