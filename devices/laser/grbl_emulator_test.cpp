@@ -19,14 +19,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class Idle : public Device {
-public:
-    Idle(Device& opener, const OpenArgs& args)
-        : Idle(device_args(opener, args)) {}
-    explicit Idle(DeviceArgs a)
-        : Device(a.root, a.uid, a.config) {}
-};
-
 class GrblEmulatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,7 +26,7 @@ protected:
         register_laser_server(*kernel);
         register_grbl_emulator(*kernel);
         kernel->register_module("Spooler", class_entry<Spooler>("Spooler"));
-        kernel->register_device("idle", class_entry<Idle>("Idle"));
+        kernel->register_device("idle", class_entry<testing::IdleDevice>("Idle"));
         OpenArgs args;
         args.keywords.set("uid", 1);
         device = kernel->device_instance_open("idle", "1", std::move(args));

@@ -1,8 +1,8 @@
 // The socket server against real sockets on 127.0.0.1, always on ports the system picks.
 #include "devices/laser/laser_server.h"
+#include "devices/laser/testing/device_teardown.h"
 #include "kernel/device.h"
 #include "kernel/testing/eventually.h"
-#include "kernel/thread_registry.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -152,36 +152,19 @@ private:
     std::vector<std::pair<std::string, std::string>> calls_;
 };
 
-class Idle : public Device {
-public:
-    Idle(Device& opener, const OpenArgs& args)
-        : Idle(device_args(opener, args)) {}
-    explicit Idle(DeviceArgs a)
-        : Device(a.root, a.uid, a.config) {}
-};
-
 class LaserServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kernel = std::make_shared<Device>();
         register_laser_server(*kernel);
-        kernel->register_device("idle", class_entry<Idle>("Idle"));
+        kernel->register_device("idle", class_entry<testing::IdleDevice>("Idle"));
         OpenArgs args;
         args.keywords.set("uid", 1);
         device = kernel->device_instance_open("idle", "1", std::move(args));
         device->add_watcher("server", server_lines.watcher());
         emulator = std::make_shared<FakeEmulator>();
     }
-    void TearDown() override {
-        device->stop();
-        if (auto scheduler = device->scheduler_thread()) {
-            EXPECT_TRUE(scheduler->wait_for(10.0));
-        }
-        for (const auto& name : device->instance_names("module"))
-            device->close("module", name);
-        kernel->stop();
-        ThreadRegistry::instance().wait_all();
-    }
+    void TearDown() override { testing::close_device(*kernel, *device); }
 
     std::shared_ptr<LaserServer> open(OpenArgs args, std::string instance = "LaserServer") {
         args.keywords.set("port", 0);
