@@ -16,7 +16,11 @@ struct Font {
     std::string family;
     std::string weight = "normal";
     double size = 16.0; // in the present transform's units
+    geom::Color colour = geom::Color::from_rgb(0, 0, 0);
 };
+
+// How the pen's line is broken: the scene's selection box is dotted, its rubber band dashed.
+enum class PenDash { solid, dot, short_dash };
 
 class Canvas {
 public:
@@ -31,11 +35,19 @@ public:
     // units, as the toolkit's graphics contexts take it.
     virtual void set_pen(std::optional<geom::Color> colour, double width) = 0;
     virtual void set_brush(std::optional<geom::Color> colour) = 0;
+    // The dash of the pens set from now on; a canvas that cannot dash draws solid lines.
+    virtual void set_dash(PenDash) {}
 
     virtual void fill_path(const geom::Path& path) = 0;
     virtual void stroke_path(const geom::Path& path) = 0;
     // Text whose top-left corner is at (x, y).
     virtual void draw_text(const std::string& text, double x, double y, const Font& font) = 0;
+    // The same turned by angle radians about (x, y) as the toolkit turns text: a positive
+    // angle turns it anticlockwise on screen, so -pi/2 reads downward.
+    virtual void draw_rotated_text(const std::string& text, double x, double y, const Font& font,
+                                   double angle) {
+        draw_text(text, x, y, font);
+    }
     // The picture stretched over (0, 0) .. (width, height).
     virtual void draw_image(const image::Image& picture, double width, double height) = 0;
 };

@@ -6,6 +6,7 @@
 #include "gui/scene/widget.h"
 #include "kernel/base/clock.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -17,9 +18,20 @@ namespace vantrel::gui {
 // A widget spanning all space that takes events last (the scene's background).
 class SceneSpaceWidget : public Widget {
 public:
+    using EventHandler = std::function<Response(const PositionRecord& window_pos,
+                                                const PositionRecord& space_pos,
+                                                std::string_view event_type)>;
+
     SceneSpaceWidget()
         : Widget(All{}) {}
     Hit hit() const override { return Hit::delegate_and_hit; }
+    // The view's zoom and pan live with the window's widgets; without them events pass on.
+    Response event(const PositionRecord& window_pos, const PositionRecord& space_pos,
+                   std::string_view event_type) override {
+        return on_event ? on_event(window_pos, space_pos, event_type) : Response::chain;
+    }
+
+    EventHandler on_event;
 };
 
 // A "leftup" no later than this after the press is a "leftclick".
@@ -30,7 +42,7 @@ public:
     // The clock times clicks; not owned, outlives the scene.
     explicit Scene(const Clock& clock);
 
-    Widget& widget_root() { return *root_; }
+    SceneSpaceWidget& widget_root() { return *root_; }
     Widget& scene_widget() { return *scene_widget_; }
     Widget& interface_widget() { return *interface_widget_; }
 
@@ -64,7 +76,7 @@ private:
     void visit(Widget& widget, const geom::Matrix& parent);
 
     const Clock& clock_;
-    std::unique_ptr<Widget> root_;
+    std::unique_ptr<SceneSpaceWidget> root_;
     Widget* interface_widget_ = nullptr;
     Widget* scene_widget_ = nullptr;
     std::vector<std::pair<Widget*, geom::Matrix>> hittable_;

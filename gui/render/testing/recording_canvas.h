@@ -14,6 +14,7 @@ class RecordingCanvas final : public Canvas {
 public:
     std::vector<std::string> operations;
     double pen_width = 0.0;
+    PenDash dash = PenDash::solid;
 
     void push() override { transforms_.push(); }
     void pop() override { transforms_.pop(); }
@@ -23,12 +24,18 @@ public:
         pen_width = width;
     }
     void set_brush(std::optional<geom::Color> colour) override { brush_ = colour; }
+    void set_dash(PenDash d) override { dash = d; }
     void fill_path(const geom::Path& path) override { record("fill", path, brush_); }
     void stroke_path(const geom::Path& path) override { record("stroke", path, pen_); }
     void draw_text(const std::string& text, double x, double y, const Font& font) override {
         const geom::Point at = transforms_.current().apply({x, y});
         operations.push_back(fmt::format("text '{}' at {:g},{:g} size {:g} scale {:g}", text, at.x,
                                          at.y, font.size, transforms_.current().mean_scale()));
+    }
+    void draw_rotated_text(const std::string& text, double x, double y, const Font& font,
+                           double angle) override {
+        draw_text(text, x, y, font);
+        operations.back() += fmt::format(" angle {:g}", angle);
     }
     void draw_image(const image::Image& picture, double width, double height) override {
         const geom::Point a = transforms_.current().apply({0, 0}),
