@@ -17,6 +17,13 @@ struct Font {
     std::string weight = "normal";
     double size = 16.0; // in the present transform's units
     geom::Color colour = geom::Color::from_rgb(0, 0, 0);
+    std::string style = "normal";
+};
+
+// A text's measured box in the present transform's units: its advance and its line height.
+struct TextExtent {
+    double width = 0.0;
+    double height = 0.0;
 };
 
 // How the pen's line is broken: the scene's selection box is dotted, its rubber band dashed.
@@ -40,7 +47,8 @@ public:
 
     virtual void fill_path(const geom::Path& path) = 0;
     virtual void stroke_path(const geom::Path& path) = 0;
-    // Text whose top-left corner is at (x, y).
+    virtual TextExtent measure_text(const std::string& text, const Font& font) = 0;
+    // Text whose top-left corner is at (x, y), in the font's colour.
     virtual void draw_text(const std::string& text, double x, double y, const Font& font) = 0;
     // The same turned by angle radians about (x, y) as the toolkit turns text: a positive
     // angle turns it anticlockwise on screen, so -pi/2 reads downward.

@@ -41,8 +41,9 @@ void LaserRender::render(std::span<const elements::ElementPtr> elements, Canvas&
             if (!(flags & DRAW_MODE_PATH))
                 draw_path(*element, canvas, flags, zoomscale);
         } else if (element->is_text()) {
-            if (!(flags & DRAW_MODE_TEXT))
-                draw_text(*element, canvas, flags, zoomscale);
+            if (!(flags & DRAW_MODE_TEXT) && draw_text(*element, canvas, flags, zoomscale) &&
+                modified_)
+                modified_(element);
         } else if (element->is_image()) {
             if (!(flags & DRAW_MODE_IMAGE))
                 draw_image(*element, canvas, flags, zoomscale);
@@ -68,14 +69,17 @@ void LaserRender::draw_path(const elements::Element& element, Canvas& canvas, st
     canvas.pop();
 }
 
-void LaserRender::draw_text(const elements::Element& element, Canvas& canvas, std::int64_t,
+bool LaserRender::draw_text(elements::Element& element, Canvas& canvas, std::int64_t,
                             double) const {
-    const elements::TextPayload* text = element.text();
+    elements::TextPayload* text = std::get_if<elements::TextPayload>(&element.payload);
     if (!text)
-        return;
+        return false;
     canvas.push();
     canvas.concat(element.matrix);
     Font font{text->font_family, text->font_weight, text->font_size};
+    font.style = text->font_style;
+    if (element.fill && element.fill->has_value())
+        font.colour = *element.fill;
     // A font under one point is drawn at one point and scaled down about the anchor, since
     // the toolkit's fonts have no smaller size; a size that is no size is one point unscaled.
     if (!(font.size > 0) || !std::isfinite(font.size)) {
@@ -84,17 +88,25 @@ void LaserRender::draw_text(const elements::Element& element, Canvas& canvas, st
         canvas.concat(geom::Matrix::scaling(font.size, font.size, text->x, text->y));
         font.size = 1.0;
     }
-    // The anchor point is the baseline; the canvas places the text's top-left corner. Without
-    // a measured extent the font size stands for the height.
-    const double height = font.size;
-    const double width = 0.0;
-    double x = text->x;
-    if (text->anchor == "middle")
-        x -= width / 2;
-    else if (text->anchor == "end")
-        x -= width;
-    canvas.draw_text(text->text, x, text->y - height, font);
+    const TextExtent extent = canvas.measure_text(text->text, font);
+    const bool changed = extent.width != text->width && extent.height != text->height;
+    text->width = extent.width;
+    text->height = extent.height;
+    // The anchor point is the baseline side: the text stands above it, shifted left by its
+    // whole or half width for the end and middle anchors.
+    double x = text->x, y = text->y;
+    if (text->anchor.empty() || text->anchor == "start") {
+        y -= extent.height;
+    } else if (text->anchor == "middle") {
+        x -= extent.width / 2;
+        y -= extent.height;
+    } else if (text->anchor == "end") {
+        x -= extent.width;
+        y -= extent.height;
+    }
+    canvas.draw_text(text->text, x, y, font);
     canvas.pop();
+    return changed;
 }
 
 void LaserRender::draw_image(const elements::Element& element, Canvas& canvas, std::int64_t,

@@ -1,8 +1,8 @@
 #pragma once
 // Draws elements on a canvas under the device's draw mode, and renders a set of elements into
-// one picture (the raster operations' picture, the tree's icons). The renderer reads the
-// elements it is given and never changes them: callers hand it elements they hold under the
-// model lock or copies taken under it.
+// one picture (the raster operations' picture, the tree's icons). Callers hand it elements they
+// hold under the model lock or copies taken under it: drawing writes a text's measured extent
+// back to it, and nothing else of the element.
 #include "gui/render/canvas.h"
 #include "kernel/elements/element.h"
 #include "kernel/elements/laser_operation.h"
@@ -10,6 +10,7 @@
 #include "platform/image/image.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,13 +27,21 @@ inline constexpr double max_render_pixels = 100e6;
 
 class LaserRender {
 public:
+    // Told of a text whose measured width and height both changed (the store's modified).
+    using ModifiedHook = std::function<void(const elements::ElementPtr&)>;
+
+    LaserRender() = default;
+    explicit LaserRender(ModifiedHook modified)
+        : modified_(std::move(modified)) {}
+
     // Draws each element by its kind; flags are DRAW_MODE_ bits, zoomscale the view's scale.
     void render(std::span<const elements::ElementPtr> elements, Canvas& canvas,
                 std::int64_t flags = 0, double zoomscale = 1.0) const;
 
     void draw_path(const elements::Element& element, Canvas& canvas, std::int64_t flags,
                    double zoomscale) const;
-    void draw_text(const elements::Element& element, Canvas& canvas, std::int64_t flags,
+    // Returns whether the text's measured width and height both changed.
+    bool draw_text(elements::Element& element, Canvas& canvas, std::int64_t flags,
                    double zoomscale) const;
     void draw_image(const elements::Element& element, Canvas& canvas, std::int64_t flags,
                     double zoomscale) const;
@@ -43,6 +52,9 @@ public:
     static std::shared_ptr<const image::Image>
     make_raster(std::span<const elements::ElementPtr> elements,
                 const std::optional<geom::BBox>& bounds, double step = 1.0);
+
+private:
+    ModifiedHook modified_;
 };
 
 // A pen's width: the stroke's own width, but never thinner than one unit nor than

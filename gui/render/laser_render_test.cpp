@@ -93,7 +93,7 @@ TEST(LaserRender, SmallFontsAreScaledAboutTheAnchor) {
     for (const Case& c : {Case{16, "start", "text 'w' at 10,4 size 16 scale 1"},
                           Case{0.5, "start", "text 'w' at 10,19.5 size 1 scale 0.5"},
                           Case{0, "start", "text 'w' at 10,19 size 1 scale 1"},
-                          Case{-3, "end", "text 'w' at 10,19 size 1 scale 1"}}) {
+                          Case{-3, "end", "text 'w' at 9.5,19 size 1 scale 1"}}) {
         testing::RecordingCanvas canvas;
         LaserRender().render(std::vector{text("w", c.size, c.anchor)}, canvas);
         ASSERT_EQ(canvas.operations.size(), 1u);

@@ -23,6 +23,10 @@ public:
     void set_brush(std::optional<geom::Color> colour) override;
     void fill_path(const geom::Path& path) override;
     void stroke_path(const geom::Path& path) override;
+    // Without a font engine a text has no advance and its font size for a height.
+    TextExtent measure_text(const std::string&, const Font& font) override {
+        return {0.0, font.size};
+    }
     void draw_text(const std::string&, double, double, const Font&) override {}
     void draw_image(const image::Image& picture, double width, double height) override;
 

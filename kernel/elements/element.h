@@ -53,6 +53,8 @@ struct TextPayload {
     std::string font_weight = "normal";
     std::string font_style = "normal";
     std::string anchor = "start";
+    // The extent the renderer last measured, in the text's own units (0 until drawn).
+    double width = 0.0, height = 0.0;
 };
 
 struct ImagePayload {

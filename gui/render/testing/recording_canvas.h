@@ -27,6 +27,10 @@ public:
     void set_dash(PenDash d) override { dash = d; }
     void fill_path(const geom::Path& path) override { record("fill", path, brush_); }
     void stroke_path(const geom::Path& path) override { record("stroke", path, pen_); }
+    // A stand-in font: every character half the size wide, the size high.
+    TextExtent measure_text(const std::string& text, const Font& font) override {
+        return {0.5 * font.size * static_cast<double>(text.size()), font.size};
+    }
     void draw_text(const std::string& text, double x, double y, const Font& font) override {
         const geom::Point at = transforms_.current().apply({x, y});
         operations.push_back(fmt::format("text '{}' at {:g},{:g} size {:g} scale {:g}", text, at.x,

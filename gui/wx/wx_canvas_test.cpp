@@ -1,0 +1,145 @@
+#include "gui/render/laser_render.h"
+#include "gui/wx/image_canvas.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel::gui {
+namespace {
+
+using elements::Element;
+using elements::ElementPtr;
+
+geom::Path square(double x0, double y0, double x1, double y1) {
+    geom::Path p;
+    p.move_to({x0, y0});
+    p.line_to({x1, y0});
+    p.line_to({x1, y1});
+    p.line_to({x0, y1});
+    p.close();
+    return p;
+}
+
+// Columns holding a dark pixel, as [first, last]; (-1, -1) when none.
+std::pair<int, int> dark_columns(const image::Image& picture) {
+    int first = -1, last = -1;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (picture.color_at(x, y).r < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+TEST(ImageCanvas, FillsStrokesAndBlendsUnderTheTransform) {
+    ImageCanvas canvas(60, 40);
+    canvas.concat(geom::Matrix::scaling(2, 2));
+    canvas.push();
+    canvas.concat(geom::Matrix::translation(5, 5));
+    canvas.set_brush(geom::Color::from_rgb(255, 0, 0));
+    canvas.fill_path(square(0, 0, 5, 5)); // pixels 10..20
+    canvas.pop();
+    canvas.pop(); // unmatched: ignored
+    canvas.set_brush(geom::Color::from_rgb(0, 0, 255, 128));
+    canvas.fill_path(square(20, 5, 25, 10)); // pixels 40..50, half blue over white
+    canvas.set_brush(std::nullopt);
+    canvas.set_pen(geom::Color::from_rgb(0, 0, 0), 1);
+    canvas.stroke_path(square(1, 15, 29, 19));
+    const image::Image picture = canvas.picture();
+    EXPECT_EQ(picture.color_at(15, 15), (image::PaletteEntry{255, 0, 0, 255}));
+    EXPECT_EQ(picture.color_at(25, 15).r, 255);
+    const auto blended = picture.color_at(45, 15);
+    EXPECT_NEAR(blended.r, 127, 3);
+    EXPECT_EQ(blended.b, 255);
+    EXPECT_LT(picture.color_at(30, 30).r, 100); // on the stroke at y 15 * 2
+    EXPECT_EQ(picture.color_at(30, 34).r, 255); // inside the stroked square, not filled
+    // Finished: more drawing changes nothing.
+    canvas.fill_path(square(0, 0, 30, 20));
+    EXPECT_EQ(canvas.picture().color_at(25, 15).r, 255);
+}
+
+TEST(ImageCanvas, PicturesAreStretchedOverTheirBox) {
+    image::Image black(2, 1, image::Mode::rgb);
+    ImageCanvas canvas(40, 20);
+    canvas.concat(geom::Matrix::translation(10, 5));
+    canvas.draw_image(black, 20, 10);
+    const image::Image picture = canvas.picture();
+    EXPECT_LT(picture.color_at(20, 10).r, 40); // smoothed towards the edges
+    EXPECT_EQ(picture.color_at(5, 10).r, 255);
+    EXPECT_EQ(picture.color_at(35, 10).r, 255);
+}
+
+struct AnchorCase {
+    const char* anchor;
+    int first_min, first_max, last_min, last_max; // where the ink starts and ends
+};
+
+class TextAnchor : public ::testing::TestWithParam<AnchorCase> {};
+
+TEST_P(TextAnchor, MeasuredExtentPlacesTheTextAndIsWrittenBack) {
+    elements::TextPayload words;
+    words.text = "MMMM";
+    words.x = 200;
+    words.y = 80;
+    words.font_size = 40;
+    words.font_family = "DejaVu Sans";
+    words.anchor = GetParam().anchor;
+    const ElementPtr text = Element::make(std::move(words));
+    int reported = 0;
+    const LaserRender render([&](const ElementPtr& e) { reported += e == text; });
+
+    ImageCanvas canvas(400, 100);
+    render.render(std::vector{text}, canvas);
+    const elements::TextPayload& measured = *text->text();
+    EXPECT_GT(measured.width, 100);
+    EXPECT_LT(measured.width, 200);
+    EXPECT_GT(measured.height, 40);
+    EXPECT_LT(measured.height, 60);
+    EXPECT_EQ(reported, 1);
+    const auto [first, last] = dark_columns(canvas.picture());
+    EXPECT_GE(first, GetParam().first_min) << "first " << first;
+    EXPECT_LE(first, GetParam().first_max) << "first " << first;
+    EXPECT_GE(last, GetParam().last_min) << "last " << last;
+    EXPECT_LE(last, GetParam().last_max) << "last " << last;
+
+    // The same extent again is no change.
+    ImageCanvas again(400, 100);
+    render.render(std::vector{text}, again);
+    EXPECT_EQ(reported, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Anchors, TextAnchor,
+                         ::testing::Values(AnchorCase{"start", 198, 210, 300, 400},
+                                           AnchorCase{"middle", 100, 150, 250, 300},
+                                           AnchorCase{"end", 0, 100, 190, 202}),
+                         [](const auto& info) { return std::string(info.param.anchor); });
+
+TEST(ImageCanvas, TextStandsAboveItsAnchorInTheFillColour) {
+    elements::TextPayload words;
+    words.text = "HH";
+    words.x = 10;
+    words.y = 60;
+    words.font_size = 30;
+    words.font_family = "DejaVu Sans";
+    const ElementPtr text = Element::make(std::move(words));
+    text->fill = geom::Color::from_rgb(0, 0, 255);
+    ImageCanvas canvas(100, 100);
+    LaserRender().render(std::vector{text}, canvas);
+    const image::Image picture = canvas.picture();
+    int blue_above = 0, ink_below = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const auto c = picture.color_at(x, y);
+            if (c.r < 100 && c.b > 200)
+                blue_above += y < 60;
+            if (c.r < 200)
+                ink_below += y >= 60;
+        }
+    EXPECT_GT(blue_above, 50);
+    EXPECT_EQ(ink_below, 0);
+}
+
+} // namespace
+} // namespace vantrel::gui
