@@ -1,7 +1,9 @@
 #include "plugins/host/testing/fake_host.h"
 
+#include "plugins/host/testing/loaded_module.h"
+
+#include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <fstream>
 #include <stdexcept>
 
@@ -218,7 +220,7 @@ Err document_write(HostPath path, const char* format, std::int32_t ask) {
     H().written.push_back({where, format, ask});
     if (!H().written_to_disk_folder.empty()) {
         std::string name = where.substr(where.find_last_of("\\/") + 1);
-        std::ofstream(H().written_to_disk_folder + "/" + name) << *H().document;
+        std::ofstream(H().written_to_disk_folder + "/" + name, std::ios::binary) << *H().document;
     }
     return no_error;
 }
@@ -511,7 +513,7 @@ FakeHost::FakeHost() {
 
 FakeHost::~FakeHost() {
     if (module_)
-        dlclose(module_);
+        close_module(module_);
     item_refs.clear();
     entry_refs.clear();
     strings.clear();
@@ -530,19 +532,20 @@ const BasicSuite* FakeHost::basic() const {
 }
 
 bool FakeHost::load(const std::string& module_path) {
-    module_ = dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string error;
+    module_ = open_module(module_path, error);
     if (!module_) {
-        log.push_back(std::string("dlopen failed: ") + dlerror());
+        log.push_back("loading failed: " + error);
         return false;
     }
-    main_ = reinterpret_cast<PluginMainFn>(dlsym(module_, "PluginMain"));
+    main_ = reinterpret_cast<PluginMainFn>(module_function(module_, "PluginMain"));
     return main_ != nullptr;
 }
 
 bool FakeHost::unload() {
     if (!module_ || access_held > 0)
         return false;
-    dlclose(module_);
+    close_module(module_);
     module_ = nullptr;
     main_ = nullptr;
     return true;

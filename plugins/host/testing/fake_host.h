@@ -85,6 +85,7 @@ struct FakePanel {
     void* user = nullptr;
     std::vector<HostPoint> sizes; // minimum, two preferred, maximum
     FakeWindow* window = nullptr;
+    NativeWindow native = nullptr; // a window of the system instead (see `native_window`)
     std::vector<std::uint8_t> icon;
     FlyoutItemProc on_flyout = nullptr;
     PanelProc on_closed = nullptr, on_pre_visibility = nullptr, on_size = nullptr;
@@ -98,6 +99,7 @@ struct FakeControlBar {
     HostPoint at{};
     void* user = nullptr;
     FakeWindow* window = nullptr;
+    NativeWindow native = nullptr;
     bool destroyed = false;
     ControlBarVisibilityProc on_visibility = nullptr;
     ControlBarProc on_size = nullptr;
@@ -116,7 +118,7 @@ public:
     FakeHost& operator=(const FakeHost&) = delete;
     static FakeHost& current();
 
-    // The module's PluginMain, found with dlopen; false (with why in `log`) when it is not.
+    // The module's PluginMain; false (with why in `log`) when it is not found.
     bool load(const std::string& module_path);
     // dlclose; refused while the plug-in holds an access reference to itself.
     bool unload();
@@ -182,6 +184,10 @@ public:
     FakeWindow* focus = nullptr;
     bool shift = false;
     bool panels_have_windows = true;
+    // When set, panels and bars get a real top-level window of this title from the system
+    // (a plug-in built for Windows calls the system's window functions on it), else one in
+    // memory.
+    NativeWindow (*native_window)(const char16_t* title) = nullptr;
     // A window's procedure with a message, as the system would call it.
     std::intptr_t send_window(FakeWindow* window, std::uint32_t message, std::uintptr_t wparam,
                               std::intptr_t lparam = 0);

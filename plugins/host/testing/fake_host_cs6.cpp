@@ -50,7 +50,9 @@ Err panel_create(PluginRef, const char16_t* id, const char16_t* title, std::int3
     p.resizable = resizable != 0;
     p.flyout = object<FakeFlyout>(flyout);
     p.user = user;
-    if (H().panels_have_windows)
+    if (H().panels_have_windows && H().native_window)
+        p.native = H().native_window(title);
+    else if (H().panels_have_windows)
         p.window = new_window("panel", nullptr);
     *panel = handle<Panel>(&p);
     return no_error;
@@ -77,7 +79,8 @@ Err panel_set_size(Panel p, HostPoint size) {
     return no_error;
 }
 Err panel_window(Panel p, NativeWindow* window) {
-    *window = handle<NativeWindow>(object<FakePanel>(p)->window);
+    const FakePanel& panel = *object<FakePanel>(p);
+    *window = panel.native ? panel.native : handle<NativeWindow>(panel.window);
     return *window ? no_error : refused;
 }
 Err panel_set_icon(Panel p, const std::uint8_t* png, std::size_t size) {
@@ -187,7 +190,10 @@ Err bar_create(PluginRef, HostPoint size, double min_width, double max_width, Co
     b.width = size.h;
     b.min_width = min_width;
     b.max_width = max_width;
-    b.window = new_window("control bar", nullptr);
+    if (H().native_window)
+        b.native = H().native_window(u"Control Bar");
+    else
+        b.window = new_window("control bar", nullptr);
     *out = handle<ControlBar>(&b);
     return no_error;
 }
@@ -201,7 +207,7 @@ Err bar_set_user(ControlBar b, void* user) {
     return no_error;
 }
 Err bar_window(ControlBar b, NativeWindow* window) {
-    *window = handle<NativeWindow>(bar(b)->window);
+    *window = bar(b)->native ? bar(b)->native : handle<NativeWindow>(bar(b)->window);
     return *window ? no_error : refused;
 }
 Err bar_get_min(ControlBar b, double* w) {
