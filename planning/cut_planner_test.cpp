@@ -208,6 +208,51 @@ TEST(CutPlanner, TravelOrderEqualsThePlainListForm) {
     }
 }
 
+// Larger inputs, where the passes after the first ask the index of subpath ends for the few
+// blocks worth trying: sparse ends, ends crowded on a small grid (exact ties, many ends at one
+// point), and every stroke leaving one point.
+struct LargeTravelCase {
+    const char* name;
+    int strokes;
+    int grid; // ends on a grid of this many points a side; 0 for anywhere
+    bool one_start;
+};
+
+void PrintTo(const LargeTravelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TravelOrderOnLargeInputs : public testing::TestWithParam<LargeTravelCase> {};
+
+TEST_P(TravelOrderOnLargeInputs, EqualsThePlainListForm) {
+    const LargeTravelCase& c = GetParam();
+    std::mt19937 rng(static_cast<unsigned>(c.strokes + c.grid));
+    std::uniform_real_distribution<double> coordinate(0, 2000);
+    std::uniform_int_distribution<int> step(0, std::max(c.grid - 1, 0));
+    const auto point = [&] {
+        if (c.grid > 0)
+            return Point{step(rng) * 100.0, step(rng) * 100.0};
+        return Point{coordinate(rng), coordinate(rng)};
+    };
+    Path input;
+    for (int i = 0; i < c.strokes; ++i) {
+        input.move_to(c.one_start ? Point{1000, 1000} : point());
+        input.line_to(point());
+    }
+    double scale = 1;
+    for (const Path& sub : input.subpaths())
+        for (const Point q : {*sub.first_point(), *sub.last_point()})
+            scale = std::max({scale, q.x, q.y});
+    EXPECT_EQ(CutPlanner::optimize_travel(input), plain_two_opt(input, 1e-9 * scale));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CutPlanner, TravelOrderOnLargeInputs,
+    testing::Values(LargeTravelCase{"sparse_ends", 400, 0, false},
+                    LargeTravelCase{"ends_crowded_on_a_grid", 300, 6, false},
+                    LargeTravelCase{"all_strokes_leave_one_point", 200, 0, true}),
+    [](const testing::TestParamInfo<LargeTravelCase>& info) { return info.param.name; });
+
 // The containment order as plainly written over the list, constraints by subpath id.
 Path plain_general(const Path& input, double eps) {
     std::vector<Path> subs = input.subpaths();

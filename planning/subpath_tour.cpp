@@ -4,8 +4,81 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <stdexcept>
 
 namespace vantrel::planning {
+
+namespace {
+
+// Blocks are reversed two doubles or four ids at a time.
+using DoubleLanes = double __attribute__((vector_size(16)));
+using IdLanes = std::uint32_t __attribute__((vector_size(16)));
+using DoubleLaneOrder = std::int64_t __attribute__((vector_size(16)));
+
+template <class T> struct LanesOf;
+template <> struct LanesOf<double> { using type = DoubleLanes; };
+template <> struct LanesOf<std::uint32_t> { using type = IdLanes; };
+
+template <class V, class T> V load(const T* at) {
+    V v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+template <class V, class T> void store(T* at, V v) {
+    std::memcpy(at, &v, sizeof v);
+}
+DoubleLanes backwards(DoubleLanes v) {
+    return __builtin_shuffle(v, DoubleLaneOrder{1, 0});
+}
+IdLanes backwards(IdLanes v) {
+    return __builtin_shuffle(v, IdLanes{3, 2, 1, 0});
+}
+
+// Reverses v[0, size), passing every moved value through mark.
+template <class T, class Mark> void reverse_marked(T* v, std::size_t size, Mark mark) {
+    using V = typename LanesOf<T>::type;
+    constexpr std::size_t l = sizeof(V) / sizeof(T);
+    std::size_t i = 0, r = size; // r: one past the back of what is left
+    for (; r - i >= 2 * l; i += l, r -= l) {
+        const V front = load<V>(v + i), back = load<V>(v + r - l);
+        store(v + i, mark(backwards(back)));
+        store(v + r - l, mark(backwards(front)));
+    }
+    for (; r - i >= 2; ++i, --r) {
+        const T front = v[i];
+        v[i] = mark(v[r - 1]);
+        v[r - 1] = mark(front);
+    }
+    if (r - i == 1)
+        v[i] = mark(v[i]);
+}
+
+// Reverses a[0, size) and b[0, size) and exchanges them: a subpath's start and end trade
+// places when it runs backwards.
+void reverse_crosswise(double* a, double* b, std::size_t size) {
+    using V = DoubleLanes;
+    constexpr std::size_t l = sizeof(V) / sizeof(double);
+    std::size_t i = 0, r = size;
+    for (; r - i >= 2 * l; i += l, r -= l) {
+        const V fa = load<V>(a + i), fb = load<V>(b + i);
+        const V ra = load<V>(a + r - l), rb = load<V>(b + r - l);
+        store(a + i, backwards(rb));
+        store(b + i, backwards(ra));
+        store(a + r - l, backwards(fb));
+        store(b + r - l, backwards(fa));
+    }
+    for (; r - i >= 2; ++i, --r) {
+        const double fa = a[i], fb = b[i];
+        a[i] = b[r - 1];
+        b[i] = a[r - 1];
+        a[r - 1] = fb;
+        b[r - 1] = fa;
+    }
+    if (r - i == 1)
+        std::swap(a[i], b[i]);
+}
+
+} // namespace
 
 std::vector<geom::Path> split_subpaths(std::span<const geom::Path> paths) {
     std::vector<geom::Path> out;
@@ -38,30 +111,115 @@ SubpathTour::SubpathTour(std::vector<geom::Path> subpaths, bool track_positions)
     , sy_(subpaths_.size())
     , ex_(subpaths_.size())
     , ey_(subpaths_.size())
-    , reversed_(subpaths_.size(), 0)
-    , ever_crossed_(subpaths_.size(), 0)
     , link_(subpaths_.size(), 0.0)
     , track_positions_(track_positions) {
-    std::iota(order_.begin(), order_.end(), std::size_t{0});
-    std::iota(position_.begin(), position_.end(), std::size_t{0});
+    if (subpaths_.size() > id_mask)
+        throw std::length_error("too many subpaths to order");
+    std::iota(order_.begin(), order_.end(), std::uint32_t{0});
+    std::iota(position_.begin(), position_.end(), std::uint32_t{0});
     double scale = 1.0;
     for (std::size_t i = 0; i < subpaths_.size(); ++i) {
         const geom::Point s = *subpaths_[i].first_point(), e = *subpaths_[i].last_point();
         sx_[i] = s.x, sy_[i] = s.y, ex_[i] = e.x, ey_[i] = e.y;
         scale = std::max({scale, std::fabs(s.x), std::fabs(s.y), std::fabs(e.x), std::fabs(e.y)});
+        finite_ = finite_ && std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(e.x) &&
+                  std::isfinite(e.y);
     }
     epsilon_ = 1e-9 * scale;
     for (std::size_t i = 1; i < subpaths_.size(); ++i)
         refresh_link(i);
 }
 
+std::uint32_t SubpathTour::start_point_name(std::size_t position) const {
+    const std::uint32_t entry = order_[position];
+    return 2 * (entry & id_mask) + ((entry & reversed_flag) ? 1 : 0);
+}
+
 void SubpathTour::refresh_link(std::size_t position) {
-    if (position > 0 && position < order_.size())
+    const std::size_t n = order_.size();
+    if (position > 0 && position < n)
         link_[position] = travel_distance(end_at(position - 1), start_at(position));
+    if (!indexed_)
+        return;
+    // The ends on either side of the link weigh its length; the tour's own ends weigh 0.
+    if (position == 0)
+        index_.set_weight(start_point_name(0), 0.0);
+    else if (position == n)
+        index_.set_weight(end_point_name(n - 1), 0.0);
+    else {
+        index_.set_weight(end_point_name(position - 1), link_[position]);
+        index_.set_weight(start_point_name(position), link_[position]);
+    }
+}
+
+void SubpathTour::index_end_points() {
+    if (indexed_ || !finite_)
+        return;
+    std::vector<geom::Point> ends(2 * subpaths_.size());
+    for (std::size_t p = 0; p < order_.size(); ++p) {
+        ends[start_point_name(p)] = start_at(p);
+        ends[end_point_name(p)] = end_at(p);
+        position_[id_at(p)] = static_cast<std::uint32_t>(p);
+    }
+    index_ = EndpointIndex(ends);
+    track_positions_ = true;
+    indexed_ = true;
+    for (std::size_t p = 1; p < order_.size(); ++p)
+        refresh_link(p);
 }
 
 std::optional<std::size_t> SubpathTour::first_improving(std::size_t j, std::size_t from,
-                                                        std::size_t last) const {
+                                                        std::size_t last) {
+    // With no link into the block the index has nothing to go by.
+    if (indexed_ && j > 0)
+        return first_improving_indexed(j, from, last);
+    return first_improving_scan(j, from, last);
+}
+
+std::optional<std::size_t> SubpathTour::first_improving_indexed(std::size_t j, std::size_t from,
+                                                                std::size_t last) {
+    const std::size_t n = size();
+    const double limit = -epsilon_;
+    // Reversing [j, k) trades the links into j and into k, of lengths r and w, for links from
+    // the end before j (a0) to the end at k - 1 and from the start at j (a1) to the start at
+    // k. That is shorter only if the start at k lies within r of a1, or the end at k - 1
+    // within r of a0, or within w of a0 (else each new link is at least as long as an old
+    // one). w is the weight of the end at k - 1; the test on k = size() is made apart.
+    const std::size_t lo = std::max(from, j + 1), hi = std::min(last, n - 1);
+    if (lo <= hi) {
+        // Where ends crowd together (many at one point) trying every k is cheaper.
+        const std::size_t most = (hi - lo + 1) / 16 + 32;
+        candidates_.clear();
+        const double r = link_[j];
+        const auto near_a1 = [&](std::uint32_t point) {
+            const std::size_t k = position_[point >> 1];
+            if (point == start_point_name(k) && k >= lo && k <= hi)
+                candidates_.push_back(static_cast<std::uint32_t>(k));
+            return candidates_.size() <= most;
+        };
+        const auto near_a0 = [&](std::uint32_t point) {
+            const std::size_t k = position_[point >> 1] + std::size_t{1};
+            if (point == end_point_name(k - 1) && k >= lo && k <= hi)
+                candidates_.push_back(static_cast<std::uint32_t>(k));
+            return candidates_.size() <= most;
+        };
+        const bool few = index_.for_each_near(start_at(j), r, false, near_a1) &&
+                         index_.for_each_near(end_at(j - 1), r, true, near_a0);
+        if (!few)
+            return first_improving_scan(j, from, last);
+        std::sort(candidates_.begin(), candidates_.end());
+        const auto unique_end = std::unique(candidates_.begin(), candidates_.end());
+        for (auto it = candidates_.begin(); it != unique_end; ++it)
+            if (delta_distance(j, *it) < limit)
+                return *it;
+    }
+    if (last >= n && from <= n && delta_distance(j, n) < limit)
+        return n;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> SubpathTour::first_improving_scan(std::size_t j, std::size_t from,
+                                                             std::size_t last) const {
     const std::size_t n = size();
     const double limit = -epsilon_;
     const std::size_t inner_end = std::min(last, n - 1) + 1;
@@ -74,10 +232,11 @@ std::optional<std::size_t> SubpathTour::first_improving(std::size_t j, std::size
     } else {
         const double a0x = ex_[j - 1], a0y = ey_[j - 1];
         const double into_j = link_[j];
-        // A block can only shorten travel when each new link is shorter than the two old ones
-        // together: a test on squares that passes every block the exact sum would take and
-        // turns most others away without a square root, four at a time. The slack is far
-        // above rounding and far below epsilon.
+        // A block can only shorten travel when the new links together are shorter than the
+        // two old ones, and then so is the root of their summed squares: a test on squares
+        // that passes every block the exact sum would take and turns most others away
+        // without a square root, four at a time. The slack is far above rounding and far
+        // below epsilon.
         constexpr double slack = 1.0 + 1e-9;
         using Lanes = double __attribute__((vector_size(32)));
         Lanes link, sx, sy, ex, ey;
@@ -92,7 +251,7 @@ std::optional<std::size_t> SubpathTour::first_improving(std::size_t j, std::size
             const Lanes bound = reach * reach * slack;
             const Lanes d1x = sx - a1x, d1y = sy - a1y;
             const Lanes d2x = ex - a0x, d2y = ey - a0y;
-            const auto may = (d1x * d1x + d1y * d1y <= bound) & (d2x * d2x + d2y * d2y <= bound);
+            const auto may = d1x * d1x + d1y * d1y + (d2x * d2x + d2y * d2y) <= bound;
             if (!(may[0] | may[1] | may[2] | may[3]))
                 continue;
             for (std::size_t i = 0; i < 4; ++i)
@@ -110,25 +269,17 @@ std::optional<std::size_t> SubpathTour::first_improving(std::size_t j, std::size
 
 void SubpathTour::cross(std::size_t j, std::size_t k) {
     // Position j + i takes the subpath from k - 1 - i, run backwards: its start is the old end.
-    for (std::size_t i = j, r = k - 1; i <= r && r < k; ++i, --r) {
-        const double sxi = sx_[i], syi = sy_[i], exi = ex_[i], eyi = ey_[i];
-        sx_[i] = ex_[r], sy_[i] = ey_[r], ex_[i] = sx_[r], ey_[i] = sy_[r];
-        sx_[r] = exi, sy_[r] = eyi, ex_[r] = sxi, ey_[r] = syi;
-        std::swap(order_[i], order_[r]);
-        const char ri = reversed_[i];
-        reversed_[i] = static_cast<char>(reversed_[r] ^ 1);
-        reversed_[r] = static_cast<char>(ri ^ 1);
-        ever_crossed_[i] = ever_crossed_[r] = 1;
-        if (r == 0)
-            break;
-    }
+    const std::size_t size = k - j;
+    reverse_crosswise(sx_.data() + j, ex_.data() + j, size);
+    reverse_crosswise(sy_.data() + j, ey_.data() + j, size);
+    reverse_marked(order_.data() + j, size,
+                   [](auto entry) { return (entry ^ reversed_flag) | crossed_flag; });
     if (track_positions_)
         for (std::size_t p = j; p < k; ++p)
-            position_[order_[p]] = p;
+            position_[order_[p] & id_mask] = static_cast<std::uint32_t>(p);
     // The links inside the block are the old ones backwards (the same pairs of points).
-    if (k > j + 1)
-        std::reverse(link_.begin() + static_cast<std::ptrdiff_t>(j + 1),
-                     link_.begin() + static_cast<std::ptrdiff_t>(k));
+    if (size > 1)
+        reverse_marked(link_.data() + j + 1, size - 1, [](auto link) { return link; });
     refresh_link(j);
     refresh_link(k);
 }
@@ -137,10 +288,8 @@ void SubpathTour::exchange(std::size_t p, std::size_t q) {
     for (auto* v : {&sx_, &sy_, &ex_, &ey_})
         std::swap((*v)[p], (*v)[q]);
     std::swap(order_[p], order_[q]);
-    std::swap(reversed_[p], reversed_[q]);
-    std::swap(ever_crossed_[p], ever_crossed_[q]);
-    position_[order_[p]] = p;
-    position_[order_[q]] = q;
+    position_[id_at(p)] = static_cast<std::uint32_t>(p);
+    position_[id_at(q)] = static_cast<std::uint32_t>(q);
     for (const std::size_t at : {p, p + 1, q, q + 1})
         refresh_link(at);
 }
@@ -151,12 +300,12 @@ geom::Path SubpathTour::build() const {
     for (const geom::Path& p : subpaths_)
         count += p.size() + 1;
     out.reserve(count);
-    for (std::size_t p = 0; p < order_.size(); ++p) {
-        geom::Path sub = subpaths_[order_[p]];
+    for (const std::uint32_t entry : order_) {
+        geom::Path sub = subpaths_[entry & id_mask];
         // A subpath once reversed keeps its close as an explicit line, also when reversed back.
-        if (ever_crossed_[p])
+        if (entry & crossed_flag)
             sub.make_closes_explicit();
-        if (reversed_[p])
+        if (entry & reversed_flag)
             sub = sub.reversed();
         out.append(sub);
     }

@@ -1,11 +1,14 @@
 #pragma once
 // The working order of the cut planner's 2-opt: a permutation of stable subpath ids with a
 // reversed flag each, so reversing a block costs O(block) index swaps and the path is built
-// once at the end. Everything the passes read is kept by position in flat arrays.
+// once at the end. Everything the passes read is kept by position in flat arrays; once most
+// links are short, an index of the subpath ends names the few blocks worth trying.
+#include "planning/endpoint_index.h"
 #include "platform/geom/path.h"
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -29,9 +32,8 @@ public:
     explicit SubpathTour(std::vector<geom::Path> subpaths, bool track_positions = false);
 
     std::size_t size() const { return order_.size(); }
-    std::size_t id_at(std::size_t position) const { return order_[position]; }
+    std::size_t id_at(std::size_t position) const { return order_[position] & id_mask; }
     std::size_t position_of(std::size_t id) const { return position_[id]; }
-    std::span<const std::size_t> order() const { return order_; }
     const geom::Path& subpath(std::size_t id) const { return subpaths_[id]; }
     geom::Point start_at(std::size_t position) const { return {sx_[position], sy_[position]}; }
     geom::Point end_at(std::size_t position) const { return {ex_[position], ey_[position]}; }
@@ -47,8 +49,11 @@ public:
         return delta;
     }
     // The first k in [from, last] whose block [j, k) shortens travel by more than epsilon().
-    std::optional<std::size_t> first_improving(std::size_t j, std::size_t from,
-                                               std::size_t last) const;
+    std::optional<std::size_t> first_improving(std::size_t j, std::size_t from, std::size_t last);
+    // From now on first_improving asks an index of the subpath ends for the few k that can
+    // shorten travel instead of trying every one; the answers stay the same. It pays once
+    // most travel links are short, as after a first pass; the positions are kept from then on.
+    void index_end_points();
     // Reverses the block [j, k): each subpath's direction and the order of the block.
     void cross(std::size_t j, std::size_t k);
     // Exchanges the subpaths at two positions, keeping their directions.
@@ -62,17 +67,34 @@ public:
     geom::Path build() const;
 
 private:
+    // An order entry is the id with two flags: the subpath there runs reversed, and it was
+    // ever reversed (its close is then an explicit line).
+    static constexpr std::uint32_t reversed_flag = 1u << 31, crossed_flag = 1u << 30,
+                                   id_mask = crossed_flag - 1;
+
+    std::optional<std::size_t> first_improving_scan(std::size_t j, std::size_t from,
+                                                    std::size_t last) const;
+    std::optional<std::size_t> first_improving_indexed(std::size_t j, std::size_t from,
+                                                       std::size_t last);
     void refresh_link(std::size_t position);
+    // The index names the two ends of subpath id as 2 id (its first point) and 2 id + 1.
+    std::uint32_t start_point_name(std::size_t position) const;
+    std::uint32_t end_point_name(std::size_t position) const {
+        return start_point_name(position) ^ 1;
+    }
 
     std::vector<geom::Path> subpaths_;
-    std::vector<std::size_t> order_, position_;
-    // By position: the subpath there as it runs now, whether it is reversed, whether it was
-    // ever reversed (its close is then an explicit line), and the travel into it.
+    std::vector<std::uint32_t> order_, position_;
+    // By position: the subpath there as it runs now and the travel into it.
     std::vector<double> sx_, sy_, ex_, ey_;
-    std::vector<char> reversed_, ever_crossed_;
     std::vector<double> link_;
     double epsilon_ = 1e-9;
     bool track_positions_;
+    bool finite_ = true;
+    // Once indexed: every end's weight is the length of the link touching it.
+    bool indexed_ = false;
+    EndpointIndex index_;
+    std::vector<std::uint32_t> candidates_;
 };
 
 // Blocks an order guard allows for a fixed j: every block [j, k) with k below the bound it
@@ -86,11 +108,14 @@ struct NoOrderGuard {
 // First-improvement 2-opt passes until one makes no change: for each j and k = j + 1 .. size,
 // a block [j, k) that shortens travel is reversed at once, later pairs seeing the new order.
 // guard.first_constrained(tour, j) answers the smallest k whose block [j, k) it forbids (every
-// larger block from j contains it), asked again after each reversal.
+// larger block from j contains it), asked again after each reversal. The first pass tries
+// every block (its links are long, as the input came); later ones ask the index.
 template <class Guard> void run_two_opt(SubpathTour& tour, const Guard& guard) {
     const std::size_t n = tour.size();
     bool improved = true;
-    while (improved) {
+    for (bool first_pass = true; improved; first_pass = false) {
+        if (!first_pass)
+            tour.index_end_points();
         improved = false;
         for (std::size_t j = 0; j < n; ++j) {
             std::size_t bound = guard.first_constrained(tour, j);

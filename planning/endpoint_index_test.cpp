@@ -1,0 +1,69 @@
+#include "planning/endpoint_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+namespace vantrel::planning {
+namespace {
+
+using geom::Point;
+
+// Against every point tried by hand: all points within reach come back, none clearly beyond
+// it, also after weights change; a visitor answering false stops the walk.
+TEST(EndpointIndex, FindsExactlyThePointsWithinReach) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> coordinate(0, 1000), length(0, 60);
+    std::uniform_int_distribution<int> cell(0, 9);
+    std::vector<Point> points(3000);
+    // Half anywhere, half on a coarse grid so that many points coincide.
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i] = i % 2 ? Point{coordinate(rng), coordinate(rng)}
+                          : Point{cell(rng) * 100.0, cell(rng) * 100.0};
+    EndpointIndex index(points);
+    std::vector<double> weight(points.size(), 0.0);
+    for (int round = 0; round < 200; ++round) {
+        for (int change = 0; change < 50; ++change) {
+            const auto at = static_cast<std::uint32_t>(rng() % points.size());
+            weight[at] = change % 10 == 0 ? 0.0 : length(rng) * (change % 7 == 0 ? 10 : 1);
+            index.set_weight(at, weight[at]);
+        }
+        const Point centre =
+            round % 3 ? Point{coordinate(rng), coordinate(rng)} : points[rng() % points.size()];
+        const double radius = round % 5 == 0 ? 0.0 : length(rng);
+        const bool weighted = round % 2 == 0;
+        std::vector<std::uint32_t> found;
+        EXPECT_TRUE(index.for_each_near(centre, radius, weighted, [&](std::uint32_t p) {
+            found.push_back(p);
+            return true;
+        }));
+        std::sort(found.begin(), found.end());
+        ASSERT_TRUE(std::adjacent_find(found.begin(), found.end()) == found.end());
+        for (std::uint32_t p = 0; p < points.size(); ++p) {
+            const double reach = weighted ? std::max(radius, weight[p]) : radius;
+            const double d = std::hypot(points[p].x - centre.x, points[p].y - centre.y);
+            const bool listed = std::binary_search(found.begin(), found.end(), p);
+            if (d <= reach) {
+                EXPECT_TRUE(listed) << round << " point " << p;
+            } else if (d > reach * (1 + 1e-6)) {
+                EXPECT_FALSE(listed) << round << " point " << p;
+            }
+        }
+        if (found.size() > 1) {
+            std::size_t visits = 0;
+            EXPECT_FALSE(index.for_each_near(centre, radius, weighted,
+                                             [&](std::uint32_t) { return ++visits < 2; }));
+            EXPECT_EQ(visits, 2u);
+        }
+    }
+    EXPECT_TRUE(
+        EndpointIndex(std::span<const Point>{}).for_each_near({0, 0}, 1, true, [](std::uint32_t) {
+            ADD_FAILURE();
+            return true;
+        }));
+}
+
+} // namespace
+} // namespace vantrel::planning
