@@ -456,4 +456,42 @@ std::string VendorCH341Driver::describe() const {
     return fmt::format("the CH341 chip {}", driver_index);
 }
 
+void apply_filters(CH341Driver& driver, const UsbFilters& filters) {
+    driver.index = filters.index;
+    driver.bus = filters.bus;
+    driver.address = filters.address;
+    driver.serial = filters.serial;
+    driver.chipv = filters.chipv;
+}
+
+std::unique_ptr<CH341Driver> detect_driver_and_open(UsbBackend& backend, const VendorLoader& vendor,
+                                                    const UsbFilters& filters,
+                                                    const StateListener& listener) {
+    auto connected = [&](std::unique_ptr<CH341Driver> driver, int code) {
+        listener(StateReport(INFO_USB_DRIVER | code));
+        listener(StateReport(STATE_CONNECTED));
+        return driver;
+    };
+    try {
+        auto driver = std::make_unique<LibusbCH341Driver>(backend, listener);
+        apply_filters(*driver, filters);
+        driver->open();
+        return connected(std::move(driver), STATE_DRIVER_LIBUSB);
+    } catch (const ConnectionRefused&) {
+    }
+    std::optional<VendorCH341Api> api = vendor ? vendor() : std::nullopt;
+    if (!api) {
+        listener(StateReport(STATE_DRIVER_NO_WINDLL));
+        return nullptr;
+    }
+    try {
+        auto driver = std::make_unique<VendorCH341Driver>(std::move(api), listener);
+        apply_filters(*driver, filters);
+        driver->open();
+        return connected(std::move(driver), STATE_DRIVER_CH341);
+    } catch (const ConnectionRefused&) {
+    }
+    return nullptr;
+}
+
 } // namespace vantrel::laser

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -174,5 +175,20 @@ private:
 
     VendorCH341Api api_;
 };
+
+// The USB settings a board's controller copies into its driver before each open.
+struct UsbFilters {
+    int index = -1, bus = -1, address = -1, serial = -1, chipv = -1;
+};
+void apply_filters(CH341Driver& driver, const UsbFilters& filters);
+
+using VendorLoader = std::function<std::optional<VendorCH341Api>()>;
+
+// Tries the libusb front-end, then the vendor library's, opening the first that connects:
+// reports INFO_USB_DRIVER with the driver's code and STATE_CONNECTED to `listener` on success.
+// Null when neither connects (the reasons were reported).
+std::unique_ptr<CH341Driver> detect_driver_and_open(UsbBackend& backend, const VendorLoader& vendor,
+                                                    const UsbFilters& filters,
+                                                    const StateListener& listener);
 
 } // namespace vantrel::laser

@@ -1,0 +1,629 @@
+#include "devices/laser/lhystudio_controller.h"
+
+#include "devices/laser/ch341_packet.h"
+#include "devices/link/chunker.h"
+#include "devices/link/connection_states.h"
+#include "kernel/base/output.h"
+#include "kernel/device.h"
+#include "kernel/kernel.h"
+#include "kernel/state.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <thread>
+
+namespace vantrel::laser {
+namespace {
+
+constexpr int status_polls = 300;
+
+bool held(int state) {
+    return state == STATE_PAUSE || state == STATE_BUSY;
+}
+
+std::string printable(std::string_view bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7f && c != '\\')
+            text.push_back(c);
+        else
+            text += fmt::format("\\x{:02x}", u);
+    }
+    return text;
+}
+
+} // namespace
+
+std::string get_code_string_from_code(int code) {
+    switch (code) {
+    case STATUS_OK:
+        return "OK";
+    case STATUS_BUSY:
+        return "Busy";
+    case STATUS_ERROR:
+        return "Rejected";
+    case STATUS_FINISH:
+        return "Finish";
+    case STATUS_POWER:
+        return "Low Power";
+    case STATUS_BAD_STATE:
+        return "Bad State";
+    case 0:
+        return "USB Failed";
+    default:
+        return fmt::format("UNK {:02x}", code);
+    }
+}
+
+LhystudioController::LhystudioController(Device&, const OpenArgs&)
+    : LhystudioController(LhystudioOptions{}) {}
+
+LhystudioController::LhystudioController(LhystudioOptions options)
+    : Module("pipe")
+    , backend_(options.backend ? *options.backend : system_usb_backend())
+    , vendor_(options.vendor ? std::move(options.vendor) : VendorLoader(load_vendor_ch341_api))
+    , max_attempts_(options.max_attempts)
+    , max_rejections_(options.max_rejections)
+    , sleep_hook_(std::move(options.sleep_hook))
+    , random_(options.seed.value_or(std::random_device{}()))
+    , packet_count_(nullptr, 0)
+    , rejected_count_(nullptr, 0)
+    , usb_index_(nullptr, -1)
+    , usb_bus_(nullptr, -1)
+    , usb_address_(nullptr, -1)
+    , usb_serial_(nullptr, -1)
+    , usb_version_(nullptr, -1)
+    , mock_(nullptr, false) {
+    state = STATE_UNKNOWN;
+}
+
+LhystudioController::~LhystudioController() = default;
+
+// --- Pipe ---
+
+void LhystudioController::write(std::span<const std::uint8_t> bytes) {
+    queue_.append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    start();
+    wake();
+}
+
+void LhystudioController::realtime_write(std::span<const std::uint8_t> bytes) {
+    queue_.preempt(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    start();
+    wake();
+    signal_buffer();
+}
+
+void LhystudioController::open() {
+    channel_line("pipe", "open()");
+    if (!ensure_driver())
+        throw ConnectionRefused("no LHYMICRO-GL board could be opened");
+}
+
+void LhystudioController::close() {
+    channel_line("pipe", "close()");
+    std::lock_guard lock(driver_mutex_);
+    if (driver_ && driver_->is_open())
+        driver_->close();
+}
+
+UsbFilters LhystudioController::filters() const {
+    return UsbFilters{static_cast<int>(usb_index_.get()), static_cast<int>(usb_bus_.get()),
+                      static_cast<int>(usb_address_.get()), static_cast<int>(usb_serial_.get()),
+                      static_cast<int>(usb_version_.get())};
+}
+
+bool LhystudioController::ensure_driver() {
+    std::lock_guard lock(driver_mutex_);
+    auto listener = [this](const StateReport& r) { update_usb_state(r); };
+    try {
+        if (driver_) {
+            apply_filters(*driver_, filters());
+            driver_->open();
+            return true;
+        }
+    } catch (const ConnectionRefused& e) {
+        last_error_ = e.what();
+        return false;
+    }
+    driver_ = detect_driver_and_open(backend_, vendor_, filters(), listener);
+    if (!driver_)
+        return false;
+    int version = 0;
+    try {
+        version = driver_->get_chip_version();
+    } catch (const ConnectionError&) {
+    }
+    signal("pipe;chipv", {Value(version)});
+    return true;
+}
+
+std::string LhystudioController::where() const {
+    std::lock_guard lock(driver_mutex_);
+    return driver_ ? driver_->describe() : std::string("the CH341 board");
+}
+
+// --- Module ---
+
+void LhystudioController::initialize(Channel&) {
+    Device& owner = *device();
+    packet_count_ = owner.setting<std::int64_t>("packet_count", 0);
+    rejected_count_ = owner.setting<std::int64_t>("rejected_count", 0);
+    usb_index_ = owner.setting<std::int64_t>("usb_index", -1);
+    usb_bus_ = owner.setting<std::int64_t>("usb_bus", -1);
+    usb_address_ = owner.setting<std::int64_t>("usb_address", -1);
+    usb_serial_ = owner.setting<std::int64_t>("usb_serial", -1);
+    usb_version_ = owner.setting<std::int64_t>("usb_version", -1);
+    mock_ = owner.setting<bool>("mock", false);
+    owner.channel_open("usb", 20);
+    owner.channel_open("send");
+    owner.channel_open("recv");
+    owner.channel_open("pipe");
+    std::weak_ptr<Module> weak = weak_from_this();
+    auto control = [weak](void (LhystudioController::*fn)()) {
+        return [weak, fn](std::span<const Value>) {
+            if (auto self = std::dynamic_pointer_cast<LhystudioController>(weak.lock()))
+                ((*self).*fn)();
+        };
+    };
+    owner.control_instance_add("Connect_USB", [weak](std::span<const Value>) {
+        if (auto self = std::dynamic_pointer_cast<LhystudioController>(weak.lock())) {
+            try {
+                self->open();
+            } catch (const ConnectionRefused&) {
+                // The "usb" channel has said why.
+            }
+        }
+    });
+    owner.control_instance_add("Disconnect_USB", control(&LhystudioController::close));
+    owner.control_instance_add("Status Update", control(&LhystudioController::update_status));
+    owner.control_instance_add("Pause", control(&LhystudioController::pause));
+    owner.control_instance_add("Resume", control(&LhystudioController::resume));
+    set_state(STATE_INITIALIZE);
+}
+
+void LhystudioController::finalize(Channel&) {
+    cancel_ = true;
+    wake();
+    std::lock_guard lock(driver_mutex_);
+    if (driver_ && driver_->is_open())
+        driver_->close();
+}
+
+// --- sender control ---
+
+bool LhystudioController::is_sender_running() const {
+    std::lock_guard lock(start_mutex_);
+    return running_;
+}
+
+void LhystudioController::start() {
+    std::lock_guard lock(start_mutex_);
+    if (running_)
+        return;
+    Device* owner = device();
+    auto self = std::dynamic_pointer_cast<LhystudioController>(weak_from_this().lock());
+    if (!owner || !self)
+        return;
+    running_ = true;
+    cancel_ = false;
+    set_state(STATE_INITIALIZE);
+    thread_ = owner->threaded([self] { self->run_sender(); }, "_thread_data_send");
+    std::weak_ptr<LhystudioController> weak = self;
+    thread_->set_stop([weak] {
+        if (auto me = weak.lock()) {
+            me->cancel_ = true;
+            me->wake();
+        }
+    });
+}
+
+void LhystudioController::pause() {
+    const int s = state.load();
+    if (s == STATE_ACTIVE || s == STATE_IDLE || s == STATE_INITIALIZE)
+        set_state(STATE_PAUSE);
+}
+
+void LhystudioController::resume() {
+    if (held(state.load()))
+        set_state(STATE_ACTIVE);
+    wake();
+}
+
+void LhystudioController::abort_queue() {
+    queue_.abort();
+    signal("pipe;buffer", {Value(0)});
+    wake();
+}
+
+void LhystudioController::stop() {
+    std::shared_ptr<ThreadHandle> thread;
+    {
+        std::lock_guard lock(start_mutex_);
+        if (!running_)
+            return;
+        thread = thread_;
+    }
+    if (!thread || thread->is_current())
+        return;
+    write(std::string_view("\x18\n", 2));
+    // The quit sequence waits behind every pending byte; the sender is given the time to send
+    // them while it makes progress. Held, or without progress for 2 s, it is cancelled.
+    using Steady = std::chrono::steady_clock;
+    auto last_change = Steady::now();
+    std::uint64_t seen = progress_.load();
+    std::optional<Steady::time_point> cancelled_at;
+    while (!thread->wait_for(0.05)) {
+        const auto now = Steady::now();
+        if (progress_.load() != seen) {
+            seen = progress_.load();
+            last_change = now;
+        }
+        if (!cancelled_at && (held(state.load()) || now - last_change > std::chrono::seconds(2))) {
+            cancel_ = true;
+            wake();
+            cancelled_at = now;
+        }
+        if (cancelled_at && now - *cancelled_at > std::chrono::seconds(2))
+            break;
+    }
+    if (cancelled_at) {
+        std::size_t pending = queue_.clear();
+        pending = pending >= 2 ? pending - 2 : 0;
+        if (pending > 0) {
+            const std::string line = fmt::format(
+                "Job failed: {} took no more data; {} bytes were not sent.", where(), pending);
+            print_error_line(line);
+            if (Device* owner = device()) {
+                mark_run_failed(*owner);
+                owner->device_root().channel("console")(line);
+            }
+        }
+    }
+}
+
+void LhystudioController::wait_for(double seconds, bool by_work) {
+    if (sleep_hook_) {
+        sleep_hook_(seconds);
+        return;
+    }
+    std::unique_lock lock(wait_mutex_);
+    const std::uint64_t start = wake_count_;
+    wait_cv_.wait_for(lock, std::chrono::duration<double>(seconds),
+                      [&] { return cancel_.load() || (by_work && wake_count_ != start); });
+}
+
+void LhystudioController::wake() {
+    {
+        std::lock_guard lock(wait_mutex_);
+        ++wake_count_;
+    }
+    wait_cv_.notify_all();
+}
+
+// --- the sender ---
+
+void LhystudioController::run_sender() {
+    count_ = 0;
+    pre_ok_ = false;
+    int refusals = 0;
+    int errors_in_row = 0;
+    struct Finish {
+        LhystudioController& c;
+        ~Finish() {
+            c.is_shutdown_ = false;
+            c.pre_ok_ = false;
+            std::lock_guard lock(c.start_mutex_);
+            c.set_state(STATE_END);
+            c.running_ = false;
+            c.thread_.reset();
+        }
+    } finish{*this};
+
+    while (!cancelled()) {
+        int s = state.load();
+        if (s == STATE_END || s == STATE_TERMINATE)
+            break;
+        if (s == STATE_INITIALIZE)
+            set_state(STATE_ACTIVE);
+        if (held(state.load()) && !queue_.has_realtime()) {
+            wait_for(0.25, true);
+            continue;
+        }
+        const PassResult result = process_queue();
+        if (cancelled())
+            break;
+        switch (result) {
+        case PassResult::Processed:
+            refusals = 0;
+            errors_in_row = 0;
+            count_ = 0;
+            if (is_shutdown_)
+                return;
+            if (!held(state.load()))
+                set_state(STATE_ACTIVE);
+            break;
+        case PassResult::Empty:
+            refusals = 0;
+            if (!held(state.load()))
+                set_state(STATE_IDLE);
+            count_ = std::min(count_, 50);
+            wait_for(0.02 * count_, true);
+            ++count_;
+            break;
+        case PassResult::Rejected:
+            // The same packet goes again on the next pass.
+            break;
+        case PassResult::Refused:
+            ++refusals;
+            pre_ok_ = false;
+            wait_for(3.0, false);
+            if (refusals >= max_attempts_ && !cancelled()) {
+                give_up(refusals,
+                        last_error_.empty()
+                            ? std::string("no LHYMICRO-GL board could be opened")
+                            : fmt::format("no LHYMICRO-GL board could be opened ({})", last_error_));
+                return;
+            }
+            break;
+        case PassResult::ConnectionError:
+            ++errors_in_row;
+            pre_ok_ = false;
+            wait_for(0.5, false);
+            close();
+            if (errors_in_row >= max_attempts_ && !cancelled()) {
+                give_up(errors_in_row, last_error_);
+                return;
+            }
+            break;
+        }
+    }
+}
+
+int LhystudioController::poll() {
+    update_status();
+    return status()[1];
+}
+
+LhystudioController::PassResult LhystudioController::process_queue() {
+    if (queue_.stage())
+        signal_buffer();
+    const auto next = queue_.next_chunk();
+    if (!next)
+        return PassResult::Empty;
+    const link::ChunkPlan& plan = next->plan;
+    const link::ChunkId& id = next->id;
+    if (plan.command_line && queue_.first_sighting(id)) {
+        switch (plan.marker) {
+        case link::ChunkMarker::ResumeBusy:
+            if (state.load() == STATE_BUSY)
+                set_state(STATE_ACTIVE);
+            break;
+        case link::ChunkMarker::PauseBusy:
+            set_state(STATE_BUSY);
+            break;
+        case link::ChunkMarker::Quit:
+            is_shutdown_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!id.realtime && held(state.load()))
+        return PassResult::Empty;
+
+    auto after_send = [&] {
+        queue_.consume(id, plan.consumed);
+        progress_.fetch_add(1);
+        signal_buffer();
+        if (plan.command_line && plan.marker == link::ChunkMarker::Wait && wait_pending_)
+            wait_finished();
+        else if (plan.command_line && plan.marker == link::ChunkMarker::Abort)
+            abort_queue();
+        wait_pending_ = false;
+    };
+    if (plan.wire.empty()) {
+        // A line that held only its marker: nothing to send, but its step runs.
+        wait_pending_ = plan.marker == link::ChunkMarker::Wait;
+        after_send();
+        return PassResult::Processed;
+    }
+    const std::optional<Frame> frame = frame_packet(plan.wire);
+    if (!frame)
+        return PassResult::Empty; // a part packet waits for the rest of its bytes
+
+    const bool mock = mock_.get();
+    if (mock) {
+        update_usb_state(StateReport(link::STATE_DRIVER_MOCK));
+    } else {
+        if (!ensure_driver())
+            return PassResult::Refused;
+        if (!pre_ok_ && wait_until_accepts() == PassResult::ConnectionError)
+            return PassResult::ConnectionError;
+    }
+
+    if (mock) {
+        wait_for(0.04, false);
+    } else {
+        try {
+            std::lock_guard lock(driver_mutex_);
+            if (!driver_ || !driver_->is_open())
+                throw ConnectionError(fmt::format("{} was closed", "the CH341 board"));
+            driver_->write(*frame);
+        } catch (const ConnectionError& e) {
+            last_error_ = e.what();
+            return PassResult::ConnectionError;
+        }
+    }
+    const std::string_view sent = mock ? std::string_view(plan.wire)
+                                       : std::string_view(reinterpret_cast<const char*>(frame->data()),
+                                                          frame->size());
+    std::vector<Value> values;
+    for (std::size_t i = 0; i < std::min<std::size_t>(30, sent.size()); ++i)
+        values.emplace_back(static_cast<int>(static_cast<unsigned char>(sent[i])));
+    signal("pipe;packet", {Value::list(std::move(values))});
+    signal("pipe;packet_text", {Value(Bytes(sent.begin(), sent.end()))});
+    channel_line("send", printable(sent));
+    pre_ok_ = false;
+    wait_pending_ = plan.command_line && plan.marker == link::ChunkMarker::Wait;
+
+    bool answered = false;
+    int last = 0;
+    for (int attempt = 0; attempt < status_polls && !cancelled(); ++attempt) {
+        last = poll();
+        if (last == STATUS_OK) {
+            pre_ok_ = true;
+            answered = true;
+            break;
+        }
+        if (last == STATUS_ERROR) {
+            rejected_count_.set(rejected_count_.get() + 1);
+            // A rejected packet is sent again, never counted as sent.
+            if (++rejections_in_row_ >= max_rejections_) {
+                rejections_in_row_ = 0;
+                give_up(max_rejections_,
+                        fmt::format("{} rejected a packet {} times", where(), max_rejections_));
+                return PassResult::Processed;
+            }
+            return PassResult::Rejected;
+        }
+        if (last == STATUS_FINISH)
+            wait_pending_ = false;
+        if (!mock && last != STATUS_BUSY)
+            std::this_thread::yield();
+    }
+    if (!answered) {
+        if (last == 0) {
+            if (last_error_.empty())
+                last_error_ = fmt::format("{} gave no status", where());
+            return PassResult::ConnectionError;
+        }
+        channel_line("usb", fmt::format("No answer but \"{}\" after {} polls; the packet counts "
+                                        "as sent.",
+                                        get_code_string_from_code(last), status_polls));
+    }
+    rejections_in_row_ = 0;
+    packet_count_.set(packet_count_.get() + 1);
+    after_send();
+    return PassResult::Processed;
+}
+
+LhystudioController::PassResult LhystudioController::wait_until_accepts() {
+    while (!cancelled()) {
+        const int s = poll();
+        if (s == 0)
+            return PassResult::ConnectionError;
+        if (s != STATUS_BUSY)
+            break;
+        signal("pipe;wait", {Value(s), Value(0)});
+        wait_for(0.05, false);
+    }
+    pre_ok_ = true;
+    return PassResult::Processed;
+}
+
+void LhystudioController::wait_finished() {
+    const int previous = state.load();
+    set_state(STATE_WAIT);
+    int pass = 0;
+    while (!cancelled()) {
+        int s = 0;
+        if (mock_.get()) {
+            std::lock_guard lock(status_mutex_);
+            status_ = StatusBytes{255, STATUS_FINISH, 0, 0, 0, 1};
+            s = STATUS_FINISH;
+        } else {
+            s = poll();
+        }
+        signal("pipe;wait", {Value(s), Value(++pass)});
+        // A failed read ends the wait too: the next packet's send finds the connection down.
+        if (s == 0 || (s & 2) == 0)
+            break;
+        std::this_thread::yield();
+    }
+    set_state(previous);
+}
+
+void LhystudioController::update_status() {
+    StatusBytes bytes{};
+    if (mock_.get()) {
+        const bool rejected = std::uniform_int_distribution<int>(0, 500)(random_) == 0;
+        bytes = StatusBytes{255, static_cast<std::uint8_t>(rejected ? STATUS_ERROR : STATUS_OK),
+                            0, 0, 0, 1};
+    } else {
+        std::lock_guard lock(driver_mutex_);
+        try {
+            if (driver_ && driver_->is_open())
+                bytes = driver_->get_status();
+        } catch (const ConnectionError& e) {
+            last_error_ = e.what();
+        }
+    }
+    {
+        std::lock_guard lock(status_mutex_);
+        status_ = bytes;
+    }
+    signal("pipe;status", {Value(Bytes(bytes.begin(), bytes.end()))});
+    channel_line("recv", fmt::format("{}", fmt::join(bytes, ", ")));
+}
+
+StatusBytes LhystudioController::status() const {
+    std::lock_guard lock(status_mutex_);
+    return status_;
+}
+
+void LhystudioController::update_usb_state(const StateReport& report) {
+    Device* owner = device();
+    if (const int* code = std::get_if<int>(&report)) {
+        usb_state_ = *code;
+        std::string text;
+        if (owner)
+            text = link::get_name_for_status(
+                *code, [owner](std::string_view t) { return owner->translate(t); });
+        else
+            text = link::get_name_for_status(*code);
+        channel_line("usb", text);
+        signal("pipe;usb_state", {Value(*code)});
+        signal("pipe;usb_state_text", {Value(text)});
+    } else {
+        channel_line("usb", std::get<std::string>(report));
+    }
+}
+
+void LhystudioController::give_up(int attempts, const std::string& reason) {
+    set_state(STATE_TERMINATE);
+    signal("pipe;error", {Value(attempts)});
+    const std::size_t pending = queue_.abort();
+    signal("pipe;buffer", {Value(0)});
+    failures_.fetch_add(1);
+    const std::string line = fmt::format("Job failed: {}; {} bytes were not sent.", reason, pending);
+    print_error_line(line);
+    if (Device* owner = device()) {
+        // A job that never reached its board must not look like success to a batch caller.
+        mark_run_failed(*owner);
+        owner->device_root().channel("console")(line);
+    }
+}
+
+void LhystudioController::set_state(int new_state) {
+    state = new_state;
+    signal("pipe;thread", {Value(new_state)});
+}
+
+void LhystudioController::signal(const std::string& code, std::vector<Value> values) {
+    if (Device* owner = device())
+        owner->signal(code, std::move(values));
+}
+
+void LhystudioController::channel_line(std::string_view name, std::string_view text) {
+    if (Device* owner = device())
+        owner->channel(name)(text);
+}
+
+void LhystudioController::signal_buffer() {
+    signal("pipe;buffer", {Value(queue_.buffered())});
+}
+
+} // namespace vantrel::laser
