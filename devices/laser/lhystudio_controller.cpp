@@ -337,6 +337,7 @@ void LhystudioController::run_sender() {
             break;
         switch (result) {
         case PassResult::Processed:
+            lost_.clear();
             refusals = 0;
             errors_in_row = 0;
             count_ = 0;
@@ -361,14 +362,19 @@ void LhystudioController::run_sender() {
             pre_ok_ = false;
             wait_for(3.0, false);
             if (refusals >= max_attempts_ && !cancelled()) {
-                give_up(refusals,
-                        last_error_.empty()
-                            ? std::string("no LHYMICRO-GL board could be opened")
-                            : fmt::format("no LHYMICRO-GL board could be opened ({})", last_error_));
+                // A board lost in the middle of a job is named by the transfer that failed.
+                if (!lost_.empty())
+                    give_up(refusals, fmt::format("{}; it could not be opened again", lost_));
+                else if (last_error_.empty())
+                    give_up(refusals, "no LHYMICRO-GL board could be opened");
+                else
+                    give_up(refusals,
+                            fmt::format("no LHYMICRO-GL board could be opened ({})", last_error_));
                 return;
             }
             break;
         case PassResult::ConnectionError:
+            lost_ = last_error_;
             ++errors_in_row;
             pre_ok_ = false;
             wait_for(0.5, false);

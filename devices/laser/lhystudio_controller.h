@@ -145,6 +145,8 @@ private:
     bool wait_pending_ = false;
     // Sender thread only: the last transfer failure, for the give-up line.
     std::string last_error_;
+    // The transfer failure that lost the board, until a packet goes out again.
+    std::string lost_;
 
     mutable std::mutex status_mutex_;
     StatusBytes status_{};

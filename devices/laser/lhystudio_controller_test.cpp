@@ -1,0 +1,230 @@
+// The LHYMICRO-GL controller over a scripted USB bus: frames, the status loop's outcomes,
+// mock mode, refusals and transfer failures that end a job with its message.
+#include "devices/laser/lhystudio_controller.h"
+
+#include "devices/laser/ch341_packet.h"
+#include "devices/laser/lhystudios_device.h"
+#include "devices/laser/testing/device_teardown.h"
+#include "devices/laser/testing/fake_usb_backend.h"
+#include "kernel/channels.h"
+#include "kernel/registry.h"
+#include "kernel/spooler.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace vantrel::laser {
+namespace {
+
+using testing::FakeChip;
+using testing::FakeUsbBackend;
+
+// The 32-byte frames the fake received: each libusb write of a frame is 0xA6 + 31 bytes,
+// then 0xA6 + 1 byte.
+std::vector<std::vector<std::uint8_t>> frames(const FakeUsbBackend& usb) {
+    std::vector<std::vector<std::uint8_t>> out;
+    std::vector<std::uint8_t> current;
+    for (const auto& w : usb.writes()) {
+        current.insert(current.end(), w.begin() + 1, w.end());
+        if (current.size() >= 32) {
+            out.push_back(current);
+            current.clear();
+        }
+    }
+    return out;
+}
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void open(LhystudioOptions options = {}) {
+        if (!options.backend)
+            options.backend = &usb;
+        options.sleep_hook = [](double) {};
+        if (!options.seed)
+            options.seed = 7;
+        options.vendor = [] { return std::optional<VendorCH341Api>(); };
+        kernel = std::make_shared<Device>();
+        kernel->register_module("Spooler", class_entry<Spooler>("Spooler"));
+        ClassEntry entry;
+        entry.class_name = "LhystudiosDevice";
+        entry.factory = [options](Device& opener, const OpenArgs&) {
+            return std::static_pointer_cast<Object>(
+                std::make_shared<LhystudiosDevice>(&opener, 1, nullptr, options));
+        };
+        kernel->register_device("lhystudios", entry);
+        device = kernel->device_instance_open("lhystudios", "1");
+        for (const char* name : {"usb", "console"}) {
+            auto& capture = name == std::string("usb") ? usb_lines : console_lines;
+            auto& hub = name == std::string("usb") ? device->channels() : kernel->channels();
+            hub.add_watcher(name, capture.watcher());
+        }
+        controller = device->find_as<LhystudioController>("module", "pipe");
+        ASSERT_NE(controller, nullptr);
+    }
+    void TearDown() override {
+        if (device)
+            testing::close_device(*kernel, *device);
+    }
+    // Waits (at most 10 s) until the sender has stopped.
+    bool sender_done() {
+        for (int i = 0; i < 2000 && controller->is_sender_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return !controller->is_sender_running();
+    }
+    bool until(const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    }
+    void quit_after(std::string_view bytes) {
+        controller->write(bytes);
+        controller->write(std::string_view("\x18\n", 2));
+        ASSERT_TRUE(sender_done());
+    }
+
+    FakeUsbBackend usb{{FakeChip{48, 1, 4}}};
+    std::shared_ptr<Device> kernel;
+    std::shared_ptr<Device> device;
+    std::shared_ptr<LhystudioController> controller;
+    CaptureWatcher usb_lines;
+    CaptureWatcher console_lines;
+};
+
+TEST_F(ControllerTest, ALineBecomesOneFrameWithItsCrc) {
+    open();
+    quit_after("IB100L|eS1P\n");
+    const auto got = frames(usb);
+    ASSERT_EQ(got.size(), 1u);
+    std::vector<std::uint8_t> expected{0x00};
+    const std::string packet = "IB100L|eS1P" + std::string(19, 'F');
+    expected.insert(expected.end(), packet.begin(), packet.end());
+    expected.push_back(0xEE);
+    EXPECT_EQ(got[0], expected);
+    EXPECT_EQ(controller->packet_count(), 1);
+}
+
+struct PassCase {
+    const char* name;
+    std::vector<std::uint8_t> statuses; // after the one poll before the first packet
+    std::size_t frames;
+    std::int64_t packets;
+    std::int64_t rejected;
+};
+
+class ControllerPass : public ControllerTest, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(ControllerPass, Outcome) {
+    const PassCase& c = GetParam();
+    std::vector<std::uint8_t> script{STATUS_OK};
+    script.insert(script.end(), c.statuses.begin(), c.statuses.end());
+    usb.script_status(script);
+    open();
+    quit_after("IPP\n");
+    const auto got = frames(usb);
+    EXPECT_EQ(got.size(), c.frames);
+    for (const auto& f : got)
+        EXPECT_EQ(f, got[0]) << "a resent packet is the same frame";
+    EXPECT_EQ(controller->packet_count(), c.packets);
+    EXPECT_EQ(controller->rejected_count(), c.rejected);
+    EXPECT_EQ(controller->failures(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, ControllerPass,
+    ::testing::Values(PassCase{"Ok", {STATUS_OK}, 1, 1, 0},
+                      PassCase{"BusyThenOk", {STATUS_BUSY, STATUS_BUSY, STATUS_BUSY, STATUS_OK}, 1, 1, 0},
+                      PassCase{"RejectedIsSentAgain", {STATUS_ERROR, STATUS_OK}, 2, 1, 1},
+                      PassCase{"LowPowerCountsAsSentAfter300Polls",
+                               std::vector<std::uint8_t>(300, STATUS_POWER), 1, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ControllerTest, APartPacketIsHeldAndTheQuitLineWritesNothing) {
+    open();
+    controller->write(std::string(20, 'B'));
+    EXPECT_EQ(controller->process_queue(), LhystudioController::PassResult::Empty);
+    EXPECT_TRUE(frames(usb).empty());
+    EXPECT_EQ(controller->length(), 20u);
+    controller->abort_queue();
+    controller->write(std::string_view("\x18\n", 2));
+    ASSERT_TRUE(sender_done());
+    EXPECT_TRUE(frames(usb).empty());
+}
+
+TEST_F(ControllerTest, MockModeSendsNothingAndCountsEveryLine) {
+    open();
+    device->set_attr("mock", Value(true));
+    std::string job;
+    for (int i = 0; i < 1200; ++i)
+        job += "IB100L|eS1P\n";
+    quit_after(job);
+    EXPECT_TRUE(usb.writes().empty());
+    EXPECT_EQ(controller->packet_count(), 1200);
+    // Seeded: about one packet in 501 is rejected, and each is sent again.
+    EXPECT_GE(controller->rejected_count(), 1);
+    EXPECT_LE(controller->rejected_count(), 8);
+}
+
+TEST_F(ControllerTest, NoChipIsRefusedFiveTimesThenTheJobFails) {
+    FakeUsbBackend empty;
+    LhystudioOptions options;
+    options.backend = &empty;
+    open(options);
+    controller->write(std::string_view("IPP\n"));
+    ASSERT_TRUE(sender_done());
+    EXPECT_EQ(controller->failures(), 1u);
+    const auto lines = usb_lines.lines();
+    auto count = [&](const std::string& text) {
+        return std::count(lines.begin(), lines.end(), text);
+    };
+    EXPECT_EQ(count("Devices Not Found."), 5);
+    EXPECT_EQ(count("No Windll interfacing. Skipping."), 5);
+    ASSERT_FALSE(console_lines.lines().empty());
+    EXPECT_NE(console_lines.lines().back().find("Job failed: no LHYMICRO-GL board"),
+              std::string::npos);
+}
+
+struct LossCase {
+    const char* name;
+    std::function<void(FakeUsbBackend&)> fault;
+    const char* words;
+};
+
+class ControllerLoss : public ControllerTest, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(ControllerLoss, EndsTheJobWithAMessageNamingTheChip) {
+    open();
+    controller->write(std::string_view("IB100L|eS1P\n"));
+    ASSERT_TRUE(until([&] { return controller->packet_count() == 1; }));
+    GetParam().fault(usb);
+    std::string rest;
+    for (int i = 0; i < 40; ++i)
+        rest += "IB100L|eS1P\n";
+    controller->write(rest);
+    ASSERT_TRUE(sender_done());
+    EXPECT_EQ(controller->failures(), 1u);
+    EXPECT_EQ(controller->length(), 0u) << "the rest is dropped, not left to hang";
+    ASSERT_FALSE(console_lines.lines().empty());
+    const std::string line = console_lines.lines().back();
+    EXPECT_NE(line.find("Job failed"), std::string::npos) << line;
+    EXPECT_NE(line.find("bus 1, address 4"), std::string::npos) << line;
+    EXPECT_NE(line.find(GetParam().words), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ControllerLoss,
+    ::testing::Values(LossCase{"Unplugged", [](auto& u) { u.unplug_after_writes(1); }, "unplugged"},
+                      LossCase{"Stall", [](auto& u) { u.fail("write", UsbStatus::Pipe); }, "stalled"},
+                      LossCase{"ShortWrite", [](auto& u) { u.set_short_write(12); },
+                               "12 of 32 bytes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LhystudioStatus, CodeStrings) {
+    EXPECT_EQ(get_code_string_from_code(206), "OK");
+    EXPECT_EQ(get_code_string_from_code(0), "USB Failed");
+    EXPECT_EQ(get_code_string_from_code(171), "UNK ab");
+}
+
+} // namespace
+} // namespace vantrel::laser
