@@ -1,9 +1,17 @@
 // The program with the laser device types registered, for end-to-end tests of the laser
 // boards: "--with NAME" (repeatable, before the program's own options) registers one of them.
+// With "lhystudios" the first device is an LHYMICRO-GL board, and "--watch NAME" prints that
+// device's channel NAME on standard output as "NAME: line"; a "send" line of a whole packet is
+// followed by "frame: " and the 32-byte frame in hex.
 #include "app/program.h"
+#include "devices/laser/ch341_packet.h"
 #include "devices/laser/grbl_device.h"
+#include "devices/laser/lhystudios_device.h"
 #include "devices/laser/moshi_device.h"
 #include "kernel/base/output.h"
+#include "kernel/channels.h"
+
+#include <fmt/format.h>
 
 #include <string_view>
 #include <vector>
@@ -14,6 +22,7 @@ using namespace vantrel;
 class LaserTestHooks final : public ProgramHooks {
 public:
     std::vector<std::string> with;
+    std::vector<std::string> watch;
 
     void register_classes(Kernel& kernel) override {
         ProgramHooks::register_classes(kernel);
@@ -23,10 +32,36 @@ public:
             else if (name == "moshiboard")
                 kernel.register_device("moshiboard",
                                        class_entry<laser::MoshiboardDevice>("MoshiboardDevice"));
+            else if (name == "lhystudios")
+                register_lhystudios(kernel);
+    }
+
+private:
+    void register_lhystudios(Kernel& kernel) {
+        ClassEntry entry = class_entry<laser::LhystudiosDevice>("LhystudiosDevice");
+        kernel.register_device("lhystudios", entry);
+        // The start-up opens its stored devices as the program's one device type; in this
+        // program, which never opens a plotter, that type is the board under test.
+        auto make = entry.factory;
+        entry.factory = [make, names = watch](Device& opener, const OpenArgs& args) {
+            auto made = make(opener, args);
+            if (auto device = std::dynamic_pointer_cast<Device>(made))
+                for (const auto& name : names)
+                    device->channels().add_watcher(
+                        name, Watcher{{device.get(), "lasertest"}, [name](std::string_view line) {
+                                          print_line(fmt::format("{}: {}", name, line));
+                                          if (name == "send")
+                                              if (auto frame = laser::frame_packet(line))
+                                                  print_line(fmt::format("frame: {:02x}",
+                                                                         fmt::join(*frame, "")));
+                                      }});
+            return made;
+        };
+        kernel.register_device(Kernel::device_type, entry);
     }
 };
 
-constexpr std::string_view known[] = {"grbl", "moshiboard"};
+constexpr std::string_view known[] = {"grbl", "moshiboard", "lhystudios"};
 
 } // namespace
 
@@ -35,13 +70,17 @@ int main(int argc, char** argv) {
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         std::string_view word = argv[i];
+        if (word == "--watch" && i + 1 < argc) {
+            hooks.watch.emplace_back(argv[++i]);
+            continue;
+        }
         if (word != "--with") {
             rest.push_back(argv[i]);
             continue;
         }
         if (i + 1 >= argc || std::find(std::begin(known), std::end(known), argv[i + 1]) ==
                                  std::end(known)) {
-            print_error_line("vantrel-lasertest: --with takes one of: grbl, moshiboard");
+            print_error_line("vantrel-lasertest: --with takes one of: grbl, moshiboard, lhystudios");
             return 2;
         }
         hooks.with.emplace_back(argv[++i]);

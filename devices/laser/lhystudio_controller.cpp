@@ -273,8 +273,16 @@ void LhystudioController::stop() {
         std::size_t pending = queue_.clear();
         pending = pending >= 2 ? pending - 2 : 0;
         if (pending > 0) {
-            const std::string line = fmt::format(
-                "Job failed: {} took no more data; {} bytes were not sent.", where(), pending);
+            // Read once the sender has ended: its failure texts are no longer written.
+            std::string reason = fmt::format("{} took no more data", where());
+            if (!lost_.empty())
+                reason = lost_;
+            else if (refusals_.load() > 0)
+                reason = last_error_.empty()
+                             ? std::string("no LHYMICRO-GL board could be opened")
+                             : fmt::format("no LHYMICRO-GL board could be opened ({})", last_error_);
+            const std::string line =
+                fmt::format("Job failed: {}; {} bytes were not sent.", reason, pending);
             print_error_line(line);
             if (Device* owner = device()) {
                 mark_run_failed(*owner);
@@ -308,7 +316,9 @@ void LhystudioController::wake() {
 void LhystudioController::run_sender() {
     count_ = 0;
     pre_ok_ = false;
-    int refusals = 0;
+    int& refusals = refusals_in_row_;
+    refusals = 0;
+    refusals_ = 0;
     int errors_in_row = 0;
     struct Finish {
         LhystudioController& c;
@@ -339,6 +349,7 @@ void LhystudioController::run_sender() {
         case PassResult::Processed:
             lost_.clear();
             refusals = 0;
+            refusals_ = 0;
             errors_in_row = 0;
             count_ = 0;
             if (is_shutdown_)
@@ -359,6 +370,7 @@ void LhystudioController::run_sender() {
             break;
         case PassResult::Refused:
             ++refusals;
+            refusals_ = refusals;
             pre_ok_ = false;
             wait_for(3.0, false);
             if (refusals >= max_attempts_ && !cancelled()) {

@@ -142,6 +142,8 @@ private:
     std::atomic<int> usb_state_{-1};
     int count_ = 0;
     int rejections_in_row_ = 0;
+    int refusals_in_row_ = 0;
+    std::atomic<int> refusals_{0};
     bool wait_pending_ = false;
     // Sender thread only: the last transfer failure, for the give-up line.
     std::string last_error_;

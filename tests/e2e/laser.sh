@@ -60,6 +60,31 @@ moshiboard_modules)
     grep -q '^[0-9]*: MoshiInterpreter$' out.txt || fail "no MoshiInterpreter: $(cat out.txt)"
     grep -q '^[0-9]*: MoshiboardController$' out.txt || fail "no MoshiboardController"
     ;;
+lhystudios_mock_square)
+    # A square cut on a board in mock mode: the letter stream, one packet per line, framed
+    # with CRCs that a reference written from the CRC's definition accepts.
+    printf '[1]\nmock=True\n' >"$HOME/.Vantrel3"
+    timeout 60 "$program" --with lhystudios --watch send -z \
+        -p "M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z" -a >out.txt 2>err.txt ||
+        fail "exit status $?: $(tail -n 3 err.txt)"
+    stream=$(python3 "$here/lhymicro_frames.py" out.txt) || fail "frames: $stream"
+    # Rapid to the corner (1000 = zzz235 right and down), program mode at the operation's
+    # speed with right and bottom declared, laser on, the four sides of 2000 steps
+    # (zzzzzzz215), back to rapid.
+    side=zzzzzzz215
+    [[ "$stream" =~ ^IBzzz235Rzzz235S1PICV[0-9]+NBRS1EDB${side}R${side}T${side}L${side}FNSE$ ]] ||
+        fail "stream: $stream"
+    ;;
+no_board)
+    # No CH341 chip here: the libusb attempt is logged and the job fails after five tries;
+    # the run ends non-zero, without hanging.
+    timeout 60 "$program" --with lhystudios --watch usb -z -p "M0,0 L100,0" -a >out.txt 2>err.txt
+    status=$?
+    [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "exit status $status"
+    expect_in_order out.txt "usb: Using LibUSB to connect." "usb: Attempting connection to USB."
+    grep -Eq "usb: (Devices Not Found.|.*backend.*)" out.txt || fail "usb: $(cat out.txt)"
+    grep -q "Job failed: no LHYMICRO-GL board could be opened" err.txt || fail "err: $(cat err.txt)"
+    ;;
 bad_with)
     "$program" --with nothing >out.txt 2>err.txt && fail "accepted --with nothing"
     grep -q -- '--with takes one of' err.txt || fail "message: $(cat err.txt)"
