@@ -1,14 +1,24 @@
 // Renders the generated design of 5,000, 50,000 and 500,000 paths (the SVG benchmarks'
-// generator, loaded through SVGLoader) fitted into a 1920 x 1080 raster canvas, the headless
-// canvas the job preparation draws on. The renderer keeps no per-element caches yet, so every
-// frame costs what the first does. Goals at 50k paths: a first frame under 500 ms, a repeated
-// one under 50 ms.
+// generator, loaded through SVGLoader) fitted into a 1920 x 1080 canvas: the toolkit's picture
+// canvas (what the window draws with, here without a display) and the OpenCV raster canvas
+// (the job preparation's). "First" frames start from elements without render caches;
+// "Panned" frames reuse the elements' caches under a view that moved one pixel each frame (so
+// the kept frame cannot serve); "Cached" frames are repeated frames under an unchanged view,
+// which the frame cache draws from its kept picture. Goals at 50k paths: a first frame under
+// 500 ms, a cached one under 50 ms.
 #include "bench/large_svg.h"
+#include "gui/render/frame_cache.h"
 #include "gui/render/laser_render.h"
 #include "gui/render/raster_canvas.h"
 #include "io/svg_format.h"
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
+
+#ifdef VANTREL_BENCH_WX
+#include "gui/wx/image_canvas.h"
+
+#include <wx/init.h>
+#endif
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -18,47 +28,149 @@ namespace {
 
 using namespace vantrel;
 
-void BM_RenderDesignFrame(benchmark::State& state) {
-    const int path_count = static_cast<int>(state.range(0));
+struct Design {
+    std::shared_ptr<Device> kernel;
+    std::vector<elements::ElementPtr> elements;
+    geom::Matrix view;
+    double scale = 1.0;
+};
+
+// One loaded design per size, shared by the benchmarks.
+const Design& design(int path_count) {
+    static std::map<int, Design> designs;
+    auto [it, fresh] = designs.try_emplace(path_count);
+    if (!fresh)
+        return it->second;
+    Design& d = it->second;
     const std::filesystem::path file = vantrel::bench::generate_large_svg(
         fmt::format("vantrel_bench_render_{}_paths.svg", path_count), path_count);
-    auto kernel = std::make_shared<Device>(nullptr, 0, nullptr);
-    elements::register_elemental(*kernel);
-    io::register_svg_loader(*kernel);
+    d.kernel = std::make_shared<Device>(nullptr, 0, nullptr);
+    elements::register_elemental(*d.kernel);
+    io::register_svg_loader(*d.kernel);
     auto store =
-        kernel->using_as<elements::Elemental>("module", elements::Elemental::instance_name);
-    auto loaded = store->load(file);
+        d.kernel->using_as<elements::Elemental>("module", elements::Elemental::instance_name);
+    store->load(file);
     std::filesystem::remove(file);
-    const std::vector<elements::ElementPtr> design = store->elems();
+    d.elements = store->elems();
     geom::BBox box;
-    for (const auto& e : design)
+    for (const auto& e : d.elements)
         if (auto b = e->transformed_bbox())
             box.include(*b);
-    if (design.size() != static_cast<std::size_t>(path_count) || box.empty()) {
+    if (!box.empty()) {
+        d.scale = std::min(1920 / box.width(), 1080 / box.height());
+        d.view = geom::Matrix::scaling(d.scale, d.scale) *
+                 geom::Matrix::translation(-box.min_x, -box.min_y);
+    }
+    return d;
+}
+
+enum class Frame { first, panned, cached };
+
+template <class MakeCanvas>
+void render_frames(benchmark::State& state, MakeCanvas make_canvas, Frame frame) {
+    const int path_count = static_cast<int>(state.range(0));
+    const Design& d = design(path_count);
+    if (d.elements.size() != static_cast<std::size_t>(path_count)) {
         state.SkipWithError("the design did not load");
         return;
     }
-    const double scale = std::min(1920 / box.width(), 1080 / box.height());
-    const geom::Matrix view =
-        geom::Matrix::scaling(scale, scale) * geom::Matrix::translation(-box.min_x, -box.min_y);
-    for (auto _ : state) {
-        gui::RasterCanvas canvas(1920, 1080);
-        canvas.concat(view);
-        gui::LaserRender().render(design, canvas, 0, scale);
+    const auto drop_caches = [&] {
+        for (const auto& e : d.elements)
+            e->deco.cache.reset();
+    };
+    drop_caches();
+    gui::LaserRender renderer;
+    gui::FrameCache frames;
+    const auto draw = [&](double shift) {
+        auto canvas = make_canvas();
+        canvas->concat(geom::Matrix::translation(shift, 0) * d.view);
+        frames.render(renderer, d.elements, *canvas, 0, d.scale);
         benchmark::DoNotOptimize(canvas);
+    };
+    if (frame != Frame::first)
+        draw(0);
+    double shift = 0;
+    for (auto _ : state) {
+        if (frame == Frame::first) {
+            state.PauseTiming();
+            drop_caches();
+            frames.clear();
+            state.ResumeTiming();
+        } else if (frame == Frame::panned) {
+            shift += 1;
+        }
+        draw(shift);
     }
+    state.counters["frame_reused"] = frames.reused() ? 1 : 0;
     if (path_count == 50'000) {
         state.counters["goal_first_ms"] = 500;
         state.counters["goal_cached_ms"] = 50;
     }
 }
-BENCHMARK(BM_RenderDesignFrame)
+
+void BM_RasterCanvasFirst(benchmark::State& state) {
+    render_frames(
+        state, [] { return std::make_unique<gui::RasterCanvas>(1920, 1080); }, Frame::first);
+}
+void BM_RasterCanvasCached(benchmark::State& state) {
+    render_frames(
+        state, [] { return std::make_unique<gui::RasterCanvas>(1920, 1080); }, Frame::cached);
+}
+BENCHMARK(BM_RasterCanvasFirst)
+    ->ArgName("paths")
+    ->Arg(5'000)
+    ->Arg(50'000)
+    ->Arg(500'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterCanvasCached)
     ->ArgName("paths")
     ->Arg(5'000)
     ->Arg(50'000)
     ->Arg(500'000)
     ->Unit(benchmark::kMillisecond);
 
+#ifdef VANTREL_BENCH_WX
+void image_canvas_frames(benchmark::State& state, Frame frame) {
+    render_frames(
+        state, [] { return std::make_unique<gui::ImageCanvas>(1920, 1080); }, frame);
+}
+void BM_ImageCanvasFirst(benchmark::State& state) {
+    image_canvas_frames(state, Frame::first);
+}
+void BM_ImageCanvasPanned(benchmark::State& state) {
+    image_canvas_frames(state, Frame::panned);
+}
+void BM_ImageCanvasCached(benchmark::State& state) {
+    image_canvas_frames(state, Frame::cached);
+}
+BENCHMARK(BM_ImageCanvasFirst)
+    ->ArgName("paths")
+    ->Arg(5'000)
+    ->Arg(50'000)
+    ->Arg(500'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageCanvasPanned)
+    ->ArgName("paths")
+    ->Arg(5'000)
+    ->Arg(50'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageCanvasCached)
+    ->ArgName("paths")
+    ->Arg(5'000)
+    ->Arg(50'000)
+    ->Arg(500'000)
+    ->Unit(benchmark::kMillisecond);
+#endif
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+#ifdef VANTREL_BENCH_WX
+    // The picture canvas needs the toolkit initialised, not a display.
+    wxInitializer toolkit(argc, argv);
+#endif
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

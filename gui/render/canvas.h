@@ -2,11 +2,13 @@
 // What the element renderer draws on: a stack of transforms, one pen and one brush, and
 // paths, texts and pictures in the present transform's coordinates. The window's canvas, the
 // headless raster canvas and the tests' recording canvas implement it.
+#include "kernel/elements/element.h"
 #include "platform/geom/color.h"
 #include "platform/geom/matrix.h"
 #include "platform/geom/path.h"
 #include "platform/image/image.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,6 +30,11 @@ struct TextExtent {
 
 // How the pen's line is broken: the scene's selection box is dotted, its rubber band dashed.
 enum class PenDash { solid, dot, short_dash };
+
+// What a canvas keeps for one element between frames (a toolkit path, bitmap or font). The
+// renderer holds it in the element's cache slot, which the element store empties when the
+// element's geometry changes; a canvas that finds another canvas's kind there replaces it.
+using CacheSlot = std::shared_ptr<elements::RenderCache>;
 
 class Canvas {
 public:
@@ -58,6 +65,31 @@ public:
     }
     // The picture stretched over (0, 0) .. (width, height).
     virtual void draw_image(const image::Image& picture, double width, double height) = 0;
+
+    // The same drawing, reusing and filling an element's slot; a canvas that keeps nothing
+    // ignores it.
+    virtual void fill_path(const geom::Path& path, CacheSlot&) { fill_path(path); }
+    virtual void stroke_path(const geom::Path& path, CacheSlot&) { stroke_path(path); }
+    virtual TextExtent measure_text(const std::string& text, const Font& font, CacheSlot&) {
+        return measure_text(text, font);
+    }
+    virtual void draw_text(const std::string& text, double x, double y, const Font& font,
+                           CacheSlot&) {
+        draw_text(text, x, y, font);
+    }
+    virtual void draw_image(const image::Image& picture, double width, double height, CacheSlot&) {
+        draw_image(picture, width, height);
+    }
+
+    // Layers keep a whole frame as one picture. Between begin_layer (true when this canvas
+    // can) and end_layer the drawing goes into a picture of the canvas's size, which end_layer
+    // draws and keeps in slot; draw_layer draws a kept one again and is false when it cannot
+    // (another canvas's, or another size).
+    virtual bool begin_layer() { return false; }
+    virtual void end_layer(CacheSlot&) {}
+    virtual bool draw_layer(const CacheSlot&) { return false; }
+    // The present transform, from the canvas's own units to its pixels.
+    virtual geom::Matrix transform() const = 0;
 };
 
 } // namespace vantrel::gui

@@ -51,25 +51,33 @@ void LaserRender::render(std::span<const elements::ElementPtr> elements, Canvas&
     }
 }
 
-void LaserRender::draw_path(const elements::Element& element, Canvas& canvas, std::int64_t flags,
+void LaserRender::draw_path(elements::Element& element, Canvas& canvas, std::int64_t flags,
                             double zoomscale) const {
     const geom::Path* path = element.path();
     if (!path)
         return;
     canvas.push();
     canvas.concat(element.matrix);
+    // Pictures made for one thread's preparation keep nothing on the shared elements.
+    const bool cached = !(flags & DRAW_MODE_CACHE);
     if (!(flags & DRAW_MODE_FILLS) && element.fill && element.fill->has_value()) {
         canvas.set_brush(element.fill);
-        canvas.fill_path(*path);
+        if (cached)
+            canvas.fill_path(*path, element.deco.cache);
+        else
+            canvas.fill_path(*path);
     }
     if (!(flags & DRAW_MODE_STROKES) && element.has_stroke_value()) {
         canvas.set_pen(element.stroke, pen_width(element.stroke_width, zoomscale));
-        canvas.stroke_path(*path);
+        if (cached)
+            canvas.stroke_path(*path, element.deco.cache);
+        else
+            canvas.stroke_path(*path);
     }
     canvas.pop();
 }
 
-bool LaserRender::draw_text(elements::Element& element, Canvas& canvas, std::int64_t,
+bool LaserRender::draw_text(elements::Element& element, Canvas& canvas, std::int64_t flags,
                             double) const {
     elements::TextPayload* text = std::get_if<elements::TextPayload>(&element.payload);
     if (!text)
@@ -88,7 +96,9 @@ bool LaserRender::draw_text(elements::Element& element, Canvas& canvas, std::int
         canvas.concat(geom::Matrix::scaling(font.size, font.size, text->x, text->y));
         font.size = 1.0;
     }
-    const TextExtent extent = canvas.measure_text(text->text, font);
+    const bool cached = !(flags & DRAW_MODE_CACHE);
+    const TextExtent extent = cached ? canvas.measure_text(text->text, font, element.deco.cache)
+                                     : canvas.measure_text(text->text, font);
     const bool changed = extent.width != text->width && extent.height != text->height;
     text->width = extent.width;
     text->height = extent.height;
@@ -104,19 +114,56 @@ bool LaserRender::draw_text(elements::Element& element, Canvas& canvas, std::int
         x -= extent.width;
         y -= extent.height;
     }
-    canvas.draw_text(text->text, x, y, font);
+    if (cached)
+        canvas.draw_text(text->text, x, y, font, element.deco.cache);
+    else
+        canvas.draw_text(text->text, x, y, font);
     canvas.pop();
     return changed;
 }
 
-void LaserRender::draw_image(const elements::Element& element, Canvas& canvas, std::int64_t,
+namespace {
+
+// An image's thumbnail and its pixel size when it was made, with the slot the canvas keeps
+// its own bitmap of the thumbnail in.
+struct ThumbnailCache final : elements::RenderCache {
+    image::Image thumbnail;
+    int c_width = 0, c_height = 0;
+    CacheSlot canvas_slot;
+    void release() override {
+        if (canvas_slot)
+            canvas_slot->release();
+        canvas_slot.reset();
+    }
+};
+
+} // namespace
+
+void LaserRender::draw_image(elements::Element& element, Canvas& canvas, std::int64_t flags,
                              double) const {
     const elements::ImagePayload* payload = element.image();
     if (!payload || !payload->image)
         return;
+    const image::Image& picture = *payload->image;
     canvas.push();
     canvas.concat(element.matrix);
-    canvas.draw_image(*payload->image, payload->image->width(), payload->image->height());
+    if (flags & DRAW_MODE_CACHE) {
+        canvas.draw_image(picture, picture.width(), picture.height());
+    } else {
+        auto* cache = dynamic_cast<ThumbnailCache*>(element.deco.cache.get());
+        if (!cache) {
+            auto made = std::make_shared<ThumbnailCache>();
+            made->c_width = picture.width();
+            made->c_height = picture.height();
+            const auto cap = element.int_value("max_allowed");
+            made->thumbnail = make_thumbnail(
+                picture,
+                cap && *cap > 0 ? static_cast<int>(std::min<std::int64_t>(*cap, 1 << 20)) : 2048);
+            cache = made.get();
+            element.deco.cache = std::move(made);
+        }
+        canvas.draw_image(cache->thumbnail, cache->c_width, cache->c_height, cache->canvas_slot);
+    }
     canvas.pop();
 }
 

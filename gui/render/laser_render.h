@@ -2,7 +2,8 @@
 // Draws elements on a canvas under the device's draw mode, and renders a set of elements into
 // one picture (the raster operations' picture, the tree's icons). Callers hand it elements they
 // hold under the model lock or copies taken under it: drawing writes a text's measured extent
-// back to it, and nothing else of the element.
+// back to it and keeps what the canvas made for an element in its cache slot (not under
+// DRAW_MODE_CACHE, which make_raster uses so that it may run on any thread), nothing else.
 #include "gui/render/canvas.h"
 #include "kernel/elements/element.h"
 #include "kernel/elements/laser_operation.h"
@@ -38,12 +39,12 @@ public:
     void render(std::span<const elements::ElementPtr> elements, Canvas& canvas,
                 std::int64_t flags = 0, double zoomscale = 1.0) const;
 
-    void draw_path(const elements::Element& element, Canvas& canvas, std::int64_t flags,
+    void draw_path(elements::Element& element, Canvas& canvas, std::int64_t flags,
                    double zoomscale) const;
     // Returns whether the text's measured width and height both changed.
     bool draw_text(elements::Element& element, Canvas& canvas, std::int64_t flags,
                    double zoomscale) const;
-    void draw_image(const elements::Element& element, Canvas& canvas, std::int64_t flags,
+    void draw_image(elements::Element& element, Canvas& canvas, std::int64_t flags,
                     double zoomscale) const;
 
     // The elements inside bounds (scene units, widened to whole units) on white, fitted into

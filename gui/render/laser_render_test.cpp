@@ -190,3 +190,48 @@ TEST(MakeThumbnail, ShrinksTheLongerSideToTheMaximumAndGivesRgba) {
 
 } // namespace
 } // namespace vantrel::gui
+
+namespace vantrel::gui {
+namespace {
+
+TEST(LaserRender, PicturesAreDrawnFromACappedThumbnailKeptOnTheElement) {
+    struct Case {
+        const char* label;
+        std::int64_t flags;
+        const char* max_allowed;
+        const char* drawn;
+        bool kept;
+    };
+    for (const Case& c :
+         {Case{"default cap", 0, nullptr, "image 2048x410 from 0,0 to 5000,1000", true},
+          Case{"own cap", 0, "500", "image 500x100 from 0,0 to 5000,1000", true},
+          Case{"no cache", DRAW_MODE_CACHE, nullptr, "image 5000x1000 from 0,0 to 5000,1000",
+               false}}) {
+        const ElementPtr e = picture(5000, 1000);
+        if (c.max_allowed)
+            e->values.set("max_allowed", c.max_allowed);
+        for (int frame = 0; frame < 2; ++frame) {
+            testing::RecordingCanvas canvas;
+            LaserRender().render(std::vector{e}, canvas, c.flags);
+            ASSERT_EQ(canvas.operations.size(), 1u) << c.label;
+            EXPECT_EQ(canvas.operations[0], c.drawn) << c.label;
+            EXPECT_EQ(e->deco.cache != nullptr, c.kept) << c.label;
+        }
+    }
+}
+
+TEST(LaserRender, MeasuredTextExtentIsWrittenBackAndReportedWhenItChanges) {
+    const ElementPtr words = text("abcd", 10, "middle");
+    int reported = 0;
+    const LaserRender render([&](const ElementPtr& e) { reported += e == words; });
+    testing::RecordingCanvas canvas;
+    render.render(std::vector{words}, canvas);
+    EXPECT_EQ(words->text()->width, 20); // four characters of half the size
+    EXPECT_EQ(words->text()->height, 10);
+    EXPECT_EQ(canvas.operations.back(), "text 'abcd' at 0,10 size 10 scale 1");
+    render.render(std::vector{words}, canvas);
+    EXPECT_EQ(reported, 1);
+}
+
+} // namespace
+} // namespace vantrel::gui

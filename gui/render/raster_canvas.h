@@ -19,6 +19,7 @@ public:
     void push() override { transforms_.push(); }
     void pop() override { transforms_.pop(); }
     void concat(const geom::Matrix& m) override { transforms_.concat(m); }
+    geom::Matrix transform() const override { return transforms_.current(); }
     void set_pen(std::optional<geom::Color> colour, double width) override;
     void set_brush(std::optional<geom::Color> colour) override;
     void fill_path(const geom::Path& path) override;

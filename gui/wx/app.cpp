@@ -1,13 +1,13 @@
 #include "gui/wx/app.h"
 
+#include "gui/wx/icons.h"
+#include "kernel/base/exception_hook.h"
+#include "kernel/kernel.h"
+
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/thread.h>
 #include <wx/weakref.h>
-
-#include "gui/wx/icons.h"
-#include "kernel/base/exception_hook.h"
-#include "kernel/kernel.h"
 
 namespace vantrel::gui {
 
@@ -56,7 +56,9 @@ void destroy_later(const Device& device, wxWindow* window) {
     });
 }
 
-WxVantrelApp* vantrel_app() { return dynamic_cast<WxVantrelApp*>(wxTheApp); }
+WxVantrelApp* vantrel_app() {
+    return dynamic_cast<WxVantrelApp*>(wxTheApp);
+}
 
 bool start_application(int argc, char** argv) {
     // The toolkit's debug messages are for its own developers, not for our users' terminals.

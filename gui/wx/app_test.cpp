@@ -1,16 +1,14 @@
+#include "gui/crash_log.h"
 #include "gui/wx/app.h"
+#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/text.h"
+#include "kernel/job.h"
 
 #include <fstream>
 #include <stdexcept>
 #include <thread>
-
 #include <wx/frame.h>
 #include <wx/thread.h>
-
-#include "gui/crash_log.h"
-#include "gui/wx/testing/gui_fixture.h"
-#include "gui/wx/text.h"
-#include "kernel/job.h"
 
 namespace vantrel::gui::testing {
 namespace {
@@ -56,9 +54,8 @@ TEST_F(AppTest, RunLaterRunsAtOnceOnTheGuiThreadAndLaterFromOthers) {
 TEST_F(AppTest, AHandlerThatThrowsIsLoggedShownAndTheLoopGoesOn) {
     InFolder in_folder(folder);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "thrower");
-    frame->Bind(wxEVT_COMMAND_BUTTON_CLICKED, [](wxCommandEvent&) {
-        throw std::domain_error("division by zero");
-    });
+    frame->Bind(wxEVT_COMMAND_BUTTON_CLICKED,
+                [](wxCommandEvent&) { throw std::domain_error("division by zero"); });
     frame->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_COMMAND_BUTTON_CLICKED));
     bool shown = pump_until([&] { return prompts->count("message") == 1; });
     frame->Destroy();

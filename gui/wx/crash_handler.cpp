@@ -1,14 +1,14 @@
 #include "gui/wx/crash_handler.h"
 
-#include <cstdlib>
-#include <exception>
-#include <mutex>
-
 #include "gui/crash_log.h"
 #include "gui/wx/text.h"
 #include "kernel/base/exception_hook.h"
 #include "kernel/base/output.h"
 #include "startup/command_line.h"
+
+#include <cstdlib>
+#include <exception>
+#include <mutex>
 
 namespace vantrel::gui {
 namespace {

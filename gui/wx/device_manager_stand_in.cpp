@@ -1,13 +1,13 @@
 #include "gui/wx/device_manager_stand_in.h"
 
+#include "gui/wx/app.h"
+#include "gui/wx/text.h"
+#include "kernel/kernel.h"
+
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-
-#include "gui/wx/app.h"
-#include "gui/wx/text.h"
-#include "kernel/kernel.h"
 
 namespace vantrel::gui {
 
@@ -18,8 +18,8 @@ DeviceManagerStandIn::DeviceManagerStandIn(Device&, const OpenArgs& args)
 }
 
 void DeviceManagerStandIn::initialize(Channel&) {
-    auto* frame = new wxFrame(parent_, wxID_ANY, tr("Device Manager"), wxDefaultPosition,
-                              wxSize(420, 300));
+    auto* frame =
+        new wxFrame(parent_, wxID_ANY, tr("Device Manager"), wxDefaultPosition, wxSize(420, 300));
     frame_ = frame;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(frame, wxID_ANY, tr("Stored devices:")), 0, wxALL, 8);
@@ -34,7 +34,8 @@ void DeviceManagerStandIn::initialize(Channel&) {
     frame->SetSizer(sizer);
     wxAcceleratorEntry close_key(wxACCEL_CTRL, 'W', wxID_CLOSE);
     frame->SetAcceleratorTable(wxAcceleratorTable(1, &close_key));
-    frame->Bind(wxEVT_MENU, [frame](wxCommandEvent&) { frame->Close(); }, wxID_CLOSE);
+    frame->Bind(
+        wxEVT_MENU, [frame](wxCommandEvent&) { frame->Close(); }, wxID_CLOSE);
     std::weak_ptr<Module> self = weak_from_this();
     frame->Bind(wxEVT_CLOSE_WINDOW, [self](wxCloseEvent& event) {
         event.Skip();

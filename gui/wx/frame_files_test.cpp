@@ -1,13 +1,12 @@
-#include <fstream>
-
-#include <wx/menu.h>
-#include <wx/progdlg.h>
-
 #include "gui/recent_files.h"
-#include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/stand_in_scene.h"
+#include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 #include "kernel/elements/elemental.h"
+
+#include <fstream>
+#include <wx/menu.h>
+#include <wx/progdlg.h>
 
 namespace vantrel::gui::testing {
 namespace {
@@ -15,9 +14,13 @@ namespace {
 namespace fs = std::filesystem;
 using FrameFilesTest = GuiFixture;
 
-fs::path fixture(const char* name) { return fs::path(VANTREL_TESTDATA) / name; }
+fs::path fixture(const char* name) {
+    return fs::path(VANTREL_TESTDATA) / name;
+}
 
-std::size_t element_count(Device& device) { return elements::elements_of(device)->elems().size(); }
+std::size_t element_count(Device& device) {
+    return elements::elements_of(device)->elems().size();
+}
 
 TEST_F(FrameFilesTest, OurOwnSvgBecomesTheWorkingFileAndSaveWritesItBackWithoutAsking) {
     auto& frame = open_frame();
@@ -101,8 +104,9 @@ TEST_F(FrameFilesTest, TheTreeShowsTheLoadedDesign) {
     ASSERT_TRUE(frame.load(fixture("square.svg")));
     auto labels = frame.frame()->tree()->labels();
     EXPECT_NE(std::find(labels.begin(), labels.end(), "Path square"), labels.end());
-    EXPECT_NE(std::find(labels.begin(), labels.end(), absolute_path(fixture("square.svg")).string()),
-              labels.end());
+    EXPECT_NE(
+        std::find(labels.begin(), labels.end(), absolute_path(fixture("square.svg")).string()),
+        labels.end());
 }
 
 } // namespace
@@ -126,7 +130,8 @@ fs::path large_design(const fs::path& folder) {
 
 wxWindow* progress_dialog() {
     for (wxWindow* window : wxTopLevelWindows)
-        if (window->IsShown() && window->GetClassInfo()->IsKindOf(wxCLASSINFO(wxGenericProgressDialog)))
+        if (window->IsShown() &&
+            window->GetClassInfo()->IsKindOf(wxCLASSINFO(wxGenericProgressDialog)))
             return window;
     return nullptr;
 }

@@ -1,17 +1,16 @@
 #include "gui/wx/gui_module.h"
 
-#include <cstdlib>
-
-#include <wx/stdpaths.h>
-#include <wx/translation.h>
-
 #include "gui/languages.h"
 #include "gui/wx/app.h"
 #include "gui/wx/crash_handler.h"
-#include "gui/wx/main_frame.h"
 #include "gui/wx/device_manager_stand_in.h"
+#include "gui/wx/main_frame.h"
 #include "gui/wx/text.h"
 #include "kernel/registry.h"
+
+#include <cstdlib>
+#include <wx/stdpaths.h>
+#include <wx/translation.h>
 
 namespace vantrel::gui {
 namespace {
@@ -43,7 +42,9 @@ GuiModule::GuiModule(GuiOptions options)
     : Module("wxVantrel")
     , options_(std::move(options)) {}
 
-Kernel& GuiModule::kernel() const { return static_cast<Kernel&>(device()->device_root()); }
+Kernel& GuiModule::kernel() const {
+    return static_cast<Kernel&>(device()->device_root());
+}
 
 void GuiModule::initialize(Channel&) {
     Kernel& root = kernel();
@@ -81,7 +82,8 @@ void GuiModule::initialize(Channel&) {
              auto module = std::dynamic_pointer_cast<GuiModule>(self.lock());
              return module ? module->translate_active(word) : std::string("Failed.");
          }});
-    root.control_instance_add("Delete Settings", [this](std::span<const Value>) { clear_control(); });
+    root.control_instance_add("Delete Settings",
+                              [this](std::span<const Value>) { clear_control(); });
 
     CrashHandlerSettings crash;
     crash.report_url = [&root] {
@@ -148,10 +150,10 @@ void GuiModule::switch_catalogue(int index) {
     fresh->AddCatalog(domain);
     wxTranslations::Set(fresh);
     int toolkit = index == 1 ? wxLANGUAGE_CHINESE : wxLANGUAGE_ENGLISH;
-    kernel().signal("language", {Value(static_cast<std::int64_t>(index)),
-                                 Value(std::string(language->code)),
-                                 Value(std::string(language->name)),
-                                 Value(static_cast<std::int64_t>(toolkit))});
+    kernel().signal("language",
+                    {Value(static_cast<std::int64_t>(index)), Value(std::string(language->code)),
+                     Value(std::string(language->name)),
+                     Value(static_cast<std::int64_t>(toolkit))});
 }
 
 void GuiModule::clear_control() {

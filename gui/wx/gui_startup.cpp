@@ -1,11 +1,11 @@
 #include "gui/wx/gui_startup.h"
 
-#include <vector>
-
 #include "gui/wx/app.h"
 #include "gui/wx/main_frame.h"
 #include "gui/wx/wx_prompts.h"
 #include "kernel/base/output.h"
+
+#include <vector>
 
 namespace vantrel::gui {
 namespace {

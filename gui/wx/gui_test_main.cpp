@@ -1,10 +1,10 @@
 // The main of the GUI tests: the real toolkit application under the test display, started the
 // way the program starts it. Listing the tests needs no display.
-#include <gtest/gtest.h>
-#include <wx/wx.h>
-#include <wx/evtloop.h>
-
 #include "gui/wx/app.h"
+
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/wx.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

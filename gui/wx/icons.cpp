@@ -1,13 +1,12 @@
 #include "gui/wx/icons.h"
 
+#include "kernel/base/errors.h"
+
 #include <atomic>
 #include <string>
 #include <vector>
-
 #include <wx/mstream.h>
 #include <wx/settings.h>
-
-#include "kernel/base/errors.h"
 
 namespace vantrel::gui {
 namespace {
@@ -26,10 +25,16 @@ const std::vector<InvertibleIcon>& all_icons() {
 
 } // namespace
 
-void set_dark_mode(bool on) { dark.store(on); }
-bool dark_mode() { return dark.load(); }
+void set_dark_mode(bool on) {
+    dark.store(on);
+}
+bool dark_mode() {
+    return dark.load();
+}
 
-bool system_is_dark() { return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW).Red() < 127; }
+bool system_is_dark() {
+    return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW).Red() < 127;
+}
 
 InvertibleIcon::InvertibleIcon(const IconData& data)
     : data_(&data) {}
@@ -41,7 +46,9 @@ wxImage InvertibleIcon::image() const {
     return wxImage(stream, wxBITMAP_TYPE_PNG);
 }
 
-void invert_black(wxImage& image) { image.Replace(0, 0, 0, 255, 255, 255); }
+void invert_black(wxImage& image) {
+    image.Replace(0, 0, 0, 255, 255, 255);
+}
 
 wxBitmap InvertibleIcon::GetBitmap(bool invert) const {
     wxImage picture = image();

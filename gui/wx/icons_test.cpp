@@ -1,9 +1,8 @@
 #include "gui/wx/icons.h"
 
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace vantrel::gui {
 namespace {

@@ -1,20 +1,5 @@
 #include "gui/wx/main_frame.h"
 
-#include <wx/choice.h>
-#include <wx/dnd.h>
-#include <wx/menu.h>
-#include <wx/ribbon/bar.h>
-#include <wx/ribbon/buttonbar.h>
-#include <wx/ribbon/page.h>
-#include <wx/ribbon/panel.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
-#include <wx/tglbtn.h>
-#include <wx/utils.h>
-
-#include <fmt/format.h>
-
 #include "gui/draw_mode.h"
 #include "gui/languages.h"
 #include "gui/wx/app.h"
@@ -31,9 +16,22 @@
 #include "kernel/signaler.h"
 #include "kernel/state.h"
 
+#include <fmt/format.h>
+#include <wx/choice.h>
+#include <wx/dnd.h>
+#include <wx/menu.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+#include <wx/utils.h>
+
 namespace vantrel::gui {
 namespace {
-
 
 struct ViewToggle {
     int id;
@@ -50,9 +48,17 @@ constexpr ViewToggle view_toggles[] = {
 
 // Keys the menus own: a key binding never takes them from the menu.
 bool is_menu_accelerator(const std::string& key) {
-    static const char* keys[] = {"control+n", "control+o",       "control+s", "control+shift+s",
-                                 "control+w", "control+-",       "control++", "control+=",
-                                 "control+shift+=", "control+numpad_add", "control+numpad_subtract"};
+    static const char* keys[] = {"control+n",
+                                 "control+o",
+                                 "control+s",
+                                 "control+shift+s",
+                                 "control+w",
+                                 "control+-",
+                                 "control++",
+                                 "control+=",
+                                 "control+shift+=",
+                                 "control+numpad_add",
+                                 "control+numpad_subtract"};
     for (const char* accelerator : keys)
         if (key == accelerator)
             return true;
@@ -64,7 +70,9 @@ std::int64_t int_setting(Device& device, const char* key, std::int64_t fallback)
     return value.is_int() ? value.as_int() : fallback;
 }
 
-Kernel& kernel_of(Device& device) { return static_cast<Kernel&>(device.device_root()); }
+Kernel& kernel_of(Device& device) {
+    return static_cast<Kernel&>(device.device_root());
+}
 
 bool web_address(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
@@ -157,42 +165,58 @@ void MainFrame::build_ribbon() {
     auto* bar = new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxRIBBON_BAR_DEFAULT_STYLE | wxRIBBON_BAR_SHOW_HELP_BUTTON);
     bar->SetName("ribbon");
-    wxBitmap page_icon = icon("icons8_opened_folder_50").GetBitmap().ConvertToImage().Rescale(16, 16);
+    wxBitmap page_icon =
+        icon("icons8_opened_folder_50").GetBitmap().ConvertToImage().Rescale(16, 16);
 
     auto* home = new wxRibbonPage(bar, wxID_ANY, tr("Home"), page_icon);
-    auto* main_panel = new wxRibbonPanel(home, wxID_ANY, tr("Main"), wxNullBitmap,
-                                         wxDefaultPosition, wxDefaultSize,
-                                         wxRIBBON_PANEL_NO_AUTO_MINIMISE | wxRIBBON_PANEL_FLEXIBLE);
+    auto* main_panel =
+        new wxRibbonPanel(home, wxID_ANY, tr("Main"), wxNullBitmap, wxDefaultPosition,
+                          wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE | wxRIBBON_PANEL_FLEXIBLE);
     auto* main_buttons = new wxRibbonButtonBar(main_panel);
-    main_buttons->AddButton(ID_RIBBON_OPEN, tr("Open"), icon("icons8_opened_folder_50").GetBitmap());
+    main_buttons->AddButton(ID_RIBBON_OPEN, tr("Open"),
+                            icon("icons8_opened_folder_50").GetBitmap());
     main_buttons->AddButton(ID_RIBBON_SAVE, tr("Save"), icon("icons8_save_50").GetBitmap());
-    main_buttons->AddButton(ID_RIBBON_START, tr("Start Job"), icon("icons8_laser_beam_52").GetBitmap());
-    auto* windows_panel = new wxRibbonPanel(home, wxID_ANY, tr("Windows"), wxNullBitmap,
-                                            wxDefaultPosition, wxDefaultSize,
-                                            wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+    main_buttons->AddButton(ID_RIBBON_START, tr("Start Job"),
+                            icon("icons8_laser_beam_52").GetBitmap());
+    auto* windows_panel =
+        new wxRibbonPanel(home, wxID_ANY, tr("Windows"), wxNullBitmap, wxDefaultPosition,
+                          wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
     auto* window_buttons = new wxRibbonButtonBar(windows_panel);
-    window_buttons->AddButton(ID_RIBBON_SPOOLER, tr("Spooler"), icon("icons8_route_50").GetBitmap());
-    window_buttons->AddButton(ID_RIBBON_DEVICES, tr("Devices"), icon("icons8_manager_50").GetBitmap());
-    window_buttons->AddButton(ID_RIBBON_KEYMAP, tr("Keymap"), icon("icons8_keyboard_50").GetBitmap());
-    window_buttons->AddButton(ID_RIBBON_ABOUT, tr("About"), icon("icon_ferrowin").GetBitmap(false)
-                                                                 .ConvertToImage().Rescale(50, 50));
+    window_buttons->AddButton(ID_RIBBON_SPOOLER, tr("Spooler"),
+                              icon("icons8_route_50").GetBitmap());
+    window_buttons->AddButton(ID_RIBBON_DEVICES, tr("Devices"),
+                              icon("icons8_manager_50").GetBitmap());
+    window_buttons->AddButton(ID_RIBBON_KEYMAP, tr("Keymap"),
+                              icon("icons8_keyboard_50").GetBitmap());
+    window_buttons->AddButton(
+        ID_RIBBON_ABOUT, tr("About"),
+        icon("icon_ferrowin").GetBitmap(false).ConvertToImage().Rescale(50, 50));
 
     auto* position = new wxRibbonPage(bar, wxID_ANY, tr("Position"), page_icon);
-    auto* position_panel = new wxRibbonPanel(position, wxID_ANY, tr("Position"), wxNullBitmap,
-                                             wxDefaultPosition, wxDefaultSize,
-                                             wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+    auto* position_panel =
+        new wxRibbonPanel(position, wxID_ANY, tr("Position"), wxNullBitmap, wxDefaultPosition,
+                          wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
     auto* fields = new wxBoxSizer(wxHORIZONTAL);
     for (const char* label : {"X:", "Y:", "W:"}) {
-        fields->Add(new wxStaticText(position_panel, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
-        fields->Add(new wxTextCtrl(position_panel, wxID_ANY, "0", wxDefaultPosition, wxSize(70, -1)), 0, wxALIGN_CENTER_VERTICAL);
+        fields->Add(new wxStaticText(position_panel, wxID_ANY, label), 0,
+                    wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+        fields->Add(
+            new wxTextCtrl(position_panel, wxID_ANY, "0", wxDefaultPosition, wxSize(70, -1)), 0,
+            wxALIGN_CENTER_VERTICAL);
     }
-    fields->Add(new wxBitmapToggleButton(position_panel, wxID_ANY, icon("icons8_lock_50").GetBitmap()
-                                                                         .ConvertToImage().Rescale(20, 20)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
-    fields->Add(new wxStaticText(position_panel, wxID_ANY, "H:"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
-    fields->Add(new wxTextCtrl(position_panel, wxID_ANY, "0", wxDefaultPosition, wxSize(70, -1)), 0, wxALIGN_CENTER_VERTICAL);
-    fields->Add(new wxStaticText(position_panel, wxID_ANY, tr("Units:")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    fields->Add(new wxBitmapToggleButton(
+                    position_panel, wxID_ANY,
+                    icon("icons8_lock_50").GetBitmap().ConvertToImage().Rescale(20, 20)),
+                0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    fields->Add(new wxStaticText(position_panel, wxID_ANY, "H:"), 0,
+                wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    fields->Add(new wxTextCtrl(position_panel, wxID_ANY, "0", wxDefaultPosition, wxSize(70, -1)), 0,
+                wxALIGN_CENTER_VERTICAL);
+    fields->Add(new wxStaticText(position_panel, wxID_ANY, tr("Units:")), 0,
+                wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
     wxString units[] = {"mm", "cm", "inch", "mil"};
-    fields->Add(new wxChoice(position_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 4, units), 0, wxALIGN_CENTER_VERTICAL);
+    fields->Add(new wxChoice(position_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 4, units),
+                0, wxALIGN_CENTER_VERTICAL);
     position_panel->SetSizer(fields);
     bar->Realize();
 
@@ -200,14 +224,29 @@ void MainFrame::build_ribbon() {
         if (!module_)
             return;
         switch (event.GetId()) {
-        case ID_RIBBON_OPEN: module_->open_dialog(); break;
-        case ID_RIBBON_SAVE: module_->save(); break;
-        case ID_RIBBON_START: module_->open_window("JobInfo", false); break;
-        case ID_RIBBON_SPOOLER: module_->open_window("JobSpooler", false); break;
-        case ID_RIBBON_DEVICES: module_->open_window("DeviceManager", true); break;
-        case ID_RIBBON_KEYMAP: module_->open_window("Keymap", false); break;
-        case ID_RIBBON_ABOUT: module_->open_window("About", false); break;
-        default: break;
+        case ID_RIBBON_OPEN:
+            module_->open_dialog();
+            break;
+        case ID_RIBBON_SAVE:
+            module_->save();
+            break;
+        case ID_RIBBON_START:
+            module_->open_window("JobInfo", false);
+            break;
+        case ID_RIBBON_SPOOLER:
+            module_->open_window("JobSpooler", false);
+            break;
+        case ID_RIBBON_DEVICES:
+            module_->open_window("DeviceManager", true);
+            break;
+        case ID_RIBBON_KEYMAP:
+            module_->open_window("Keymap", false);
+            break;
+        case ID_RIBBON_ABOUT:
+            module_->open_window("About", false);
+            break;
+        default:
+            break;
         }
     };
     bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, click);
@@ -276,26 +315,58 @@ void MainFrame::build_menus() {
             return;
         }
         switch (id) {
-        case wxID_NEW: module_->new_project(); break;
+        case wxID_NEW:
+            module_->new_project();
+            break;
         case wxID_OPEN:
-        case ID_IMPORT: module_->open_dialog(); break;
-        case wxID_SAVE: module_->save(); break;
-        case wxID_SAVEAS: module_->save_as(); break;
+        case ID_IMPORT:
+            module_->open_dialog();
+            break;
+        case wxID_SAVE:
+            module_->save();
+            break;
+        case wxID_SAVEAS:
+            module_->save_as();
+            break;
         case wxID_EXIT:
-        case ID_CLOSE_WINDOW: Close(); break;
+        case ID_CLOSE_WINDOW:
+            Close();
+            break;
         case wxID_ZOOM_IN:
         case wxID_ZOOM_OUT:
-        case ID_ZOOM_SIZE: module_->refresh_scene(); break;
-        case ID_SETTINGS: module_->open_window("Settings", true); break;
-        case ID_KEYMAP_SETTINGS: module_->open_window("Keymap", true); break;
-        case ID_DEVICE_MANAGER: module_->open_window("DeviceManager", true); break;
-        case ID_JOB_SPOOLER: module_->open_window("JobSpooler", false); break;
-        case ID_EXECUTE_JOB: module_->open_window("JobInfo", false); break;
-        case wxID_HELP: open_browser(module_->owner().device_root(), "help_url"); break;
-        case ID_WEBPAGE: open_browser(module_->owner().device_root(), "web_url"); break;
-        case wxID_ABOUT: module_->open_window("About", false); break;
-        case ID_CLEAR_RECENT: module_->clear_recent(); break;
-        default: event.Skip(); break;
+        case ID_ZOOM_SIZE:
+            module_->refresh_scene();
+            break;
+        case ID_SETTINGS:
+            module_->open_window("Settings", true);
+            break;
+        case ID_KEYMAP_SETTINGS:
+            module_->open_window("Keymap", true);
+            break;
+        case ID_DEVICE_MANAGER:
+            module_->open_window("DeviceManager", true);
+            break;
+        case ID_JOB_SPOOLER:
+            module_->open_window("JobSpooler", false);
+            break;
+        case ID_EXECUTE_JOB:
+            module_->open_window("JobInfo", false);
+            break;
+        case wxID_HELP:
+            open_browser(module_->owner().device_root(), "help_url");
+            break;
+        case ID_WEBPAGE:
+            open_browser(module_->owner().device_root(), "web_url");
+            break;
+        case wxID_ABOUT:
+            module_->open_window("About", false);
+            break;
+        case ID_CLEAR_RECENT:
+            module_->clear_recent();
+            break;
+        default:
+            event.Skip();
+            break;
         }
     });
 }
@@ -312,8 +383,8 @@ void MainFrame::add_languages_menu(const std::vector<std::string>& available,
     auto* menu = new wxMenu();
     for (const auto& language : supported_languages()) {
         auto* item = menu->AppendRadioItem(ID_LANGUAGE_FIRST + language.index, tr(language.name));
-        bool installed = language.index == 0 ||
-                         std::find(available.begin(), available.end(), language.code) != available.end();
+        bool installed = language.index == 0 || std::find(available.begin(), available.end(),
+                                                          language.code) != available.end();
         if (language.index == current)
             item->Check(true);
         item->Enable(installed);
@@ -362,7 +433,9 @@ MainFrameModule::~MainFrameModule() {
         frame_->detach_module();
 }
 
-GuiModule* MainFrameModule::gui() const { return gui_module(owner()).get(); }
+GuiModule* MainFrameModule::gui() const {
+    return gui_module(owner()).get();
+}
 
 void MainFrameModule::initialize(Channel&) {
     Device& device = owner();
@@ -419,8 +492,8 @@ void MainFrameModule::listen(const std::string& code, std::function<void(const S
 
 void MainFrameModule::listen_signals() {
     std::string prefix = std::to_string(owner().uid()) + ";";
-    for (const char* code : {"element_added", "operation_added", "element_removed",
-                             "operation_removed", "altered"})
+    for (const char* code :
+         {"element_added", "operation_added", "element_removed", "operation_removed", "altered"})
         listen(code, [this](const SignalArgs&) { owner().signal("rebuild_tree"); });
     listen(prefix + "rebuild_tree", [this](const SignalArgs&) { rebuild_tree(); });
     listen(prefix + "refresh_scene", [this](const SignalArgs&) { refresh_scene(); });
@@ -439,8 +512,9 @@ void MainFrameModule::listen_signals() {
     listen(prefix + "spooler;thread", [this](const SignalArgs& args) {
         if (args.empty() || !args[0].is_int())
             return;
-        set_status(2, fmt::format(fmt::runtime(tr_utf8("Spooler: {}")),
-                                  owner().get_text_thread_state(static_cast<int>(args[0].as_int()))));
+        set_status(2,
+                   fmt::format(fmt::runtime(tr_utf8("Spooler: {}")),
+                               owner().get_text_thread_state(static_cast<int>(args[0].as_int()))));
     });
     listen(prefix + "pipe;error", [this](const SignalArgs&) {
         if (auto* module = gui())
@@ -521,9 +595,9 @@ void MainFrameModule::finalize(Channel&) {
     Kernel& kernel = kernel_of(device);
     auto print = kernel.get_attr("print_shutdown");
     if (print && print->is_bool() && print->as_bool())
-        kernel.add_watcher("shutdown", Watcher{WatcherKey{this, "stdout"},
-                                               [](std::string_view line) { print_line(line); },
-                                               std::nullopt});
+        kernel.add_watcher("shutdown",
+                           Watcher{WatcherKey{this, "stdout"},
+                                   [](std::string_view line) { print_line(line); }, std::nullopt});
     device.stop();
     unlisten_signals();
     MainFrame* frame = frame_.get();
@@ -544,7 +618,9 @@ void MainFrameModule::finalize_from_frame() {
     }
 }
 
-void MainFrameModule::shutdown(Channel&) { destroy_later(owner(), frame_.get()); }
+void MainFrameModule::shutdown(Channel&) {
+    destroy_later(owner(), frame_.get());
+}
 
 void register_main_frame(Device& kernel) {
     kernel.register_class("window", MainFrameModule::registry_name,

@@ -1,21 +1,20 @@
 // The main frame's files: loading (command line, open dialog, recent list, drop), New, Save
 // and Save As. Every question goes through Prompts.
-#include <wx/busyinfo.h>
-#include <wx/progdlg.h>
-#include <wx/menu.h>
-#include <wx/utils.h>
-
-#include <fmt/format.h>
-
 #include "gui/recent_files.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/main_frame.h"
 #include "gui/wx/stand_in_scene.h"
 #include "gui/wx/text.h"
+#include "kernel/base/errors.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/elements/model_lock.h"
-#include "kernel/base/errors.h"
 #include "kernel/kernel.h"
+
+#include <fmt/format.h>
+#include <wx/busyinfo.h>
+#include <wx/menu.h>
+#include <wx/progdlg.h>
+#include <wx/utils.h>
 
 namespace vantrel::gui {
 namespace {
@@ -109,9 +108,9 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
     if (becomes_working_file(path, uniform_svg, own_svg))
         working_file_ = path;
     if (frame_) {
-        frame_->SetTitle(wxString::FromUTF8(fmt::format(fmt::runtime(tr_utf8("Vantrel V{}")),
-                                                        kernel.device_version()) +
-                                            " - " + path.string()));
+        frame_->SetTitle(wxString::FromUTF8(
+            fmt::format(fmt::runtime(tr_utf8("Vantrel V{}")), kernel.device_version()) + " - " +
+            path.string()));
         rebuild_tree();
     }
     return true;

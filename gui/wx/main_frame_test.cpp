@@ -1,13 +1,12 @@
+#include "gui/draw_mode.h"
 #include "gui/wx/main_frame.h"
+#include "gui/wx/stand_in_scene.h"
+#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/text.h"
 
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
 #include <wx/statusbr.h>
-
-#include "gui/draw_mode.h"
-#include "gui/wx/testing/gui_fixture.h"
-#include "gui/wx/stand_in_scene.h"
-#include "gui/wx/text.h"
 
 namespace vantrel::gui::testing {
 namespace {
@@ -104,7 +103,8 @@ TEST_F(MainFrameTest, ClosingTheFrameStopsItsDeviceAndStoresItsSize) {
 TEST_F(MainFrameTest, AWindowThisBuildLacksIsSaidInTheStatusBar) {
     auto& module = open_frame();
     module.open_window("JobSpooler", false);
-    EXPECT_NE(utf8(module.frame()->GetStatusBar()->GetStatusText(0)).find("JobSpooler"), std::string::npos);
+    EXPECT_NE(utf8(module.frame()->GetStatusBar()->GetStatusText(0)).find("JobSpooler"),
+              std::string::npos);
 }
 
 } // namespace

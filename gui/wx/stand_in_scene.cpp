@@ -1,14 +1,13 @@
 #include "gui/wx/stand_in_scene.h"
 
-#include <algorithm>
-
-#include <wx/dcbuffer.h>
-#include <wx/graphics.h>
-
 #include "gui/wx/gui_module.h"
 #include "gui/wx/text.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/elements/model_lock.h"
+
+#include <algorithm>
+#include <wx/dcbuffer.h>
+#include <wx/graphics.h>
 
 namespace vantrel::gui {
 namespace {
@@ -66,8 +65,8 @@ void StandInScene::on_paint(wxPaintEvent&) {
             continue;
         wxColour colour(0, 0, 0);
         if (element->has_stroke_value()) {
-            colour = wxColour(element->stroke->red(), element->stroke->green(),
-                              element->stroke->blue());
+            colour =
+                wxColour(element->stroke->red(), element->stroke->green(), element->stroke->blue());
         }
         gc->SetPen(wxPen(colour, 1));
         gc->SetBrush(*wxTRANSPARENT_BRUSH);

@@ -95,6 +95,72 @@ wxFont make_font(const Font& font, double points) {
     return out;
 }
 
+namespace {
+
+struct PathCache final : elements::RenderCache {
+    wxGraphicsPath path;
+    void release() override { path = wxGraphicsPath(); }
+};
+
+struct BitmapCache final : elements::RenderCache {
+    wxGraphicsBitmap bitmap;
+    void release() override { bitmap = wxGraphicsBitmap(); }
+};
+
+struct FontCache final : elements::RenderCache {
+    Font font;
+    double points = 0.0;
+    wxGraphicsFont toolkit_font;
+    void release() override { toolkit_font = wxGraphicsFont(); }
+};
+
+struct LayerCache final : elements::RenderCache {
+    wxGraphicsBitmap bitmap;
+    int width = 0, height = 0;
+    void release() override { bitmap = wxGraphicsBitmap(); }
+};
+
+bool same_font(const Font& a, const Font& b) {
+    return a.family == b.family && a.style == b.style && a.weight == b.weight && a.size == b.size &&
+           a.colour == b.colour;
+}
+
+template <class C> C& slot_of(CacheSlot& slot, bool& fresh) {
+    auto* cache = dynamic_cast<C*>(slot.get());
+    fresh = cache == nullptr;
+    if (fresh) {
+        auto made = std::make_shared<C>();
+        cache = made.get();
+        slot = std::move(made);
+    }
+    return *cache;
+}
+
+} // namespace
+
+// The frame drawn between begin_layer and end_layer: a transparent picture of the context's
+// size with its own context, which stands in for the borrowed one meanwhile.
+struct WxCanvas::Layer {
+    wxImage pixels;
+    std::unique_ptr<wxGraphicsContext> gc;
+    wxGraphicsContext* outer = nullptr;
+    int outer_depth = 0;
+};
+
+WxCanvas::WxCanvas(wxGraphicsContext* gc)
+    : gc_(gc) {}
+
+WxCanvas::~WxCanvas() = default;
+
+void WxCanvas::set_context(wxGraphicsContext* gc) {
+    gc_ = gc;
+    depth_ = 0;
+    pen_key_.reset();
+    brush_key_.reset();
+    font_.reset();
+    has_pen_ = has_brush_ = false;
+}
+
 void WxCanvas::push() {
     if (!gc_)
         return;
@@ -114,28 +180,48 @@ void WxCanvas::concat(const geom::Matrix& m) {
         gc_->ConcatTransform(gc_->CreateMatrix(ZMatrix(m)));
 }
 
+geom::Matrix WxCanvas::transform() const {
+    if (!gc_)
+        return {};
+    wxDouble a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    gc_->GetTransform().Get(&a, &b, &c, &d, &e, &f);
+    return geom::Matrix(a, b, c, d, e, f);
+}
+
 void WxCanvas::set_pen(std::optional<geom::Color> colour, double width) {
     if (!gc_)
         return;
     has_pen_ = colour && colour->has_value() && colour->alpha() > 0;
-    if (has_pen_) {
-        const wxPenStyle style = dash_ == PenDash::dot          ? wxPENSTYLE_DOT
-                                 : dash_ == PenDash::short_dash ? wxPENSTYLE_SHORT_DASH
-                                                                : wxPENSTYLE_SOLID;
-        gc_->SetPen(
-            gc_->CreatePen(wxGraphicsPenInfo(to_wx_colour(*colour)).Width(width).Style(style)));
-    } else
-        gc_->SetPen(*wxTRANSPARENT_PEN);
+    if (!has_pen_) {
+        if (pen_key_)
+            gc_->SetPen(*wxTRANSPARENT_PEN);
+        pen_key_.reset();
+        return;
+    }
+    const auto key = std::make_tuple(*colour, width, dash_);
+    if (pen_key_ == key)
+        return;
+    const wxPenStyle style = dash_ == PenDash::dot          ? wxPENSTYLE_DOT
+                             : dash_ == PenDash::short_dash ? wxPENSTYLE_SHORT_DASH
+                                                            : wxPENSTYLE_SOLID;
+    gc_->SetPen(gc_->CreatePen(wxGraphicsPenInfo(to_wx_colour(*colour)).Width(width).Style(style)));
+    pen_key_ = key;
 }
 
 void WxCanvas::set_brush(std::optional<geom::Color> colour) {
     if (!gc_)
         return;
     has_brush_ = colour && colour->has_value() && colour->alpha() > 0;
-    if (has_brush_)
-        gc_->SetBrush(gc_->CreateBrush(wxBrush(to_wx_colour(*colour))));
-    else
-        gc_->SetBrush(*wxTRANSPARENT_BRUSH);
+    if (!has_brush_) {
+        if (brush_key_)
+            gc_->SetBrush(*wxTRANSPARENT_BRUSH);
+        brush_key_.reset();
+        return;
+    }
+    if (brush_key_ == *colour)
+        return;
+    gc_->SetBrush(gc_->CreateBrush(wxBrush(to_wx_colour(*colour))));
+    brush_key_ = *colour;
 }
 
 void WxCanvas::fill_path(const geom::Path& path) {
@@ -148,22 +234,61 @@ void WxCanvas::stroke_path(const geom::Path& path) {
         gc_->StrokePath(make_path(*gc_, path));
 }
 
-void WxCanvas::use_font(const Font& font) {
-    if (font_ && font_->family == font.family && font_->style == font.style &&
-        font_->weight == font.weight && font_->size == font.size && font_->colour == font.colour)
+const wxGraphicsPath& WxCanvas::cached_path(const geom::Path& path, CacheSlot& slot) {
+    bool fresh = false;
+    PathCache& cache = slot_of<PathCache>(slot, fresh);
+    if (fresh || cache.path.IsNull())
+        cache.path = make_path(*gc_, path);
+    return cache.path;
+}
+
+void WxCanvas::fill_path(const geom::Path& path, CacheSlot& slot) {
+    if (gc_ && has_brush_)
+        gc_->FillPath(cached_path(path, slot), wxWINDING_RULE);
+}
+
+void WxCanvas::stroke_path(const geom::Path& path, CacheSlot& slot) {
+    if (gc_ && has_pen_)
+        gc_->StrokePath(cached_path(path, slot));
+}
+
+void WxCanvas::use_font(const Font& font, CacheSlot* slot) {
+    if (font_ && same_font(*font_, font))
         return;
     // The context's fonts are in points at its resolution; the canvas's sizes are in its units.
     wxDouble dpi_x = 96, dpi_y = 96;
     gc_->GetDPI(&dpi_x, &dpi_y);
     const double points = font.size * 72.0 / (dpi_y > 0 ? dpi_y : 96.0);
-    gc_->SetFont(gc_->CreateFont(make_font(font, points), to_wx_colour(font.colour)));
+    if (slot) {
+        bool fresh = false;
+        FontCache& cache = slot_of<FontCache>(*slot, fresh);
+        if (fresh || cache.toolkit_font.IsNull() || !same_font(cache.font, font) ||
+            cache.points != points) {
+            cache.font = font;
+            cache.points = points;
+            cache.toolkit_font =
+                gc_->CreateFont(make_font(font, points), to_wx_colour(font.colour));
+        }
+        gc_->SetFont(cache.toolkit_font);
+    } else {
+        gc_->SetFont(gc_->CreateFont(make_font(font, points), to_wx_colour(font.colour)));
+    }
     font_ = font;
 }
 
 TextExtent WxCanvas::measure_text(const std::string& text, const Font& font) {
     if (!gc_ || text.empty())
         return {};
-    use_font(font);
+    use_font(font, nullptr);
+    wxDouble width = 0, height = 0;
+    gc_->GetTextExtent(wxString::FromUTF8(text), &width, &height, nullptr, nullptr);
+    return {width, height};
+}
+
+TextExtent WxCanvas::measure_text(const std::string& text, const Font& font, CacheSlot& slot) {
+    if (!gc_ || text.empty())
+        return {};
+    use_font(font, &slot);
     wxDouble width = 0, height = 0;
     gc_->GetTextExtent(wxString::FromUTF8(text), &width, &height, nullptr, nullptr);
     return {width, height};
@@ -172,7 +297,15 @@ TextExtent WxCanvas::measure_text(const std::string& text, const Font& font) {
 void WxCanvas::draw_text(const std::string& text, double x, double y, const Font& font) {
     if (!gc_ || text.empty())
         return;
-    use_font(font);
+    use_font(font, nullptr);
+    gc_->DrawText(wxString::FromUTF8(text), x, y);
+}
+
+void WxCanvas::draw_text(const std::string& text, double x, double y, const Font& font,
+                         CacheSlot& slot) {
+    if (!gc_ || text.empty())
+        return;
+    use_font(font, &slot);
     gc_->DrawText(wxString::FromUTF8(text), x, y);
 }
 
@@ -180,7 +313,7 @@ void WxCanvas::draw_rotated_text(const std::string& text, double x, double y, co
                                  double angle) {
     if (!gc_ || text.empty())
         return;
-    use_font(font);
+    use_font(font, nullptr);
     gc_->DrawText(wxString::FromUTF8(text), x, y, angle);
 }
 
@@ -188,6 +321,72 @@ void WxCanvas::draw_image(const image::Image& picture, double width, double heig
     if (!gc_ || picture.width() <= 0 || picture.height() <= 0)
         return;
     gc_->DrawBitmap(gc_->CreateBitmapFromImage(to_wx_image(picture)), 0, 0, width, height);
+}
+
+void WxCanvas::draw_image(const image::Image& picture, double width, double height,
+                          CacheSlot& slot) {
+    if (!gc_ || picture.width() <= 0 || picture.height() <= 0)
+        return;
+    bool fresh = false;
+    BitmapCache& cache = slot_of<BitmapCache>(slot, fresh);
+    if (fresh || cache.bitmap.IsNull())
+        cache.bitmap = gc_->CreateBitmapFromImage(to_wx_image(picture));
+    gc_->DrawBitmap(cache.bitmap, 0, 0, width, height);
+}
+
+bool WxCanvas::begin_layer() {
+    if (!gc_ || layer_)
+        return false;
+    wxDouble w = 0, h = 0;
+    gc_->GetSize(&w, &h);
+    if (!(w >= 1 && h >= 1) || w * h > 64e6)
+        return false;
+    auto layer = std::make_unique<Layer>();
+    layer->pixels = wxImage(static_cast<int>(w), static_cast<int>(h), true);
+    layer->pixels.InitAlpha();
+    std::fill_n(layer->pixels.GetAlpha(), layer->pixels.GetWidth() * layer->pixels.GetHeight(), 0);
+    layer->gc.reset(wxGraphicsContext::Create(layer->pixels));
+    if (!layer->gc)
+        return false;
+    layer->gc->SetAntialiasMode(gc_->GetAntialiasMode());
+    layer->gc->SetInterpolationQuality(gc_->GetInterpolationQuality());
+    layer->gc->SetTransform(layer->gc->CreateMatrix(ZMatrix(transform())));
+    layer->outer = gc_;
+    layer->outer_depth = depth_;
+    wxGraphicsContext* inner = layer->gc.get();
+    layer_ = std::move(layer);
+    set_context(inner);
+    return true;
+}
+
+void WxCanvas::end_layer(CacheSlot& slot) {
+    if (!layer_)
+        return;
+    std::unique_ptr<Layer> layer = std::move(layer_);
+    layer->gc.reset(); // the context writes its pixels back when it goes
+    set_context(layer->outer);
+    depth_ = layer->outer_depth;
+    auto kept = std::make_shared<LayerCache>();
+    kept->width = layer->pixels.GetWidth();
+    kept->height = layer->pixels.GetHeight();
+    kept->bitmap = gc_->CreateBitmapFromImage(layer->pixels);
+    slot = kept;
+    draw_layer(slot);
+}
+
+bool WxCanvas::draw_layer(const CacheSlot& slot) {
+    const auto* kept = dynamic_cast<const LayerCache*>(slot.get());
+    if (!gc_ || !kept || kept->bitmap.IsNull())
+        return false;
+    wxDouble w = 0, h = 0;
+    gc_->GetSize(&w, &h);
+    if (static_cast<int>(w) != kept->width || static_cast<int>(h) != kept->height)
+        return false;
+    gc_->PushState();
+    gc_->SetTransform(gc_->CreateMatrix());
+    gc_->DrawBitmap(kept->bitmap, 0, 0, kept->width, kept->height);
+    gc_->PopState();
+    return true;
 }
 
 } // namespace vantrel::gui

@@ -1,9 +1,11 @@
 #pragma once
 // The element renderer's canvas over a toolkit graphics context: the window's paint and the
 // picture canvas draw through it. The context is borrowed; it must outlive the canvas or be
-// handed over again with set_context.
+// handed over again with set_context. Elements' slots keep the toolkit path, bitmap and font
+// made for them, and a layer keeps a whole frame as one bitmap.
 #include "gui/render/canvas.h"
 
+#include <memory>
 #include <wx/brush.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
@@ -25,12 +27,13 @@ wxFont make_font(const Font& font, double points);
 
 class WxCanvas : public Canvas {
 public:
-    explicit WxCanvas(wxGraphicsContext* gc = nullptr)
-        : gc_(gc) {}
+    explicit WxCanvas(wxGraphicsContext* gc = nullptr);
+    ~WxCanvas() override;
 
     void push() override;
     void pop() override;
     void concat(const geom::Matrix& m) override;
+    geom::Matrix transform() const override;
     void set_pen(std::optional<geom::Color> colour, double width) override;
     void set_brush(std::optional<geom::Color> colour) override;
     void set_dash(PenDash dash) override { dash_ = dash; }
@@ -42,22 +45,37 @@ public:
                            double angle) override;
     void draw_image(const image::Image& picture, double width, double height) override;
 
+    void fill_path(const geom::Path& path, CacheSlot& slot) override;
+    void stroke_path(const geom::Path& path, CacheSlot& slot) override;
+    TextExtent measure_text(const std::string& text, const Font& font, CacheSlot& slot) override;
+    void draw_text(const std::string& text, double x, double y, const Font& font,
+                   CacheSlot& slot) override;
+    void draw_image(const image::Image& picture, double width, double height,
+                    CacheSlot& slot) override;
+
+    bool begin_layer() override;
+    void end_layer(CacheSlot& slot) override;
+    bool draw_layer(const CacheSlot& slot) override;
+
 protected:
     // Drawing without a context does nothing.
-    void set_context(wxGraphicsContext* gc) {
-        gc_ = gc;
-        depth_ = 0;
-    }
+    void set_context(wxGraphicsContext* gc);
 
 private:
-    // Sets the context's font unless it already is this one.
-    void use_font(const Font& font);
+    struct Layer;
+    // Sets the context's font unless it already is this one; a slot keeps the toolkit's font.
+    void use_font(const Font& font, CacheSlot* slot);
+    const wxGraphicsPath& cached_path(const geom::Path& path, CacheSlot& slot);
 
     wxGraphicsContext* gc_;
     int depth_ = 0; // pushes not yet popped, so an unmatched pop is ignored
     bool has_pen_ = false, has_brush_ = false;
     PenDash dash_ = PenDash::solid;
+    // The pen and brush last set, so that a run of elements in one style makes them once.
+    std::optional<std::tuple<geom::Color, double, PenDash>> pen_key_;
+    std::optional<geom::Color> brush_key_;
     std::optional<Font> font_;
+    std::unique_ptr<Layer> layer_;
 };
 
 } // namespace vantrel::gui

@@ -1,6 +1,8 @@
+#include "gui/render/frame_cache.h"
 #include "gui/render/laser_render.h"
 #include "gui/wx/image_canvas.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vantrel::gui {
@@ -140,6 +142,84 @@ TEST(ImageCanvas, TextStandsAboveItsAnchorInTheFillColour) {
     EXPECT_GT(blue_above, 50);
     EXPECT_EQ(ink_below, 0);
 }
+
+TEST(ImageCanvas, AnElementsToolkitPathIsKeptUntilItsCacheIsEmptied) {
+    const ElementPtr box = Element::make(square(0, 0, 10, 10));
+    box->fill = geom::Color::from_rgb(0, 0, 0);
+    const auto frame = [&] {
+        ImageCanvas canvas(40, 20);
+        LaserRender().render(std::vector{box}, canvas);
+        return canvas.picture();
+    };
+    EXPECT_EQ(frame().color_at(5, 5).r, 0);
+    ASSERT_TRUE(box->deco.cache);
+    // Geometry changed without telling the store: the kept path is still what is drawn.
+    *box->path() = square(20, 0, 30, 10);
+    EXPECT_EQ(frame().color_at(25, 5).r, 255);
+    // The store empties the slot on such a change (altered), and the next frame follows.
+    box->deco.cache.reset();
+    const image::Image moved = frame();
+    EXPECT_EQ(moved.color_at(25, 5).r, 0);
+    EXPECT_EQ(moved.color_at(5, 5).r, 255);
+}
+
+struct FrameChange {
+    const char* label;
+    std::function<void(Element&, geom::Matrix& view, std::int64_t& flags)> change;
+    bool reused;
+};
+
+class FrameCacheReuse : public ::testing::TestWithParam<FrameChange> {};
+
+TEST_P(FrameCacheReuse, KeptFrameServesOnlyWhileNothingThatShapesItChanged) {
+    const ElementPtr box = Element::make(square(0, 0, 10, 10));
+    box->fill = geom::Color::from_rgb(0, 0, 0);
+    geom::Matrix view = geom::Matrix::scaling(2, 2);
+    std::int64_t flags = 0;
+    FrameCache frames;
+    const auto frame = [&] {
+        ImageCanvas canvas(60, 30);
+        canvas.concat(view);
+        frames.render(LaserRender(), std::vector{box}, canvas, flags);
+        return canvas.picture();
+    };
+    const image::Image first = frame();
+    EXPECT_FALSE(frames.reused());
+    EXPECT_EQ(first.color_at(15, 15).r, 0);
+    GetParam().change(*box, view, flags);
+    const image::Image second = frame();
+    EXPECT_EQ(frames.reused(), GetParam().reused);
+    if (GetParam().reused) {
+        for (int y = 0; y < first.height(); ++y)
+            for (int x = 0; x < first.width(); ++x)
+                ASSERT_EQ(second.color_at(x, y), first.color_at(x, y)) << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FrameCacheReuse,
+    ::testing::Values(
+        FrameChange{"Nothing", [](Element&, geom::Matrix&, std::int64_t&) {}, true},
+        FrameChange{"ElementMoved",
+                    [](Element& e, geom::Matrix&, std::int64_t&) {
+                        e.matrix = geom::Matrix::translation(5, 0);
+                    },
+                    false},
+        FrameChange{"FillChanged",
+                    [](Element& e, geom::Matrix&, std::int64_t&) {
+                        e.fill = geom::Color::from_rgb(255, 0, 0);
+                    },
+                    false},
+        FrameChange{"GeometryAltered",
+                    [](Element& e, geom::Matrix&, std::int64_t&) { e.deco.cache.reset(); }, false},
+        FrameChange{"ViewPanned",
+                    [](Element&, geom::Matrix& view, std::int64_t&) {
+                        view = geom::Matrix::translation(1, 0) * view;
+                    },
+                    false},
+        FrameChange{"DrawModeChanged",
+                    [](Element&, geom::Matrix&, std::int64_t& flags) { flags = 1; }, false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace vantrel::gui

@@ -1,9 +1,9 @@
 #include "gui/wx/wx_prompts.h"
 
+#include "gui/wx/text.h"
+
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
-
-#include "gui/wx/text.h"
 
 namespace vantrel::gui {
 
