@@ -1,8 +1,14 @@
 #include "gui/scene/scene.h"
 
+#include "kernel/device.h"
+#include "kernel/elements/elemental.h"
+#include "kernel/kernel.h"
+
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 
 namespace vantrel::gui {
 
@@ -17,11 +23,76 @@ bool rebuilds_chain(std::string_view name) {
 
 } // namespace
 
+std::optional<double> parse_zoom_event(std::string_view event_type) {
+    constexpr std::string_view prefix = "zoom ";
+    if (!event_type.starts_with(prefix))
+        return std::nullopt;
+    const std::string_view number = event_type.substr(prefix.size());
+    double factor = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), factor);
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(factor))
+        return std::nullopt;
+    return factor;
+}
+
 Scene::Scene(const Clock& clock)
-    : clock_(clock)
+    : Module({}, {}, 1.0, std::nullopt, clock)
+    , clock_(clock)
     , root_(std::make_unique<SceneSpaceWidget>()) {
     interface_widget_ = &root_->add_widget(std::make_unique<Widget>(Widget::All{}));
     scene_widget_ = &root_->add_widget(std::make_unique<Widget>(Widget::All{}));
+}
+
+void Scene::initialize(Channel&) {
+    Device* device = this->device();
+    if (!device)
+        return;
+    device->setting(ValueType::Int, "draw_mode", Value(std::int64_t{0}));
+    device->setting(ValueType::Real, "scale_x", Value(1.0));
+    device->setting(ValueType::Real, "scale_y", Value(1.0));
+    Device& kernel = device->device_root();
+    for (const char* key : {"mouse_zoom_invert", "mouse_pan_invert", "mouse_wheel_pan"})
+        kernel.setting(ValueType::Bool, key, Value(false));
+}
+
+void Scene::finalize(Channel&) {
+    Device* device = this->device();
+    if (!device)
+        return;
+    auto* kernel = dynamic_cast<Kernel*>(&device->device_root());
+    auto store =
+        kernel ? std::dynamic_pointer_cast<elements::Elemental>(kernel->elements()) : nullptr;
+    if (!store)
+        return;
+    for (const elements::ElementPtr& e : store->elems())
+        store->unregister_item(e);
+}
+
+void Scene::rotary_stretch() {
+    stretch_view(false);
+}
+
+void Scene::rotary_unstretch() {
+    stretch_view(true);
+}
+
+void Scene::stretch_view(bool undo) {
+    Device* device = this->device();
+    const auto scale = [&](const char* key) {
+        const auto value = device ? device->get_attr(key) : std::nullopt;
+        const double s = value && value->is_real()  ? value->as_real()
+                         : value && value->is_int() ? static_cast<double>(value->as_int())
+                                                    : 1.0;
+        // A scale of 0 would make the view singular for good; it is left alone.
+        if (s == 0 || !std::isfinite(s))
+            return 1.0;
+        return undo ? 1.0 / s : s;
+    };
+    ViewMatrix stretched = view();
+    stretched.PostScale(scale("scale_x"), scale("scale_y"));
+    set_view(stretched);
+    if (device)
+        device->signal("refresh_scene", {Value(std::int64_t{0})});
 }
 
 Widget& Scene::add_scenewidget(std::unique_ptr<Widget> widget, int properties) {

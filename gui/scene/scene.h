@@ -5,6 +5,7 @@
 #include "gui/scene/view_matrix.h"
 #include "gui/scene/widget.h"
 #include "kernel/base/clock.h"
+#include "kernel/module.h"
 
 #include <functional>
 #include <memory>
@@ -18,9 +19,9 @@ namespace vantrel::gui {
 // A widget spanning all space that takes events last (the scene's background).
 class SceneSpaceWidget : public Widget {
 public:
-    using EventHandler = std::function<Response(const PositionRecord& window_pos,
-                                                const PositionRecord& space_pos,
-                                                std::string_view event_type)>;
+    using EventHandler =
+        std::function<Response(const PositionRecord& window_pos, const PositionRecord& space_pos,
+                               std::string_view event_type)>;
 
     SceneSpaceWidget()
         : Widget(All{}) {}
@@ -37,10 +38,24 @@ public:
 // A "leftup" no later than this after the press is a "leftclick".
 inline constexpr double click_seconds = 0.15;
 
-class Scene {
+// The factor of a touch gesture's step, "zoom 1.25"; nothing for any other name.
+std::optional<double> parse_zoom_event(std::string_view event_type);
+
+// The module the main frame opens on its device. Opened, it declares the device's draw mode and
+// rotary scales and the kernel's mouse settings; closed, it strips the render caches and
+// decorations off every element of the store.
+class Scene : public Module {
 public:
     // The clock times clicks; not owned, outlives the scene.
-    explicit Scene(const Clock& clock);
+    explicit Scene(const Clock& clock = Clock::system());
+
+    void initialize(Channel& channel) override;
+    void finalize(Channel& channel) override;
+
+    // Stretches the view by the device's scale_x and scale_y about the window's origin (after
+    // its present value), or undoes that, and asks for a redraw.
+    void rotary_stretch();
+    void rotary_unstretch();
 
     SceneSpaceWidget& widget_root() { return *root_; }
     Widget& scene_widget() { return *scene_widget_; }
@@ -74,6 +89,7 @@ public:
 
 private:
     void visit(Widget& widget, const geom::Matrix& parent);
+    void stretch_view(bool undo);
 
     const Clock& clock_;
     std::unique_ptr<SceneSpaceWidget> root_;

@@ -1,5 +1,7 @@
 #include "gui/scene/widget.h"
 
+#include "gui/scene/view_matrix.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -112,8 +114,26 @@ std::unique_ptr<Widget> Widget::remove_widget(std::size_t index) {
     std::unique_ptr<Widget> removed = std::move(children_[index]);
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
     removed->parent_ = nullptr;
+    removed->notify_removed_from_parent(*this);
     notify_removed_child(*removed);
     return removed;
+}
+
+void Widget::remove_all_widgets() {
+    while (!children_.empty())
+        remove_widget(children_.size() - 1);
+}
+
+std::unique_ptr<Widget> Widget::set_widget(std::size_t index, std::unique_ptr<Widget> widget) {
+    if (index >= children_.size() || !widget)
+        return nullptr;
+    std::unique_ptr<Widget> old = std::move(children_[index]);
+    old->parent_ = nullptr;
+    children_[index] = std::move(widget);
+    children_[index]->parent_ = this;
+    children_[index]->notify_added_to_parent(*this);
+    notify_removed_child(*old);
+    return old;
 }
 
 void Widget::translate(double dx, double dy) {
@@ -144,6 +164,52 @@ void Widget::center_children() {
     const double dx = (left + right) / 2 - (l + r) / 2, dy = (top + bottom) / 2 - (t + b) / 2;
     for (const auto& child : children_)
         child->translate(dx, dy);
+}
+
+WidgetBounds Widget::union_children_bounds() const {
+    WidgetBounds box{left, top, right, bottom};
+    for (const auto& child : children_) {
+        const WidgetBounds inner = child->union_children_bounds();
+        box.left = std::min(box.left, inner.left);
+        box.top = std::min(box.top, inner.top);
+        box.right = std::max(box.right, inner.right);
+        box.bottom = std::max(box.bottom, inner.bottom);
+    }
+    return box;
+}
+
+void Widget::center_widget(double x, double y) {
+    const WidgetBounds box = union_children_bounds();
+    translate(x - (box.left + box.right) / 2, y - (box.top + box.bottom) / 2);
+}
+
+template <class Operation> void Widget::change_matrix(Operation operation) {
+    ViewMatrix m(matrix);
+    operation(m);
+    matrix = m.matrix();
+    on_matrix_change();
+}
+
+void Widget::scene_matrix_reset() {
+    change_matrix([](ViewMatrix& m) { m.Reset(); });
+}
+void Widget::scene_post_scale(double sx, double sy, double ax, double ay) {
+    change_matrix([&](ViewMatrix& m) { m.PostScale(sx, sy, ax, ay); });
+}
+void Widget::scene_post_pan(double px, double py) {
+    change_matrix([&](ViewMatrix& m) { m.PostTranslate(px, py); });
+}
+void Widget::scene_post_rotate(double radians, double rx, double ry) {
+    change_matrix([&](ViewMatrix& m) { m.PostRotate(radians, rx, ry); });
+}
+void Widget::scene_pre_scale(double sx, double sy, double ax, double ay) {
+    change_matrix([&](ViewMatrix& m) { m.PreScale(sx, sy, ax, ay); });
+}
+void Widget::scene_pre_pan(double px, double py) {
+    change_matrix([&](ViewMatrix& m) { m.PreTranslate(px, py); });
+}
+void Widget::scene_pre_rotate(double radians, double rx, double ry) {
+    change_matrix([&](ViewMatrix& m) { m.PreRotate(radians, rx, ry); });
 }
 
 } // namespace vantrel::gui

@@ -28,6 +28,11 @@ inline constexpr int ORIENTATION_DIM_MASK = 15;
 inline constexpr int ORIENTATION_MASK = 1023;
 inline constexpr double BUFFER = 10.0;
 
+// A box as left, top, right, bottom; inverted (left > right) when it holds nothing.
+struct WidgetBounds {
+    double left, top, right, bottom;
+};
+
 // A pointer position with the previous one and the move between them.
 struct PositionRecord {
     double x = 0, y = 0, px = 0, py = 0, dx = 0, dy = 0;
@@ -68,6 +73,10 @@ public:
     Widget& add_widget(std::unique_ptr<Widget> widget, int properties = 0, int index = -1);
     std::unique_ptr<Widget> remove_widget(Widget* widget);
     std::unique_ptr<Widget> remove_widget(std::size_t index);
+    void remove_all_widgets();
+    // Puts widget in the place of the child at index and gives back the one it replaces;
+    // nothing happens for an index that names no child.
+    std::unique_ptr<Widget> set_widget(std::size_t index, std::unique_ptr<Widget> widget);
 
     // Moves the widget and its subtree, stopping at ORIENTATION_ABSOLUTE widgets; a move that
     // is not finite is no move.
@@ -75,6 +84,28 @@ public:
     void set_position(double x, double y) { translate(x - left, y - top); }
     // Moves the children so that their joint box is centred in this widget.
     void center_children();
+    // The smallest box holding this widget's bounds and those of all its descendants.
+    WidgetBounds union_children_bounds() const;
+    // Moves the widget (with its subtree) so that union_children_bounds() is centred on (x, y).
+    void center_widget(double x, double y);
+
+    // Operations on the widget's matrix, each followed by on_matrix_change: post-operations
+    // apply after the present matrix, pre-operations before it.
+    void scene_matrix_reset();
+    void scene_post_scale(double sx, double sy, double ax = 0.0, double ay = 0.0);
+    void scene_post_scale(double s) { scene_post_scale(s, s); }
+    void scene_post_pan(double px, double py);
+    void scene_post_rotate(double radians, double rx = 0.0, double ry = 0.0);
+    void scene_pre_scale(double sx, double sy, double ax = 0.0, double ay = 0.0);
+    void scene_pre_scale(double s) { scene_pre_scale(s, s); }
+    void scene_pre_pan(double px, double py);
+    void scene_pre_rotate(double radians, double rx = 0.0, double ry = 0.0);
+    double get_scale_x() const { return matrix.a; }
+    double get_scale_y() const { return matrix.d; }
+    double get_skew_x() const { return matrix.b; }
+    double get_skew_y() const { return matrix.c; }
+    double get_translate_x() const { return matrix.e; }
+    double get_translate_y() const { return matrix.f; }
 
     Widget* parent() const { return parent_; }
     const std::vector<std::unique_ptr<Widget>>& children() const { return children_; }
@@ -82,10 +113,13 @@ public:
 protected:
     virtual void notify_added_to_parent(Widget&) {}
     virtual void notify_added_child(Widget&) {}
+    virtual void notify_removed_from_parent(Widget&) {}
     virtual void notify_removed_child(Widget&) {}
     virtual void notify_moved_child(Widget&) {}
+    virtual void on_matrix_change() {}
 
 private:
+    template <class Operation> void change_matrix(Operation operation);
     void layout(Widget& widget, int properties, std::size_t position);
 
     Widget* parent_ = nullptr;
