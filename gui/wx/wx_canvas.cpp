@@ -204,7 +204,12 @@ void WxCanvas::set_pen(std::optional<geom::Color> colour, double width) {
     const wxPenStyle style = dash_ == PenDash::dot          ? wxPENSTYLE_DOT
                              : dash_ == PenDash::short_dash ? wxPENSTYLE_SHORT_DASH
                                                             : wxPENSTYLE_SOLID;
-    gc_->SetPen(gc_->CreatePen(wxGraphicsPenInfo(to_wx_colour(*colour)).Width(width).Style(style)));
+    // Butt ends and mitred corners, as the drawings' own format draws strokes by default.
+    gc_->SetPen(gc_->CreatePen(wxGraphicsPenInfo(to_wx_colour(*colour))
+                                   .Width(width)
+                                   .Style(style)
+                                   .Cap(wxCAP_BUTT)
+                                   .Join(wxJOIN_MITER)));
     pen_key_ = key;
 }
 
