@@ -8,6 +8,7 @@
 #include "devices/laser/grbl_device.h"
 #include "devices/laser/lhystudios_device.h"
 #include "devices/laser/moshi_device.h"
+#include "devices/laser/ruida_device.h"
 #include "kernel/base/output.h"
 #include "kernel/channels.h"
 
@@ -34,6 +35,8 @@ public:
                                        class_entry<laser::MoshiboardDevice>("MoshiboardDevice"));
             else if (name == "lhystudios")
                 register_lhystudios(kernel);
+            else if (name == "ruida")
+                kernel.register_device("ruida", class_entry<laser::RuidaDevice>("RuidaDevice"));
     }
 
 private:
@@ -61,7 +64,7 @@ private:
     }
 };
 
-constexpr std::string_view known[] = {"grbl", "moshiboard", "lhystudios"};
+constexpr std::string_view known[] = {"grbl", "moshiboard", "lhystudios", "ruida"};
 
 } // namespace
 
@@ -80,7 +83,8 @@ int main(int argc, char** argv) {
         }
         if (i + 1 >= argc || std::find(std::begin(known), std::end(known), argv[i + 1]) ==
                                  std::end(known)) {
-            print_error_line("vantrel-lasertest: --with takes one of: grbl, moshiboard, lhystudios");
+            print_error_line(
+                "vantrel-lasertest: --with takes one of: grbl, moshiboard, lhystudios, ruida");
             return 2;
         }
         hooks.with.emplace_back(argv[++i]);

@@ -1,0 +1,102 @@
+#include "devices/laser/ruida_loader.h"
+
+#include "devices/laser/ruida_codec.h"
+#include "devices/laser/ruida_emulator.h"
+#include "kernel/channels.h"
+#include "kernel/device.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace vantrel::laser {
+namespace {
+
+// How unlike a command stream the bytes read: every command byte the decoder does not know
+// counts one, and a stream that does not start with a command byte counts as unreadable.
+std::size_t strangeness(const ruida::Bytes& stream) {
+    if (stream.empty() || stream[0] < 0x80)
+        return SIZE_MAX;
+    std::size_t unknown = 0;
+    for (std::uint8_t b : stream)
+        if (b >= 0x80 && !ruida::Decoder::known_command(b))
+            ++unknown;
+    return unknown;
+}
+
+ruida::Bytes read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw elements::FileError(path.string(), "cannot be opened");
+    ruida::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw elements::FileError(path.string(), "cannot be read");
+    return bytes;
+}
+
+// The extent the plot origin is taken from: max_y from 0 and min_y from 99999, widened by
+// every element's box; nothing when no element has one.
+std::optional<elements::YExtent> y_extent(const std::vector<elements::ElementPtr>& found) {
+    elements::YExtent extent{99999.0, 0.0};
+    bool any = false;
+    for (const auto& e : found)
+        if (auto box = e->corners_bbox()) {
+            extent.min_y = std::min(extent.min_y, box->min_y);
+            extent.max_y = std::max(extent.max_y, box->max_y);
+            any = true;
+        }
+    return any ? std::optional(extent) : std::nullopt;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> rd_command_stream(std::span<const std::uint8_t> file) {
+    ruida::Bytes best(file.begin(), file.end());
+    std::size_t best_score = strangeness(best);
+    for (std::uint8_t key : {ruida::first_key, ruida::second_key}) {
+        if (best_score == 0)
+            break;
+        ruida::Bytes plain = ruida::Scramble(key).unswizzle(file);
+        if (std::size_t score = strangeness(plain); score < best_score) {
+            best = std::move(plain);
+            best_score = score;
+        }
+    }
+    return best;
+}
+
+std::vector<elements::FileType> RDLoader::load_types() const {
+    return {{"RDWorks File", {"rd"}, "application/x-rd"}};
+}
+
+elements::LoadOutcome RDLoader::load(Device&, const std::filesystem::path& path,
+                                     const elements::LoadOptions& options) const {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return elements::FileNotFound{};
+    options.report(0.0);
+    const ruida::Bytes stream = rd_command_stream(read_bytes(path));
+    if (strangeness(stream) == SIZE_MAX)
+        throw elements::FileError(path.string(), "not an RD job: it does not start with a command");
+
+    elements::LoadResult result;
+    RuidaEmulator emulator;
+    ruida::TraceSink trace;
+    if (options.channel)
+        trace = [channel = options.channel](std::string_view line) { (*channel)(line); };
+    emulator.parse(stream, {}, trace,
+                   [&result](const elements::ElementPtr& e) { result.elements.push_back(e); });
+    options.poll_cancel();
+    result.pathname = path.string();
+    result.basename = path.filename().string();
+    result.extent = y_extent(result.elements);
+    options.report(1.0);
+    return result;
+}
+
+void register_rd_loader(Device& kernel) {
+    kernel.register_class("load", RDLoader::registry_name,
+                          elements::loader_entry(RDLoader::registry_name,
+                                                 std::make_shared<RDLoader>()));
+}
+
+} // namespace vantrel::laser

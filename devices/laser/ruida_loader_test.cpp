@@ -1,0 +1,1 @@
+#include "devices/laser/ruida_loader.h"
