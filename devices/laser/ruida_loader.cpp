@@ -12,15 +12,18 @@ namespace vantrel::laser {
 namespace {
 
 // How unlike a command stream the bytes read: every command byte the decoder does not know
-// counts one, and a stream that does not start with a command byte counts as unreadable.
+// counts one; a stream that does not start with a command byte, or whose unknown commands
+// outnumber the known ones, is no command stream at all.
+constexpr std::size_t unreadable = SIZE_MAX;
+
 std::size_t strangeness(const ruida::Bytes& stream) {
     if (stream.empty() || stream[0] < 0x80)
-        return SIZE_MAX;
-    std::size_t unknown = 0;
+        return unreadable;
+    std::size_t unknown = 0, known = 0;
     for (std::uint8_t b : stream)
-        if (b >= 0x80 && !ruida::Decoder::known_command(b))
-            ++unknown;
-    return unknown;
+        if (b >= 0x80)
+            ++(ruida::Decoder::known_command(b) ? known : unknown);
+    return unknown > known ? unreadable : unknown;
 }
 
 ruida::Bytes read_bytes(const std::filesystem::path& path) {
@@ -75,7 +78,7 @@ elements::LoadOutcome RDLoader::load(Device&, const std::filesystem::path& path,
         return elements::FileNotFound{};
     options.report(0.0);
     const ruida::Bytes stream = rd_command_stream(read_bytes(path));
-    if (strangeness(stream) == SIZE_MAX)
+    if (strangeness(stream) == unreadable)
         throw elements::FileError(path.string(), "not an RD job: it does not start with a command");
 
     elements::LoadResult result;
