@@ -1,12 +1,10 @@
 #include "devices/laser/ruida_loader.h"
 
+#include "devices/laser/loader_support.h"
 #include "devices/laser/ruida_codec.h"
 #include "devices/laser/ruida_emulator.h"
 #include "kernel/channels.h"
 #include "kernel/device.h"
-
-#include <fstream>
-#include <iterator>
 
 namespace vantrel::laser {
 namespace {
@@ -26,28 +24,8 @@ std::size_t strangeness(const ruida::Bytes& stream) {
     return unknown > known ? unreadable : unknown;
 }
 
-ruida::Bytes read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw elements::FileError(path.string(), "cannot be opened");
-    ruida::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw elements::FileError(path.string(), "cannot be read");
-    return bytes;
-}
-
-// The extent the plot origin is taken from: max_y from 0 and min_y from 99999, widened by
-// every element's box; nothing when no element has one.
-std::optional<elements::YExtent> y_extent(const std::vector<elements::ElementPtr>& found) {
-    elements::YExtent extent{99999.0, 0.0};
-    bool any = false;
-    for (const auto& e : found)
-        if (auto box = e->corners_bbox()) {
-            extent.min_y = std::min(extent.min_y, box->min_y);
-            extent.max_y = std::max(extent.max_y, box->max_y);
-            any = true;
-        }
-    return any ? std::optional(extent) : std::nullopt;
+std::span<const std::uint8_t> as_bytes(const std::string& data) {
+    return {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()};
 }
 
 } // namespace
@@ -77,7 +55,7 @@ elements::LoadOutcome RDLoader::load(Device&, const std::filesystem::path& path,
     if (!std::filesystem::exists(path, ec))
         return elements::FileNotFound{};
     options.report(0.0);
-    const ruida::Bytes stream = rd_command_stream(read_bytes(path));
+    const ruida::Bytes stream = rd_command_stream(as_bytes(read_file(path)));
     if (strangeness(stream) == unreadable)
         throw elements::FileError(path.string(), "not an RD job: it does not start with a command");
 
