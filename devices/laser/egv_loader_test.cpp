@@ -1,15 +1,12 @@
 #include "devices/laser/egv_loader.h"
 
-#include "kernel/elements/testing/store_test.h"
+#include "devices/laser/testing/loader_fixture.h"
 #include "platform/geom/path_data.h"
 #include "platform/image/image.h"
 
-#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <random>
-#include <unistd.h>
 
 namespace vantrel::laser {
 namespace {
@@ -19,26 +16,9 @@ namespace {
 const std::filesystem::path fixture =
     std::filesystem::path(VANTREL_TESTDATA) / "square_raster.egv";
 
-class EgvLoaderTest : public elements::testing::StoreTest {
+class EgvLoaderTest : public testing::LoaderFixture {
 protected:
     EgvLoaderTest() { register_egv_loader(*kernel); }
-    ~EgvLoaderTest() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-    std::filesystem::path file(const std::string& name, const std::string& bytes) {
-        std::filesystem::create_directories(folder);
-        const auto p = folder / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    static std::string read_all(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("vantrel_egv_" + std::to_string(::getpid()));
 };
 
 TEST_F(EgvLoaderTest, RasterBecomesAPictureAndTheSquareABlackPath) {

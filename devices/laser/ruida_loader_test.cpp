@@ -1,15 +1,13 @@
 #include "devices/laser/ruida_loader.h"
 
 #include "devices/laser/testing/ruida_encoder.h"
-#include "kernel/elements/testing/store_test.h"
+#include "devices/laser/testing/loader_fixture.h"
 #include "platform/geom/path_data.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <random>
-#include <unistd.h>
 
 namespace vantrel::laser {
 namespace {
@@ -23,23 +21,13 @@ Bytes move_cut_job() {
     return move_absolute(25400, 50800) + cut_absolute(50800, 50800) + end_of_file();
 }
 
-Bytes read_all(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
-class RdLoaderTest : public elements::testing::StoreTest {
+class RdLoaderTest : public LoaderFixture {
 protected:
     RdLoaderTest() { register_rd_loader(*kernel); }
-    ~RdLoaderTest() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    using LoaderFixture::file;
     std::filesystem::path file(const std::string& name, const Bytes& bytes) {
-        std::filesystem::create_directories(folder);
-        const auto p = folder / name;
-        std::ofstream(p, std::ios::binary) << as_text(bytes);
-        return p;
+        return file(name, as_text(bytes));
     }
     // The path data of every element the store holds.
     std::vector<std::string> paths() const {
@@ -48,16 +36,13 @@ protected:
             out.push_back(geom::write_path_data(*e->path()));
         return out;
     }
-
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("vantrel_rd_" + std::to_string(::getpid()));
 };
 
 // The committed fixture is what our encoder writes; rewrite it with VANTREL_WRITE_FIXTURES=1.
 TEST_F(RdLoaderTest, FixtureIsWhatTheEncoderWrites) {
     if (std::getenv("VANTREL_WRITE_FIXTURES"))
         std::ofstream(fixture, std::ios::binary) << as_text(move_cut_job());
-    EXPECT_EQ(read_all(fixture), move_cut_job());
+    EXPECT_EQ(read_all(fixture), as_text(move_cut_job()));
 }
 
 TEST_F(RdLoaderTest, FixtureReadsBackAsTheDatagramsPath) {
