@@ -1,0 +1,22 @@
+#pragma once
+// What a key press or release of the scene panel or the tree does: a bound key writes its
+// console line (a "+" binding writes its "-" half on release); an unbound key goes on to the
+// toolkit, so it keeps its usual meaning there.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel::gui {
+
+struct KeyRoute {
+    std::optional<std::string> line; // to write to the console, newline included
+    bool skip = false;               // hand the event on to the toolkit
+};
+
+using KeyBinding = std::function<std::optional<std::string>(std::string_view key)>;
+
+KeyRoute route_key_down(const std::optional<std::string>& key_name, const KeyBinding& binding);
+KeyRoute route_key_up(const std::optional<std::string>& key_name, const KeyBinding& binding);
+
+} // namespace vantrel::gui

@@ -1,0 +1,55 @@
+#pragma once
+// The scene's redraw cycle: requests from any thread only set a mark; the device's scheduler
+// runs refresh_scene at the frame rate, and when a redraw is asked for and none is under way
+// it takes the redraw lock and hands the paint to the GUI thread, whose paint releases it.
+// The lock is a semaphore because it is taken on one thread and released on another.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <semaphore>
+
+namespace vantrel::gui {
+
+class RedrawJob : public std::enable_shared_from_this<RedrawJob> {
+public:
+    // Runs a call on the GUI thread: at once there, posted from elsewhere (the kernel's
+    // run_later). Never waits.
+    using RunLater = std::function<void(std::function<void()>)>;
+
+    explicit RedrawJob(RunLater run_later,
+                       std::chrono::milliseconds lock_wait = std::chrono::seconds(1));
+
+    // Any thread. Ignored while refresh is off (the device's DRAW_MODE_REFRESH).
+    void request_refresh();
+    void set_refresh_off(bool off) { refresh_off_ = off; }
+
+    // The scheduled process: the device's scheduler thread, every interval().
+    void refresh_scene();
+
+    // GUI thread only: what the queued paint draws; empty once the frame is gone, after which
+    // a paint still queued does nothing.
+    void set_painter(std::function<void()> paint) { painter_ = std::move(paint); }
+
+    // 0 or less (or not a number) counts as 1 frame a second.
+    void set_fps(double fps);
+    double fps() const { return fps_; }
+    double interval() const { return 1.0 / fps_; }
+
+    bool requested() const { return requested_; }
+    bool running() const { return running_; }
+
+private:
+    void paint();
+
+    RunLater run_later_;
+    std::chrono::milliseconds lock_wait_;
+    std::atomic<bool> requested_ = false;
+    std::atomic<bool> running_ = false;
+    std::atomic<bool> refresh_off_ = false;
+    std::atomic<double> fps_ = 40.0;
+    std::binary_semaphore lock_{1};
+    std::function<void()> painter_;
+};
+
+} // namespace vantrel::gui
