@@ -1,11 +1,14 @@
 #include "gui/wx/main_frame.h"
 
 #include "gui/draw_mode.h"
+#include "gui/key_routing.h"
 #include "gui/languages.h"
 #include "gui/wx/app.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/key_event.h"
+#include "gui/wx/position_page.h"
+#include "gui/wx/scene_panel.h"
 #include "gui/wx/stand_in_scene.h"
 #include "gui/wx/text.h"
 #include "gui/wx/wx_prompts.h"
@@ -114,7 +117,7 @@ MainFrame::MainFrame(MainFrameModule& module)
     , module_(&module) {
     Device& device = module.owner();
     build_ribbon();
-    scene_ = new StandInScene(this, device);
+    scene_ = new ScenePanel(this, device);
     tree_ = new StandInTree(this, device);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -150,8 +153,10 @@ MainFrame::MainFrame(MainFrameModule& module)
         if (module_ && IsShown())
             module_->on_resized(GetSize().x, GetSize().y);
     });
-    scene_->Bind(wxEVT_KEY_DOWN, &MainFrame::on_key, this);
-    tree_->Bind(wxEVT_KEY_DOWN, &MainFrame::on_key, this);
+    for (wxWindow* window : {static_cast<wxWindow*>(scene_), static_cast<wxWindow*>(tree_)}) {
+        window->Bind(wxEVT_KEY_DOWN, &MainFrame::on_key, this);
+        window->Bind(wxEVT_KEY_UP, &MainFrame::on_key_up, this);
+    }
     SetDropTarget(new FileDrop(*this));
     scene_->SetFocus();
 }
@@ -193,31 +198,25 @@ void MainFrame::build_ribbon() {
         icon("icon_ferrowin").GetBitmap(false).ConvertToImage().Rescale(50, 50));
 
     auto* position = new wxRibbonPage(bar, wxID_ANY, tr("Position"), page_icon);
-    auto* position_panel =
-        new wxRibbonPanel(position, wxID_ANY, tr("Position"), wxNullBitmap, wxDefaultPosition,
-                          wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
-    auto* fields = new wxBoxSizer(wxHORIZONTAL);
-    for (const char* label : {"X:", "Y:", "W:"}) {
-        fields->Add(new wxStaticText(position_panel, wxID_ANY, label), 0,
-                    wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
-        fields->Add(
-            new wxTextCtrl(position_panel, wxID_ANY, "0", wxDefaultPosition, wxSize(70, -1)), 0,
-            wxALIGN_CENTER_VERTICAL);
-    }
-    fields->Add(new wxBitmapToggleButton(
-                    position_panel, wxID_ANY,
-                    icon("icons8_lock_50").GetBitmap().ConvertToImage().Rescale(20, 20)),
-                0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
-    fields->Add(new wxStaticText(position_panel, wxID_ANY, "H:"), 0,
-                wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
-    fields->Add(new wxTextCtrl(position_panel, wxID_ANY, "0", wxDefaultPosition, wxSize(70, -1)), 0,
-                wxALIGN_CENTER_VERTICAL);
-    fields->Add(new wxStaticText(position_panel, wxID_ANY, tr("Units:")), 0,
-                wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
-    wxString units[] = {"mm", "cm", "inch", "mil"};
-    fields->Add(new wxChoice(position_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 4, units),
-                0, wxALIGN_CENTER_VERTICAL);
-    position_panel->SetSizer(fields);
+    auto* position_panel = new wxRibbonPanel(position, wxID_ANY, tr("Position"), wxNullBitmap,
+                                             wxDefaultPosition, wxDefaultSize,
+                                             wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+    position_ = new PositionPage(
+        position_panel,
+        [this]() -> std::optional<PositionFields::Bounds> {
+            auto store = module_ ? elements::elements_of(module_->owner()) : nullptr;
+            return store ? store->bounds() : std::nullopt;
+        },
+        [this](const std::string& line) {
+            if (!module_)
+                return;
+            if (auto console =
+                    std::dynamic_pointer_cast<Pipe>(module_->owner().use("module", "Console")))
+                console->write(line);
+        });
+    auto* position_sizer = new wxBoxSizer(wxHORIZONTAL);
+    position_sizer->Add(position_, 0, wxALIGN_CENTER_VERTICAL);
+    position_panel->SetSizer(position_sizer);
     bar->Realize();
 
     auto click = [this](wxRibbonButtonBarEvent& event) {
@@ -333,9 +332,13 @@ void MainFrame::build_menus() {
             Close();
             break;
         case wxID_ZOOM_IN:
+            scene_->zoom(1.5);
+            break;
         case wxID_ZOOM_OUT:
+            scene_->zoom(2.0 / 3.0);
+            break;
         case ID_ZOOM_SIZE:
-            module_->refresh_scene();
+            scene_->zoom_to_size();
             break;
         case ID_SETTINGS:
             module_->open_window("Settings", true);
@@ -409,18 +412,31 @@ void MainFrame::on_close(wxCloseEvent& event) {
 
 void MainFrame::on_key(wxKeyEvent& event) {
     auto name = get_key_name(event);
-    if (!name || !module_ || is_menu_accelerator(*name)) {
-        event.Skip();
-        return;
-    }
+    if (!module_ || (name && is_menu_accelerator(*name)))
+        return event.Skip();
     Kernel& kernel = kernel_of(module_->owner());
-    auto line = kernel.binding(*name);
-    if (!line) {
-        event.Skip();
+    const KeyRoute route =
+        route_key_down(name, [&](std::string_view key) { return kernel.binding(key); });
+    write_key_line(route, event);
+}
+
+void MainFrame::on_key_up(wxKeyEvent& event) {
+    auto name = get_key_name(event);
+    if (!module_ || (name && is_menu_accelerator(*name)))
+        return event.Skip();
+    Kernel& kernel = kernel_of(module_->owner());
+    const KeyRoute route =
+        route_key_up(name, [&](std::string_view key) { return kernel.binding(key); });
+    write_key_line(route, event);
+}
+
+void MainFrame::write_key_line(const KeyRoute& route, wxKeyEvent& event) {
+    if (route.skip)
+        return event.Skip();
+    if (!route.line)
         return;
-    }
     if (auto console = std::dynamic_pointer_cast<Pipe>(module_->owner().use("module", "Console")))
-        console->write(*line + "\n");
+        console->write(*route.line);
 }
 
 // --- the module ------------------------------------------------------------------------------
@@ -470,6 +486,8 @@ void MainFrameModule::initialize(Channel&) {
     if (auto* module = gui())
         frame->add_languages_menu(module->translate_list(), int_setting(kernel, "language", 0));
     frame->check_view_items(draw_mode);
+    frame->position()->fields().units_changed(
+        static_cast<int>(int_setting(kernel, "units_index", 0)));
     populate_recent_menu();
     frame->show_tree((draw_mode & DRAW_MODE_TREE) == 0);
     frame->Centre();
@@ -497,7 +515,24 @@ void MainFrameModule::listen_signals() {
         listen(code, [this](const SignalArgs&) { owner().signal("rebuild_tree"); });
     listen(prefix + "rebuild_tree", [this](const SignalArgs&) { rebuild_tree(); });
     listen(prefix + "refresh_scene", [this](const SignalArgs&) { refresh_scene(); });
-    listen(prefix + "bed_size", [this](const SignalArgs&) { refresh_scene(); });
+    listen(prefix + "bed_size", [this](const SignalArgs&) { rescale_scene(); });
+    listen("units", [this](const SignalArgs&) {
+        if (frame_)
+            frame_->position()->fields().units_changed(
+                static_cast<int>(int_setting(kernel_of(owner()), "units_index", 0)));
+        rescale_scene();
+    });
+    for (const char* code : {"modified", "altered", "emphasized", "selected_bounds",
+                             "element_added", "element_removed"})
+        listen(code, [this](const SignalArgs&) { refresh_scene(); });
+    listen("selected_bounds", [this](const SignalArgs&) {
+        if (frame_)
+            frame_->position()->fields().update();
+    });
+    listen(prefix + "interpreter;mode", [this](const SignalArgs& args) {
+        if (frame_ && !args.empty())
+            frame_->scene()->set_interpreter_mode(args[0].to_int().value_or(0));
+    });
     listen(prefix + "pipe;usb_state_text", [this](const SignalArgs& args) {
         if (!args.empty())
             set_status(0, fmt::format(fmt::runtime(tr_utf8("Usb: {}")), str_of(args[0])));
@@ -548,9 +583,17 @@ void MainFrameModule::toggle_draw_mode(std::int64_t bit) {
     refresh_scene();
 }
 
+void MainFrameModule::rescale_scene() {
+    if (!frame_)
+        return;
+    frame_->scene()->scene().signal("grid");
+    frame_->scene()->scene().signal("guide");
+    refresh_scene();
+}
+
 void MainFrameModule::refresh_scene() {
     if (frame_)
-        frame_->scene()->Refresh();
+        frame_->scene()->request_refresh();
 }
 
 void MainFrameModule::rebuild_tree() {
@@ -602,8 +645,10 @@ void MainFrameModule::finalize(Channel&) {
     unlisten_signals();
     MainFrame* frame = frame_.get();
     frame_ = nullptr;
-    if (frame)
+    if (frame) {
+        frame->scene()->detach();
         frame->detach_module();
+    }
     destroy_later(device, frame);
 }
 

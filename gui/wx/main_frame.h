@@ -53,7 +53,9 @@ enum MainFrameId {
 
 class GuiModule;
 class MainFrame;
-class StandInScene;
+class PositionPage;
+class ScenePanel;
+struct KeyRoute;
 class StandInTree;
 
 class MainFrameModule final : public Module, public Restorable {
@@ -89,6 +91,8 @@ public:
     // --- view ---
     void toggle_draw_mode(std::int64_t bit);
     void refresh_scene();
+    // The units or the bed changed: the grid and rulers are worked out again.
+    void rescale_scene();
     void rebuild_tree();
     // Opens the window of that name on the device (or the kernel) with the frame as parent;
     // a window this build does not have says so in the status bar.
@@ -125,7 +129,8 @@ public:
     MainFrameModule* module() const { return module_; }
 
     wxMenu* recent_menu() const { return recent_menu_; }
-    StandInScene* scene() const { return scene_; }
+    ScenePanel* scene() const { return scene_; }
+    PositionPage* position() const { return position_; }
     StandInTree* tree() const { return tree_; }
     void check_view_items(std::int64_t draw_mode);
     void add_languages_menu(const std::vector<std::string>& available, std::int64_t current);
@@ -136,10 +141,13 @@ private:
     void build_menus();
     void on_close(wxCloseEvent& event);
     void on_key(wxKeyEvent& event);
+    void on_key_up(wxKeyEvent& event);
+    void write_key_line(const KeyRoute& route, wxKeyEvent& event);
 
     MainFrameModule* module_;
     wxMenu* recent_menu_ = nullptr;
-    StandInScene* scene_ = nullptr;
+    ScenePanel* scene_ = nullptr;
+    PositionPage* position_ = nullptr;
     StandInTree* tree_ = nullptr;
 };
 
