@@ -70,10 +70,17 @@ ScenePanel::ScenePanel(wxWindow* parent, Device& device)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS)
     , device_(&device)
     , store_(elements::elements_of(device))
-    , scene_(device.clock())
+    , scene_(std::dynamic_pointer_cast<Scene>(device.open_class(
+          "module", "Scene",
+          ClassEntry{"Scene",
+                     [](Device& opener, const OpenArgs&) {
+                         return std::make_shared<Scene>(opener.clock());
+                     },
+                     {},
+                     {}})))
     , context_{device, store_ ? *store_ : *(store_ = std::make_shared<elements::Elemental>()),
                *this, tree_}
-    , widgets_(std::make_unique<SceneWidgets>(scene_, context_, renderer_, laser_path_))
+    , widgets_(std::make_unique<SceneWidgets>(*scene_, context_, renderer_, laser_path_))
     , background_(128, 128, 128) {
     SetName("scene");
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -136,6 +143,8 @@ void ScenePanel::detach() {
     scheduled_.reset();
     if (job_)
         job_->set_painter({});
+    if (device_ && scene_)
+        device_->close("module", "Scene");
     device_ = nullptr;
 }
 
@@ -182,7 +191,7 @@ void ScenePanel::draw_buffer() {
         gc->Scale(-1, -1);
     }
     WxCanvas canvas(gc.get());
-    scene_.draw(canvas);
+    scene_->draw(canvas);
     if (mode & DRAW_MODE_INVERT) {
         // White under the difference composition turns every pixel v into 255 - v.
         gc->SetTransform(gc->CreateMatrix());
@@ -220,7 +229,7 @@ void ScenePanel::send(const wxPoint& at, const std::string& name) {
         const geom::Point size = window_size();
         p = {size.x - p.x, size.y - p.y};
     }
-    scene_.event(p, name);
+    scene_->event(p, name);
 }
 
 void ScenePanel::on_mouse(wxMouseEvent& event) {
@@ -253,15 +262,15 @@ void ScenePanel::on_mouse(wxMouseEvent& event) {
 
 void ScenePanel::zoom(double factor) {
     const geom::Point size = window_size();
-    ViewMatrix view = scene_.view();
+    ViewMatrix view = scene_->view();
     view.PostScale(factor, factor, size.x / 2, size.y / 2);
-    scene_.set_view(view);
+    scene_->set_view(view);
     request_refresh();
 }
 
 void ScenePanel::zoom_to_size() {
     if (const std::optional<elements::Bounds> b = store_->bounds())
-        focus_viewport_scene(scene_,
+        focus_viewport_scene(*scene_,
                              geom::BBox(std::min((*b)[0], (*b)[2]), std::min((*b)[1], (*b)[3]),
                                         std::max((*b)[0], (*b)[2]), std::max((*b)[1], (*b)[3])),
                              window_size());

@@ -52,7 +52,7 @@ public:
     void set_cursor(Cursor cursor) override;
     geom::Point window_size() const override;
 
-    Scene& scene() { return scene_; }
+    Scene& scene() { return *scene_; }
     SceneWidgets& widgets() { return *widgets_; }
     LaserPath& laser_path() { return laser_path_; }
     RedrawJob& redraw_job() { return *job_; }
@@ -77,7 +77,9 @@ private:
     Device* device_;
     std::shared_ptr<elements::Elemental> store_;
     TreeHooksForwarder tree_;
-    Scene scene_;
+    // The device's "Scene" module, opened by the panel and closed when it lets go, which takes
+    // the toolkit's render caches off the elements while the toolkit is still there.
+    std::shared_ptr<Scene> scene_;
     SceneContext context_;
     LaserRender renderer_;
     LaserPath laser_path_;

@@ -3,28 +3,9 @@
 #include "gui/scene/widgets/scene_settings.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace vantrel::gui {
-
-namespace {
-
-// The factor of a gesture step "zoom 1.25"; nothing when the text after the first blank is no
-// number.
-std::optional<double> gesture_factor(std::string_view event_type) {
-    const std::size_t blank = event_type.find(' ');
-    if (blank == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view text = event_type.substr(blank + 1);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 ViewNavigation::ViewNavigation(Scene& scene, const SceneContext& context)
     : scene_(scene)
@@ -70,7 +51,7 @@ void ViewNavigation::placement_step(const PositionRecord& window_pos) {
 }
 
 void ViewNavigation::gesture_zoom(const PositionRecord& window_pos, std::string_view event_type) {
-    const std::optional<double> zoom = gesture_factor(event_type);
+    const std::optional<double> zoom = parse_zoom_event(event_type);
     if (!previous_zoom_ || !zoom || *previous_zoom_ == 0.0)
         return;
     zoom_about(*zoom / *previous_zoom_, window_pos);
