@@ -9,7 +9,8 @@ command -v i686-w64-mingw32-g++ >/dev/null || { echo "SKIP: g++-mingw-w64-i686 i
 cmake -S "$top/plugins" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/mingw-w64-i686.cmake" >"$out.configure.log" 2>&1 ||
     { cat "$out.configure.log"; exit 1; }
-cmake --build "$out" || exit 1
+# The DLLs only: the test host programs are built for the runs under Wine.
+cmake --build "$out" --target Kestrune Quintor || exit 1
 failures=0
 fail() {
     echo "FAIL: $*" >&2

@@ -6,6 +6,8 @@
 # so only the first run pays for creating it.
 # Usage: plugins_wine.sh <project source> <case> <build folder>
 # Cases: prepare (the cross build and the prefix), Kestrune, Quintor.
+# The compiler cache is found from the user's own home, which common.sh replaces.
+build_home=${WINE_E2E_HOME:-$HOME}
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 top=$program
 out=$3/plugins-win64
@@ -24,7 +26,7 @@ command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed (packa
 # earlier run would still talk to that run's display, so none outlives its case.
 if [ -z "${WINE_E2E_INNER:-}" ]; then
     cd / && rm -rf "$scratch"
-    WINE_E2E_INNER=1 exec xvfb-run -a bash "${BASH_SOURCE[0]}" "$@"
+    WINE_E2E_INNER=1 WINE_E2E_HOME=$build_home exec xvfb-run -a bash "${BASH_SOURCE[0]}" "$@"
 fi
 timeout 20 wineserver -k 2>/dev/null
 trap 'timeout 20 wineserver -k 2>/dev/null; rm -rf "$scratch"' EXIT
@@ -36,10 +38,12 @@ quietly() {
 
 case $case_name in
 prepare)
-    cmake -S "$top/plugins" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$top/plugins" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
         -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/mingw-w64-x86_64.cmake" >configure.log 2>&1 ||
         { cat configure.log; exit 1; }
-    cmake --build "$out" || exit 1
+    HOME=$build_home cmake --build "$out" || exit 1
     for built in Kestrune.dll Quintor.dll fakehost.exe recorder.exe; do
         [ -f "$out/$built" ] || fail "no $built"
     done
