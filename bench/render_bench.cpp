@@ -10,9 +10,7 @@
 #include "gui/render/frame_cache.h"
 #include "gui/render/laser_render.h"
 #include "gui/render/raster_canvas.h"
-#include "io/svg_format.h"
-#include "kernel/device.h"
-#include "kernel/elements/elemental.h"
+#include "gui/render/testing/loaded_design.h"
 
 #ifdef VANTREL_BENCH_WX
 #include "gui/wx/image_canvas.h"
@@ -29,8 +27,7 @@ namespace {
 using namespace vantrel;
 
 struct Design {
-    std::shared_ptr<Device> kernel;
-    std::vector<elements::ElementPtr> elements;
+    gui::testing::LoadedDesign loaded;
     geom::Matrix view;
     double scale = 1.0;
 };
@@ -44,16 +41,10 @@ const Design& design(int path_count) {
     Design& d = it->second;
     const std::filesystem::path file = vantrel::bench::generate_large_svg(
         fmt::format("vantrel_bench_render_{}_paths.svg", path_count), path_count);
-    d.kernel = std::make_shared<Device>(nullptr, 0, nullptr);
-    elements::register_elemental(*d.kernel);
-    io::register_svg_loader(*d.kernel);
-    auto store =
-        d.kernel->using_as<elements::Elemental>("module", elements::Elemental::instance_name);
-    store->load(file);
+    d.loaded = gui::testing::load_design(file);
     std::filesystem::remove(file);
-    d.elements = store->elems();
     geom::BBox box;
-    for (const auto& e : d.elements)
+    for (const auto& e : d.loaded.elements)
         if (auto b = e->transformed_bbox())
             box.include(*b);
     if (!box.empty()) {
@@ -70,12 +61,12 @@ template <class MakeCanvas>
 void render_frames(benchmark::State& state, MakeCanvas make_canvas, Frame frame) {
     const int path_count = static_cast<int>(state.range(0));
     const Design& d = design(path_count);
-    if (d.elements.size() != static_cast<std::size_t>(path_count)) {
+    if (d.loaded.elements.size() != static_cast<std::size_t>(path_count)) {
         state.SkipWithError("the design did not load");
         return;
     }
     const auto drop_caches = [&] {
-        for (const auto& e : d.elements)
+        for (const auto& e : d.loaded.elements)
             e->deco.cache.reset();
     };
     drop_caches();
@@ -84,7 +75,7 @@ void render_frames(benchmark::State& state, MakeCanvas make_canvas, Frame frame)
     const auto draw = [&](double shift) {
         auto canvas = make_canvas();
         canvas->concat(geom::Matrix::translation(shift, 0) * d.view);
-        frames.render(renderer, d.elements, *canvas, 0, d.scale);
+        frames.render(renderer, d.loaded.elements, *canvas, 0, d.scale);
         benchmark::DoNotOptimize(canvas);
     };
     if (frame != Frame::first)

@@ -1,9 +1,7 @@
 // The raster of a loaded drawing against an independent SVG renderer's picture of the same
 // file, compared as black-and-white masks.
 #include "gui/render/laser_render.h"
-#include "io/svg_format.h"
-#include "kernel/device.h"
-#include "kernel/elements/elemental.h"
+#include "gui/render/testing/loaded_design.h"
 #include "platform/image/codec.h"
 
 #include <cstdlib>
@@ -25,13 +23,9 @@ TEST(ExternalRender, MaskAgreesWithAnIndependentRenderer) {
     if (std::system(command.c_str()) != 0)
         GTEST_SKIP() << "rsvg-convert is not available";
 
-    auto kernel = std::make_shared<Device>(nullptr, 0, nullptr);
-    elements::register_elemental(*kernel);
-    io::register_svg_loader(*kernel);
-    auto store =
-        kernel->using_as<elements::Elemental>("module", elements::Elemental::instance_name);
-    ASSERT_TRUE(store->load(fixture));
-    const std::vector<elements::ElementPtr> design = store->elems();
+    const testing::LoadedDesign loaded = testing::load_design(fixture);
+    const std::vector<elements::ElementPtr>& design = loaded.elements;
+    ASSERT_FALSE(design.empty());
     geom::BBox box;
     for (const auto& e : design)
         if (auto b = e->transformed_bbox())

@@ -3,6 +3,7 @@
 #include "gui/render/testing/recording_canvas.h"
 #include "kernel/base/errors.h"
 #include "platform/geom/path_data.h"
+#include "platform/geom/shapes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,7 @@ using elements::ElementPtr;
 ElementPtr rect_path(double x0, double y0, double x1, double y1,
                      std::optional<geom::Color> fill = geom::Color::from_rgb(0, 0, 0),
                      std::optional<geom::Color> stroke = std::nullopt) {
-    geom::Path p;
-    p.move_to({x0, y0});
-    p.line_to({x1, y0});
-    p.line_to({x1, y1});
-    p.line_to({x0, y1});
-    p.close();
-    auto e = Element::make(std::move(p));
+    auto e = Element::make(geom::rect_path(x0, y0, x1 - x0, y1 - y0));
     e->fill = fill;
     e->stroke = stroke;
     return e;

@@ -2,14 +2,12 @@
 // The toolkit application. The start-up owns main, so it is started by hand (SetInstance,
 // wxEntryStart, CallOnInit) rather than by the toolkit's own main. Exceptions of event
 // handlers reach the crash handler and the main loop goes on.
-#include <wx/wx.h>
-
-#include <memory>
-
-#include <wx/app.h>
-
 #include "gui/run_later_gate.h"
 #include "kernel/device.h"
+
+#include <memory>
+#include <wx/app.h>
+#include <wx/wx.h>
 
 namespace vantrel::gui {
 

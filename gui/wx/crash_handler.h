@@ -2,11 +2,11 @@
 // The program's crash handler while the GUI is loaded: every exception that escapes a
 // scheduled job, a device thread or a GUI event handler is printed, logged in the working
 // folder and shown in a dialog on the GUI thread. std::terminate is routed through it too.
+#include "gui/prompts.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "gui/prompts.h"
 
 namespace vantrel::gui {
 

@@ -1,13 +1,12 @@
 #pragma once
 // A plain stand-in for the device manager: a frame that lists the stored devices and closes.
 // When the program starts with stored devices but none booted, the main loop runs for it alone.
-#include <wx/wx.h>
+#include "kernel/device.h"
+#include "kernel/module.h"
 
 #include <wx/frame.h>
 #include <wx/weakref.h>
-
-#include "kernel/device.h"
-#include "kernel/module.h"
+#include <wx/wx.h>
 
 namespace vantrel::gui {
 

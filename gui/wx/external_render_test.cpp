@@ -2,10 +2,8 @@
 // same files, compared as black-and-white masks: the ink boxes must sit together and the masks,
 // aligned by those boxes, must overlap.
 #include "gui/render/laser_render.h"
+#include "gui/render/testing/loaded_design.h"
 #include "gui/wx/image_canvas.h"
-#include "io/svg_format.h"
-#include "kernel/device.h"
-#include "kernel/elements/elemental.h"
 #include "platform/image/codec.h"
 
 #include <cmath>
@@ -69,16 +67,12 @@ TEST_P(ExternalRender, InkAgreesWithAnIndependentRenderer) {
     const image::Image theirs = image::load_image(reference);
     fs::remove(reference);
 
-    auto kernel = std::make_shared<Device>(nullptr, 0, nullptr);
-    elements::register_elemental(*kernel);
-    io::register_svg_loader(*kernel);
-    auto store =
-        kernel->using_as<elements::Elemental>("module", elements::Elemental::instance_name);
-    ASSERT_TRUE(store->load(fixture));
+    const testing::LoadedDesign design = testing::load_design(fixture);
+    ASSERT_FALSE(design.elements.empty());
     ImageCanvas canvas(theirs.width(), theirs.height());
     const double scale = zoom / scene_units_per_px;
     canvas.concat(geom::Matrix::scaling(scale, scale));
-    LaserRender().render(store->elems(), canvas, 0, scale);
+    LaserRender().render(design.elements, canvas, 0, scale);
     const image::Image ours_picture = canvas.picture();
 
     const Mask ours(ours_picture, [](image::PaletteEntry c) { return c.r < 128; });

@@ -3,16 +3,16 @@
 // the kernel attaches what the GUI offers the rest of the program: run_later, the translation,
 // the persistent settings store, the `language` setting, the control "Delete Settings" and the
 // crash handler's dialog.
+#include "gui/prompts.h"
+#include "kernel/kernel.h"
+#include "kernel/module.h"
+#include "kernel/settings_store.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "gui/prompts.h"
-#include "kernel/kernel.h"
-#include "kernel/module.h"
-#include "kernel/settings_store.h"
 
 namespace vantrel::gui {
 

@@ -1,10 +1,10 @@
 #pragma once
 // The start-up's GUI steps: start the toolkit and open the GUI module, open the main window
 // and run the main loop, or run the loop for the device manager alone.
+#include "gui/wx/gui_module.h"
+
 #include <optional>
 #include <string>
-
-#include "gui/wx/gui_module.h"
 
 namespace vantrel::gui {
 

@@ -2,14 +2,12 @@
 // The icon set as bitmaps. In dark mode (set by the application from the system's window
 // colour) black pictograms are shown white; colour pictures are left alone because only pure
 // black pixels change.
-#include <wx/wx.h>
+#include "gui/icons/icon_data.h"
 
 #include <string_view>
-
 #include <wx/bitmap.h>
 #include <wx/image.h>
-
-#include "gui/icons/icon_data.h"
+#include <wx/wx.h>
 
 namespace vantrel::gui {
 

@@ -1,13 +1,11 @@
 #pragma once
 // The toolkit's key event as a KeyInfo, so the naming rules stay wx-free.
-#include <wx/wx.h>
+#include "gui/key_name.h"
 
 #include <optional>
 #include <string>
-
 #include <wx/event.h>
-
-#include "gui/key_name.h"
+#include <wx/wx.h>
 
 namespace vantrel::gui {
 

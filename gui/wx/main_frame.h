@@ -3,20 +3,18 @@
 // Like every window it is two objects: MainFrameModule is the Module the device holds, and
 // MainFrame is the toolkit frame that wx owns and destroys. The module keeps a weak reference
 // to the frame; the frame keeps a plain pointer back, cleared when the module lets go.
-#include <wx/wx.h>
+#include "kernel/device.h"
+#include "kernel/listener.h"
+#include "kernel/module.h"
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
 #include <wx/frame.h>
 #include <wx/weakref.h>
-
-#include "kernel/device.h"
-#include "kernel/listener.h"
-#include "kernel/module.h"
+#include <wx/wx.h>
 
 class wxMenu;
 class wxTreeCtrl;

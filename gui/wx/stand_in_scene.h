@@ -1,12 +1,11 @@
 #pragma once
 // Plain stand-ins for the scene panel and the project tree until the real ones are built:
 // the scene shows the bed and a box per element, the tree lists operations, elements and files.
-#include <wx/wx.h>
+#include "kernel/device.h"
 
 #include <wx/panel.h>
 #include <wx/treectrl.h>
-
-#include "kernel/device.h"
+#include <wx/wx.h>
 
 namespace vantrel::gui {
 

@@ -281,45 +281,43 @@ void WxCanvas::use_font(const Font& font, CacheSlot* slot) {
     font_ = font;
 }
 
-TextExtent WxCanvas::measure_text(const std::string& text, const Font& font) {
+TextExtent WxCanvas::measure(const std::string& text, const Font& font, CacheSlot* slot) {
     if (!gc_ || text.empty())
         return {};
-    use_font(font, nullptr);
+    use_font(font, slot);
     wxDouble width = 0, height = 0;
     gc_->GetTextExtent(wxString::FromUTF8(text), &width, &height, nullptr, nullptr);
     return {width, height};
+}
+
+void WxCanvas::write(const std::string& text, double x, double y, const Font& font, CacheSlot* slot,
+                     double angle) {
+    if (!gc_ || text.empty())
+        return;
+    use_font(font, slot);
+    gc_->DrawText(wxString::FromUTF8(text), x, y, angle);
+}
+
+TextExtent WxCanvas::measure_text(const std::string& text, const Font& font) {
+    return measure(text, font, nullptr);
 }
 
 TextExtent WxCanvas::measure_text(const std::string& text, const Font& font, CacheSlot& slot) {
-    if (!gc_ || text.empty())
-        return {};
-    use_font(font, &slot);
-    wxDouble width = 0, height = 0;
-    gc_->GetTextExtent(wxString::FromUTF8(text), &width, &height, nullptr, nullptr);
-    return {width, height};
+    return measure(text, font, &slot);
 }
 
 void WxCanvas::draw_text(const std::string& text, double x, double y, const Font& font) {
-    if (!gc_ || text.empty())
-        return;
-    use_font(font, nullptr);
-    gc_->DrawText(wxString::FromUTF8(text), x, y);
+    write(text, x, y, font, nullptr, 0.0);
 }
 
 void WxCanvas::draw_text(const std::string& text, double x, double y, const Font& font,
                          CacheSlot& slot) {
-    if (!gc_ || text.empty())
-        return;
-    use_font(font, &slot);
-    gc_->DrawText(wxString::FromUTF8(text), x, y);
+    write(text, x, y, font, &slot, 0.0);
 }
 
 void WxCanvas::draw_rotated_text(const std::string& text, double x, double y, const Font& font,
                                  double angle) {
-    if (!gc_ || text.empty())
-        return;
-    use_font(font, nullptr);
-    gc_->DrawText(wxString::FromUTF8(text), x, y, angle);
+    write(text, x, y, font, nullptr, angle);
 }
 
 void WxCanvas::draw_image(const image::Image& picture, double width, double height) {

@@ -66,6 +66,9 @@ private:
     // Sets the context's font unless it already is this one; a slot keeps the toolkit's font.
     void use_font(const Font& font, CacheSlot* slot);
     const wxGraphicsPath& cached_path(const geom::Path& path, CacheSlot& slot);
+    TextExtent measure(const std::string& text, const Font& font, CacheSlot* slot);
+    void write(const std::string& text, double x, double y, const Font& font, CacheSlot* slot,
+               double angle);
 
     wxGraphicsContext* gc_;
     int depth_ = 0; // pushes not yet popped, so an unmatched pop is ignored

@@ -1,6 +1,7 @@
 #include "gui/render/frame_cache.h"
 #include "gui/render/laser_render.h"
 #include "gui/wx/image_canvas.h"
+#include "platform/geom/shapes.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -12,13 +13,19 @@ using elements::Element;
 using elements::ElementPtr;
 
 geom::Path square(double x0, double y0, double x1, double y1) {
-    geom::Path p;
-    p.move_to({x0, y0});
-    p.line_to({x1, y0});
-    p.line_to({x1, y1});
-    p.line_to({x0, y1});
-    p.close();
-    return p;
+    return geom::rect_path(x0, y0, x1 - x0, y1 - y0);
+}
+
+ElementPtr dejavu_text(const char* words, double x, double y, double size,
+                       const char* anchor = "start") {
+    elements::TextPayload t;
+    t.text = words;
+    t.x = x;
+    t.y = y;
+    t.font_size = size;
+    t.font_family = "DejaVu Sans";
+    t.anchor = anchor;
+    return Element::make(std::move(t));
 }
 
 // Columns holding a dark pixel, as [first, last]; (-1, -1) when none.
@@ -81,14 +88,7 @@ struct AnchorCase {
 class TextAnchor : public ::testing::TestWithParam<AnchorCase> {};
 
 TEST_P(TextAnchor, MeasuredExtentPlacesTheTextAndIsWrittenBack) {
-    elements::TextPayload words;
-    words.text = "MMMM";
-    words.x = 200;
-    words.y = 80;
-    words.font_size = 40;
-    words.font_family = "DejaVu Sans";
-    words.anchor = GetParam().anchor;
-    const ElementPtr text = Element::make(std::move(words));
+    const ElementPtr text = dejavu_text("MMMM", 200, 80, 40, GetParam().anchor);
     int reported = 0;
     const LaserRender render([&](const ElementPtr& e) { reported += e == text; });
 
@@ -119,13 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Anchors, TextAnchor,
                          [](const auto& info) { return std::string(info.param.anchor); });
 
 TEST(ImageCanvas, TextStandsAboveItsAnchorInTheFillColour) {
-    elements::TextPayload words;
-    words.text = "HH";
-    words.x = 10;
-    words.y = 60;
-    words.font_size = 30;
-    words.font_family = "DejaVu Sans";
-    const ElementPtr text = Element::make(std::move(words));
+    const ElementPtr text = dejavu_text("HH", 10, 60, 30);
     text->fill = geom::Color::from_rgb(0, 0, 255);
     ImageCanvas canvas(100, 100);
     LaserRender().render(std::vector{text}, canvas);

@@ -1,11 +1,10 @@
 #pragma once
 // Prompts as the toolkit's modal dialogs, parented to the main frame when one is given.
-#include <wx/wx.h>
+#include "gui/prompts.h"
 
 #include <wx/weakref.h>
 #include <wx/window.h>
-
-#include "gui/prompts.h"
+#include <wx/wx.h>
 
 namespace vantrel::gui {
 
