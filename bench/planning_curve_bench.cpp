@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -106,6 +107,45 @@ BENCHMARK(BM_PlotPathSCurves2k)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotPathArcs500)
+    ->ArgName("compensated")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The same drains timed in this thread's CPU time, which leaves out the time the thread waits
+// while other work runs: on a busy machine the wall-clock longest step above is mostly
+// preemption, and this shows the work the slowest step itself does. Its clock costs a system
+// call a step, so it is kept apart from the drains above and their points/s.
+double thread_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+void BM_LongestStepCpuZigzag10k(benchmark::State& state) {
+    static const Path path = zigzag_path(10000);
+    const double angle = state.range(0) ? 0.38 : 0.0;
+    const double close = state.range(0) ? 0.97 : 0.0;
+    std::vector<double> longest_per_drain;
+    for (auto _ : state) {
+        auto stream = CurvePlotter::plot_path(path, angle, close);
+        double longest = 0;
+        for (;;) {
+            const double before = thread_seconds();
+            auto p = stream.next();
+            longest = std::max(longest, thread_seconds() - before);
+            if (!p)
+                break;
+            benchmark::DoNotOptimize(*p);
+        }
+        longest_per_drain.push_back(longest);
+    }
+    std::sort(longest_per_drain.begin(), longest_per_drain.end());
+    state.counters["longest_step_cpu_us"] = longest_per_drain.back() * 1e6;
+    state.counters["median_drain_longest_step_cpu_us"] =
+        longest_per_drain[longest_per_drain.size() / 2] * 1e6;
+    state.counters["goal_longest_step_us"] = 1000;
+}
+BENCHMARK(BM_LongestStepCpuZigzag10k)
     ->ArgName("compensated")
     ->Arg(0)
     ->Arg(1)

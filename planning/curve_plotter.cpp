@@ -25,20 +25,55 @@ double direction_degrees(const HalvornLine& line) {
     return std::trunc(radians * 180.0 / std::numbers::pi);
 }
 
-// After a segment whose end runs along `incoming`: at a sharp corner with the successor, the
-// compensate flag is set and the overcut point past the end is returned; in every other case
-// (no successor, a Move, a blunt or too short corner) the flag is cleared.
-std::optional<Point> corner(PlotState& state, const HalvornLine& incoming,
-                            const geom::Segment* successor) {
+// After a segment whose end runs along `incoming`: the compensate flag is set at a sharp
+// corner with the successor, and cleared in every other case (no successor, a Move, a blunt
+// or too short corner).
+bool sharp_corner_follows(PlotState& state, const HalvornLine& incoming,
+                          const geom::Segment* successor) {
     std::optional<HalvornLine> tangent;
     if (successor)
         tangent = CurvePlotter::get_seg_tangent(*successor);
-    if (tangent && CurvePlotter::is_sharp_corner(incoming, *tangent)) {
-        state.compensate = true;
+    state.compensate = tangent && CurvePlotter::is_sharp_corner(incoming, *tangent);
+    return state.compensate;
+}
+
+// The same, and the overcut point past the end at a sharp corner.
+std::optional<Point> corner(PlotState& state, const HalvornLine& incoming,
+                            const geom::Segment* successor) {
+    if (sharp_corner_follows(state, incoming, successor))
         return CurvePlotter::expand_line(incoming, state.angle_compensate);
-    }
-    state.compensate = false;
     return std::nullopt;
+}
+
+// expand_line with the line's length already known (get_distance(line.p1, line.p2)).
+Point expand_by(const HalvornLine& line, double length, double d, bool from_start = false) {
+    const Point base = from_start ? line.p1 : line.p2;
+    if (length == 0.0)
+        return {base.x, base.y + d};
+    return base + (line.p2 - line.p1) * (d / length);
+}
+
+// A line of a straight run: plot_line's points and the overcut at a sharp corner, cut to whole
+// numbers. The line's length is worked out at most once: a compensated start and the overcut
+// both need it, and in a zig-zag of sharp corners that is every line.
+void plot_run_line(PlotState& state, const geom::Line& line, const geom::Segment* successor) {
+    std::optional<double> length;
+    auto line_length = [&] {
+        if (!length)
+            length = CurvePlotter::get_distance(line.start, line.end);
+        return *length;
+    };
+    const HalvornLine incoming{line.start, line.end};
+    // As in plot_line, the end is compared with the start before the start is cut.
+    const Point start = state.compensate
+                            ? expand_by(incoming, line_length(), state.angle_compensate, true)
+                            : cut(line.start);
+    const Point end = cut(line.end);
+    state.batch.push_back(state.compensate ? cut(start) : start);
+    if (end != start)
+        state.batch.push_back(end);
+    if (sharp_corner_follows(state, incoming, successor))
+        state.batch.push_back(cut(expand_by(incoming, line_length(), state.angle_compensate)));
 }
 
 void plot_arc(PlotState& state, const geom::Arc& arc, const geom::Segment* successor,
@@ -77,14 +112,8 @@ void plot_close(PlotState& state, const geom::Close& close, const geom::Segment*
 
 void plot_segment(PlotState& state, const geom::Segment& segment, const geom::Segment* predecessor,
                   const geom::Segment* successor, std::vector<PlotPoint>& out) {
-    if (const auto* line = std::get_if<geom::Line>(&segment)) {
-        for (Point p :
-             CurvePlotter::plot_line(line->start.x, line->start.y, line->end.x, line->end.y,
-                                     state.compensate, state.angle_compensate))
-            state.batch.push_back(cut(p));
-        if (auto overcut = corner(state, {line->start, line->end}, successor))
-            state.batch.push_back(cut(*overcut));
-    } else if (const auto* move = std::get_if<geom::Move>(&segment)) {
+    // Lines are gathered into straight runs by plot_path (plot_run_line).
+    if (const auto* move = std::get_if<geom::Move>(&segment)) {
         if (move->start)
             for (Point p : CurvePlotter::plot_line(move->start->x, move->start->y, move->end.x,
                                                    move->end.y, false))
@@ -107,36 +136,46 @@ void plot_segment(PlotState& state, const geom::Segment& segment, const geom::Se
 } // namespace
 
 Generator<PlotPoint> CurvePlotter::plot_path(geom::Path path, double angle, double close) {
-    PlotState state;
+    const PlotStateLease lease;
+    PlotState& state = *lease;
     state.angle_compensate = angle * inch_per_mm * 1000.0;
     state.close_compensate = close * inch_per_mm * 1000.0;
     std::vector<PlotPoint> out;
     const std::vector<geom::Segment>& segments = path.segments();
-    for (std::size_t i = 0; i <= segments.size(); ++i) {
-        const bool at_end = i == segments.size();
-        // A straight run is thinned where it ends, and its kept points are read one at a time:
-        // the interpreter's tick waits only for the splits that lead to the next point, not for
-        // the whole run.
-        if ((at_end || !std::holds_alternative<geom::Line>(segments[i])) && !state.batch.empty()) {
+    auto successor = [&](std::size_t i) {
+        return i + 1 < segments.size() ? &segments[i + 1] : nullptr;
+    };
+    for (std::size_t i = 0; i < segments.size();) {
+        if (std::holds_alternative<geom::Line>(segments[i])) {
+            // A straight run is gathered whole, thinned where it ends, and its kept points are
+            // read one at a time: the interpreter's tick waits only for the splits that lead to
+            // the next point, not for the whole run. A line gives the run at most three points:
+            // its start, its end and an overcut.
+            std::size_t end = i;
+            while (end < segments.size() && std::holds_alternative<geom::Line>(segments[end]))
+                ++end;
+            state.batch.clear();
+            state.batch.reserve(3 * (end - i));
+            // Thinning always keeps a run's first point, so it is given halfway through the
+            // gathering: a long run is gathered in two steps instead of stalling one.
+            const std::size_t half = i + (end - i + 1) / 2;
+            for (; i < half; ++i)
+                plot_run_line(state, std::get<geom::Line>(segments[i]), successor(i));
+            const Point first = state.batch.front();
+            co_yield {first.x, first.y, flag_cut};
+            for (; i < end; ++i)
+                plot_run_line(state, std::get<geom::Line>(segments[i]), successor(i));
             state.thinner.start(state.batch);
+            state.thinner.next(); // the first point, given already
             while (const std::optional<Point> p = state.thinner.next())
                 co_yield {p->x, p->y, flag_cut};
-            state.batch.clear();
-        }
-        if (at_end)
-            break;
-        if (state.batch.empty() && std::holds_alternative<geom::Line>(segments[i])) {
-            // A line gives the run at most three points: its start, its end and an overcut.
-            std::size_t run = i;
-            while (run < segments.size() && std::holds_alternative<geom::Line>(segments[run]))
-                ++run;
-            state.batch.reserve(3 * (run - i));
+            continue;
         }
         out.clear();
-        plot_segment(state, segments[i], i > 0 ? &segments[i - 1] : nullptr,
-                     i + 1 < segments.size() ? &segments[i + 1] : nullptr, out);
+        plot_segment(state, segments[i], i > 0 ? &segments[i - 1] : nullptr, successor(i), out);
         for (const PlotPoint& p : out)
             co_yield p;
+        ++i;
     }
 }
 
@@ -216,11 +255,7 @@ std::optional<HalvornLine> CurvePlotter::get_seg_tangent(const geom::Segment& se
 }
 
 HalvornPoint CurvePlotter::expand_line(const HalvornLine& line, double d, bool from_start) {
-    const Point base = from_start ? line.p1 : line.p2;
-    const double length = get_distance(line.p1, line.p2);
-    if (length == 0.0)
-        return {base.x, base.y + d};
-    return base + (line.p2 - line.p1) * (d / length);
+    return expand_by(line, get_distance(line.p1, line.p2), d, from_start);
 }
 
 } // namespace vantrel::planning

@@ -434,6 +434,27 @@ TEST(PlotPath, StreamsTakenInTurnsDoNotMeet) {
     EXPECT_EQ(turns_b, alone_b);
 }
 
+// A stream's buffers serve the next stream once it ends or is dropped, and nothing else goes
+// with them: dropped right after a sharp corner that sets the compensation, the first stream
+// leaves the second as it is alone.
+TEST(PlotPath, ADroppedStreamLeavesNothingToTheNext) {
+    const geom::Path sharp = geom::parse_path("M0,0 L1000,0 L1000,1000 C1000,0 0,0 0,1000");
+    const geom::Path b = geom::parse_path("M0,0 L2000,0 L2000,2000 A900,900 0 0,1 0,0 Z");
+    auto drain = [](Generator<PlotPoint> g) {
+        Points out;
+        for (const PlotPoint& p : g)
+            out.push_back(p);
+        return out;
+    };
+    const Points alone = drain(CurvePlotter::plot_path(b, 2.0, 5.0));
+    {
+        Generator<PlotPoint> dropped = CurvePlotter::plot_path(sharp, 0.38, 0.97);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(dropped.next());
+    }
+    EXPECT_EQ(drain(CurvePlotter::plot_path(b, 2.0, 5.0)), alone);
+}
+
 // The stream as the plotter interpreter takes it: grouped from the head's position at the
 // path's first point, which adds the leading travel point and merges nothing here. Shifted by
 // the origin (1000, 1000) and written y first, this is the square job's HPGL.

@@ -10,6 +10,11 @@ namespace vantrel::planning {
 
 namespace {
 
+std::vector<std::unique_ptr<PlotState>>& stock() {
+    thread_local std::vector<std::unique_ptr<PlotState>> states;
+    return states;
+}
+
 geom::Point cut(geom::Point p) {
     return {std::trunc(p.x), std::trunc(p.y)};
 }
@@ -32,9 +37,8 @@ void sample_piece(PlotState& state, const Curve& curve, bool compensate,
     const double length = estimated_length(curve);
     if (!(length > 0.0) || !std::isfinite(length))
         return;
-    const double step =
-        std::max(CurvePlotter::sample_spacing / length,
-                 1.0 / static_cast<double>(CurvePlotter::max_samples_per_piece));
+    const double step = std::max(CurvePlotter::sample_spacing / length,
+                                 1.0 / static_cast<double>(CurvePlotter::max_samples_per_piece));
     std::vector<geom::Point>& samples = state.samples;
     samples.clear();
     double travelled = 0.0;
@@ -161,6 +165,40 @@ void plot_cubic_bezier(PlotState& state, const geom::CubicBezier& curve, bool co
     for (const geom::CubicBezier& piece : state.pieces) {
         plot_cubic_bezier_seg(state, piece, compensate, out);
         compensate = false;
+    }
+}
+
+void PlotState::reset() {
+    angle_compensate = close_compensate = 40.0;
+    last_point.reset();
+    compensate = false;
+    batch.clear();
+    samples.clear();
+    pieces.clear();
+    slices.clear();
+}
+
+std::size_t PlotState::retained_bytes() const {
+    return batch.capacity() * sizeof(geom::Point) + samples.capacity() * sizeof(geom::Point) +
+           (pieces.capacity() + slices.capacity()) * sizeof(geom::CubicBezier) +
+           thinner.retained_bytes();
+}
+
+PlotStateLease::PlotStateLease() {
+    auto& states = stock();
+    if (states.empty()) {
+        state_ = std::make_unique<PlotState>();
+    } else {
+        state_ = std::move(states.back());
+        states.pop_back();
+    }
+}
+
+PlotStateLease::~PlotStateLease() {
+    auto& states = stock();
+    if (states.size() < stock_size && state_->retained_bytes() <= stock_limit_bytes) {
+        state_->reset();
+        states.push_back(std::move(state_));
     }
 }
 

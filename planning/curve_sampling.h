@@ -1,12 +1,14 @@
 #pragma once
 // Sampling of Bezier pieces for the curve plotter, and the values that one plot_path call
-// shares among its segments. A PlotState lives in that call's coroutine frame, so two streams
-// (two devices plotting at once) never see each other's compensations or last point.
+// shares among its segments. A PlotState is held by that call's coroutine frame alone, so two
+// streams (two devices plotting at once) never see each other's compensations or last point.
 #include "planning/douglas_peucker.h"
 #include "planning/plot_point.h"
 #include "platform/geom/point.h"
 #include "platform/geom/segment.h"
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,6 +30,33 @@ struct PlotState {
     std::vector<geom::Point> samples;
     std::vector<geom::CubicBezier> pieces;
     std::vector<geom::CubicBezier> slices;
+
+    // Back to the values of a new state, keeping the buffers' memory.
+    void reset();
+    // Memory the buffers hold.
+    std::size_t retained_bytes() const;
+};
+
+// A PlotState for one stream: taken from this thread's stock of states that ended streams gave
+// back, or new, and given back when the stream ends or is dropped. A long straight run's batch
+// and bounds take megabytes, and memory fresh from the system costs a page fault for every
+// 4 KiB the first time it is written: on a 10k-line zig-zag that was a third of its slowest
+// step. One lease holds a state at a time; a state holding more than stock_limit_bytes goes
+// back to the system.
+class PlotStateLease {
+public:
+    static constexpr std::size_t stock_size = 2;
+    static constexpr std::size_t stock_limit_bytes = std::size_t{32} << 20;
+
+    PlotStateLease();
+    ~PlotStateLease();
+    PlotStateLease(const PlotStateLease&) = delete;
+    PlotStateLease& operator=(const PlotStateLease&) = delete;
+
+    PlotState& operator*() const { return *state_; }
+
+private:
+    std::unique_ptr<PlotState> state_;
 };
 
 // Splits a cubic where its x or its y turns, in integer end coordinates: the start and end are

@@ -27,7 +27,9 @@ struct DouglasPeucker::Chord {
         , k(b.y - m * b.x)
         , norm(std::sqrt(1.0 + m * m))
         , near_diagonal(std::abs(m) > 0.25 && std::abs(m) < 4.0) {}
-    double distance(geom::Point a) const { return std::abs(m * a.x - a.y + k) / norm; }
+    // |m x - y + k|: the distance times norm.
+    double offset(geom::Point a) const { return std::abs(m * a.x - a.y + k); }
+    double distance(geom::Point a) const { return offset(a) / norm; }
 };
 
 double point2LineDistance(geom::Point a, geom::Point b, geom::Point c) {
@@ -45,7 +47,7 @@ void DouglasPeucker::run(std::span<const geom::Point> points) {
     if (points.empty())
         return;
     qualify_list.reserve(points.size());
-    build_bounds();
+    begin_searches();
     thin({0, points.size() - 1});
     while (!disqualify_list.empty()) {
         const Part part = disqualify_list.back();
@@ -57,9 +59,21 @@ void DouglasPeucker::run(std::span<const geom::Point> points) {
 
 void DouglasPeucker::finish() {
     points_ = {};
-    tree_.clear();
-    table_.clear();
+    begin_searches();
     pending_count_ = pending_taken_ = 0;
+}
+
+std::size_t DouglasPeucker::retained_bytes() const {
+    return qualify_list.capacity() * sizeof(geom::Point) +
+           disqualify_list.capacity() * sizeof(Part) +
+           (tree_.capacity() + table_.capacity()) * sizeof(Bounds);
+}
+
+void DouglasPeucker::begin_searches() {
+    scanned_ = 0;
+    bounds_built_ = false;
+    leaf_count_ = 0;
+    table_levels_ = 0;
 }
 
 void DouglasPeucker::start(std::span<const geom::Point> points) {
@@ -69,7 +83,7 @@ void DouglasPeucker::start(std::span<const geom::Point> points) {
     points_ = points;
     if (points.empty())
         return;
-    build_bounds();
+    begin_searches();
     disqualify_list.push_back({0, points.size() - 1});
 }
 
@@ -127,7 +141,19 @@ void DouglasPeucker::thin(Part part) {
         disqualify_list.push_back(b);
 }
 
-std::optional<std::size_t> DouglasPeucker::split_index(Part part) const {
+std::optional<std::size_t> DouglasPeucker::split_index(Part part) {
+    // Searches scan until they have read twice as many points as the batch holds, about what
+    // building the bounds costs, and then the bounds are built. A batch that splits only a few
+    // times (a straight run of many points keeps its two ends) never pays for them, and the
+    // steps that give a long batch's first points do not wait for them.
+    if (!bounds_built_) {
+        if (scanned_ >= 2 * points_.size()) {
+            build_bounds();
+            bounds_built_ = true;
+        } else {
+            scanned_ += part.last - part.first + 1;
+        }
+    }
     const Farthest found = farthest(part);
     // No interior point off the chord at all: nothing to split at, whatever the threshold.
     if (found.distance < threshold || found.index == part.first)
@@ -144,10 +170,10 @@ DouglasPeucker::Farthest DouglasPeucker::farthest(Part part) const {
     // without a scan keeps a long vertical run linear instead of quadratic.
     if (b.x == c.x)
         return {part.first + 1, vertical_distance};
-    Farthest best{part.first, 0.0};
+    Farthest best{part.first, 0.0, 0.0};
     const Part interior{part.first + 1, part.last - 1};
     const Chord chord(b, c);
-    if (tree_.empty() || interior.last - interior.first < 4 * block_size) {
+    if (leaf_count_ == 0 || interior.last - interior.first < 4 * block_size) {
         scan(interior.first, interior.last, chord, best);
         return best;
     }
@@ -194,18 +220,22 @@ DouglasPeucker::Bounds DouglasPeucker::blocks_between(std::size_t first, std::si
     // Two runs of a power of two blocks that together cover [first, last], overlapping.
     const std::size_t count = last - first + 1;
     const int level = std::bit_width(count) - 1;
-    const std::size_t blocks = table_.size() / table_levels_;
-    const Bounds& a = table_[level * blocks + first];
-    const Bounds& b = table_[level * blocks + last + 1 - (std::size_t{1} << level)];
+    const Bounds& a = run_of_blocks(level, first);
+    const Bounds& b = run_of_blocks(level, last + 1 - (std::size_t{1} << level));
     return merged(a, b);
 }
 
 void DouglasPeucker::scan(std::size_t first, std::size_t last, const Chord& chord,
                           Farthest& best) const {
     for (std::size_t i = first; i <= last; ++i) {
-        const double d = chord.distance(points_[i]);
+        const double offset = chord.offset(points_[i]);
+        // The quotient by the same norm is monotone, so a smaller offset is at most as far as
+        // the best, and being equally far only wins from earlier: no division needed.
+        if (offset < best.offset && i > best.index)
+            continue;
+        const double d = offset / chord.norm;
         if (d > best.distance || (d == best.distance && d > 0 && i < best.index))
-            best = {i, d};
+            best = {i, d, offset};
     }
 }
 
@@ -281,49 +311,45 @@ double DouglasPeucker::rotated_bound(const Bounds& box, const Chord& chord) cons
     return (most + room) / chord.norm * (1 + 1e-9);
 }
 
-DouglasPeucker::Bounds DouglasPeucker::merged(const Bounds& l, const Bounds& r) {
-    return {std::min(l.min_x, r.min_x), std::max(l.max_x, r.max_x), std::min(l.min_y, r.min_y),
-            std::max(l.max_y, r.max_y), std::min(l.min_u, r.min_u), std::max(l.max_u, r.max_u),
-            std::min(l.min_v, r.min_v), std::max(l.max_v, r.max_v)};
-}
-
 void DouglasPeucker::build_bounds() {
-    tree_.clear();
-    table_.clear();
     leaf_count_ = 0;
     table_levels_ = 0;
     if (points_.size() < tree_from)
         return;
     const std::size_t blocks = (points_.size() + block_size - 1) / block_size;
     leaf_count_ = std::bit_ceil(blocks);
+    table_levels_ = static_cast<std::size_t>(std::bit_width(blocks));
+    blocks_ = blocks;
+    Bounds* const tree = tree_.reserve(2 * leaf_count_);
+    Bounds* const table = table_.reserve((table_levels_ - 1) * blocks);
     const Bounds empty{infinity, -infinity, infinity, -infinity,
                        infinity, -infinity, infinity, -infinity};
-    tree_.assign(2 * leaf_count_, empty);
-    for (std::size_t i = 0; i < points_.size(); ++i) {
-        Bounds& leaf = tree_[leaf_count_ + i / block_size];
-        const geom::Point p = points_[i];
-        leaf.min_x = std::min(leaf.min_x, p.x);
-        leaf.max_x = std::max(leaf.max_x, p.x);
-        leaf.min_y = std::min(leaf.min_y, p.y);
-        leaf.max_y = std::max(leaf.max_y, p.y);
-        leaf.min_u = std::min(leaf.min_u, p.x + p.y);
-        leaf.max_u = std::max(leaf.max_u, p.x + p.y);
-        leaf.min_v = std::min(leaf.min_v, p.x - p.y);
-        leaf.max_v = std::max(leaf.max_v, p.x - p.y);
+    for (std::size_t block = 0; block < blocks; ++block) {
+        Bounds leaf = empty;
+        const std::size_t end = std::min(points_.size(), (block + 1) * block_size);
+        for (std::size_t i = block * block_size; i < end; ++i) {
+            const geom::Point p = points_[i];
+            leaf.min_x = std::min(leaf.min_x, p.x);
+            leaf.max_x = std::max(leaf.max_x, p.x);
+            leaf.min_y = std::min(leaf.min_y, p.y);
+            leaf.max_y = std::max(leaf.max_y, p.y);
+            leaf.min_u = std::min(leaf.min_u, p.x + p.y);
+            leaf.max_u = std::max(leaf.max_u, p.x + p.y);
+            leaf.min_v = std::min(leaf.min_v, p.x - p.y);
+            leaf.max_v = std::max(leaf.max_v, p.x - p.y);
+        }
+        tree[leaf_count_ + block] = leaf;
     }
+    std::fill(tree + leaf_count_ + blocks, tree + 2 * leaf_count_, empty);
     for (std::size_t node = leaf_count_ - 1; node >= 1; --node)
-        tree_[node] = merged(tree_[2 * node], tree_[2 * node + 1]);
-    // Runs of 1, 2, 4, ... blocks from every block: the box over any run of blocks is then
-    // the merge of two of them.
-    table_levels_ = static_cast<std::size_t>(std::bit_width(blocks));
-    table_.resize(table_levels_ * blocks);
-    std::copy_n(tree_.begin() + static_cast<std::ptrdiff_t>(leaf_count_), blocks, table_.begin());
+        tree[node] = merged(tree[2 * node], tree[2 * node + 1]);
+    // Runs of 2, 4, ... blocks from every block (a single block is its leaf): the box over any
+    // run of blocks is then the merge of two of them.
     for (std::size_t level = 1; level < table_levels_; ++level) {
         const std::size_t half = std::size_t{1} << (level - 1);
-        for (std::size_t i = 0; i + 2 * half <= blocks; ++i) {
-            table_[level * blocks + i] =
-                merged(table_[(level - 1) * blocks + i], table_[(level - 1) * blocks + i + half]);
-        }
+        for (std::size_t i = 0; i + 2 * half <= blocks; ++i)
+            table[(level - 1) * blocks + i] =
+                merged(run_of_blocks(level - 1, i), run_of_blocks(level - 1, i + half));
     }
 }
 

@@ -4,8 +4,10 @@
 // work list instead of recursion, so a long run that splits one point at a time needs no stack.
 #include "platform/geom/point.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -47,6 +49,9 @@ public:
     void start(std::span<const geom::Point> points);
     std::optional<geom::Point> next();
 
+    // Memory the thinner keeps from batch to batch.
+    std::size_t retained_bytes() const;
+
 private:
     // Bounds of a block of points in two frames, (x, y) and (x + y, x - y): the search for the
     // farthest point skips every block that cannot beat the best found so far. This changes
@@ -60,16 +65,27 @@ private:
     struct Farthest {
         std::size_t index;
         double distance;
+        double offset = 0; // distance times the chord's norm, before the division
     };
 
     void thin(Part part);
     // Where a part of three or more points splits (its B starts there); nothing when it keeps
     // only its two ends.
-    std::optional<std::size_t> split_index(Part part) const;
+    std::optional<std::size_t> split_index(Part part);
     void finish();
+    // Forgets the bounds of the last batch; a batch builds its own once its searches need them.
+    void begin_searches();
     void retain_reversed(Part part);
     void build_bounds();
-    static Bounds merged(const Bounds& a, const Bounds& b);
+    static Bounds merged(const Bounds& l, const Bounds& r) {
+        return {std::min(l.min_x, r.min_x), std::max(l.max_x, r.max_x), std::min(l.min_y, r.min_y),
+                std::max(l.max_y, r.max_y), std::min(l.min_u, r.min_u), std::max(l.max_u, r.max_u),
+                std::min(l.min_v, r.min_v), std::max(l.max_v, r.max_v)};
+    }
+    // The box over blocks [first, first + 2^level).
+    const Bounds& run_of_blocks(std::size_t level, std::size_t first) const {
+        return level == 0 ? tree_[leaf_count_ + first] : table_[(level - 1) * blocks_ + first];
+    }
     // The box over the whole blocks first to last.
     Bounds blocks_between(std::size_t first, std::size_t last) const;
     Farthest farthest(Part part) const;
@@ -83,11 +99,34 @@ private:
     double exact_bound(const Bounds& box, const Chord& chord) const;
     double rotated_bound(const Bounds& box, const Chord& chord) const;
 
+    // Storage for bounds that grows and is kept from batch to batch but never cleared: every
+    // entry a batch reads is written for it first.
+    class BoundsBuffer {
+    public:
+        Bounds* reserve(std::size_t count) {
+            if (count > capacity_) {
+                data_ = std::make_unique_for_overwrite<Bounds[]>(count);
+                capacity_ = count;
+            }
+            return data_.get();
+        }
+        const Bounds& operator[](std::size_t i) const { return data_[i]; }
+        std::size_t capacity() const { return capacity_; }
+
+    private:
+        std::unique_ptr<Bounds[]> data_;
+        std::size_t capacity_ = 0;
+    };
+
     std::span<const geom::Point> points_;
-    std::vector<Bounds> tree_; // implicit binary tree over blocks; empty for short inputs
-    std::size_t leaf_count_ = 0;
-    // table_[level * blocks + i]: the box over blocks [i, i + 2^level).
-    std::vector<Bounds> table_;
+    // Points the current batch's searches read before its bounds were built.
+    std::size_t scanned_ = 0;
+    bool bounds_built_ = false;
+    BoundsBuffer tree_;          // implicit binary tree over blocks, 2 * leaf_count_ nodes
+    std::size_t leaf_count_ = 0; // 0: no bounds (a short batch, or not built yet)
+    std::size_t blocks_ = 0;
+    // table_[(level - 1) * blocks_ + i]: the box over blocks [i, i + 2^level), level >= 1.
+    BoundsBuffer table_;
     std::size_t table_levels_ = 0;
     // Indices of kept points next() has yet to give, from pending_[pending_taken_].
     std::array<std::size_t, 2> pending_{};
