@@ -196,6 +196,12 @@ void PlotterInterpreter::execute() {
                 auto piece = point_piece(*language_, p->flag, trunc_int(p->y - origin_y),
                                          trunc_int(p->x - origin_x));
                 auto echo = point_piece(*language_, p->flag, trunc_int(p->y), trunc_int(p->x));
+                if (piece && p->flag == 0 && leaves_open(switch_on)) {
+                    // An open path ends without a closing piece: its pen-down instruction is
+                    // ended before the pen travels.
+                    piece->insert(0, language_->open_end);
+                    echo->insert(0, language_->open_end);
+                }
                 if (piece)
                     write_piece(*piece, *echo);
             }
@@ -253,6 +259,9 @@ void PlotterInterpreter::write_start_tag() {
 
 void PlotterInterpreter::write_finish_tag() {
     if (has_language_ && language_) {
+        const HalvornDevice* plotter = plotter_device();
+        if (plotter && leaves_open(plotter->switch_on.load()) && !language_->open_end.empty())
+            write_piece(language_->open_end, language_->open_end);
         write_piece(language_->finish_first, language_->finish_first);
         write_piece(language_->finish_second, language_->finish_second);
     }

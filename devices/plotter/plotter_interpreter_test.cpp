@@ -58,6 +58,34 @@ INSTANTIATE_TEST_SUITE_P(Plotter, SquareJob,
                                            LanguageRow{"Dmpl", "DMPL", "square.dmpl"}),
                          [](const auto& info) { return info.param.name; });
 
+// Two open paths, a short stroke and a hook, then the finish: each pen-down instruction is
+// ended before the pen travels and before the finish tag.
+class OpenPathsJob : public InterpreterTest, public ::testing::WithParamInterface<LanguageRow> {};
+
+TEST_P(OpenPathsJob, EndsEveryPenDownInstruction) {
+    if (!GetParam().type.empty())
+        store->write_text("1/type", GetParam().type);
+    device->set_angle_value(0.0);
+    device->set_close_value(0.0);
+    geom::Path paths;
+    paths.move_to({1000, 1000}).line_to({1000, 1010});
+    paths.move_to({2000, 2000}).line_to({2500, 2000}).line_to({2500, 2500});
+    spool(cut_job(shape_object(paths, geom::BBox(1000, 1000, 2500, 2500)), 1000, 1000));
+    run_job();
+    EXPECT_EQ(recording->text(), GetParam().golden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plotter, OpenPathsJob,
+    ::testing::Values(LanguageRow{"Hpgl", "",
+                                  "IN;PA;PU0,0;PD0,0,0,0,10,0;PU10,0;PD10,0;PU1000,1000;PD1000,"
+                                  "1000,1000,1000,1000,1500,1500,1500;PU0,0;!PG;"},
+                      LanguageRow{"Dmpl", "DMPL",
+                                  ";:H A L0 ECN U V10 U0,0 D0,0 ,0,0 ,10,0 U10,0 D10,0 "
+                                  "U1000,1000 D1000,1000 ,1000,1000 ,1000,1500 ,1500,1500 U0,0 "
+                                  "U0,0 F662 @"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(InterpreterTest, SquareIsOneWritePerPieceAndEchoedUnshifted) {
     spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));
     run_job();

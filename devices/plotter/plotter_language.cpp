@@ -7,8 +7,9 @@ namespace vantrel::plotter {
 namespace {
 
 constexpr std::array<PlotterLanguage, 2> languages{{
-    {"HPGL", "IN;PA;", "PU{0},{1};PD{0},{1}", ",{0},{1}", ",{0},{1};PU{0},{1};", "PU0,0;", "!PG;"},
-    {"DMPL", ";:H A L0 ECN U V10 ", "U{0},{1} D{0},{1} ", ",{0},{1} ", ",{0},{1} U{0},{1} ",
+    {"HPGL", "IN;PA;", "PU{0},{1};PD{0},{1}", ",{0},{1}", ",{0},{1};PU{0},{1};", ";", "PU0,0;",
+     "!PG;"},
+    {"DMPL", ";:H A L0 ECN U V10 ", "U{0},{1} D{0},{1} ", ",{0},{1} ", ",{0},{1} U{0},{1} ", "",
      "U0,0 ", "U0,0 F662 @"},
 }};
 

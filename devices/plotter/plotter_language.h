@@ -16,6 +16,9 @@ struct PlotterLanguage {
     std::string_view travel;  // flag 0: the pen goes up, moves, and is lowered at the point
     std::string_view cut;     // flag 1
     std::string_view closing; // flag 2: cut to the point, then lift the pen there
+    // Ends the pen-down instruction that a travel or a cut piece leaves open, before a travel
+    // piece or the finish tag.
+    std::string_view open_end;
     // The finish tag, written in two parts.
     std::string_view finish_first;
     std::string_view finish_second;
@@ -23,6 +26,12 @@ struct PlotterLanguage {
 
 // "HPGL" or "DMPL"; nothing for any other name (such a type writes no tags and no pieces).
 const PlotterLanguage* find_language(std::string_view name);
+
+// Whether a piece of that flag leaves its pen-down instruction open (travel and cut do; the
+// closing piece and the start tag, flag -1, end theirs).
+constexpr bool leaves_open(int flag) {
+    return flag == 0 || flag == 1;
+}
 
 // The piece for a point with that flag, with the numbers filled in; nothing for a flag other
 // than 0, 1 or 2.
