@@ -43,6 +43,7 @@ TEST(OperationJobColumns, ShowTheOperationsFields) {
 TEST_F(StoreTest, TheJobTakesTheDesignsBoundsWhenItStarts) {
     auto op = LaserOperation::make({{"operation", Value("Cut")}});
     op->children = {square(100, 200, 50)};
+    op->children[0]->stroke = elements::testing::red;
     auto job = std::dynamic_pointer_cast<GeneratingJob>(spool_job(op, store));
     store->add_elem(square(100, 200, 50));
     store->add_elem(square(1000, 2000, 10));
@@ -57,6 +58,7 @@ TEST_F(StoreTest, TheJobTakesTheDesignsBoundsWhenItStarts) {
 TEST_F(StoreTest, AnEmptyDesignOrNoStoreGivesNoBounds) {
     auto op = LaserOperation::make({{"operation", Value("Cut")}});
     op->children = {square(0, 0, 10)};
+    op->children[0]->stroke = elements::testing::red;
     for (auto job : {spool_job(op, store), spool_job(op)}) {
         std::vector<Command> commands;
         auto stream = std::dynamic_pointer_cast<GeneratingJob>(job)->generate(true, 0);

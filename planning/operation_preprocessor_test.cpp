@@ -26,7 +26,9 @@ OperationPtr operation(const char* kind, std::vector<ElementPtr> children, std::
 }
 
 ElementPtr path(const char* d) {
-    return Element::make(geom::parse_path(d));
+    auto e = Element::make(geom::parse_path(d));
+    e->stroke = geom::Color::from_rgb(0, 0, 0);
+    return e;
 }
 
 ElementPtr text() {
@@ -94,8 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                         {}}),
     [](const auto& info) { return info.param.name; });
 
+// A fill-only shadow in front neither joins the cut nor lends the joined path its style.
 TEST(OperationPreprocessor, StripTextThenOneOrderedPath) {
-    auto cut = operation("Cut", {path("M0,0 L100,0 L100,100 L0,100 Z"), text(),
+    auto shadow = path("M200,0 L300,0 L300,100 Z");
+    shadow->stroke = geom::Color::none();
+    auto cut = operation("Cut", {shadow, path("M0,0 L100,0 L100,100 L0,100 Z"), text(),
                                  path("M25,25 L75,25 L75,75 L25,75 Z")});
     auto texts_only = operation("Engrave", {text(), text()});
     auto list = std::make_shared<JobList>(JobList{cut, texts_only, beep()});
@@ -105,6 +110,7 @@ TEST(OperationPreprocessor, StripTextThenOneOrderedPath) {
     EXPECT_TRUE(p.commands().empty());
     ASSERT_EQ(list->size(), 2u); // the text-only engrave is gone, the step stays
     ASSERT_EQ(cut->children.size(), 1u);
+    EXPECT_TRUE(cut->children[0]->has_stroke_value());
     const std::vector<geom::Path> subs = cut->children[0]->path()->subpaths();
     ASSERT_EQ(subs.size(), 2u);
     EXPECT_EQ(subs[0].first_point()->x, 25); // the inner square first

@@ -90,10 +90,13 @@ std::string element_name(const elements::Element& e, std::size_t position) {
 VectorSnapshot vector_snapshot(const LaserOperation& op, std::optional<geom::BBox> design_bounds) {
     VectorSnapshot snap{settings_of(op), std::nullopt, {}, {}, design_bounds};
     snap.paths.reserve(op.children.size());
+    const bool cut = op.operation == "Cut";
     std::size_t position = 0;
     for (const auto& e : op.children) {
         ++position;
         if (!e)
+            continue;
+        if (cut && !cut_takes(*e))
             continue;
         snap.names.push_back(std::make_shared<const std::string>(element_name(*e, position)));
         auto path = std::make_shared<const geom::Path>(e->plot_path());
@@ -286,6 +289,10 @@ Generator<Command> no_stream() {
 }
 
 } // namespace
+
+bool cut_takes(const elements::Element& element) {
+    return element.is_image() || element.has_stroke_value();
+}
 
 Generator<Command> operation_commands(const LaserOperation& operation, bool rapid_between, int jog,
                                       std::optional<geom::BBox> design_bounds) {

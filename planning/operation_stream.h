@@ -12,6 +12,11 @@
 
 namespace vantrel::planning {
 
+// Whether a cut operation cuts the element: what is drawn with a stroke, and a picture by its
+// box. A shape drawn without one (absent or none: a fill-only shadow or highlight) stays out of
+// the cut until it is given a stroke.
+bool cut_takes(const elements::Element& element);
+
 // `design_bounds` is the box of the whole design when the job starts; every PlotPath of the
 // stream carries it, so a device that places its origin by the design never asks the store.
 Generator<Command> operation_commands(const elements::LaserOperation& operation,

@@ -35,8 +35,11 @@ OperationPtr op_of(std::string kind) {
     return LaserOperation::make({{"operation", Value(kind)}});
 }
 
+// A path drawn with a black stroke, as a cut takes it.
 ElementPtr path(std::string_view d) {
-    return Element::make(geom::parse_path(d));
+    auto e = Element::make(geom::parse_path(d));
+    e->stroke = geom::Color::from_rgb(0, 0, 0);
+    return e;
 }
 
 TEST(VectorStream, AnEmptyCutGivesOnlyTheFrame) {
@@ -102,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Jogs, TwoSubpaths,
 TEST(VectorStream, WithoutRapidOnePlotPerElement) {
     auto op = op_of("Cut");
     auto text = Element::make(TextPayload{"t"});
+    text->stroke = geom::Color::from_rgb(0, 0, 0);
     op->children = {path("M0,0 L1000,0 M0,500 L1000,500"), text};
     auto commands = all(operation_commands(*op, false, 0));
     EXPECT_EQ(codes({commands.begin() + 7, commands.end()}),
@@ -109,6 +113,31 @@ TEST(VectorStream, WithoutRapidOnePlotPerElement) {
                                 COMMAND_MODE_RAPID}));
     EXPECT_EQ(plotted(commands[9]).size(), 4u);
     EXPECT_TRUE(plotted(commands[10]).empty()) << "a text plots an empty path";
+}
+
+// A cut follows what is drawn: shapes without a stroke, absent or none, stay out of it, and so
+// does a fill-only one until it is given a stroke. An engraving takes them all.
+TEST(VectorStream, ACutLeavesOutShapesDrawnWithoutAStroke) {
+    auto shadow = path("M0,0 L10,0 L10,10 Z");
+    shadow->stroke = geom::Color::none();
+    shadow->fill = geom::Color::from_rgb(0, 0, 255);
+    auto unstroked = Element::make(geom::parse_path("M0,0 L20,0"));
+    auto drawn = path("M0,0 L30,0");
+    auto plots = [](const OperationPtr& op) {
+        std::vector<std::size_t> sizes;
+        for (const auto& c : all(operation_commands(*op, false, 0)))
+            if (c.code == COMMAND_PLOT)
+                sizes.push_back(plotted(c).size());
+        return sizes;
+    };
+    auto cut = op_of("Cut");
+    cut->children = {shadow, unstroked, drawn};
+    EXPECT_EQ(plots(cut), std::vector<std::size_t>{2});
+    auto engrave = op_of("Engrave");
+    engrave->children = cut->children;
+    EXPECT_EQ(plots(engrave), (std::vector<std::size_t>{4, 2, 2}));
+    shadow->stroke = geom::Color::from_rgb(0, 0, 0);
+    EXPECT_EQ(plots(cut), (std::vector<std::size_t>{4, 2}));
 }
 
 TEST(VectorStream, APictureLeadsInAtItsCornerAndPlotsItsBox) {
