@@ -10,7 +10,7 @@ namespace vantrel::planning {
 
 namespace {
 
-// Blocks are reversed two doubles or four ids at a time.
+// Blocks are reversed two links or four order entries at a time.
 using DoubleLanes = double __attribute__((vector_size(16)));
 using IdLanes = std::uint32_t __attribute__((vector_size(16)));
 using DoubleLaneOrder = std::int64_t __attribute__((vector_size(16)));
@@ -53,31 +53,6 @@ template <class T, class Mark> void reverse_marked(T* v, std::size_t size, Mark 
         v[i] = mark(v[i]);
 }
 
-// Reverses a[0, size) and b[0, size) and exchanges them: a subpath's start and end trade
-// places when it runs backwards.
-void reverse_crosswise(double* a, double* b, std::size_t size) {
-    using V = DoubleLanes;
-    constexpr std::size_t l = sizeof(V) / sizeof(double);
-    std::size_t i = 0, r = size;
-    for (; r - i >= 2 * l; i += l, r -= l) {
-        const V fa = load<V>(a + i), fb = load<V>(b + i);
-        const V ra = load<V>(a + r - l), rb = load<V>(b + r - l);
-        store(a + i, backwards(rb));
-        store(b + i, backwards(ra));
-        store(a + r - l, backwards(fb));
-        store(b + r - l, backwards(fa));
-    }
-    for (; r - i >= 2; ++i, --r) {
-        const double fa = a[i], fb = b[i];
-        a[i] = b[r - 1];
-        b[i] = a[r - 1];
-        a[r - 1] = fb;
-        b[r - 1] = fa;
-    }
-    if (r - i == 1)
-        std::swap(a[i], b[i]);
-}
-
 } // namespace
 
 std::vector<geom::Path> split_subpaths(std::span<const geom::Path> paths) {
@@ -107,10 +82,7 @@ SubpathTour::SubpathTour(std::vector<geom::Path> subpaths, bool track_positions)
     : subpaths_(std::move(subpaths))
     , order_(subpaths_.size())
     , position_(subpaths_.size())
-    , sx_(subpaths_.size())
-    , sy_(subpaths_.size())
-    , ex_(subpaths_.size())
-    , ey_(subpaths_.size())
+    , ends_(2 * subpaths_.size())
     , link_(subpaths_.size(), 0.0)
     , track_positions_(track_positions) {
     if (subpaths_.size() > id_mask)
@@ -120,7 +92,7 @@ SubpathTour::SubpathTour(std::vector<geom::Path> subpaths, bool track_positions)
     double scale = 1.0;
     for (std::size_t i = 0; i < subpaths_.size(); ++i) {
         const geom::Point s = *subpaths_[i].first_point(), e = *subpaths_[i].last_point();
-        sx_[i] = s.x, sy_[i] = s.y, ex_[i] = e.x, ey_[i] = e.y;
+        ends_[2 * i] = s, ends_[2 * i + 1] = e;
         scale = std::max({scale, std::fabs(s.x), std::fabs(s.y), std::fabs(e.x), std::fabs(e.y)});
         finite_ = finite_ && std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(e.x) &&
                   std::isfinite(e.y);
@@ -128,11 +100,6 @@ SubpathTour::SubpathTour(std::vector<geom::Path> subpaths, bool track_positions)
     epsilon_ = 1e-9 * scale;
     for (std::size_t i = 1; i < subpaths_.size(); ++i)
         refresh_link(i);
-}
-
-std::uint32_t SubpathTour::start_point_name(std::size_t position) const {
-    const std::uint32_t entry = order_[position];
-    return 2 * (entry & id_mask) + ((entry & reversed_flag) ? 1 : 0);
 }
 
 void SubpathTour::refresh_link(std::size_t position) {
@@ -155,13 +122,9 @@ void SubpathTour::refresh_link(std::size_t position) {
 void SubpathTour::index_end_points() {
     if (indexed_ || !finite_)
         return;
-    std::vector<geom::Point> ends(2 * subpaths_.size());
-    for (std::size_t p = 0; p < order_.size(); ++p) {
-        ends[start_point_name(p)] = start_at(p);
-        ends[end_point_name(p)] = end_at(p);
+    for (std::size_t p = 0; p < order_.size(); ++p)
         position_[id_at(p)] = static_cast<std::uint32_t>(p);
-    }
-    index_ = EndpointIndex(ends);
+    index_ = EndpointIndex(ends_);
     track_positions_ = true;
     indexed_ = true;
     for (std::size_t p = 1; p < order_.size(); ++p)
@@ -223,44 +186,28 @@ std::optional<std::size_t> SubpathTour::first_improving_scan(std::size_t j, std:
     const std::size_t n = size();
     const double limit = -epsilon_;
     const std::size_t inner_end = std::min(last, n - 1) + 1;
-    const double a1x = sx_[j], a1y = sy_[j];
+    const geom::Point a1 = start_at(j);
     if (j == 0) {
         // No travel into the block: only the link after it changes.
         for (std::size_t k = std::max<std::size_t>(from, 1); k < inner_end; ++k)
             if (delta_distance(0, k) < limit)
                 return k;
     } else {
-        const double a0x = ex_[j - 1], a0y = ey_[j - 1];
+        const geom::Point a0 = end_at(j - 1);
         const double into_j = link_[j];
         // A block can only shorten travel when the new links together are shorter than the
         // two old ones, and then so is the root of their summed squares: a test on squares
         // that passes every block the exact sum would take and turns most others away
-        // without a square root, four at a time. The slack is far above rounding and far
-        // below epsilon.
+        // without a square root. The slack is far above rounding and far below epsilon.
         constexpr double slack = 1.0 + 1e-9;
-        using Lanes = double __attribute__((vector_size(32)));
-        Lanes link, sx, sy, ex, ey;
-        std::size_t k = from;
-        for (; k + 4 <= inner_end; k += 4) {
-            std::memcpy(&link, link_.data() + k, sizeof link);
-            std::memcpy(&sx, sx_.data() + k, sizeof sx);
-            std::memcpy(&sy, sy_.data() + k, sizeof sy);
-            std::memcpy(&ex, ex_.data() + k - 1, sizeof ex);
-            std::memcpy(&ey, ey_.data() + k - 1, sizeof ey);
-            const Lanes reach = link + into_j;
-            const Lanes bound = reach * reach * slack;
-            const Lanes d1x = sx - a1x, d1y = sy - a1y;
-            const Lanes d2x = ex - a0x, d2y = ey - a0y;
-            const auto may = d1x * d1x + d1y * d1y + (d2x * d2x + d2y * d2y) <= bound;
-            if (!(may[0] | may[1] | may[2] | may[3]))
-                continue;
-            for (std::size_t i = 0; i < 4; ++i)
-                if (may[i] && delta_distance(j, k + i) < limit)
-                    return k + i;
-        }
-        for (; k < inner_end; ++k)
-            if (delta_distance(j, k) < limit)
+        for (std::size_t k = from; k < inner_end; ++k) {
+            const geom::Point s = start_at(k), e = end_at(k - 1);
+            const double reach = link_[k] + into_j;
+            const double d1x = s.x - a1.x, d1y = s.y - a1.y, d2x = e.x - a0.x, d2y = e.y - a0.y;
+            if (d1x * d1x + d1y * d1y + (d2x * d2x + d2y * d2y) <= reach * reach * slack &&
+                delta_distance(j, k) < limit)
                 return k;
+        }
     }
     if (last >= n && from <= n && delta_distance(j, n) < limit)
         return n;
@@ -270,8 +217,6 @@ std::optional<std::size_t> SubpathTour::first_improving_scan(std::size_t j, std:
 void SubpathTour::cross(std::size_t j, std::size_t k) {
     // Position j + i takes the subpath from k - 1 - i, run backwards: its start is the old end.
     const std::size_t size = k - j;
-    reverse_crosswise(sx_.data() + j, ex_.data() + j, size);
-    reverse_crosswise(sy_.data() + j, ey_.data() + j, size);
     reverse_marked(order_.data() + j, size,
                    [](auto entry) { return (entry ^ reversed_flag) | crossed_flag; });
     if (track_positions_)
@@ -285,8 +230,6 @@ void SubpathTour::cross(std::size_t j, std::size_t k) {
 }
 
 void SubpathTour::exchange(std::size_t p, std::size_t q) {
-    for (auto* v : {&sx_, &sy_, &ex_, &ey_})
-        std::swap((*v)[p], (*v)[q]);
     std::swap(order_[p], order_[q]);
     position_[id_at(p)] = static_cast<std::uint32_t>(p);
     position_[id_at(q)] = static_cast<std::uint32_t>(q);

@@ -1,8 +1,9 @@
 #pragma once
 // The working order of the cut planner's 2-opt: a permutation of stable subpath ids with a
 // reversed flag each, so reversing a block costs O(block) index swaps and the path is built
-// once at the end. Everything the passes read is kept by position in flat arrays; once most
-// links are short, an index of the subpath ends names the few blocks worth trying.
+// once at the end. A reversal moves only the packed order entries and the travel links; the
+// ends' points stay where they are, looked up by name. Once most links are short, an index
+// of the subpath ends names the few blocks worth trying.
 #include "planning/endpoint_index.h"
 #include "platform/geom/path.h"
 
@@ -35,8 +36,8 @@ public:
     std::size_t id_at(std::size_t position) const { return order_[position] & id_mask; }
     std::size_t position_of(std::size_t id) const { return position_[id]; }
     const geom::Path& subpath(std::size_t id) const { return subpaths_[id]; }
-    geom::Point start_at(std::size_t position) const { return {sx_[position], sy_[position]}; }
-    geom::Point end_at(std::size_t position) const { return {ex_[position], ey_[position]}; }
+    geom::Point start_at(std::size_t position) const { return ends_[start_point_name(position)]; }
+    geom::Point end_at(std::size_t position) const { return ends_[end_point_name(position)]; }
 
     // Change of travel that reversing the block [j, k) would bring; negative is shorter.
     double delta_distance(std::size_t j, std::size_t k) const {
@@ -77,16 +78,19 @@ private:
     std::optional<std::size_t> first_improving_indexed(std::size_t j, std::size_t from,
                                                        std::size_t last);
     void refresh_link(std::size_t position);
-    // The index names the two ends of subpath id as 2 id (its first point) and 2 id + 1.
-    std::uint32_t start_point_name(std::size_t position) const;
+    // The two ends of subpath id are named 2 id (its first point) and 2 id + 1.
+    std::uint32_t start_point_name(std::size_t position) const {
+        const std::uint32_t entry = order_[position];
+        return 2 * (entry & id_mask) + (entry >> 31);
+    }
     std::uint32_t end_point_name(std::size_t position) const {
         return start_point_name(position) ^ 1;
     }
 
     std::vector<geom::Path> subpaths_;
     std::vector<std::uint32_t> order_, position_;
-    // By position: the subpath there as it runs now and the travel into it.
-    std::vector<double> sx_, sy_, ex_, ey_;
+    // By end name: the ends' points. By position: the travel into the subpath there.
+    std::vector<geom::Point> ends_;
     std::vector<double> link_;
     double epsilon_ = 1e-9;
     bool track_positions_;
