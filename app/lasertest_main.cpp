@@ -57,7 +57,8 @@ private:
                                               if (auto frame = laser::frame_packet(line))
                                                   print_line(fmt::format("frame: {:02x}",
                                                                          fmt::join(*frame, "")));
-                                      }});
+                                      },
+                                      std::nullopt});
             return made;
         };
         kernel.register_device(Kernel::device_type, entry);

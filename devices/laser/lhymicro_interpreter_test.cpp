@@ -4,11 +4,12 @@
 
 #include "devices/laser/laser_speed.h"
 #include "devices/laser/testing/device_teardown.h"
-#include "devices/laser/testing/recording_pipe.h"
+#include "devices/laser/testing/lhymicro_fixture.h"
 #include "devices/laser/unit_steps.h"
 #include "kernel/registry.h"
 #include "kernel/spooler.h"
 #include "planning/plot_objects.h"
+#include "planning/raster_plotter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 namespace vantrel::laser {
 namespace {
 
-using testing::RecordingPipe;
+using testing::LhymicroTest;
 
 struct DistanceCase {
     std::int64_t v;
@@ -55,40 +56,6 @@ TEST(UnitSteps, EveryStepIsOneUnitAndTheLineEndsWhereAsked) {
         EXPECT_EQ(count, std::max(std::abs(x1), std::abs(y1)));
     }
 }
-
-class LhymicroTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        kernel = std::make_shared<Device>();
-        kernel->register_module("Spooler", class_entry<Spooler>("Spooler"));
-        kernel->register_device("idle", class_entry<testing::IdleDevice>("IdleDevice"));
-        OpenArgs device_args;
-        device_args.keywords.set("uid", 1);
-        device = kernel->device_instance_open("idle", "1", std::move(device_args));
-        device->setting<bool>("autolock", false);
-        pipe = std::make_shared<RecordingPipe>();
-        ClassEntry recording;
-        recording.class_name = "RecordingPipe";
-        recording.factory = [this](Device&, const OpenArgs&) {
-            return std::static_pointer_cast<Object>(pipe);
-        };
-        device->open_class("module", "RecordingPipe", recording, {}, OpenOptions{"pipe", {}});
-        OpenArgs args;
-        args.keywords.set("pipe", std::any(std::static_pointer_cast<Pipe>(pipe)));
-        interp = std::dynamic_pointer_cast<LhymicroInterpreter>(device->open_class(
-            "module", LhymicroInterpreter::registry_name,
-            class_entry<LhymicroInterpreter>(LhymicroInterpreter::registry_name), std::move(args),
-            OpenOptions{"interpreter", {}}));
-        ASSERT_NE(interp, nullptr);
-        device->open("module", "Spooler", {}, OpenOptions{"spooler", {}});
-    }
-    void TearDown() override { testing::close_device(*kernel, *device); }
-
-    std::shared_ptr<Device> kernel;
-    std::shared_ptr<Device> device;
-    std::shared_ptr<RecordingPipe> pipe;
-    std::shared_ptr<LhymicroInterpreter> interp;
-};
 
 TEST_F(LhymicroTest, RapidMoveWritesTheLettersAndUnlocks) {
     interp->goto_relative(100, -30, false);
@@ -128,8 +95,9 @@ TEST_F(LhymicroTest, ModeTransitions) {
         else
             interp->ensure_finished_mode();
         EXPECT_EQ(pipe->take(), c.bytes);
-        if (c.from == INTERPRETER_STATE_PROGRAM)
+        if (c.from == INTERPRETER_STATE_PROGRAM) {
             EXPECT_EQ(interp->properties.load(), 0);
+        }
     }
 }
 
@@ -200,6 +168,33 @@ TEST_F(LhymicroTest, PowerIsReadAtEveryStep) {
     EXPECT_FALSE(interp->has_plot());
     EXPECT_EQ(interp->x(), 10);
     EXPECT_EQ(interp->y(), 10);
+}
+
+// Rows of pixels, every one to be burnt.
+class FullRows final : public planning::PixelSource {
+public:
+    FullRows(int w, int h) : w_(w), h_(h) {}
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    std::int32_t pixel(int, int) const override { return 1; }
+
+private:
+    int w_, h_;
+};
+
+TEST_F(LhymicroTest, RasterRowChangeOfOneStepWritesOnlyTheOppositeLetter) {
+    interp->set_step(std::int64_t{1});
+    interp->ensure_program_mode(2);
+    pipe->take();
+    auto plotter = std::make_shared<planning::RasterPlotter>(std::make_shared<FullRows>(4, 2), 4, 2);
+    interp->plot_raster(std::make_shared<planning::PlotRaster>(plotter));
+    interp->execute();
+    const std::string out = pipe->take();
+    // The first row cut right; the change of row is the left letter alone, with no y letter
+    // or distance, since the board steps the row itself; then the second row runs left.
+    EXPECT_EQ(out, "DdTaDd");
+    EXPECT_EQ(interp->y(), 1);
+    EXPECT_EQ(interp->mode.load(), INTERPRETER_STATE_PROGRAM) << "no mode change";
 }
 
 TEST_F(LhymicroTest, DiagonalOfUnequalSidesIsRefused) {
