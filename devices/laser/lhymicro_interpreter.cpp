@@ -79,6 +79,8 @@ void LhymicroInterpreter::initialize(Channel&) {
     owner.setting<std::int64_t>("current_x", 0);
     owner.setting<std::int64_t>("current_y", 0);
     update_codes();
+    x_ = whole(current_x().to_real().value_or(0));
+    y_ = whole(current_y().to_real().value_or(0));
     next_x = start_x = min_x = max_x = x();
     next_y = start_y = min_y = max_y = y();
     if (auto* c = controller())
@@ -110,15 +112,14 @@ LhystudioController* LhymicroInterpreter::controller() const {
 
 // --- position and bits ---
 
-std::int64_t LhymicroInterpreter::x() const {
-    return whole(current_x().to_real().value_or(0));
-}
-std::int64_t LhymicroInterpreter::y() const {
-    return whole(current_y().to_real().value_or(0));
+void LhymicroInterpreter::place(std::int64_t nx, std::int64_t ny) {
+    x_ = nx;
+    y_ = ny;
+    set_current_position(static_cast<double>(nx), static_cast<double>(ny));
 }
 
-void LhymicroInterpreter::set_position(std::int64_t nx, std::int64_t ny) {
-    set_current_position(static_cast<double>(nx), static_cast<double>(ny));
+void LhymicroInterpreter::set_position(double nx, double ny) {
+    place(whole(nx), whole(ny));
 }
 
 void LhymicroInterpreter::signal_position(std::int64_t old_x, std::int64_t old_y) {
@@ -207,7 +208,7 @@ void LhymicroInterpreter::write(std::string_view text) {
 // --- moves ---
 
 void LhymicroInterpreter::move_right(std::int64_t dx) {
-    set_position(x() + dx, y());
+    place(x() + dx, y());
     if (!is_right() || mode.load() != INTERPRETER_STATE_PROGRAM) {
         write(CODE_RIGHT);
         set_right();
@@ -219,7 +220,7 @@ void LhymicroInterpreter::move_right(std::int64_t dx) {
 }
 
 void LhymicroInterpreter::move_left(std::int64_t dx) {
-    set_position(x() - std::llabs(dx), y());
+    place(x() - std::llabs(dx), y());
     if (!is_left() || mode.load() != INTERPRETER_STATE_PROGRAM) {
         write(CODE_LEFT);
         set_left();
@@ -231,7 +232,7 @@ void LhymicroInterpreter::move_left(std::int64_t dx) {
 }
 
 void LhymicroInterpreter::move_bottom(std::int64_t dy) {
-    set_position(x(), y() + dy);
+    place(x(), y() + dy);
     if (!is_bottom() || mode.load() != INTERPRETER_STATE_PROGRAM) {
         write(CODE_BOTTOM);
         set_bottom();
@@ -243,7 +244,7 @@ void LhymicroInterpreter::move_bottom(std::int64_t dy) {
 }
 
 void LhymicroInterpreter::move_top(std::int64_t dy) {
-    set_position(x(), y() - std::llabs(dy));
+    place(x(), y() - std::llabs(dy));
     if (!is_top() || mode.load() != INTERPRETER_STATE_PROGRAM) {
         write(CODE_TOP);
         set_top();
@@ -294,7 +295,7 @@ void LhymicroInterpreter::goto_angle(std::int64_t dx, std::int64_t dy) {
         write(CODE_TOP);
         set_prop(DIRECTION_FLAG_TOP);
     }
-    set_position(x() + dx, y() + dy);
+    place(x() + dx, y() + dy);
     check_bounds();
     write(CODE_ANGLE + lhymicro_distance(std::llabs(dy)));
 }
@@ -594,7 +595,7 @@ void LhymicroInterpreter::home(std::span<const Value> values) {
     write("IPP\n");
     const std::int64_t old_x = x();
     const std::int64_t old_y = y();
-    set_position(hx, hy);
+    place(hx, hy);
     laser = false;
     properties = 0;
     std::int64_t ax = home_adjust_x_.get();
@@ -605,7 +606,7 @@ void LhymicroInterpreter::home(std::span<const Value> values) {
         ay = whole_number(values[1]).value_or(ay);
     if (ax != 0 || ay != 0) {
         goto_relative(static_cast<double>(ax), static_cast<double>(ay), false);
-        set_position(hx, hy);
+        place(hx, hy);
     }
     mode = INTERPRETER_STATE_RAPID;
     if (Device* owner = device()) {
@@ -723,7 +724,7 @@ void LhymicroInterpreter::h_switch() {
         set_prop(DIRECTION_FLAG_LEFT);
     }
     const std::int64_t step = raster_step.value_or(0);
-    set_position(x(), is_prop(DIRECTION_FLAG_TOP) ? y() - step : y() + step);
+    place(x(), is_prop(DIRECTION_FLAG_TOP) ? y() - step : y() + step);
     laser = false;
 }
 
@@ -736,7 +737,7 @@ void LhymicroInterpreter::v_switch() {
         set_prop(DIRECTION_FLAG_TOP);
     }
     const std::int64_t step = raster_step.value_or(0);
-    set_position(is_prop(DIRECTION_FLAG_LEFT) ? x() - step : x() + step, y());
+    place(is_prop(DIRECTION_FLAG_LEFT) ? x() - step : x() + step, y());
     laser = false;
 }
 

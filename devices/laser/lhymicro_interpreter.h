@@ -109,8 +109,10 @@ public:
     void set_bottom();
 
     bool has_plot() const { return plot_.valid(); }
-    std::int64_t x() const;
-    std::int64_t y() const;
+    // The head position, kept here and stored as the device's current_x and current_y.
+    std::int64_t x() const { return x_; }
+    std::int64_t y() const { return y_; }
+    void set_position(double x, double y) override;
 
     std::string CODE_RIGHT = "B", CODE_LEFT = "T", CODE_TOP = "L", CODE_BOTTOM = "R";
     const std::string CODE_ANGLE = "M", CODE_LASER_ON = "D", CODE_LASER_OFF = "U";
@@ -122,7 +124,7 @@ public:
 private:
     void tick();
     void write(std::string_view text);
-    void set_position(std::int64_t x, std::int64_t y);
+    void place(std::int64_t x, std::int64_t y);
     void signal_position(std::int64_t old_x, std::int64_t old_y);
     // The mode without its signal (jogs, speed changes on the fly).
     void set_mode_silently(int new_mode) { mode = new_mode; }
@@ -138,6 +140,7 @@ private:
 
     Generator<planning::PlotPoint> plot_;
     std::atomic<bool> drop_plot_{false};
+    std::int64_t x_ = 0, y_ = 0;
     std::uint64_t failures_seen_ = 0;
 
     Setting<bool> swap_xy_, flip_x_, flip_y_, home_right_, home_bottom_, buffer_limit_, autolock_;
