@@ -464,10 +464,12 @@ void apply_filters(CH341Driver& driver, const UsbFilters& filters) {
     driver.chipv = filters.chipv;
 }
 
-std::unique_ptr<CH341Driver> detect_driver_and_open(UsbBackend& backend, const VendorLoader& vendor,
-                                                    const UsbFilters& filters,
-                                                    const StateListener& listener) {
+std::unique_ptr<CH341Driver> detect_driver_and_open(
+    UsbBackend& backend, const VendorLoader& vendor, const UsbFilters& filters,
+    const StateListener& listener, const std::function<void(CH341Driver&)>& opened) {
     auto connected = [&](std::unique_ptr<CH341Driver> driver, int code) {
+        if (opened)
+            opened(*driver);
         listener(StateReport(INFO_USB_DRIVER | code));
         listener(StateReport(STATE_CONNECTED));
         return driver;

@@ -184,11 +184,12 @@ void apply_filters(CH341Driver& driver, const UsbFilters& filters);
 
 using VendorLoader = std::function<std::optional<VendorCH341Api>()>;
 
-// Tries the libusb front-end, then the vendor library's, opening the first that connects:
-// reports INFO_USB_DRIVER with the driver's code and STATE_CONNECTED to `listener` on success.
-// Null when neither connects (the reasons were reported).
-std::unique_ptr<CH341Driver> detect_driver_and_open(UsbBackend& backend, const VendorLoader& vendor,
-                                                    const UsbFilters& filters,
-                                                    const StateListener& listener);
+// Tries the libusb front-end, then the vendor library's, opening the first that connects: on
+// success `opened` runs with it (a controller reads the chip version there), then
+// INFO_USB_DRIVER with the driver's code and STATE_CONNECTED go to `listener`. Null when
+// neither connects (the reasons were reported).
+std::unique_ptr<CH341Driver> detect_driver_and_open(
+    UsbBackend& backend, const VendorLoader& vendor, const UsbFilters& filters,
+    const StateListener& listener, const std::function<void(CH341Driver&)>& opened = {});
 
 } // namespace vantrel::laser

@@ -128,16 +128,15 @@ bool LhystudioController::ensure_driver() {
         last_error_ = e.what();
         return false;
     }
-    driver_ = detect_driver_and_open(backend_, vendor_, filters(), listener);
-    if (!driver_)
-        return false;
-    int version = 0;
-    try {
-        version = driver_->get_chip_version();
-    } catch (const ConnectionError&) {
-    }
-    signal("pipe;chipv", {Value(version)});
-    return true;
+    driver_ = detect_driver_and_open(backend_, vendor_, filters(), listener, [this](CH341Driver& d) {
+        int version = 0;
+        try {
+            version = d.get_chip_version();
+        } catch (const ConnectionError&) {
+        }
+        signal("pipe;chipv", {Value(version)});
+    });
+    return driver_ != nullptr;
 }
 
 std::string LhystudioController::where() const {

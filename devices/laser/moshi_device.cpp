@@ -1,5 +1,6 @@
 #include "devices/laser/moshi_device.h"
 
+#include "devices/link/connection_states.h"
 #include "kernel/registry.h"
 
 #include <any>
@@ -51,9 +52,73 @@ std::uint8_t MoshiInterpreter::reconvert(std::uint8_t q) {
     return q;
 }
 
+MoshiboardController::MoshiboardController(UsbBackend* backend, VendorLoader vendor)
+    : backend_(backend ? *backend : system_usb_backend())
+    , vendor_(vendor ? std::move(vendor) : VendorLoader(load_vendor_ch341_api)) {}
+
 void MoshiboardController::initialize(Channel&) {
     if (auto* dev = device())
         usb_log_ = dev->channel_open("usb");
+}
+
+UsbFilters MoshiboardController::filters() const {
+    UsbFilters f;
+    if (auto* dev = device()) {
+        auto read = [dev](const char* key) {
+            return static_cast<int>(
+                dev->get_attr(key).value_or(Value(-1)).to_real().value_or(-1.0));
+        };
+        f = {read("usb_index"), read("usb_bus"), read("usb_address"), read("usb_serial"),
+             read("usb_version")};
+    }
+    return f;
+}
+
+void MoshiboardController::open() {
+    std::lock_guard lock(driver_mutex_);
+    auto listener = [this](const StateReport& r) { state_listener(r); };
+    if (driver_) {
+        apply_filters(*driver_, filters());
+        driver_->open();
+        return;
+    }
+    driver_ = detect_driver_and_open(backend_, vendor_, filters(), listener, [&](CH341Driver& d) {
+        int version = 0;
+        try {
+            version = d.get_chip_version();
+        } catch (const ConnectionError&) {
+        }
+        listener(StateReport(link::INFO_USB_CHIP_VERSION | version));
+        if (auto* dev = device())
+            dev->signal("pipe;chipv", {Value(version)});
+    });
+    if (!driver_)
+        throw ConnectionRefused("no Moshiboard could be opened");
+}
+
+void MoshiboardController::close() {
+    std::lock_guard lock(driver_mutex_);
+    if (driver_ && driver_->is_open())
+        driver_->close();
+}
+
+void MoshiboardController::state_listener(const StateReport& report) {
+    Device* dev = device();
+    if (const int* code = std::get_if<int>(&report)) {
+        usb_state = *code;
+        const std::string text =
+            dev ? link::get_name_for_status(*code,
+                                            [dev](std::string_view t) { return dev->translate(t); })
+                : link::get_name_for_status(*code);
+        if (usb_log_)
+            (*usb_log_)(text);
+        if (dev) {
+            dev->signal("pipe;usb_state", {Value(*code)});
+            dev->signal("pipe;usb_state_text", {Value(text)});
+        }
+    } else if (usb_log_) {
+        (*usb_log_)(std::get<std::string>(report));
+    }
 }
 
 MoshiboardDevice::MoshiboardDevice(Device& opener, const OpenArgs& args)

@@ -1,13 +1,16 @@
 #pragma once
 // The Moshiboard device type, groundwork for boards behind a CH341 chip: its interpreter
-// takes the device-neutral commands and writes nothing yet, its controller has no write
-// path. Registering the type registers "MoshiInterpreter" and "MoshiboardController".
+// takes the device-neutral commands and writes nothing yet, its controller finds and opens
+// the CH341 chip but has no write path. Registering the type registers "MoshiInterpreter" and "MoshiboardController".
+#include "devices/laser/ch341_driver.h"
 #include "kernel/device.h"
 #include "kernel/interpreter.h"
 #include "kernel/module.h"
 #include "kernel/pipe.h"
 
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,14 +50,31 @@ class MoshiboardController : public Module, public Pipe {
 public:
     static constexpr const char* registry_name = "MoshiboardController";
 
+    // The system's libusb and the platform's vendor library unless a test hands in its own.
+    explicit MoshiboardController(UsbBackend* backend = nullptr, VendorLoader vendor = {});
+
     void initialize(Channel& channel) override;
     std::string repr() const override { return "MoshiboardController()"; }
 
-    int usb_state = -1;
+    // Detects and opens a CH341 driver, or reopens the one it has with the device's USB
+    // settings; throws ConnectionRefused when none connects.
+    void open() override;
+    void close() override;
+    void state_listener(const StateReport& report);
+    bool has_driver() const { return driver_ != nullptr; }
+
+    std::atomic<int> usb_state{-1};
     std::array<std::uint8_t, 6> status{};
 
 private:
+    UsbFilters filters() const;
+
+    UsbBackend& backend_;
+    VendorLoader vendor_;
     ChannelPtr usb_log_;
+    // open and close come from the GUI's controls and the device's shutdown.
+    std::mutex driver_mutex_;
+    std::unique_ptr<CH341Driver> driver_;
 };
 
 class MoshiboardDevice : public Device {

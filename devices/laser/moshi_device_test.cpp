@@ -3,6 +3,9 @@
 #include "kernel/registry.h"
 #include "kernel/spooler.h"
 #include "devices/laser/testing/device_teardown.h"
+#include "devices/laser/testing/fake_usb_backend.h"
+#include "devices/link/connection_states.h"
+#include "kernel/channels.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,62 @@ TEST(MoshiboardDevice, OpensItsModulesAndConsumesJobsWithoutOutput) {
     EXPECT_EQ(interpreter->current_x().to_real().value_or(-1), 0.0);
 
     testing::close_device(*kernel, *device);
+}
+
+// The controller on a device of its own, over a scripted bus, with its "usb" lines captured.
+struct MoshiUsb {
+    explicit MoshiUsb(std::vector<testing::FakeChip> chips) : usb(std::move(chips)) {
+        kernel->register_device("idle", class_entry<testing::IdleDevice>("IdleDevice"));
+        OpenArgs args;
+        args.keywords.set("uid", 1);
+        device = kernel->device_instance_open("idle", "1", std::move(args));
+        for (const char* key : {"usb_index", "usb_bus", "usb_address", "usb_serial", "usb_version"})
+            device->setting(ValueType::Int, key, Value(-1));
+        device->channels().add_watcher("usb", lines.watcher());
+        ClassEntry entry;
+        entry.class_name = MoshiboardController::registry_name;
+        entry.factory = [this](Device&, const OpenArgs&) {
+            return std::static_pointer_cast<Object>(std::make_shared<MoshiboardController>(
+                &usb, [] { return std::optional<VendorCH341Api>(); }));
+        };
+        controller = std::dynamic_pointer_cast<MoshiboardController>(device->open_class(
+            "module", MoshiboardController::registry_name, entry, {}, OpenOptions{"pipe", {}}));
+    }
+    ~MoshiUsb() { testing::close_device(*kernel, *device); }
+
+    testing::FakeUsbBackend usb;
+    std::shared_ptr<Device> kernel = std::make_shared<Device>();
+    std::shared_ptr<Device> device;
+    std::shared_ptr<MoshiboardController> controller;
+    CaptureWatcher lines;
+};
+
+TEST(MoshiboardController, DetectsTheChipAndReportsItsVersion) {
+    MoshiUsb m({testing::FakeChip{48, 2, 9}});
+    m.controller->open();
+    EXPECT_TRUE(m.controller->has_driver());
+    const auto lines = m.lines.lines();
+    const auto at = [&](const std::string& text) {
+        return std::find(lines.begin(), lines.end(), text) - lines.begin();
+    };
+    ASSERT_LT(at("CH341 Chip Version: 48"), static_cast<long>(lines.size()));
+    EXPECT_LT(at("CH341 Chip Version: 48"), at("Driver Detected: LibUsb"));
+    EXPECT_EQ(m.controller->usb_state.load(), link::STATE_CONNECTED);
+    m.controller->close();
+    EXPECT_EQ(m.usb.open_handles(), 0);
+}
+
+TEST(MoshiboardController, NoChipLogsBothAttemptsAndRefuses) {
+    MoshiUsb m({});
+    EXPECT_THROW(m.controller->open(), ConnectionRefused);
+    EXPECT_FALSE(m.controller->has_driver());
+    const auto lines = m.lines.lines();
+    const auto at = [&](const std::string& text) {
+        return std::find(lines.begin(), lines.end(), text) - lines.begin();
+    };
+    EXPECT_LT(at("Using LibUSB to connect."), at("Devices Not Found."));
+    EXPECT_LT(at("Devices Not Found."), at("No Windll interfacing. Skipping."));
+    EXPECT_LT(at("No Windll interfacing. Skipping."), static_cast<long>(lines.size()));
 }
 
 } // namespace
