@@ -1,5 +1,6 @@
 #include "devices/laser/lhystudios_device.h"
 
+#include "devices/laser/egv_loader.h"
 #include "devices/laser/lhymicro_interpreter.h"
 #include "kernel/registry.h"
 
@@ -31,6 +32,7 @@ void LhystudiosDevice::sub_register(Device& device) {
                            class_entry<LhymicroInterpreter>(LhymicroInterpreter::registry_name));
     device.register_module(LhystudioController::registry_name,
                            class_entry<LhystudioController>(LhystudioController::registry_name));
+    register_egv_loader(device);
 }
 
 void LhystudiosDevice::initialize_device(Device&, Channel&) {

@@ -2,7 +2,7 @@
 // The LHYMICRO-GL device type: boards of the M2 family behind a CH341 chip. It opens the
 // controller as "pipe", the interpreter as "interpreter" and a spooler. Registering the type
 // registers its interpreter and controller under names of their own, so the cutting plotter's
-// modules are never replaced.
+// modules are never replaced, and the engrave-file loader.
 #include "devices/laser/lhystudio_controller.h"
 #include "kernel/device.h"
 
