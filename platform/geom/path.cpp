@@ -167,7 +167,11 @@ Path& Path::append(const Path& other) {
         const Path copy = other;
         return append(copy);
     }
-    segments_.reserve(segments_.size() + other.segments_.size());
+    // Grow geometrically: an exact reserve per call makes a loop of appends quadratic.
+    const std::size_t needed = segments_.size() + other.segments_.size();
+    if (needed > segments_.capacity()) {
+        segments_.reserve(std::max(needed, 2 * segments_.capacity()));
+    }
     for (const Segment& s : other.segments_) {
         if (const Move* m = std::get_if<Move>(&s); m && !m->start && !segments_.empty()) {
             segments_.push_back(Move{current(), m->end});
