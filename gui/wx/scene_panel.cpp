@@ -100,20 +100,15 @@ ScenePanel::ScenePanel(wxWindow* parent, Device& device)
         if (auto name = scene_event_for(m))
             send(event.GetPosition(), *name);
     });
-    EnableTouchEvents(wxTOUCH_ZOOM_GESTURE | wxTOUCH_PAN_GESTURES);
+    // Only the pinch: the toolkit reports every mouse drag as a pan gesture too, and those
+    // steps would pan the view under a drag meant for the selection.
+    EnableTouchEvents(wxTOUCH_ZOOM_GESTURE);
     Bind(wxEVT_GESTURE_ZOOM, [this](wxZoomGestureEvent& event) {
         MouseInfo m;
         m.kind = event.IsGestureStart() ? MouseKind::gesture_start
                  : event.IsGestureEnd() ? MouseKind::gesture_end
                                         : MouseKind::gesture_step;
         m.zoom_factor = event.GetZoomFactor();
-        send(event.GetPosition(), *scene_event_for(m));
-    });
-    Bind(wxEVT_GESTURE_PAN, [this](wxPanGestureEvent& event) {
-        MouseInfo m;
-        m.kind = event.IsGestureStart() ? MouseKind::gesture_start
-                 : event.IsGestureEnd() ? MouseKind::gesture_end
-                                        : MouseKind::gesture_step;
         send(event.GetPosition(), *scene_event_for(m));
     });
 
