@@ -46,8 +46,7 @@ void RuidaEmulator::checksum_parse(ruida::ByteSpan datagram, const ServerReply& 
     auto frame = ruida::read_frame(datagram);
     if (!frame)
         return;
-    if (auto key = ruida::requested_key(datagram); key && scramble_.set_key(*key) && out.channel)
-        out.channel(fmt::format("Setting magic to 0x{:02x}", *key));
+    // A damaged frame changes nothing, not even the key: it is rejected under the key in use.
     if (!frame->sound()) {
         send(reply, scramble_.swizzle(reject));
         if (out.channel) {
@@ -57,6 +56,8 @@ void RuidaEmulator::checksum_parse(ruida::ByteSpan datagram, const ServerReply& 
         }
         return;
     }
+    if (auto key = ruida::requested_key(datagram); key && scramble_.set_key(*key) && out.channel)
+        out.channel(fmt::format("Setting magic to 0x{:02x}", *key));
     send(reply, scramble_.swizzle(acknowledge));
     if (out.channel)
         out.channel(fmt::format("<-- {:02x}     (checksum match)", acknowledge));

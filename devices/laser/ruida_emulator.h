@@ -32,8 +32,9 @@ public:
 
     void initialize(Channel& channel) override;
 
-    // The data port: checksum, key switch, scrambled acknowledge or reject, then the
-    // unscrambled payload decoded. A datagram shorter than its checksum is ignored. An empty
+    // The data port: a sound frame may switch the key, is acknowledged scrambled and its
+    // unscrambled payload decoded; a damaged one is rejected and changes nothing. A datagram
+    // shorter than its checksum is ignored. An empty
     // `channel` means the emulator's own channel.
     void checksum_parse(ruida::ByteSpan datagram, const ServerReply& reply = {},
                         const ruida::TraceSink& channel = {},

@@ -133,6 +133,12 @@ TEST(RuidaEmulatorTest, FirstPayloadByteSwitchesTheKey) {
     // Asking for the key in use again says nothing.
     got = exchange(emulator, Port::Data, d);
     EXPECT_EQ(got.trace.front(), "<-- cc     (checksum match)");
+    // A damaged frame asking for the first key keeps the second and is rejected under it.
+    Bytes damaged = datagram(read_memory(0x00, 0x05), ruida::first_key);
+    damaged[1] ^= 1;
+    got = exchange(emulator, Port::Data, damaged);
+    EXPECT_EQ(emulator.magic(), ruida::second_key);
+    EXPECT_EQ(got.replies, Lines{ruida::hex(second.swizzle(from_hex("cf")))});
 }
 
 // Mutated and truncated datagrams on both ports: answered or ignored, never a crash, and the
