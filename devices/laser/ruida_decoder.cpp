@@ -56,7 +56,15 @@ struct Context {
     std::optional<Bytes> reply;
     std::string reply_description;
 
-    void piece(std::string text) { s.path_d.push_back(std::move(text)); }
+    // A path that grows past the cap is finished and goes on as a new one from where the head
+    // is, so a sender that never moves or ends cannot make one path take all memory.
+    void piece(std::string text) {
+        if (s.path_d.size() >= max_path_pieces) {
+            finish();
+            move_piece();
+        }
+        s.path_d.push_back(std::move(text));
+    }
     void finish() { decoder.new_path(sinks); }
     // The move piece every position change of a move command leaves.
     void move_piece() {

@@ -22,6 +22,9 @@ using TraceSink = std::function<void(std::string_view line)>;
 // Micrometres per scene unit (1/1000 inch).
 inline constexpr double micrometres_per_unit = 25.4;
 
+// The most path-data pieces one path element holds; a longer path goes on in the next one.
+inline constexpr std::size_t max_path_pieces = 100'000;
+
 // What the stream has set so far; it persists from one stream to the next.
 struct DecoderState {
     AxisPositions at;           // micrometres

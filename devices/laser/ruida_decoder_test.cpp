@@ -4,6 +4,7 @@
 #include "kernel/elements/element.h"
 #include "platform/geom/path_data.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -156,6 +157,21 @@ TEST(RuidaDecoderTest, MovesFinishPathsButMakeNone) {
     ASSERT_EQ(got.made.size(), 1u);
     EXPECT_EQ(geom::write_path_data(*got.made[0]->path()), "M 3.937008,3.937008 L 13.937008,3.937008");
     EXPECT_EQ(rig.decoder.state().path_d, Lines{"M0.000000,0.000000"});
+}
+
+// Cuts that never end in a move or an end of file are finished at the cap and go on from the
+// head's position: nothing is lost and no path grows without bound.
+TEST(RuidaDecoderTest, EndlessCutsAreSplitAtTheCap) {
+    DecoderRig rig;
+    Bytes stream = move_absolute(0, 0);
+    const Bytes cut = cut_relative(254, 0);
+    for (std::size_t i = 0; i < max_path_pieces; ++i)
+        stream.insert(stream.end(), cut.begin(), cut.end());
+    auto got = rig.parse(stream);
+    ASSERT_EQ(got.made.size(), 1u);
+    EXPECT_EQ(got.made[0]->path()->size(), max_path_pieces);
+    const std::string resumed = fmt::format("M{:f},0.000000", double(max_path_pieces - 1) * 10.0);
+    EXPECT_EQ(rig.decoder.state().path_d, (Lines{resumed, "l10.0000,0.0000"}));
 }
 
 // Random byte strings and cut-up jobs through the decoder: never a crash, an overrun or a
