@@ -3,6 +3,7 @@
 #include "gui/wx/stand_in_scene.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/text.h"
+#include "gui/wx/tree_panel.h"
 #include "kernel/elements/elemental.h"
 
 #include <fstream>
@@ -104,7 +105,7 @@ TEST_F(FrameFilesTest, TheTreeShowsTheLoadedDesign) {
     auto& frame = open_frame();
     ASSERT_TRUE(frame.load(fixture("square.svg")));
     auto labels = frame.frame()->tree()->labels();
-    EXPECT_NE(std::find(labels.begin(), labels.end(), "Path square"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "square"), labels.end());
     EXPECT_NE(
         std::find(labels.begin(), labels.end(), absolute_path(fixture("square.svg")).string()),
         labels.end());

@@ -11,6 +11,7 @@
 #include "gui/wx/scene_panel.h"
 #include "gui/wx/stand_in_scene.h"
 #include "gui/wx/text.h"
+#include "gui/wx/tree_panel.h"
 #include "gui/wx/wx_prompts.h"
 #include "kernel/base/output.h"
 #include "kernel/base/textform.h"
@@ -118,7 +119,7 @@ MainFrame::MainFrame(MainFrameModule& module)
     Device& device = module.owner();
     build_ribbon();
     scene_ = new ScenePanel(this, device);
-    tree_ = new StandInTree(this, device);
+    tree_ = new TreePanel(this, device, module);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(tree_, 1, wxEXPAND);
@@ -159,6 +160,11 @@ MainFrame::MainFrame(MainFrameModule& module)
     }
     SetDropTarget(new FileDrop(*this));
     scene_->SetFocus();
+}
+
+void MainFrame::detach_module() {
+    module_ = nullptr;
+    tree_->detach();
 }
 
 MainFrame::~MainFrame() {
@@ -514,6 +520,19 @@ void MainFrameModule::listen_signals() {
          {"element_added", "operation_added", "element_removed", "operation_removed", "altered"})
         listen(code, [this](const SignalArgs&) { owner().signal("rebuild_tree"); });
     listen(prefix + "rebuild_tree", [this](const SignalArgs&) { rebuild_tree(); });
+    for (const char* code : {"selected", "emphasized", "highlighted"})
+        listen(code, [this](const SignalArgs&) {
+            if (frame_ && frame_->tree()->root())
+                frame_->tree()->root()->select_in_tree_by_selected();
+        });
+    listen(prefix + "element_property_update", [this](const SignalArgs& args) {
+        if (!frame_ || !frame_->tree()->root() || args.empty())
+            return;
+        if (auto e = args[0].object_as<elements::Element>())
+            frame_->tree()->root()->on_element_update(e.get());
+        else if (auto op = args[0].object_as<elements::LaserOperation>())
+            frame_->tree()->root()->on_element_update(op.get());
+    });
     listen(prefix + "refresh_scene", [this](const SignalArgs&) { refresh_scene(); });
     listen(prefix + "bed_size", [this](const SignalArgs&) { rescale_scene(); });
     listen("units", [this](const SignalArgs&) {

@@ -54,7 +54,7 @@ class MainFrame;
 class PositionPage;
 class ScenePanel;
 struct KeyRoute;
-class StandInTree;
+class TreePanel;
 
 class MainFrameModule final : public Module, public Restorable {
 public:
@@ -123,13 +123,13 @@ public:
     explicit MainFrame(MainFrameModule& module);
     ~MainFrame() override;
 
-    void detach_module() { module_ = nullptr; }
+    void detach_module();
     MainFrameModule* module() const { return module_; }
 
     wxMenu* recent_menu() const { return recent_menu_; }
     ScenePanel* scene() const { return scene_; }
     PositionPage* position() const { return position_; }
-    StandInTree* tree() const { return tree_; }
+    TreePanel* tree() const { return tree_; }
     void check_view_items(std::int64_t draw_mode);
     void add_languages_menu(const std::vector<std::string>& available, std::int64_t current);
     void show_tree(bool shown);
@@ -146,7 +146,7 @@ private:
     wxMenu* recent_menu_ = nullptr;
     ScenePanel* scene_ = nullptr;
     PositionPage* position_ = nullptr;
-    StandInTree* tree_ = nullptr;
+    TreePanel* tree_ = nullptr;
 };
 
 void register_main_frame(Device& kernel);

@@ -3,6 +3,7 @@
 #include "gui/wx/stand_in_scene.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/text.h"
+#include "gui/wx/tree_panel.h"
 
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>

@@ -1,10 +1,9 @@
 #pragma once
-// Plain stand-ins for the scene panel and the project tree until the real ones are built:
-// the scene shows the bed and a box per element, the tree lists operations, elements and files.
+// A plain stand-in for the scene panel until the real one is built: the bed and a box per
+// element.
 #include "kernel/device.h"
 
 #include <wx/panel.h>
-#include <wx/treectrl.h>
 #include <wx/wx.h>
 
 namespace vantrel::gui {
@@ -16,18 +15,6 @@ public:
 
 private:
     void on_paint(wxPaintEvent& event);
-    Device* device_;
-};
-
-class StandInTree final : public wxTreeCtrl {
-public:
-    StandInTree(wxWindow* parent, Device& device);
-    void detach() { device_ = nullptr; }
-    void rebuild();
-    // The labels of the tree's items, depth first, for tests and the status line.
-    std::vector<std::string> labels() const;
-
-private:
     Device* device_;
 };
 

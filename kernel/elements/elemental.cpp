@@ -4,6 +4,7 @@
 #include "kernel/kernel.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace vantrel::elements {
@@ -444,6 +445,41 @@ void Elemental::purge_unset() {
     auto lock = lock_model();
     std::erase(operations_, nullptr);
     std::erase(elements_, nullptr);
+}
+
+namespace {
+
+// Puts `order` into the slots that pass `listed`, when it holds exactly those slots' items.
+template <class P, class Listed>
+bool reorder_slots(std::vector<P>& slots, const std::vector<P>& order, Listed listed) {
+    std::vector<std::size_t> places;
+    std::unordered_map<const void*, int> count;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i] && listed(*slots[i])) {
+            places.push_back(i);
+            ++count[slots[i].get()];
+        }
+    }
+    if (places.size() != order.size())
+        return false;
+    for (const auto& item : order)
+        if (!item || --count[item.get()] < 0)
+            return false;
+    for (std::size_t k = 0; k < places.size(); ++k)
+        slots[places[k]] = order[k];
+    return true;
+}
+
+} // namespace
+
+bool Elemental::reorder_elements(const std::vector<ElementPtr>& order) {
+    auto lock = lock_model();
+    return reorder_slots(elements_, order, [](const Element&) { return true; });
+}
+
+bool Elemental::reorder_operations(const std::vector<OperationPtr>& order) {
+    auto lock = lock_model();
+    return reorder_slots(operations_, order, [](const LaserOperation& op) { return op.is_cut(); });
 }
 
 std::optional<std::string> Elemental::note() const {

@@ -155,6 +155,10 @@ public:
     void remove_operations(const std::vector<OperationPtr>& list);
     void remove_elements_from_operations(const std::vector<ElementPtr>& list);
     void purge_unset();
+    // The listed elements (operations: the live ones) put in the given order. `order` must hold
+    // exactly the listed items, by identity; anything else changes nothing and gives false.
+    bool reorder_elements(const std::vector<ElementPtr>& order);
+    bool reorder_operations(const std::vector<OperationPtr>& order);
 
     std::optional<std::string> note() const;
     void set_note(std::optional<std::string> note);

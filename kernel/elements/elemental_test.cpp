@@ -239,5 +239,25 @@ TEST_F(StoreTest, TheStoreIsFoundFromAnyDeviceOfTheRoot) {
     EXPECT_EQ(elements_of(*kernel), store);
 }
 
+TEST_F(StoreTest, ReorderTakesOnlyTheListedItemsInAnotherOrder) {
+    auto a = square(0, 0, 1), b = square(2, 0, 1), c = square(4, 0, 1);
+    store->add_elems({a, b, c});
+    EXPECT_TRUE(store->reorder_elements({c, a, b}));
+    EXPECT_EQ(store->elems(), (std::vector<ElementPtr>{c, a, b}));
+    // A missing, doubled or foreign element changes nothing.
+    EXPECT_FALSE(store->reorder_elements({c, a}));
+    EXPECT_FALSE(store->reorder_elements({c, c, a}));
+    EXPECT_FALSE(store->reorder_elements({c, a, square(0, 0, 1)}));
+    EXPECT_EQ(store->elems(), (std::vector<ElementPtr>{c, a, b}));
+
+    auto cut1 = op_of("Cut");
+    auto raster = op_of("Raster");
+    auto cut2 = op_of("Cut");
+    store->clear_operations();
+    store->add_ops({cut1, raster, cut2});
+    EXPECT_TRUE(store->reorder_operations({cut2, cut1}));
+    EXPECT_EQ(store->operation_slots(), (std::vector<OperationPtr>{cut2, raster, cut1}));
+}
+
 } // namespace
 } // namespace vantrel::elements

@@ -1,0 +1,95 @@
+// Rebuilding the project tree for 10,000 elements (each shown under "Elements", under its
+// operation and under its file) against the 300 ms goal: the first build renders every icon,
+// a rebuild finds them in the elements' icon cache. The tree control is a view that only counts,
+// so the figure is the model's own work.
+#include "gui/tree/root_node.h"
+#include "kernel/device.h"
+#include "kernel/elements/elemental.h"
+#include "platform/geom/path_data.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+namespace {
+
+using namespace vantrel;
+
+class CountingView final : public gui::TreeView {
+public:
+    void clear() override { items = 0; }
+    gui::TreeItem add_root(const std::string&) override { return next(); }
+    gui::TreeItem append(gui::TreeItem, const std::string&) override { return next(); }
+    void set_text(gui::TreeItem, const std::string&) override {}
+    void set_text_colour(gui::TreeItem, std::optional<gui::TreeColour>) override {}
+    void set_background(gui::TreeItem, std::optional<gui::TreeColour>) override {}
+    void set_icon(gui::TreeItem, const gui::TreeIcon&) override {}
+    void select(gui::TreeItem, bool) override {}
+    void expand_all() override {}
+    std::vector<gui::TreeItem> selection() const override { return {}; }
+    std::uintptr_t items = 0;
+
+private:
+    gui::TreeItem next() { return reinterpret_cast<gui::TreeItem>(++items); }
+};
+
+class NoHost final : public gui::TreeHost {
+public:
+    void request_rebuild() override {}
+    void request_redraw() override {}
+    void open_window(const std::string&, const Value&) override {}
+};
+
+struct Design {
+    Design() {
+        elements::register_elemental(*kernel);
+        store = kernel->using_as<elements::Elemental>("module", elements::Elemental::instance_name);
+        store->clear_operations();
+        std::vector<elements::ElementPtr> list;
+        for (int i = 0; i < 10'000; ++i) {
+            auto e = elements::Element::make(geom::parse_path(
+                fmt::format("M{},{} l300,0 l-150,260 z", (i % 100) * 400, (i / 100) * 400)));
+            e->stroke = geom::Color::from_rgb(255, 0, 0);
+            list.push_back(e);
+        }
+        store->add_elems(list);
+        store->classify(list);
+    }
+    std::shared_ptr<Device> kernel = std::make_shared<Device>(nullptr, 0);
+    std::shared_ptr<elements::Elemental> store;
+};
+
+void forget_icons(elements::Elemental& store) {
+    for (const auto& e : store.elems())
+        e->deco.icon.reset();
+}
+
+void BM_TreeFirstBuild(benchmark::State& state) {
+    Design design;
+    CountingView view;
+    NoHost host;
+    gui::RootNode tree(view, *design.store, host);
+    for (auto _ : state) {
+        state.PauseTiming();
+        forget_icons(*design.store);
+        state.ResumeTiming();
+        tree.rebuild_tree(true);
+    }
+    state.counters["items"] = static_cast<double>(view.items);
+}
+BENCHMARK(BM_TreeFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TreeRebuild(benchmark::State& state) {
+    Design design;
+    CountingView view;
+    NoHost host;
+    gui::RootNode tree(view, *design.store, host);
+    tree.rebuild_tree(true);
+    for (auto _ : state)
+        tree.rebuild_tree(state.range(0) != 0);
+    state.counters["items"] = static_cast<double>(view.items);
+}
+BENCHMARK(BM_TreeRebuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,69 @@
+#pragma once
+// One item of the project tree: what it shows (an operation, an element, a file's path, or a
+// fixed branch), its kind, its text and its place among its siblings. Nodes are owned by the
+// RootNode and live until its next rebuild; everything else points at them without owning.
+#include "gui/tree/tree_view.h"
+#include "kernel/elements/element.h"
+#include "kernel/elements/laser_operation.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vantrel::gui {
+
+// A child's type is always its parent's type plus one.
+enum NodeType : int {
+    NODE_ROOT = 0,
+    NODE_OPERATION_BRANCH = 10,
+    NODE_OPERATION = 11,
+    NODE_OPERATION_ELEMENT = 12,
+    NODE_ELEMENTS_BRANCH = 20,
+    NODE_ELEMENT = 21,
+    NODE_FILES_BRANCH = 30,
+    NODE_FILE_FILE = 31,
+    NODE_FILE_ELEMENT = 32,
+};
+
+// The root and the branches show the store itself (nothing of their own); a file node its path.
+using NodeObject =
+    std::variant<std::monostate, elements::OperationPtr, elements::ElementPtr, std::string>;
+
+class RootNode;
+
+struct Node {
+    Node* parent = nullptr;
+    RootNode* root = nullptr;
+    NodeObject object;
+    NodeType type = NODE_ROOT;
+    std::string name;
+    std::optional<std::string> filepath;
+    TreeItem item = nullptr;
+    std::vector<Node*> children;
+
+    elements::ElementPtr element() const {
+        auto p = std::get_if<elements::ElementPtr>(&object);
+        return p ? *p : nullptr;
+    }
+    elements::OperationPtr operation() const {
+        auto p = std::get_if<elements::OperationPtr>(&object);
+        return p ? *p : nullptr;
+    }
+    bool is_branch() const {
+        return type == NODE_OPERATION_BRANCH || type == NODE_ELEMENTS_BRANCH ||
+               type == NODE_FILES_BRANCH;
+    }
+    // The address the object is known by in the lookup; null for the root, branches and files.
+    const void* identity() const;
+    // The position among the parent's children, found by identity.
+    std::size_t index_in_parent() const;
+};
+
+// The text of an element's item: its id when it has one, else its text form, cut to
+// `max_code_points` (whole UTF-8 characters).
+std::string element_label(const elements::Element& element);
+std::string first_code_points(const std::string& text, std::size_t max_code_points);
+
+} // namespace vantrel::gui

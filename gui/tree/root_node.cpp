@@ -1,0 +1,316 @@
+#include "gui/tree/root_node.h"
+
+#include "gui/tree/tree_drop.h"
+#include "gui/tree/tree_icons.h"
+
+#include <unordered_set>
+
+namespace vantrel::gui {
+namespace {
+
+using elements::ElementPtr;
+using elements::Item;
+using elements::OperationPtr;
+
+std::optional<TreeColour> rgb_of(const std::optional<geom::Color>& colour) {
+    if (!colour || !colour->has_value())
+        return std::nullopt;
+    return colour->argb() & 0xFFFFFF;
+}
+
+const char* operation_icon(const elements::LaserOperation& op) {
+    return op.operation == "Raster" || op.operation == "Image" ? "icons8_direction_20"
+                                                               : "icons8_laser_beam_20";
+}
+
+// Keeps the tree's own changes of the control's selection from being read back as the user's.
+class SelectGuard {
+public:
+    explicit SelectGuard(bool& flag)
+        : flag_(flag)
+        , old_(flag) {
+        flag_ = true;
+    }
+    ~SelectGuard() { flag_ = old_; }
+    SelectGuard(const SelectGuard&) = delete;
+    SelectGuard& operator=(const SelectGuard&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+} // namespace
+
+RootNode::RootNode(TreeView& view, elements::Elemental& store, TreeHost& host)
+    : view_(view)
+    , store_(store)
+    , host_(host) {}
+
+Node& RootNode::add_node(Node* parent, NodeType type, NodeObject object, const std::string& text) {
+    auto owned = std::make_unique<Node>();
+    Node& node = *owned;
+    nodes_.push_back(std::move(owned));
+    node.parent = parent;
+    node.root = this;
+    node.object = std::move(object);
+    node.type = type;
+    node.name = text;
+    node.item = parent ? view_.append(parent->item, text) : view_.add_root(text);
+    if (parent)
+        parent->children.push_back(&node);
+    by_item_[node.item] = &node;
+    if (const void* id = node.identity())
+        tree_lookup_[id].push_back(&node);
+    colour_item(node);
+    icon_item(node);
+    return node;
+}
+
+void RootNode::build_element(Node& parent, NodeType type, const ElementPtr& element) {
+    if (element)
+        add_node(&parent, type, element, element_label(*element));
+}
+
+void RootNode::rebuild_tree(bool icons) {
+    auto lock = elements::lock_model();
+    SelectGuard guard(do_not_select_);
+    dragging_ = nullptr;
+    icons_ = icons;
+    // The control's items go before the nodes they name.
+    view_.clear();
+    by_item_.clear();
+    tree_lookup_.clear();
+    nodes_.clear();
+    root_ = &add_node(nullptr, NODE_ROOT, {}, "Project");
+    node_operations_ = &add_node(root_, NODE_OPERATION_BRANCH, {}, translate("Operations"));
+    for (const auto& op : store_.ops()) {
+        Node& op_node = add_node(node_operations_, NODE_OPERATION, op, op->text());
+        for (const auto& element : op->children)
+            build_element(op_node, NODE_OPERATION_ELEMENT, element);
+    }
+    node_elements_ = &add_node(root_, NODE_ELEMENTS_BRANCH, {}, translate("Elements"));
+    for (const auto& element : store_.elems())
+        build_element(*node_elements_, NODE_ELEMENT, element);
+    node_files_ = &add_node(root_, NODE_FILES_BRANCH, {}, translate("Files"));
+    for (const auto& [path, list] : store_.files()) {
+        Node& file = add_node(node_files_, NODE_FILE_FILE, path, path);
+        file.filepath = path;
+        for (const auto& element : list)
+            build_element(file, NODE_FILE_ELEMENT, element);
+    }
+    view_.expand_all();
+    refresh_tree();
+}
+
+void RootNode::colour_item(const Node& node) {
+    std::optional<TreeColour> colour;
+    if (auto e = node.element())
+        colour = rgb_of(e->stroke);
+    else if (auto op = node.operation())
+        colour = rgb_of(op->color);
+    else
+        return;
+    view_.set_text_colour(node.item, colour);
+}
+
+void RootNode::icon_item(const Node& node) {
+    if (!icons_)
+        return;
+    switch (node.type) {
+    case NODE_ROOT:
+        return;
+    case NODE_OPERATION_BRANCH:
+        return view_.set_icon(node.item, std::string("icons8_laser_beam_20"));
+    case NODE_ELEMENTS_BRANCH:
+        return view_.set_icon(node.item, std::string("icons8_vector_20"));
+    case NODE_FILES_BRANCH:
+    case NODE_FILE_FILE:
+        return view_.set_icon(node.item, std::string("icons8_file_20"));
+    case NODE_OPERATION:
+        return view_.set_icon(node.item, std::string(operation_icon(*node.operation())));
+    default:
+        if (auto e = node.element())
+            if (auto picture = element_icon(*e))
+                view_.set_icon(node.item, picture);
+        return;
+    }
+}
+
+std::optional<TreeColour> RootNode::background_of(const Node& node) {
+    const elements::StoreDecor* deco = nullptr;
+    if (auto e = node.element())
+        deco = &e->deco;
+    else if (auto op = node.operation())
+        deco = &op->deco;
+    if (!deco)
+        return std::nullopt;
+    if (deco->highlighted)
+        return TREE_YELLOW;
+    if (deco->emphasized)
+        return TREE_CYAN;
+    if (deco->selected)
+        return TREE_RED;
+    return std::nullopt;
+}
+
+void RootNode::refresh_tree() {
+    auto lock = elements::lock_model();
+    for (const auto& node : nodes_)
+        if (node.get() != root_)
+            view_.set_background(node->item, background_of(*node));
+}
+
+void RootNode::on_element_update(const void* identity) {
+    auto lock = elements::lock_model();
+    const auto* nodes = nodes_of(identity);
+    if (!nodes)
+        return;
+    for (Node* node : *nodes) {
+        if (auto e = node->element())
+            node->name = element_label(*e);
+        else if (auto op = node->operation())
+            node->name = op->text();
+        view_.set_text(node->item, node->name);
+        colour_item(*node);
+    }
+}
+
+void RootNode::on_selection_changed() {
+    if (do_not_select_ || !root_)
+        return;
+    auto lock = elements::lock_model();
+    std::vector<Item> direct, nested;
+    bool any = false;
+    for (TreeItem item : view_.selection()) {
+        Node* node = node_of(item);
+        if (!node || node == root_)
+            continue;
+        any = true;
+        if (auto op = node->operation()) {
+            direct.emplace_back(op);
+            nested.insert(nested.end(), op->children.begin(), op->children.end());
+        } else if (auto e = node->element()) {
+            direct.emplace_back(e);
+        } else if (node->type == NODE_OPERATION_BRANCH) {
+            for (const auto& op : store_.ops())
+                nested.emplace_back(op);
+        } else if (node->type == NODE_ELEMENTS_BRANCH) {
+            for (const auto& e : store_.elems())
+                nested.emplace_back(e);
+        }
+    }
+    if (!any)
+        return;
+    store_.set_selected(direct, nested);
+    refresh_tree();
+    host_.request_redraw();
+}
+
+void RootNode::select_in_tree_by_selected() {
+    if (!root_)
+        return;
+    auto lock = elements::lock_model();
+    {
+        SelectGuard guard(do_not_select_);
+        auto shown = view_.selection();
+        std::unordered_set<TreeItem> selected(shown.begin(), shown.end());
+        for (const auto& e : store_.elems()) {
+            Node* node = element_node(*e);
+            if (!node) {
+                host_.request_rebuild();
+                break;
+            }
+            bool want = e->deco.selected;
+            if (want != (selected.count(node->item) > 0))
+                view_.select(node->item, want);
+        }
+    }
+    refresh_tree();
+    host_.request_redraw();
+}
+
+void RootNode::select_for_menu(Node& node) {
+    auto lock = elements::lock_model();
+    const elements::StoreDecor* deco = nullptr;
+    if (auto e = node.element())
+        deco = &e->deco;
+    else if (auto op = node.operation())
+        deco = &op->deco;
+    if (!deco || deco->emphasized)
+        return;
+    {
+        SelectGuard guard(do_not_select_);
+        for (TreeItem item : view_.selection())
+            view_.select(item, false);
+        view_.select(node.item, true);
+    }
+    on_selection_changed();
+}
+
+void RootNode::activated_object(const NodeObject& object) {
+    if (const auto* op = std::get_if<OperationPtr>(&object); op && *op) {
+        host_.open_window("OperationProperty", Value(*op));
+        return;
+    }
+    const auto* e = std::get_if<ElementPtr>(&object);
+    if (!e || !*e)
+        return;
+    const char* window = (*e)->is_text()    ? "TextProperty"
+                         : (*e)->is_image() ? "ImageProperty"
+                                            : "PathProperty";
+    host_.open_window(window, Value(*e));
+}
+
+void RootNode::activated_node(const Node* node) {
+    if (node)
+        activated_object(node->object);
+}
+
+void RootNode::activate_selected_node() {
+    if (auto e = store_.first_element({.selected = true}))
+        activated_object(e);
+}
+
+bool RootNode::begin_drag(TreeItem item) {
+    Node* node = node_of(item);
+    dragging_ = nullptr;
+    if (!node || node->type == NODE_ROOT || node->is_branch() || node->type == NODE_FILE_FILE ||
+        node->type == NODE_FILE_ELEMENT)
+        return false;
+    dragging_ = node;
+    return true;
+}
+
+bool RootNode::end_drag(TreeItem target) {
+    Node* dragged = dragging_;
+    dragging_ = nullptr;
+    Node* onto = node_of(target);
+    if (!dragged || !onto || dragged == onto)
+        return false;
+    auto lock = elements::lock_model();
+    if (!apply_drop(store_, *dragged, *onto))
+        return false;
+    host_.request_rebuild();
+    return true;
+}
+
+Node* RootNode::node_of(TreeItem item) const {
+    auto it = by_item_.find(item);
+    return it == by_item_.end() ? nullptr : it->second;
+}
+
+const std::vector<Node*>* RootNode::nodes_of(const void* identity) const {
+    auto it = tree_lookup_.find(identity);
+    return it == tree_lookup_.end() ? nullptr : &it->second;
+}
+
+Node* RootNode::element_node(const elements::Element& element) const {
+    if (const auto* nodes = nodes_of(&element))
+        for (Node* node : *nodes)
+            if (node->type == NODE_ELEMENT)
+                return node;
+    return nullptr;
+}
+
+} // namespace vantrel::gui

@@ -1,0 +1,99 @@
+#pragma once
+// The project tree's model: the element store shown under a hidden root "Project" in three
+// branches, "Operations" (each live operation with its elements), "Elements" and "Files" (each
+// loaded file with its elements). Every rebuild throws away all nodes and makes them anew from
+// the store; changes the tree makes go into the store, after which it asks for a rebuild.
+//
+// All of it runs on the GUI thread, and every call that reads the store takes the model lock.
+#include "gui/tree/node.h"
+#include "gui/tree/tree_host.h"
+#include "gui/tree/tree_view.h"
+#include "kernel/elements/elemental.h"
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace vantrel::gui {
+
+class RootNode {
+public:
+    RootNode(TreeView& view, elements::Elemental& store, TreeHost& host);
+    RootNode(const RootNode&) = delete;
+    RootNode& operator=(const RootNode&) = delete;
+
+    // The branch names go through it (the toolkit's translation); unset, they stay English.
+    void set_translator(std::function<std::string(const std::string&)> translate) {
+        translate_ = std::move(translate);
+    }
+
+    // Icons are left out altogether while `icons` is false (DRAW_MODE_ICONS).
+    void rebuild_tree(bool icons = true);
+    // Backgrounds from the flags: yellow highlighted, else cyan emphasized, else red selected.
+    void refresh_tree();
+    // Text and colour again for every node of the object; an object without nodes is ignored.
+    void on_element_update(const void* identity);
+
+    // The control's selection changed: the selected items' objects become the design's
+    // selection (a branch's or operation's members emphasized), unless the tree itself is
+    // changing the control's selection.
+    void on_selection_changed();
+    // The control's selection from the design's: each element's "Elements" node follows its
+    // selected flag. An element without a node asks for a rebuild instead.
+    void select_in_tree_by_selected();
+    // A right click: the clicked node becomes the selection unless it already shows an
+    // emphasized element or operation, so the menu acts on what was clicked.
+    void select_for_menu(Node& node);
+
+    void activated_node(const Node* node);
+    void activate_selected_node();
+    void activated_object(const NodeObject& object);
+
+    // Begin drag: false (refused) for the root, branches and file nodes.
+    bool begin_drag(TreeItem item);
+    // End drag on the item: the store changes by the drop table and a rebuild is asked for;
+    // false when nothing happened.
+    bool end_drag(TreeItem target);
+
+    Node* node_of(TreeItem item) const;
+    // Every node that shows the object; null when none.
+    const std::vector<Node*>* nodes_of(const void* identity) const;
+    Node& root() { return *root_; }
+    Node& operations_branch() { return *node_operations_; }
+    Node& elements_branch() { return *node_elements_; }
+    Node& files_branch() { return *node_files_; }
+    // The "Elements" node of an element; null when it has none.
+    Node* element_node(const elements::Element& element) const;
+
+    elements::Elemental& store() const { return store_; }
+    TreeView& view() const { return view_; }
+    TreeHost& host() const { return host_; }
+    std::size_t node_count() const { return nodes_.size(); }
+
+private:
+    Node& add_node(Node* parent, NodeType type, NodeObject object, const std::string& text);
+    void build_element(Node& parent, NodeType type, const elements::ElementPtr& element);
+    void colour_item(const Node& node);
+    void icon_item(const Node& node);
+    void refresh_from(const Node& node);
+    static std::optional<TreeColour> background_of(const Node& node);
+    std::string translate(const char* text) const { return translate_ ? translate_(text) : text; }
+
+    TreeView& view_;
+    elements::Elemental& store_;
+    TreeHost& host_;
+    std::vector<std::unique_ptr<Node>> nodes_;
+    std::unordered_map<const void*, std::vector<Node*>> tree_lookup_;
+    std::unordered_map<TreeItem, Node*> by_item_;
+    Node* root_ = nullptr;
+    Node* node_operations_ = nullptr;
+    Node* node_elements_ = nullptr;
+    Node* node_files_ = nullptr;
+    Node* dragging_ = nullptr;
+    bool icons_ = true;
+    bool do_not_select_ = false;
+    std::function<std::string(const std::string&)> translate_;
+};
+
+} // namespace vantrel::gui

@@ -1,0 +1,184 @@
+#include "gui/tree/root_node.h"
+#include "gui/tree/testing/recording_tree_view.h"
+#include "io/svg_format.h"
+#include "kernel/elements/testing/store_test.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace vantrel::gui {
+namespace {
+
+using elements::ElementPtr;
+using elements::LaserOperation;
+using elements::testing::red;
+using ::testing::ElementsAre;
+
+class TreeTest : public elements::testing::StoreTest {
+protected:
+    TreeTest() { io::register_svg_loader(*kernel); }
+
+    ElementPtr add_square(double x, std::optional<geom::Color> stroke = red) {
+        auto e = square(x, 0, 100);
+        e->stroke = stroke;
+        store->add_elem(e);
+        return e;
+    }
+    TreeItem branch(std::size_t index) { return view.child(view.root(), index); }
+
+    testing::RecordingTreeView view;
+    testing::RecordingTreeHost host;
+    RootNode tree{view, *store, host};
+};
+
+TEST_F(TreeTest, AnEmptyDesignShowsTheThreeBranchesWithNoChildren) {
+    store->clear_operations();
+    tree.rebuild_tree();
+    EXPECT_EQ(view.entry(view.root()).text, "Project");
+    EXPECT_THAT(view.texts(view.root()), ElementsAre("Operations", "Elements", "Files"));
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(view.entry(branch(i)).children.empty());
+}
+
+TEST_F(TreeTest, ALoadedFileIsShownUnderEveryBranchInItsStrokeColour) {
+    store->clear_operations();
+    auto loaded = store->load(VANTREL_TESTDATA "/two_red_paths.svg");
+    ASSERT_TRUE(loaded);
+    store->classify(loaded->elements);
+    tree.rebuild_tree();
+    auto ops = view.entry(branch(0)).children;
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(view.entry(ops[0]).children.size(), 2u);
+    EXPECT_EQ(view.entry(ops[0]).colour, 0xFF0000u);
+    auto elements = view.entry(branch(1)).children;
+    ASSERT_EQ(elements.size(), 2u);
+    for (TreeItem e : elements) {
+        EXPECT_EQ(view.entry(e).colour, 0xFF0000u);
+        EXPECT_TRUE(view.entry(e).has_icon);
+    }
+    auto files = view.entry(branch(2)).children;
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_THAT(view.entry(files[0]).text, ::testing::HasSubstr("two_red_paths.svg"));
+    EXPECT_EQ(view.entry(files[0]).children.size(), 2u);
+}
+
+TEST_F(TreeTest, AnElementInTwoOperationsHasANodeInEach) {
+    store->clear_operations();
+    auto e = add_square(0);
+    auto a = LaserOperation::make({{"operation", Value("Cut")}});
+    auto b = LaserOperation::make({{"operation", Value("Cut")}});
+    a->children = {e};
+    b->children = {e};
+    store->add_ops({a, b});
+    tree.rebuild_tree();
+    ASSERT_NE(tree.nodes_of(e.get()), nullptr);
+    EXPECT_EQ(tree.nodes_of(e.get())->size(), 3u);
+    EXPECT_EQ(tree.nodes_of(nullptr), nullptr);
+}
+
+TEST_F(TreeTest, IconsAreLeftOutWhenTheDrawModeSaysSo) {
+    add_square(0);
+    tree.rebuild_tree(false);
+    for (const auto& entry : view.entries())
+        EXPECT_FALSE(entry->has_icon) << entry->text;
+}
+
+TEST_F(TreeTest, AnIconIsRenderedOnceAndDroppedWhenTheElementIsAltered) {
+    auto e = add_square(0);
+    tree.rebuild_tree();
+    auto first = e->deco.icon;
+    ASSERT_TRUE(first);
+    tree.rebuild_tree();
+    EXPECT_EQ(e->deco.icon, first);
+    store->altered(e);
+    EXPECT_FALSE(e->deco.icon);
+}
+
+TEST_F(TreeTest, SelectingABranchOrOperationEmphasizesItsMembers) {
+    auto a = add_square(0), b = add_square(200);
+    store->classify({a, b});
+    tree.rebuild_tree();
+    view.click(branch(1));
+    tree.on_selection_changed();
+    EXPECT_EQ(store->count_elems({.emphasized = true}), 2u);
+    EXPECT_EQ(store->count_elems({.selected = true}), 0u);
+    EXPECT_EQ(host.redraws, 1);
+
+    view.click(view.entry(branch(1)).children[1]);
+    tree.on_selection_changed();
+    EXPECT_TRUE(b->deco.selected);
+    EXPECT_FALSE(a->deco.emphasized);
+    EXPECT_EQ(view.entry(view.entry(branch(1)).children[1]).background, TREE_CYAN);
+
+    view.click(view.entry(branch(0)).children[0]);
+    tree.on_selection_changed();
+    EXPECT_EQ(store->count_elems({.emphasized = true}), 2u);
+    EXPECT_EQ(store->count_op({.selected = true}), 1u);
+}
+
+TEST_F(TreeTest, TheDesignsSelectionIsShownInTheTreeWithoutBeingReadBack) {
+    auto a = add_square(0), b = add_square(200);
+    tree.rebuild_tree();
+    store->set_selected(std::vector<ElementPtr>{b});
+    tree.select_in_tree_by_selected();
+    auto elements = view.entry(branch(1)).children;
+    EXPECT_FALSE(view.entry(elements[0]).selected);
+    EXPECT_TRUE(view.entry(elements[1]).selected);
+    EXPECT_TRUE(b->deco.selected);
+
+    // An element added since the last rebuild asks for a new one.
+    add_square(400);
+    tree.select_in_tree_by_selected();
+    EXPECT_EQ(host.rebuilds, 1);
+}
+
+TEST_F(TreeTest, ARightClickSelectsTheClickedNodeUnlessItIsAlreadyEmphasized) {
+    auto a = add_square(0), b = add_square(200);
+    tree.rebuild_tree();
+    store->set_selected(std::vector<ElementPtr>{a});
+    Node& second = *tree.element_node(*b);
+    tree.select_for_menu(second);
+    EXPECT_TRUE(b->deco.selected);
+    EXPECT_FALSE(a->deco.emphasized);
+
+    store->set_selected(std::vector<ElementPtr>{a, b});
+    tree.select_for_menu(second);
+    EXPECT_TRUE(a->deco.emphasized);
+}
+
+TEST_F(TreeTest, ActivationOpensThePropertyWindowOfTheObjectsKind) {
+    auto e = add_square(0);
+    auto picture = elements::Element::make(elements::ImagePayload{});
+    store->add_elem(picture);
+    store->classify({e});
+    tree.rebuild_tree();
+    tree.activated_node(tree.element_node(*e));
+    tree.activated_node(tree.element_node(*picture));
+    tree.activated_node(&tree.operations_branch());
+    tree.activated_node(tree.operations_branch().children.at(0));
+    ASSERT_EQ(host.opened.size(), 3u);
+    EXPECT_EQ(host.opened[0].first, "PathProperty");
+    EXPECT_EQ(host.opened[0].second.object_as<elements::Element>(), e);
+    EXPECT_EQ(host.opened[1].first, "ImageProperty");
+    EXPECT_EQ(host.opened[2].first, "OperationProperty");
+}
+
+TEST_F(TreeTest, AnUpdateRenamesEveryNodeOfTheObject) {
+    auto e = add_square(0);
+    store->classify({e});
+    tree.rebuild_tree();
+    e->values.set("id", "outline");
+    tree.on_element_update(e.get());
+    for (Node* node : *tree.nodes_of(e.get()))
+        EXPECT_EQ(view.entry(node->item).text, "outline");
+    tree.on_element_update(nullptr);
+}
+
+TEST(TreeLabel, LongTextsAreCutAtWholeCharacters) {
+    EXPECT_EQ(first_code_points("héllo wörld", 7), "héllo w");
+    EXPECT_EQ(first_code_points("abc", 10), "abc");
+    EXPECT_EQ(first_code_points("日本語テキスト", 2), "日本");
+}
+
+} // namespace
+} // namespace vantrel::gui

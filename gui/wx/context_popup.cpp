@@ -1,0 +1,48 @@
+#include "gui/wx/context_popup.h"
+
+#include "gui/wx/text.h"
+
+namespace vantrel::gui {
+namespace {
+
+void fill(wxMenu& menu, const MenuSpec& spec, std::vector<std::function<void()>>& actions) {
+    for (const auto& item : spec) {
+        if (item.kind == MenuKind::Submenu) {
+            auto* sub = new wxMenu();
+            fill(*sub, item.items, actions);
+            menu.AppendSubMenu(sub, wx_text(item.label));
+            continue;
+        }
+        int id = CONTEXT_MENU_FIRST_ID + static_cast<int>(actions.size());
+        actions.push_back(item.action);
+        if (item.kind == MenuKind::Radio) {
+            menu.AppendRadioItem(id, wx_text(item.label))->Check(item.checked);
+        } else {
+            menu.Append(id, wx_text(item.label));
+        }
+    }
+}
+
+} // namespace
+
+std::unique_ptr<wxMenu> make_wx_menu(const MenuSpec& spec,
+                                     std::vector<std::function<void()>>& actions) {
+    auto menu = std::make_unique<wxMenu>();
+    fill(*menu, spec, actions);
+    return menu;
+}
+
+void popup_context_menu(wxWindow& window, const MenuSpec& spec) {
+    if (spec.empty())
+        return;
+    std::vector<std::function<void()>> actions;
+    auto menu = make_wx_menu(spec, actions);
+    int chosen = wxID_NONE;
+    menu->Bind(wxEVT_MENU, [&chosen](wxCommandEvent& event) { chosen = event.GetId(); });
+    window.PopupMenu(menu.get());
+    std::size_t index = static_cast<std::size_t>(chosen - CONTEXT_MENU_FIRST_ID);
+    if (chosen >= CONTEXT_MENU_FIRST_ID && index < actions.size() && actions[index])
+        actions[index]();
+}
+
+} // namespace vantrel::gui

@@ -1,0 +1,23 @@
+#pragma once
+// A menu description as a toolkit pop-up. PopupMenu blocks until the menu closes; the chosen
+// item's action runs after that, when no toolkit menu is open any more.
+#include "gui/menu/menu_spec.h"
+
+#include <memory>
+#include <wx/menu.h>
+#include <wx/wx.h>
+
+namespace vantrel::gui {
+
+// The toolkit menu of a description; `actions` receives the action of each item by its id.
+std::unique_ptr<wxMenu> make_wx_menu(const MenuSpec& spec,
+                                     std::vector<std::function<void()>>& actions);
+
+// Shows the menu at the pointer over `window` and runs the chosen action. Nothing for an empty
+// description.
+void popup_context_menu(wxWindow& window, const MenuSpec& spec);
+
+// The id of the first menu item; item k has this plus k.
+inline constexpr int CONTEXT_MENU_FIRST_ID = wxID_HIGHEST + 2000;
+
+} // namespace vantrel::gui

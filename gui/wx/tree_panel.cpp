@@ -1,0 +1,260 @@
+#include "gui/wx/tree_panel.h"
+
+#include "gui/draw_mode.h"
+#include "gui/tree/tree_icons.h"
+#include "gui/wx/context_popup.h"
+#include "gui/wx/gui_module.h"
+#include "gui/wx/icons.h"
+#include "gui/wx/main_frame.h"
+#include "gui/wx/text.h"
+#include "kernel/elements/elemental.h"
+#include "kernel/pipe.h"
+
+#include <wx/busyinfo.h>
+#include <wx/msgdlg.h>
+
+namespace vantrel::gui {
+namespace {
+
+wxTreeItemId id_of(TreeItem item) {
+    return wxTreeItemId(item);
+}
+
+wxColour colour_of(TreeColour rgb) {
+    return wxColour(static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                    static_cast<unsigned char>(rgb));
+}
+
+// An RGB or RGBA picture as a 20 x 20 bitmap, centred on transparency when smaller.
+wxBitmap icon_bitmap(const image::Image& picture) {
+    wxImage out(TREE_ICON_SIZE, TREE_ICON_SIZE);
+    out.InitAlpha();
+    std::fill_n(out.GetAlpha(), TREE_ICON_SIZE * TREE_ICON_SIZE, 0);
+    const int w = std::min(picture.width(), TREE_ICON_SIZE);
+    const int h = std::min(picture.height(), TREE_ICON_SIZE);
+    const int left = (TREE_ICON_SIZE - w) / 2, top = (TREE_ICON_SIZE - h) / 2;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            auto c = picture.color_at(x, y);
+            out.SetRGB(left + x, top + y, c.r, c.g, c.b);
+            out.SetAlpha(left + x, top + y, c.a);
+        }
+    }
+    return wxBitmap(out);
+}
+
+} // namespace
+
+TreePanel::TreePanel(wxWindow* parent, Device& device, MainFrameModule& module)
+    : wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                 wxTR_MULTIPLE | wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT)
+    , device_(&device)
+    , module_(&module)
+    , store_(elements::elements_of(device)) {
+    SetName("tree");
+    if (store_) {
+        root_ = std::make_unique<RootNode>(*this, *store_, *this);
+        root_->set_translator([](const std::string& text) { return tr_utf8(text); });
+        menu_ = std::make_unique<ContextMenuModel>(*root_, *this);
+        menu_->set_translator([](const std::string& text) { return tr_utf8(text); });
+    }
+    Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
+        event.Skip();
+        if (root_)
+            root_->on_selection_changed();
+    });
+    Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent& event) {
+        if (root_)
+            root_->activated_node(root_->node_of(event.GetItem().GetID()));
+    });
+    Bind(wxEVT_TREE_BEGIN_DRAG, [this](wxTreeEvent& event) {
+        if (root_ && root_->begin_drag(event.GetItem().GetID()))
+            event.Allow();
+    });
+    Bind(wxEVT_TREE_END_DRAG, [this](wxTreeEvent& event) {
+        if (root_ && event.GetItem().IsOk())
+            root_->end_drag(event.GetItem().GetID());
+    });
+    Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, &TreePanel::on_right_click, this);
+    rebuild();
+}
+
+TreePanel::~TreePanel() {
+    // The model's nodes name the control's items: drop them while the control still stands.
+    menu_.reset();
+    root_.reset();
+}
+
+void TreePanel::detach() {
+    module_ = nullptr;
+    device_ = nullptr;
+}
+
+void TreePanel::rebuild() {
+    if (!root_ || !device_)
+        return;
+    auto mode = device_->get_attr("draw_mode");
+    std::int64_t draw_mode = mode && mode->is_int() ? mode->as_int() : 0;
+    Freeze();
+    root_->rebuild_tree((draw_mode & DRAW_MODE_ICONS) == 0);
+    Thaw();
+}
+
+void TreePanel::on_right_click(wxTreeEvent& event) {
+    if (!root_ || !menu_)
+        return;
+    Node* node = root_->node_of(event.GetItem().GetID());
+    if (!node)
+        return;
+    root_->select_for_menu(*node);
+    // The selection change may have rebuilt nothing, but the node must still be current.
+    if (root_->node_of(event.GetItem().GetID()) != node)
+        return;
+    popup_context_menu(*this, menu_->create_menu(node));
+}
+
+void TreePanel::popup_for_element(wxWindow& window, const elements::ElementPtr& element) {
+    if (menu_)
+        popup_context_menu(window, menu_->create_menu(element));
+}
+
+std::vector<std::string> TreePanel::labels() const {
+    std::vector<std::string> out;
+    std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& item) {
+        wxTreeItemIdValue cookie;
+        for (auto child = GetFirstChild(item, cookie); child.IsOk();
+             child = GetNextChild(item, cookie)) {
+            out.push_back(utf8(GetItemText(child)));
+            walk(child);
+        }
+    };
+    if (GetRootItem().IsOk())
+        walk(GetRootItem());
+    return out;
+}
+
+// --- TreeView ---
+
+void TreePanel::clear() {
+    DeleteAllItems();
+    images_ = new wxImageList(TREE_ICON_SIZE, TREE_ICON_SIZE);
+    AssignImageList(images_);
+    named_images_.clear();
+    picture_images_.clear();
+    pictures_.clear();
+}
+
+TreeItem TreePanel::add_root(const std::string& text) {
+    return AddRoot(wx_text(text)).GetID();
+}
+
+TreeItem TreePanel::append(TreeItem parent, const std::string& text) {
+    return AppendItem(id_of(parent), wx_text(text)).GetID();
+}
+
+void TreePanel::set_text(TreeItem item, const std::string& text) {
+    SetItemText(id_of(item), wx_text(text));
+}
+
+void TreePanel::set_text_colour(TreeItem item, std::optional<TreeColour> colour) {
+    SetItemTextColour(id_of(item), colour ? colour_of(*colour) : wxNullColour);
+}
+
+void TreePanel::set_background(TreeItem item, std::optional<TreeColour> colour) {
+    SetItemBackgroundColour(id_of(item), colour ? colour_of(*colour) : wxNullColour);
+}
+
+int TreePanel::image_index(const TreeIcon& icon) {
+    if (!images_)
+        return -1;
+    if (const auto* name = std::get_if<std::string>(&icon)) {
+        if (auto it = named_images_.find(*name); it != named_images_.end())
+            return it->second;
+        const InvertibleIcon* found = find_icon(*name);
+        int index = found ? images_->Add(found->GetBitmap()) : -1;
+        named_images_[*name] = index;
+        return index;
+    }
+    const auto& picture = std::get<std::shared_ptr<const image::Image>>(icon);
+    if (!picture)
+        return -1;
+    if (auto it = picture_images_.find(picture.get()); it != picture_images_.end())
+        return it->second;
+    int index = images_->Add(icon_bitmap(*picture));
+    picture_images_[picture.get()] = index;
+    pictures_.push_back(picture);
+    return index;
+}
+
+void TreePanel::set_icon(TreeItem item, const TreeIcon& icon) {
+    int index = image_index(icon);
+    if (index >= 0)
+        SetItemImage(id_of(item), index);
+}
+
+void TreePanel::select(TreeItem item, bool selected) {
+    SelectItem(id_of(item), selected);
+}
+
+void TreePanel::expand_all() {
+    ExpandAll();
+}
+
+std::vector<TreeItem> TreePanel::selection() const {
+    wxArrayTreeItemIds ids;
+    GetSelections(ids);
+    std::vector<TreeItem> out;
+    for (const auto& id : ids)
+        out.push_back(id);
+    return out;
+}
+
+// --- MenuHost ---
+
+void TreePanel::request_rebuild() {
+    if (device_)
+        device_->signal("rebuild_tree", {Value(std::int64_t{0})});
+}
+
+void TreePanel::request_redraw() {
+    if (device_)
+        device_->signal("refresh_scene");
+}
+
+void TreePanel::open_window(const std::string& name, const Value& argument) {
+    if (!module_)
+        return;
+    OpenArgs args;
+    args.positional.emplace_back(argument);
+    module_->open_window(name, false, std::move(args));
+}
+
+void TreePanel::console(const std::string& line) {
+    if (!device_)
+        return;
+    if (auto pipe = std::dynamic_pointer_cast<Pipe>(device_->use("module", "Console")))
+        pipe->write(line + "\n");
+}
+
+void TreePanel::property_update(const Value& object) {
+    if (device_)
+        device_->signal("element_property_update", {object});
+}
+
+bool TreePanel::load(const std::filesystem::path& path) {
+    return module_ && module_->load(path);
+}
+
+void TreePanel::warn(const std::string& title, const std::string& text) {
+    if (device_)
+        if (auto gui = gui_module(*device_))
+            gui->prompts().message(title, text, PromptIcon::Warning);
+}
+
+std::vector<std::string> TreePanel::raster_scripts() const {
+    if (!device_)
+        return {};
+    return device_->device_root().registry().names("raster_script");
+}
+
+} // namespace vantrel::gui

@@ -1,0 +1,78 @@
+#pragma once
+// The project tree in the main frame: a wxTreeCtrl that is the tree model's view and the
+// context menu's host. The model (gui/tree/root_node.h) decides everything; this file only
+// turns control events into model calls and model calls into control changes.
+#include "gui/menu/context_menu.h"
+#include "gui/menu/menu_host.h"
+#include "gui/tree/root_node.h"
+#include "gui/tree/tree_view.h"
+#include "kernel/device.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include <wx/imaglist.h>
+#include <wx/treectrl.h>
+#include <wx/wx.h>
+
+namespace vantrel::gui {
+
+class MainFrameModule;
+
+class TreePanel final : public wxTreeCtrl, public TreeView, public MenuHost {
+public:
+    TreePanel(wxWindow* parent, Device& device, MainFrameModule& module);
+    ~TreePanel() override;
+    // The frame's module is going away: the panel stops reaching it.
+    void detach();
+
+    void rebuild();
+    // The labels of the tree's items, depth first, for tests and the status line.
+    std::vector<std::string> labels() const;
+    RootNode* root() const { return root_.get(); }
+    ContextMenuModel* menu() const { return menu_.get(); }
+    // The menu of a scene element (the scene's right click on the selection), shown at the
+    // pointer over `window`.
+    void popup_for_element(wxWindow& window, const elements::ElementPtr& element);
+
+    // --- TreeView ---
+    void clear() override;
+    TreeItem add_root(const std::string& text) override;
+    TreeItem append(TreeItem parent, const std::string& text) override;
+    void set_text(TreeItem item, const std::string& text) override;
+    void set_text_colour(TreeItem item, std::optional<TreeColour> colour) override;
+    void set_background(TreeItem item, std::optional<TreeColour> colour) override;
+    void set_icon(TreeItem item, const TreeIcon& icon) override;
+    void select(TreeItem item, bool selected) override;
+    void expand_all() override;
+    std::vector<TreeItem> selection() const override;
+
+    // --- MenuHost ---
+    void request_rebuild() override;
+    void request_redraw() override;
+    void open_window(const std::string& name, const Value& argument) override;
+    void console(const std::string& line) override;
+    void property_update(const Value& object) override;
+    bool load(const std::filesystem::path& path) override;
+    void warn(const std::string& title, const std::string& text) override;
+    std::vector<std::string> raster_scripts() const override;
+
+private:
+    void on_right_click(wxTreeEvent& event);
+    int image_index(const TreeIcon& icon);
+
+    Device* device_;
+    MainFrameModule* module_;
+    std::shared_ptr<elements::Elemental> store_;
+    std::unique_ptr<RootNode> root_;
+    std::unique_ptr<ContextMenuModel> menu_;
+    wxImageList* images_ = nullptr; // owned by the control
+    std::unordered_map<std::string, int> named_images_;
+    std::unordered_map<const void*, int> picture_images_;
+    // A rebuild's icons reuse the pictures of the last one; a picture kept here stays alive
+    // so its address is not taken by another one.
+    std::vector<std::shared_ptr<const image::Image>> pictures_;
+};
+
+} // namespace vantrel::gui

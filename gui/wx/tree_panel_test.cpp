@@ -1,0 +1,156 @@
+#include "console/console.h"
+#include "gui/draw_mode.h"
+#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/text.h"
+#include "gui/wx/tree_panel.h"
+
+#include <cstdlib>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+namespace vantrel::gui::testing {
+namespace {
+
+using elements::ElementPtr;
+
+class TreePanelTest : public GuiFixture {
+protected:
+    void before_start() override { console::register_console(*kernel); }
+
+    TreePanel& loaded_tree() {
+        auto& frame = open_frame();
+        auto design = elements::elements_of(*device);
+        design->clear_operations();
+        EXPECT_TRUE(frame.load(VANTREL_TESTDATA "/two_red_paths.svg"));
+        pump_for(std::chrono::milliseconds(50));
+        return *frame.frame()->tree();
+    }
+    std::shared_ptr<elements::Elemental> design() { return elements::elements_of(*device); }
+    static std::vector<wxTreeItemId> children(const TreePanel& tree, const wxTreeItemId& item) {
+        std::vector<wxTreeItemId> out;
+        wxTreeItemIdValue cookie;
+        for (auto c = tree.GetFirstChild(item, cookie); c.IsOk();
+             c = tree.GetNextChild(item, cookie))
+            out.push_back(c);
+        return out;
+    }
+    void send(TreePanel& tree, wxEventType type, const wxTreeItemId& item) {
+        wxTreeEvent event(type, &tree, item);
+        tree.ProcessWindowEvent(event);
+    }
+    // Saves the screen while a menu is open (the menu is its own top-level window).
+    static void screenshot(const std::string& name) {
+        std::filesystem::path folder = VANTREL_SCREENS_DIR;
+        std::filesystem::create_directories(folder);
+        std::string command = "import -window root '" + (folder / (name + ".png")).string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+};
+
+TEST_F(TreePanelTest, ALoadedDesignIsShownInTheThreeBranchesInItsColours) {
+    auto& tree = loaded_tree();
+    auto branches = children(tree, tree.GetRootItem());
+    ASSERT_EQ(branches.size(), 3u);
+    EXPECT_EQ(utf8(tree.GetItemText(branches[0])), "Operations");
+    EXPECT_EQ(utf8(tree.GetItemText(branches[1])), "Elements");
+    EXPECT_EQ(utf8(tree.GetItemText(branches[2])), "Files");
+    auto ops = children(tree, branches[0]);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(tree.GetChildrenCount(ops[0]), 2u);
+    auto elements = children(tree, branches[1]);
+    ASSERT_EQ(elements.size(), 2u);
+    for (const auto& e : elements) {
+        EXPECT_EQ(tree.GetItemTextColour(e), wxColour(255, 0, 0));
+        EXPECT_GE(tree.GetItemImage(e), 0);
+    }
+    EXPECT_EQ(tree.GetChildrenCount(branches[2]), 3u);
+
+    // Icons off: no item has one.
+    frame_module->toggle_draw_mode(DRAW_MODE_ICONS);
+    frame_module->rebuild_tree();
+    for (const auto& e : children(tree, children(tree, tree.GetRootItem())[1]))
+        EXPECT_EQ(tree.GetItemImage(e), -1);
+}
+
+TEST_F(TreePanelTest, TheTreeAndTheDesignShareOneSelection) {
+    auto& tree = loaded_tree();
+    auto elements_branch = children(tree, tree.GetRootItem())[1];
+    auto elements = children(tree, elements_branch);
+    tree.SelectItem(elements[1]);
+    auto all = design()->elems();
+    EXPECT_TRUE(all[1]->deco.selected);
+    EXPECT_FALSE(all[0]->deco.emphasized);
+
+    // Selecting the branch emphasizes every element.
+    tree.UnselectAll();
+    tree.SelectItem(elements_branch);
+    EXPECT_EQ(design()->count_elems({.emphasized = true}), 2u);
+
+    // Back: a selection made elsewhere (the scene, the console) shows in the tree.
+    design()->set_selected(std::vector<ElementPtr>{all[0]});
+    ASSERT_TRUE(pump_until([&] { return tree.IsSelected(children(tree, elements_branch)[0]); }));
+    EXPECT_FALSE(tree.IsSelected(children(tree, elements_branch)[1]));
+    EXPECT_EQ(tree.GetItemBackgroundColour(children(tree, elements_branch)[0]),
+              wxColour(0, 255, 255));
+}
+
+TEST_F(TreePanelTest, DraggingAnElementOntoAnOperationPutsItThere) {
+    auto& tree = loaded_tree();
+    auto extra = elements::Element::make(geom::Path{});
+    extra->values.set("id", "extra");
+    design()->add_elem(extra);
+    ASSERT_TRUE(pump_until(
+        [&] { return children(tree, children(tree, tree.GetRootItem())[1]).size() == 3; }));
+    auto branches = children(tree, tree.GetRootItem());
+    auto op = children(tree, branches[0])[0];
+    send(tree, wxEVT_TREE_BEGIN_DRAG, children(tree, branches[1])[2]);
+    send(tree, wxEVT_TREE_END_DRAG, op);
+    auto first_op = design()->ops().front();
+    ASSERT_EQ(first_op->children.size(), 3u);
+    EXPECT_EQ(first_op->children.front(), extra);
+    ASSERT_TRUE(pump_until([&] {
+        auto b = children(tree, tree.GetRootItem());
+        return tree.GetChildrenCount(children(tree, b[0])[0]) == 3;
+    }));
+}
+
+TEST_F(TreePanelTest, ActivatingAnElementOpensItsPropertyWindow) {
+    auto& tree = loaded_tree();
+    auto e = children(tree, children(tree, tree.GetRootItem())[1])[0];
+    send(tree, wxEVT_TREE_ITEM_ACTIVATED, e);
+    // This build has no property windows: the frame says so instead of failing.
+    EXPECT_NE(utf8(frame_module->frame()->GetStatusBar()->GetStatusText(0)).find("PathProperty"),
+              std::string::npos);
+}
+
+TEST_F(TreePanelTest, TheSelectionsMenuOpensAndItsRemoveTakesTheSelectionAway) {
+    auto& tree = loaded_tree();
+    auto all = design()->elems();
+    design()->set_selected(std::vector<ElementPtr>{all[0]});
+    pump_for(std::chrono::milliseconds(50));
+    MainFrame* frame = frame_module->frame();
+    frame->Raise();
+    frame->WarpPointer(400, 300);
+    pump_for(std::chrono::milliseconds(200));
+
+    // While the menu is open: a screenshot, then the first item ("Remove: ...") by keys.
+    bool shot = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        screenshot("tree_context_menu");
+        shot = true;
+        wxUIActionSimulator keys;
+        keys.Char(WXK_DOWN);
+        keys.Char(WXK_RETURN);
+    });
+    timer.StartOnce(700);
+    tree.popup_for_element(*frame, all[0]);
+    EXPECT_TRUE(shot);
+    ASSERT_TRUE(pump_until([&] { return design()->elems().size() == 1; }));
+    EXPECT_EQ(design()->elems().front(), all[1]);
+    pump_for(std::chrono::milliseconds(200));
+    screenshot("tree_after_remove");
+}
+
+} // namespace
+} // namespace vantrel::gui::testing
