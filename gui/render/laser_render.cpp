@@ -99,9 +99,13 @@ bool LaserRender::draw_text(elements::Element& element, Canvas& canvas, std::int
     const bool cached = !(flags & DRAW_MODE_CACHE);
     const TextExtent extent = cached ? canvas.measure_text(text->text, font, element.deco.cache)
                                      : canvas.measure_text(text->text, font);
-    const bool changed = extent.width != text->width && extent.height != text->height;
-    text->width = extent.width;
-    text->height = extent.height;
+    // A picture made on another thread (make_raster) measures without writing: the element is
+    // shared with the window, and that canvas may measure with no font engine at all.
+    const bool changed = cached && extent.width != text->width && extent.height != text->height;
+    if (cached) {
+        text->width = extent.width;
+        text->height = extent.height;
+    }
     // The anchor point is the baseline side: the text stands above it, shifted left by its
     // whole or half width for the end and middle anchors.
     double x = text->x, y = text->y;

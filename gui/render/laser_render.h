@@ -2,8 +2,9 @@
 // Draws elements on a canvas under the device's draw mode, and renders a set of elements into
 // one picture (the raster operations' picture, the tree's icons). Callers hand it elements they
 // hold under the model lock or copies taken under it: drawing writes a text's measured extent
-// back to it and keeps what the canvas made for an element in its cache slot (not under
-// DRAW_MODE_CACHE, which make_raster uses so that it may run on any thread), nothing else.
+// back to it and keeps what the canvas made for an element in its cache slot, nothing else;
+// under DRAW_MODE_CACHE, which make_raster uses so that it may run on any thread, it writes
+// nothing at all.
 #include "gui/render/canvas.h"
 #include "kernel/elements/element.h"
 #include "kernel/elements/laser_operation.h"

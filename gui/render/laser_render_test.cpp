@@ -226,6 +226,10 @@ TEST(LaserRender, MeasuredTextExtentIsWrittenBackAndReportedWhenItChanges) {
     EXPECT_EQ(canvas.operations.back(), "text 'abcd' at 0,10 size 10 scale 1");
     render.render(std::vector{words}, canvas);
     EXPECT_EQ(reported, 1);
+    // A raster picture, made on the preparation's thread, leaves the shared element alone.
+    LaserRender::make_raster(std::vector{words}, geom::BBox(0, 0, 10, 10), 1);
+    EXPECT_EQ(words->text()->width, 20);
+    EXPECT_EQ(words->text()->height, 10);
 }
 
 } // namespace
