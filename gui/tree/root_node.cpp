@@ -100,6 +100,10 @@ void RootNode::rebuild_tree(bool icons) {
             build_element(file, NODE_FILE_ELEMENT, element);
     }
     view_.expand_all();
+    // The design's selection survives the rebuild.
+    for (const auto& element : store_.elems({.selected = true}))
+        if (Node* node = element_node(*element))
+            view_.select(node->item, true);
     refresh_tree();
 }
 

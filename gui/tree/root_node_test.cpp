@@ -126,6 +126,10 @@ TEST_F(TreeTest, TheDesignsSelectionIsShownInTheTreeWithoutBeingReadBack) {
     EXPECT_TRUE(view.entry(elements[1]).selected);
     EXPECT_TRUE(b->deco.selected);
 
+    // A rebuild keeps the design's selection in the tree.
+    tree.rebuild_tree();
+    EXPECT_TRUE(view.entry(view.entry(branch(1)).children[1]).selected);
+
     // An element added since the last rebuild asks for a new one.
     add_square(400);
     tree.select_in_tree_by_selected();

@@ -22,8 +22,11 @@ protected:
         auto design = elements::elements_of(*device);
         design->clear_operations();
         EXPECT_TRUE(frame.load(VANTREL_TESTDATA "/two_red_paths.svg"));
-        pump_for(std::chrono::milliseconds(50));
-        return *frame.frame()->tree();
+        auto& tree = *frame.frame()->tree();
+        // The load's own signals rebuild the tree once more: let them pass first.
+        EXPECT_TRUE(pump_until([&] { return tree.labels().size() == 11; }));
+        pump_for(std::chrono::milliseconds(300));
+        return tree;
     }
     std::shared_ptr<elements::Elemental> design() { return elements::elements_of(*device); }
     static std::vector<wxTreeItemId> children(const TreePanel& tree, const wxTreeItemId& item) {
