@@ -544,6 +544,11 @@ void MainFrameModule::listen_signals() {
     for (const char* code : {"modified", "altered", "emphasized", "selected_bounds",
                              "element_added", "element_removed"})
         listen(code, [this](const SignalArgs&) { refresh_scene(); });
+    // Every change of emphasis starts the laser path afresh.
+    listen("emphasized", [this](const SignalArgs&) {
+        if (frame_)
+            frame_->scene()->laser_path().clear();
+    });
     listen("selected_bounds", [this](const SignalArgs&) {
         if (frame_)
             frame_->position()->fields().update();

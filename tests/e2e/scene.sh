@@ -58,6 +58,44 @@ print(min(xs), min(ys), max(xs), max(ys))
 PY
 }
 
+# grey_of <png> <x> <y>: the pixel's red channel, 0 to 255.
+grey_of() {
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)]" info:
+}
+
+# pixel <png> <x> <y>: the pixel's colour as #RRGGBB.
+pixel() {
+    convert "$1" -format "%[hex:p{$2,$3}]" info: | sed 's/^/#/' | cut -c1-7
+}
+
+# bed_pixels <png>: the bed fitted at start: white in the middle of its top band, the
+# panel's grey beside it, a grid line (160,160,160, smoothed over the pixels it straddles) 10 mm
+# right of the bed's left edge within a pixel of where the bed's width puts it, and the red
+# reticle at the bed's origin.
+bed_pixels() {
+    local row=$((centre_y - 140)) left right
+    read -r left right <<<"$(convert "$1" -crop "900x1+250+$row" +repage txt:- |
+        awk -F'[,:]' '/#FFFFFF/ { if (first == "") first = $1; last = $1 }
+                      END { if (first != "") print first + 250, last + 250 }')"
+    [ -n "$left" ] || { fail "no white bed along row $row"; return; }
+    [ "$(pixel "$1" $(((left + right) / 2 + 3)) $row)" = "#FFFFFF" ] || fail "the bed is not white"
+    [ "$(pixel "$1" $((left - 20)) $row)" = "#808080" ] || fail "no grey beside the bed"
+    local predicted found=""
+    predicted=$(python3 -c "print(round($left + 10 * ($right - $left) / 310))")
+    for x in $((predicted - 1)) $predicted $((predicted + 1)); do
+        local v
+        v=$(grey_of "$1" "$x" $row)
+        [ "$v" -ge 160 ] && [ "$v" -le 200 ] && found=$x
+    done
+    [ -n "$found" ] || fail "no grid line at x $predicted (bed $left..$right)"
+    local top
+    top=$(convert "$1" -crop "1x400+$((left + 40))+150" +repage txt:- |
+        awk -F'[,:]' '/#FFFFFF/ { print $2 + 150; exit }')
+    convert "$1" -crop "14x14+$((left - 7))+$((top - 7))" +repage txt:- |
+        awk -F'[(),]' 'NR > 1 && $3 - $4 > 60 { red = 1 } END { exit !red }' ||
+        fail "no red reticle at the bed's origin ($left,$top)"
+}
+
 start_program() {
     "$program" design.svg >out.txt 2>err.txt &
     pid=$!
@@ -81,6 +119,7 @@ select_drag_zoom)
     screenshot "$id" scene_loaded
     read -r left0 right0 <<<"$(edges "$screens/scene_loaded.png" $centre_y)"
     [ -n "$left0" ] || fail "no rectangle across the scene's middle row"
+    bed_pixels "$screens/scene_loaded.png"
     # The selection's dotted box comes in its own colour (160, 127, 160).
     xdotool mousemove --window "$id" $centre_x $centre_y
     sleep 0.2
