@@ -197,6 +197,42 @@ TEST_F(LhymicroTest, RasterRowChangeOfOneStepWritesOnlyTheOppositeLetter) {
     EXPECT_EQ(interp->mode.load(), INTERPRETER_STATE_PROGRAM) << "no mode change";
 }
 
+TEST_F(LhymicroTest, SpeedChangeInProgramModeSwitchesOnTheFly) {
+    interp->speed = 25.4;
+    interp->ensure_program_mode(2);
+    pipe->take();
+    interp->set_speed(25.4);
+    EXPECT_EQ(pipe->take(), "") << "an unchanged speed writes nothing";
+    interp->set_speed(10.0);
+    const std::string code = interp->speed_code();
+    EXPECT_EQ(pipe->take(), "@NSE" + code + "NRBS1E");
+    EXPECT_EQ(interp->mode.load(), INTERPRETER_STATE_PROGRAM);
+}
+
+TEST_F(LhymicroTest, RealtimeControlsGoAheadOfTheQueue) {
+    interp->ensure_program_mode();
+    interp->pause_resume();
+    EXPECT_TRUE(interp->is_paused.load());
+    interp->pause_resume();
+    EXPECT_FALSE(interp->is_paused.load());
+    interp->laser = true;
+    interp->reset();
+    EXPECT_EQ(pipe->realtime(), "PN!\nPN&\nI*\n");
+    EXPECT_EQ(interp->mode.load(), INTERPRETER_STATE_RAPID);
+    EXPECT_FALSE(interp->laser.load());
+    EXPECT_EQ(interp->properties.load(), 0);
+}
+
+TEST_F(LhymicroTest, JogSwitchesModesWithoutSignals) {
+    interp->ensure_program_mode(2);
+    pipe->take();
+    interp->jog_relative(300, 0, 0, 127);
+    // Declared right with x first: the jog writes the opposite letter, then moves.
+    EXPECT_EQ(pipe->take(), "TNBz|tSERB");
+    EXPECT_EQ(interp->x(), 300);
+    EXPECT_EQ(interp->mode.load(), INTERPRETER_STATE_PROGRAM);
+}
+
 TEST_F(LhymicroTest, DiagonalOfUnequalSidesIsRefused) {
     EXPECT_THROW(interp->goto_angle(3, 2), ValueError);
 }

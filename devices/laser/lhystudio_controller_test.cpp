@@ -136,9 +136,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PassCase{"Ok", {STATUS_OK}, 1, 1, 0},
                       PassCase{"BusyThenOk", {STATUS_BUSY, STATUS_BUSY, STATUS_BUSY, STATUS_OK}, 1, 1, 0},
                       PassCase{"RejectedIsSentAgain", {STATUS_ERROR, STATUS_OK}, 2, 1, 1},
+                      // No answer at all is a lost connection: closed, opened again, and the
+                      // same packet sent once more.
+                      PassCase{"NoAnswerReopensAndResends",
+                               [] {
+                                   std::vector<std::uint8_t> v(300, 0);
+                                   v.insert(v.end(), {STATUS_OK, STATUS_OK});
+                                   return v;
+                               }(),
+                               2, 1, 0},
                       PassCase{"LowPowerCountsAsSentAfter300Polls",
                                std::vector<std::uint8_t>(300, STATUS_POWER), 1, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ControllerTest, WaitFinishedPollsUntilTheBoardSaysFinish) {
+    usb.script_status({STATUS_OK, STATUS_OK, STATUS_BUSY, STATUS_OK, STATUS_BUSY, STATUS_FINISH});
+    open();
+    quit_after("FNSE-\n");
+    ASSERT_EQ(frames(usb).size(), 1u);
+    EXPECT_EQ(frames(usb)[0][1], 'F');
+    EXPECT_EQ(usb.statuses_left(), 0u) << "the wait ended before the board finished";
+}
 
 TEST_F(ControllerTest, APartPacketIsHeldAndTheQuitLineWritesNothing) {
     open();

@@ -52,6 +52,10 @@ public:
         idle_ = idle;
     }
 
+    std::size_t statuses_left() const {
+        std::lock_guard l(mutex_);
+        return statuses_.size();
+    }
     std::vector<FakeTransfer> transfers() const {
         std::lock_guard l(mutex_);
         return log_;
