@@ -207,52 +207,39 @@ void LhymicroInterpreter::write(std::string_view text) {
 
 // --- moves ---
 
-void LhymicroInterpreter::move_right(std::int64_t dx) {
-    place(x() + dx, y());
-    if (!is_right() || mode.load() != INTERPRETER_STATE_PROGRAM) {
-        write(CODE_RIGHT);
-        set_right();
+void LhymicroInterpreter::axis_move(std::int64_t nx, std::int64_t ny, bool declared,
+                                    const std::string& letter, void (LhymicroInterpreter::*declare)(),
+                                    std::int64_t distance) {
+    place(nx, ny);
+    // Outside program mode the board forgets the direction: the letter is always written.
+    if (!declared || mode.load() != INTERPRETER_STATE_PROGRAM) {
+        write(letter);
+        (this->*declare)();
     }
-    if (dx != 0) {
-        write(lhymicro_distance(std::llabs(dx)));
+    if (distance != 0) {
+        write(lhymicro_distance(distance));
         check_bounds();
     }
+}
+
+void LhymicroInterpreter::move_right(std::int64_t dx) {
+    axis_move(x() + dx, y(), is_right(), CODE_RIGHT, &LhymicroInterpreter::set_right,
+              std::llabs(dx));
 }
 
 void LhymicroInterpreter::move_left(std::int64_t dx) {
-    place(x() - std::llabs(dx), y());
-    if (!is_left() || mode.load() != INTERPRETER_STATE_PROGRAM) {
-        write(CODE_LEFT);
-        set_left();
-    }
-    if (dx != 0) {
-        write(lhymicro_distance(std::llabs(dx)));
-        check_bounds();
-    }
+    axis_move(x() - std::llabs(dx), y(), is_left(), CODE_LEFT, &LhymicroInterpreter::set_left,
+              std::llabs(dx));
 }
 
 void LhymicroInterpreter::move_bottom(std::int64_t dy) {
-    place(x(), y() + dy);
-    if (!is_bottom() || mode.load() != INTERPRETER_STATE_PROGRAM) {
-        write(CODE_BOTTOM);
-        set_bottom();
-    }
-    if (dy != 0) {
-        write(lhymicro_distance(std::llabs(dy)));
-        check_bounds();
-    }
+    axis_move(x(), y() + dy, is_bottom(), CODE_BOTTOM, &LhymicroInterpreter::set_bottom,
+              std::llabs(dy));
 }
 
 void LhymicroInterpreter::move_top(std::int64_t dy) {
-    place(x(), y() - std::llabs(dy));
-    if (!is_top() || mode.load() != INTERPRETER_STATE_PROGRAM) {
-        write(CODE_TOP);
-        set_top();
-    }
-    if (dy != 0) {
-        write(lhymicro_distance(std::llabs(dy)));
-        check_bounds();
-    }
+    axis_move(x(), y() - std::llabs(dy), is_top(), CODE_TOP, &LhymicroInterpreter::set_top,
+              std::llabs(dy));
 }
 
 void LhymicroInterpreter::goto_x(std::int64_t dx) {

@@ -125,6 +125,10 @@ private:
     void tick();
     void write(std::string_view text);
     void place(std::int64_t x, std::int64_t y);
+    // One axis move to (nx, ny): the letter when the direction is not yet declared, then the
+    // distance.
+    void axis_move(std::int64_t nx, std::int64_t ny, bool declared, const std::string& letter,
+                   void (LhymicroInterpreter::*declare)(), std::int64_t distance);
     void signal_position(std::int64_t old_x, std::int64_t old_y);
     // The mode without its signal (jogs, speed changes on the fly).
     void set_mode_silently(int new_mode) { mode = new_mode; }
