@@ -87,6 +87,7 @@ void LhystudioController::write(std::span<const std::uint8_t> bytes) {
     queue_.append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     start();
     wake();
+    signal_buffer();
 }
 
 void LhystudioController::realtime_write(std::span<const std::uint8_t> bytes) {
