@@ -120,6 +120,7 @@ MainFrame::MainFrame(MainFrameModule& module)
     build_ribbon();
     scene_ = new ScenePanel(this, device);
     tree_ = new TreePanel(this, device, module);
+    scene_->set_tree(tree_);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(tree_, 1, wxEXPAND);
@@ -168,6 +169,7 @@ void MainFrame::detach_module() {
 }
 
 MainFrame::~MainFrame() {
+    scene_->set_tree(nullptr);
     if (module_)
         module_->finalize_from_frame();
 }

@@ -118,6 +118,23 @@ void TreePanel::popup_for_element(wxWindow& window, const elements::ElementPtr& 
         popup_context_menu(window, menu_->create_menu(element));
 }
 
+void TreePanel::select_in_tree_by_selected() {
+    if (root_)
+        root_->select_in_tree_by_selected();
+}
+
+void TreePanel::activate_selected_node() {
+    if (root_)
+        root_->activate_selected_node();
+}
+
+void TreePanel::create_menu(const elements::ElementPtr& element) {
+    CallAfter([this, element] {
+        if (wxWindow* frame = GetParent())
+            popup_for_element(*frame, element);
+    });
+}
+
 std::vector<std::string> TreePanel::labels() const {
     std::vector<std::string> out;
     std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& item) {

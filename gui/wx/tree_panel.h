@@ -4,6 +4,7 @@
 // turns control events into model calls and model calls into control changes.
 #include "gui/menu/context_menu.h"
 #include "gui/menu/menu_host.h"
+#include "gui/scene/widgets/scene_host.h"
 #include "gui/tree/root_node.h"
 #include "gui/tree/tree_view.h"
 #include "kernel/device.h"
@@ -20,7 +21,7 @@ namespace vantrel::gui {
 
 class MainFrameModule;
 
-class TreePanel final : public wxTreeCtrl, public TreeView, public MenuHost {
+class TreePanel final : public wxTreeCtrl, public TreeView, public MenuHost, public TreeHooks {
 public:
     TreePanel(wxWindow* parent, Device& device, MainFrameModule& module);
     ~TreePanel() override;
@@ -35,6 +36,12 @@ public:
     // The menu of a scene element (the scene's right click on the selection), shown at the
     // pointer over `window`.
     void popup_for_element(wxWindow& window, const elements::ElementPtr& element);
+
+    // --- TreeHooks: the scene's clicks ---
+    void select_in_tree_by_selected() override;
+    void activate_selected_node() override;
+    // Shown once the scene's event has returned, over the main frame.
+    void create_menu(const elements::ElementPtr& element) override;
 
     // --- TreeView ---
     void clear() override;

@@ -147,9 +147,9 @@ TEST_F(TreePanelTest, TheSelectionsMenuOpensAndItsRemoveTakesTheSelectionAway) {
         keys.Char(WXK_RETURN);
     });
     timer.StartOnce(700);
-    tree.popup_for_element(*frame, all[0]);
-    EXPECT_TRUE(shot);
-    ASSERT_TRUE(pump_until([&] { return design()->elems().size() == 1; }));
+    // The scene's right click on the selection: the menu opens once its event has returned.
+    static_cast<TreeHooks&>(tree).create_menu(all[0]);
+    ASSERT_TRUE(pump_until([&] { return shot && design()->elems().size() == 1; }));
     EXPECT_EQ(design()->elems().front(), all[1]);
     pump_for(std::chrono::milliseconds(200));
     screenshot("tree_after_remove");
