@@ -1,6 +1,5 @@
 #include "gui/recent_files.h"
 #include "gui/wx/scene_panel.h"
-#include "gui/wx/stand_in_scene.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 #include "gui/wx/tree_panel.h"

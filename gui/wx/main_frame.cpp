@@ -9,7 +9,6 @@
 #include "gui/wx/key_event.h"
 #include "gui/wx/position_page.h"
 #include "gui/wx/scene_panel.h"
-#include "gui/wx/stand_in_scene.h"
 #include "gui/wx/text.h"
 #include "gui/wx/tree_panel.h"
 #include "gui/wx/wx_prompts.h"

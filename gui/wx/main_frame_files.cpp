@@ -3,7 +3,6 @@
 #include "gui/recent_files.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/main_frame.h"
-#include "gui/wx/stand_in_scene.h"
 #include "gui/wx/text.h"
 #include "kernel/base/errors.h"
 #include "kernel/elements/elemental.h"
