@@ -14,7 +14,9 @@ namespace vantrel::bench {
 std::atomic<std::size_t> heap_in_use{0};
 std::atomic<std::size_t> heap_peak{0};
 std::atomic<std::size_t> allocation_count{0};
+std::atomic<bool> heap_counting{true};
 namespace {
+// The block's counted size, 0 when it was allocated while counting was off.
 constexpr std::size_t header = alignof(std::max_align_t);
 
 } // namespace
@@ -23,6 +25,10 @@ void* counted_allocate(std::size_t size) {
     void* block = std::malloc(size + header);
     if (!block)
         return nullptr;
+    if (!heap_counting.load(std::memory_order_relaxed)) {
+        *static_cast<std::size_t*>(block) = 0;
+        return static_cast<char*>(block) + header;
+    }
     *static_cast<std::size_t*>(block) = size;
     allocation_count.fetch_add(1, std::memory_order_relaxed);
     const std::size_t now = heap_in_use.fetch_add(size) + size;
@@ -36,7 +42,8 @@ void counted_free(void* p) {
     if (!p)
         return;
     void* block = static_cast<char*>(p) - header;
-    heap_in_use.fetch_sub(*static_cast<std::size_t*>(block));
+    if (const std::size_t size = *static_cast<std::size_t*>(block))
+        heap_in_use.fetch_sub(size);
     std::free(block);
 }
 

@@ -23,7 +23,8 @@ using vantrel::bench::heap_in_use;
 using vantrel::bench::heap_peak;
 
 fs::path generate(int lines) {
-    const fs::path file = fs::temp_directory_path() / fmt::format("vantrel_bench_dxf_{}.dxf", lines);
+    const fs::path file =
+        fs::temp_directory_path() / fmt::format("vantrel_bench_dxf_{}.dxf", lines);
     struct Segment {
         double x1, y1, x2, y2;
     };
@@ -35,54 +36,73 @@ fs::path generate(int lines) {
         const double cx = (k % columns) * 3.0, cy = (k / columns) * 3.0;
         for (int i = 0; i < 10; ++i) {
             const double a0 = i * 2 * M_PI / 10, a1 = (i + 1) % 10 * 2 * M_PI / 10;
-            segments.push_back({cx + std::cos(a0), cy + std::sin(a0), cx + std::cos(a1),
-                                cy + std::sin(a1)});
+            segments.push_back(
+                {cx + std::cos(a0), cy + std::sin(a0), cx + std::cos(a1), cy + std::sin(a1)});
         }
     }
     std::shuffle(segments.begin(), segments.end(), std::mt19937(5));
     std::ofstream out(file);
     out << "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
     for (const auto& s : segments)
-        out << fmt::format("0\nLINE\n8\n0\n62\n1\n10\n{}\n20\n{}\n30\n0.0\n11\n{}\n21\n{}\n31\n0.0\n",
-                           s.x1, s.y1, s.x2, s.y2);
+        out << fmt::format(
+            "0\nLINE\n8\n0\n62\n1\n10\n{}\n20\n{}\n30\n0.0\n11\n{}\n21\n{}\n31\n0.0\n", s.x1, s.y1,
+            s.x2, s.y2);
     out << "0\nENDSEC\n0\nEOF\n";
     return file;
 }
 
-void BM_LoadDxfLinesJoiningIntoOutlines(benchmark::State& state) {
+// One load into a fresh store; the peak heap over the baseline when counting is on.
+struct LoadOutcome {
+    std::size_t elements = 0;
+    std::size_t peak_over_baseline = 0;
+};
+LoadOutcome load_once(const fs::path& file, benchmark::State* timed) {
     using namespace vantrel;
+    auto kernel = std::make_shared<Device>(nullptr, 0, nullptr);
+    elements::register_elemental(*kernel);
+    io::register_dxf_loader(*kernel);
+    // Kept at true size, so that the timed work is reading and joining.
+    kernel->setting(ValueType::Bool, "dxf_center", Value(false));
+    auto store =
+        kernel->using_as<elements::Elemental>("module", elements::Elemental::instance_name);
+    const std::size_t baseline = heap_in_use.load();
+    heap_peak.store(baseline);
+    if (timed)
+        timed->ResumeTiming();
+    auto result = store->load(file);
+    if (timed)
+        timed->PauseTiming();
+    LoadOutcome outcome{result ? store->count_elems() : 0, heap_peak.load() - baseline};
+    result.reset();
+    store.reset();
+    kernel.reset();
+    return outcome;
+}
+
+// The timed loads run with the heap counting off (its atomic operations on every one of the
+// reader's many small allocations would be timed too); one more load, untimed, counts the heap.
+void BM_LoadDxfLinesJoiningIntoOutlines(benchmark::State& state) {
+    using vantrel::bench::heap_counting;
     const int lines = static_cast<int>(state.range(0));
     const fs::path file = generate(lines);
     const auto file_bytes = static_cast<double>(fs::file_size(file));
-    std::size_t peak_over_baseline = 0, elements = 0;
+    std::size_t elements = 0;
+    heap_counting = false;
     for (auto _ : state) {
         state.PauseTiming();
-        auto kernel = std::make_shared<Device>(nullptr, 0, nullptr);
-        elements::register_elemental(*kernel);
-        io::register_dxf_loader(*kernel);
-        // Kept at true size, so that the timed work is reading and joining.
-        kernel->setting(ValueType::Bool, "dxf_center", Value(false));
-        auto store =
-            kernel->using_as<elements::Elemental>("module", elements::Elemental::instance_name);
-        const std::size_t baseline = heap_in_use.load();
-        heap_peak.store(baseline);
-        state.ResumeTiming();
-        auto result = store->load(file);
-        state.PauseTiming();
-        peak_over_baseline = std::max(peak_over_baseline, heap_peak.load() - baseline);
-        elements = result ? store->count_elems() : 0;
-        result.reset();
-        store.reset();
-        kernel.reset();
+        elements = load_once(file, &state).elements;
         state.ResumeTiming();
     }
+    heap_counting = true;
+    const LoadOutcome counted = load_once(file, nullptr);
     fs::remove(file);
-    if (elements != static_cast<std::size_t>(lines / 10))
+    if (elements != static_cast<std::size_t>(lines / 10) || counted.elements != elements)
         state.SkipWithError(fmt::format("{} outlines, not {}", elements, lines / 10).c_str());
     state.counters["entities_per_s"] =
         benchmark::Counter(double(lines) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["file_MB"] = file_bytes / 1e6;
-    state.counters["heap_per_file_byte"] = static_cast<double>(peak_over_baseline) / file_bytes;
+    state.counters["heap_per_file_byte"] =
+        static_cast<double>(counted.peak_over_baseline) / file_bytes;
 }
 BENCHMARK(BM_LoadDxfLinesJoiningIntoOutlines)
     ->Arg(10'000)

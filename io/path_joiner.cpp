@@ -1,6 +1,8 @@
 #include "io/path_joiner.h"
 
+#include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace vantrel::io {
 namespace {
@@ -31,18 +33,71 @@ void open_last_close(geom::Path& p) {
             p.segments().back() = geom::Line{c->start, c->end};
 }
 
-} // namespace
-
-std::size_t PathJoiner::KeyHash::operator()(const Key& k) const {
+std::size_t hash_of(double x, double y) {
     // + 0.0 makes -0.0 hash as 0.0, which it equals.
     auto mix = [](std::uint64_t z) { // splitmix64's finaliser: every input bit moves all
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
         return z ^ (z >> 31);
     };
-    const auto x = std::bit_cast<std::uint64_t>(k.x + 0.0);
-    const auto y = std::bit_cast<std::uint64_t>(k.y + 0.0);
-    return static_cast<std::size_t>(mix(x) ^ (mix(y) * 3));
+    return static_cast<std::size_t>(mix(std::bit_cast<std::uint64_t>(x + 0.0)) ^
+                                    (mix(std::bit_cast<std::uint64_t>(y + 0.0)) * 3));
+}
+
+} // namespace
+
+void PathJoiner::Index::reserve(std::size_t items) {
+    previous_[start].reserve(items);
+    previous_[end].reserve(items);
+    const std::size_t wanted = std::bit_ceil(std::max<std::size_t>(16, 2 * items));
+    if (wanted <= slots_.size())
+        return;
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(wanted));
+    for (const Slot& slot : old)
+        if (slot.used)
+            slots_[slot_of(slot.key)] = slot;
+}
+
+void PathJoiner::Index::grow() {
+    reserve(slots_.size()); // twice the slots of a table half full
+}
+
+std::size_t PathJoiner::Index::slot_of(const Key& key) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash_of(key.x, key.y) & mask;
+    while (slots_[at].used && !(slots_[at].key == key))
+        at = (at + 1) & mask;
+    return at;
+}
+
+void PathJoiner::Index::add(const Key& key, End which, std::size_t at) {
+    if (2 * (used_ + 1) > slots_.size())
+        grow();
+    for (auto& previous : previous_)
+        if (previous.size() <= at)
+            previous.resize(at + 1, none);
+    Slot& slot = slots_[slot_of(key)];
+    if (!slot.used) {
+        slot.key = key;
+        slot.used = true;
+        ++used_;
+    }
+    previous_[which][at] = slot.newest[which];
+    slot.newest[which] = at;
+}
+
+std::size_t* PathJoiner::Index::newest(const Key& key, End which) {
+    if (slots_.empty())
+        return nullptr;
+    Slot& slot = slots_[slot_of(key)];
+    return slot.used ? &slot.newest[which] : nullptr;
+}
+
+void PathJoiner::Index::clear() {
+    slots_.clear();
+    used_ = 0;
+    for (auto& previous : previous_)
+        previous.clear();
 }
 
 void PathJoiner::add_unjoined(elements::ElementPtr element) {
@@ -53,40 +108,36 @@ void PathJoiner::add_unjoined(elements::ElementPtr element) {
 
 void PathJoiner::reserve(std::size_t count) {
     items_.reserve(count);
-    starts_.reserve(count);
     ends_.reserve(count);
 }
 
 void PathJoiner::index(std::size_t at) {
     const auto& p = *items_[at]->path();
     const auto a = first_of(p), b = last_of(p);
-    starts_[{a.x, a.y}].push_back(at);
-    ends_[{b.x, b.y}].push_back(at);
+    ends_.add({a.x, a.y}, start, at);
+    ends_.add({b.x, b.y}, end, at);
 }
 
-std::optional<std::size_t> PathJoiner::earlier(const Key& end, const Key& start,
+std::optional<std::size_t> PathJoiner::earlier(const Key& end_key, const Key& start_key,
                                                std::size_t before) {
     std::optional<std::size_t> best;
-    auto look = [&](Index& index, const Key& key) {
-        auto it = index.find(key);
-        if (it == index.end())
+    auto look = [&](const Key& key, End which) {
+        std::size_t* newest = ends_.newest(key, which);
+        if (!newest)
             return;
-        auto& list = it->second;
-        // Joined-away entries at the back go for good; ones between are skipped.
-        while (!list.empty() && !items_[list.back()])
-            list.pop_back();
-        auto below = std::lower_bound(list.begin(), list.end(), before);
-        while (below != list.begin()) {
-            --below;
-            if (items_[*below]) {
-                if (!best || *below > *best)
-                    best = *below;
+        // Joined-away items at the front of the run go for good; ones further on are skipped.
+        while (*newest != none && !items_[*newest])
+            *newest = ends_.previous(*newest, which);
+        for (std::size_t at = *newest; at != none; at = ends_.previous(at, which)) {
+            if (at < before && items_[at]) {
+                if (!best || at > *best)
+                    best = at;
                 return;
             }
         }
     };
-    look(starts_, end);
-    look(ends_, start);
+    look(end_key, start);
+    look(start_key, end);
     return best;
 }
 
@@ -125,7 +176,6 @@ std::vector<elements::ElementPtr> PathJoiner::take() {
         if (e)
             out.push_back(std::move(e));
     items_.clear();
-    starts_.clear();
     ends_.clear();
     return out;
 }

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <optional>
 #include <vector>
 
 namespace vantrel::io {
@@ -31,19 +31,46 @@ private:
         double x, y;
         bool operator==(const Key&) const = default;
     };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const;
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    enum End { start = 0, end = 1 };
+    // End points to the items that start or end there, without an allocation per point: an
+    // open addressing table gives the most recent item that starts and the most recent that
+    // ends at a point, and each item links to the previous one at the same point, so a point's
+    // items run from the most recent back. A path's two lookups before it is added find the
+    // slots its own entries then go into.
+    class Index {
+    public:
+        void reserve(std::size_t items);
+        // Item `at`, more recent than every item added before, has that end at `key`.
+        void add(const Key& key, End which, std::size_t at);
+        // The most recent item with that end at `key` (none when it has none), which the
+        // caller may move on past items that were joined away; null for a key never added.
+        std::size_t* newest(const Key& key, End which);
+        std::size_t previous(std::size_t at, End which) const { return previous_[which][at]; }
+        void clear();
+
+    private:
+        struct Slot {
+            Key key;
+            std::size_t newest[2] = {none, none}; // none once every such item was joined away
+            bool used = false;
+        };
+        std::size_t slot_of(const Key& key) const;
+        void grow();
+
+        std::vector<Slot> slots_; // a power of two in size, at most half full
+        std::size_t used_ = 0;
+        std::vector<std::size_t> previous_[2]; // by item
     };
-    // Item indices in increasing order; an index whose item was joined away stays until a
-    // search passes it.
-    using Index = std::unordered_map<Key, std::vector<std::size_t>, KeyHash>;
 
     void index(std::size_t at);
-    // The most recent path before `before` that starts at `start` or ends at `end`.
-    std::optional<std::size_t> earlier(const Key& end, const Key& start, std::size_t before);
+    // The most recent path before `before` that starts at end_key or ends at start_key (the
+    // new path's end and start).
+    std::optional<std::size_t> earlier(const Key& end_key, const Key& start_key,
+                                       std::size_t before);
 
     std::vector<elements::ElementPtr> items_; // null where a path was joined into another
-    Index starts_, ends_;
+    Index ends_;
 };
 
 } // namespace vantrel::io
