@@ -11,7 +11,8 @@
 #include <dxflib/dl_dxf.h>
 #include <fmt/format.h>
 #include <memory>
-#include <sstream>
+#include <istream>
+#include <streambuf>
 
 namespace vantrel::io::dxf {
 
@@ -272,6 +273,16 @@ RawEntities scan_groups(std::string_view text, const std::function<void(double)>
     return raw;
 }
 
+// A read-only stream buffer over text held elsewhere.
+class TextBuffer final : public std::streambuf {
+public:
+    explicit TextBuffer(std::string_view text) {
+        // The get area is only read from; streambuf's interface takes it without const.
+        char* begin = const_cast<char*>(text.data());
+        setg(begin, begin, begin + text.size());
+    }
+};
+
 class ModelBuilder final : public DL_CreationAdapter {
 public:
     ModelBuilder(Drawing& drawing, RawEntities& raw)
@@ -423,8 +434,10 @@ Drawing read_dxf(std::string_view text, const std::function<void(double)>& progr
     RawEntities raw = scan_groups(text, progress);
     Drawing drawing;
     ModelBuilder builder(drawing, raw);
-    // The stream reader, never the file one: that one switches the process's locale.
-    std::istringstream stream{std::string(text)};
+    // The stream reader, never the file one: that one switches the process's locale. It
+    // reads the text where it is, without a copy.
+    TextBuffer buffer(text);
+    std::istream stream(&buffer);
     auto reader = std::make_unique<DL_Dxf>();
     reader->in(stream, &builder);
     return drawing;

@@ -18,7 +18,10 @@ geom::Point last_of(const geom::Path& p) {
 // end of its subpath would go back to another first point, so it becomes the line it drew.
 void append_tail(geom::Path& to, const geom::Path& from) {
     auto& segments = to.segments();
-    segments.reserve(segments.size() + from.size());
+    // Grown by doubling, not to the exact size: a chain joined piece by piece onto the same
+    // path would otherwise be copied whole at every join.
+    if (const std::size_t needed = segments.size() + from.size(); needed > segments.capacity())
+        segments.reserve(std::max(needed, 2 * segments.capacity()));
     for (std::size_t i = 1; i < from.size(); ++i) {
         if (const auto* c = std::get_if<geom::Close>(&from[i]))
             segments.push_back(geom::Line{c->start, c->end});
@@ -148,17 +151,19 @@ void PathJoiner::add_path(elements::ElementPtr element) {
     const bool closed = std::holds_alternative<geom::Close>(path.segments().back());
     if (!closed) {
         std::size_t before = items_.size();
-        while (auto at = earlier({last_of(path).x, last_of(path).y},
-                                 {first_of(path).x, first_of(path).y}, before)) {
+        geom::Point first = first_of(path), last = last_of(path);
+        while (auto at = earlier({last.x, last.y}, {first.x, first.y}, before)) {
             elements::Element& other = *items_[*at];
             geom::Path& old = *other.path();
-            if (last_of(path) == first_of(old)) {
+            if (last == first_of(old)) {
                 append_tail(path, old);
             } else {
                 open_last_close(old);
                 append_tail(old, path);
                 path = std::move(old);
             }
+            first = first_of(path);
+            last = last_of(path);
             items_[*at].reset();
             before = *at;
         }
