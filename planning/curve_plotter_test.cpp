@@ -22,6 +22,13 @@ namespace {
 
 using geom::Point;
 using Points = std::vector<PlotPoint>;
+
+Points drain(Generator<PlotPoint> g) {
+    Points out;
+    for (const PlotPoint& p : g)
+        out.push_back(p);
+    return out;
+}
 using testdata::mixed_path;
 using testdata::zigzag_path;
 
@@ -410,12 +417,6 @@ TEST(PlotPath, StartsAndEndsWhereThePathDoes) {
 TEST(PlotPath, StreamsTakenInTurnsDoNotMeet) {
     const geom::Path a = geom::parse_path("M0,0 Q500,800 1000,0 L1000,1000 C800,1200 0,900 0,0");
     const geom::Path b = geom::parse_path("M0,0 L2000,0 L2000,2000 A900,900 0 0,1 0,0 Z");
-    auto drain = [](Generator<PlotPoint> g) {
-        Points out;
-        for (const PlotPoint& p : g)
-            out.push_back(p);
-        return out;
-    };
     const Points alone_a = drain(CurvePlotter::plot_path(a, 0.38, 0.97));
     const Points alone_b = drain(CurvePlotter::plot_path(b, 2.0, 5.0));
     Generator<PlotPoint> ga = CurvePlotter::plot_path(a, 0.38, 0.97);
@@ -440,12 +441,6 @@ TEST(PlotPath, StreamsTakenInTurnsDoNotMeet) {
 TEST(PlotPath, ADroppedStreamLeavesNothingToTheNext) {
     const geom::Path sharp = geom::parse_path("M0,0 L1000,0 L1000,1000 C1000,0 0,0 0,1000");
     const geom::Path b = geom::parse_path("M0,0 L2000,0 L2000,2000 A900,900 0 0,1 0,0 Z");
-    auto drain = [](Generator<PlotPoint> g) {
-        Points out;
-        for (const PlotPoint& p : g)
-            out.push_back(p);
-        return out;
-    };
     const Points alone = drain(CurvePlotter::plot_path(b, 2.0, 5.0));
     {
         Generator<PlotPoint> dropped = CurvePlotter::plot_path(sharp, 0.38, 0.97);
