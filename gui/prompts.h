@@ -1,6 +1,7 @@
 #pragma once
 // Every modal question the GUI asks goes through Prompts, so tests script the answers and a
 // window never blocks a test run on a dialog nobody sees.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,11 @@ public:
     // The dialog itself asks before it names an existing file.
     virtual std::optional<std::filesystem::path> save_file(const std::string& title,
                                                            const std::string& wildcard) = 0;
+    // One line of text, starting empty; nothing when cancelled.
+    virtual std::optional<std::string> text_entry(const std::string& title,
+                                                  const std::string& message) = 0;
+    // A colour (0xRRGGBB) preset to `initial`; nothing when cancelled.
+    virtual std::optional<std::uint32_t> colour(std::optional<std::uint32_t> initial) = 0;
 };
 
 } // namespace vantrel::gui

@@ -10,7 +10,7 @@ namespace vantrel::gui::testing {
 class ScriptedPrompts final : public Prompts {
 public:
     struct Asked {
-        std::string kind; // "message", "confirm", "open", "save"
+        std::string kind; // "message", "confirm", "open", "save", "text", "colour"
         std::string title;
         std::string text;
     };
@@ -34,6 +34,22 @@ public:
         return next_path();
     }
 
+    std::optional<std::string> text_entry(const std::string& title,
+                                          const std::string& message) override {
+        record("text", title, message);
+        std::lock_guard lock(mutex_);
+        if (texts_.empty())
+            return std::nullopt;
+        auto text = texts_.front();
+        texts_.pop_front();
+        return text;
+    }
+    std::optional<std::uint32_t> colour(std::optional<std::uint32_t> initial) override {
+        record("colour", "", initial ? std::to_string(*initial) : std::string());
+        std::lock_guard lock(mutex_);
+        return colour_answer;
+    }
+
     std::vector<Asked> asked() const {
         std::lock_guard lock(mutex_);
         return asked_;
@@ -48,12 +64,17 @@ public:
         std::lock_guard lock(mutex_);
         paths_.assign(paths.begin(), paths.end());
     }
+    void answer_texts(std::vector<std::string> texts) {
+        std::lock_guard lock(mutex_);
+        texts_.assign(texts.begin(), texts.end());
+    }
     void clear() {
         std::lock_guard lock(mutex_);
         asked_.clear();
     }
 
     bool confirm_answer = true;
+    std::optional<std::uint32_t> colour_answer;
 
 private:
     void record(const char* kind, const std::string& title, const std::string& text) {
@@ -72,6 +93,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Asked> asked_;
     std::deque<std::filesystem::path> paths_;
+    std::deque<std::string> texts_;
 };
 
 } // namespace vantrel::gui::testing

@@ -7,6 +7,7 @@
 #include "gui/wx/gui_module.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/key_event.h"
+#include "gui/wx/main_frame_controls.h"
 #include "gui/wx/position_page.h"
 #include "gui/wx/scene_panel.h"
 #include "gui/wx/text.h"
@@ -486,6 +487,7 @@ void MainFrameModule::initialize(Channel&) {
     int_setting(device, "bed_width", 310);
     int_setting(device, "bed_height", 210);
     listen_signals();
+    add_frame_controls(*this);
 
     frame->SetTitle(wxString::FromUTF8(
         fmt::format(fmt::runtime(tr_utf8("Vantrel V{}")), kernel.device_version())));
@@ -668,6 +670,7 @@ void MainFrameModule::finalize(Channel&) {
                                    [](std::string_view line) { print_line(line); }, std::nullopt});
     device.stop();
     unlisten_signals();
+    remove_frame_controls(*this);
     MainFrame* frame = frame_.get();
     frame_ = nullptr;
     if (frame) {

@@ -2,8 +2,10 @@
 
 #include "gui/wx/text.h"
 
+#include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/textdlg.h>
 
 namespace vantrel::gui {
 
@@ -38,6 +40,28 @@ std::optional<std::filesystem::path> WxPrompts::save_file(const std::string& tit
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
     return std::filesystem::path(utf8(dialog.GetPath()));
+}
+
+std::optional<std::string> WxPrompts::text_entry(const std::string& title,
+                                                 const std::string& message) {
+    wxTextEntryDialog dialog(parent_.get(), wx_text(message), wx_text(title), wxEmptyString);
+    if (dialog.ShowModal() != wxID_OK)
+        return std::nullopt;
+    return utf8(dialog.GetValue());
+}
+
+std::optional<std::uint32_t> WxPrompts::colour(std::optional<std::uint32_t> initial) {
+    wxColourData data;
+    if (initial)
+        data.SetColour(wxColour(static_cast<unsigned char>(*initial >> 16),
+                                static_cast<unsigned char>(*initial >> 8),
+                                static_cast<unsigned char>(*initial)));
+    wxColourDialog dialog(parent_.get(), &data);
+    if (dialog.ShowModal() != wxID_OK)
+        return std::nullopt;
+    wxColour chosen = dialog.GetColourData().GetColour();
+    return (std::uint32_t{chosen.Red()} << 16) | (std::uint32_t{chosen.Green()} << 8) |
+           chosen.Blue();
 }
 
 } // namespace vantrel::gui

@@ -18,6 +18,9 @@ public:
                                                    const std::string& wildcard) override;
     std::optional<std::filesystem::path> save_file(const std::string& title,
                                                    const std::string& wildcard) override;
+    std::optional<std::string> text_entry(const std::string& title,
+                                          const std::string& message) override;
+    std::optional<std::uint32_t> colour(std::optional<std::uint32_t> initial) override;
 
 private:
     wxWeakRef<wxWindow> parent_;

@@ -1,0 +1,232 @@
+#include "gui/wx/main_frame_controls.h"
+
+#include "gui/frame_controls.h"
+#include "gui/wx/gui_module.h"
+#include "gui/wx/main_frame.h"
+#include "gui/wx/scene_panel.h"
+#include "kernel/commands.h"
+#include "kernel/elements/elemental.h"
+#include "kernel/pipe.h"
+#include "kernel/spool_job.h"
+#include "kernel/spooler.h"
+
+#include <fmt/format.h>
+#include <wx/busyinfo.h>
+
+namespace vantrel::gui {
+namespace {
+
+const char* const control_names[] = {
+    "Transform",
+    "Flip",
+    "Path",
+    "Fill",
+    "Stroke",
+    "FPS",
+    "Speedcode-Gear-Force",
+    "Jog Transition Test",
+    "Jog Transition Switch Test",
+    "Jog Transition Finish Test",
+    "Home and Dot",
+    "Crash Thread",
+    "RotaryScale",
+    "egv export",
+    "egv import",
+};
+
+double number(Device& device, const char* key, double fallback) {
+    auto value = device.get_attr(key);
+    if (value && value->is_int())
+        return static_cast<double>(value->as_int());
+    if (value && value->is_real())
+        return value->as_real();
+    return fallback;
+}
+
+Head head_of(Device& device) {
+    return {number(device, "current_x", 0), number(device, "current_y", 0)};
+}
+
+Prompts* prompts_of(Device& device) {
+    auto gui = gui_module(device);
+    return gui ? &gui->prompts() : nullptr;
+}
+
+std::optional<std::uint32_t> rgb_of(const std::optional<geom::Color>& colour) {
+    if (!colour || !colour->has_value())
+        return std::nullopt;
+    return colour->argb() & 0xFFFFFF;
+}
+
+void queue_commands(Device& device, const std::string& name, std::vector<Command> commands) {
+    if (auto spooler = spooler_of(device))
+        spooler->job(std::make_shared<FunctionJob>(
+            name, [commands = std::move(commands)] { return make_stream(commands); }));
+}
+
+void write_console(Device& device, const std::string& line) {
+    if (auto pipe = std::dynamic_pointer_cast<Pipe>(device.use("module", "Console")))
+        pipe->write(line + "\n");
+}
+
+// Asks for the colour and sets it on every emphasized element; `fill` picks the attribute.
+void restyle(Device& device, bool fill) {
+    auto store = elements::elements_of(device);
+    Prompts* prompts = prompts_of(device);
+    if (!store || !prompts)
+        return;
+    std::optional<std::uint32_t> preset;
+    {
+        auto lock = elements::lock_model();
+        auto first = fill ? store->first_element({.selected = true})
+                          : store->first_element({.emphasized = true});
+        if (!first)
+            return;
+        preset = rgb_of(fill ? first->fill : first->stroke);
+    }
+    auto chosen = prompts->colour(preset);
+    if (!chosen)
+        return;
+    auto colour = geom::Color::from_rgb(static_cast<int>(*chosen >> 16) & 0xff,
+                                        static_cast<int>(*chosen >> 8) & 0xff,
+                                        static_cast<int>(*chosen) & 0xff);
+    auto lock = elements::lock_model();
+    for (const auto& e : store->elems({.emphasized = true})) {
+        (fill ? e->fill : e->stroke) = colour;
+        store->altered(e);
+    }
+}
+
+// An EGV file through the console; a name that would break the console line is refused.
+void egv_file(Device& device, bool import) {
+    Prompts* prompts = prompts_of(device);
+    if (!prompts)
+        return;
+    auto path = import ? prompts->open_file("Import EGV", "*.egv|*.egv")
+                       : prompts->save_file("Export EGV", "*.egv|*.egv");
+    if (!path)
+        return;
+    if (!console_safe_path(path->string())) {
+        prompts->message(import ? "Import EGV" : "Export EGV",
+                         "The file name holds a line break or another control character; "
+                         "rename the file and try again.",
+                         PromptIcon::Error);
+        return;
+    }
+    wxBusyInfo busy(import ? "Loading File..." : "Saving File...");
+    write_console(device,
+                  fmt::format("{} {}", import ? "egv_import" : "egv_export", path->string()));
+}
+
+// Dialogs open on the GUI thread only: a control run by a console line of another thread is
+// posted there, and dropped when the frame has gone meanwhile.
+ControlFunction on_gui(wxWeakRef<MainFrame> frame, std::function<void()> body) {
+    return [frame, body = std::move(body)](std::span<const Value>) {
+        if (wxThread::IsMain()) {
+            body();
+        } else if (wxTheApp) {
+            wxTheApp->CallAfter([frame, body] {
+                if (frame)
+                    body();
+            });
+        }
+    };
+}
+
+} // namespace
+
+void add_frame_controls(MainFrameModule& module) {
+    Device& device = module.owner();
+    // The controls are removed with the frame; they hold no module.
+    Device* d = &device;
+    wxWeakRef<MainFrame> frame = module.frame();
+    auto ask = [d](const char* title, const char* message) -> std::optional<std::string> {
+        Prompts* prompts = prompts_of(*d);
+        return prompts ? prompts->text_entry(title, message) : std::nullopt;
+    };
+    auto warn = [d](const char* title, const char* text) {
+        if (Prompts* prompts = prompts_of(*d))
+            prompts->message(title, text, PromptIcon::Warning);
+    };
+    device.control_instance_add(
+        "Transform", on_gui(frame, [d, ask, warn] {
+            auto answer =
+                ask("Transform Entry", "Enter SVG Transform Instruction e.g. "
+                                       "'scale(1.49, 1, $x, $y)', rotate, translate, etc...");
+            auto store = elements::elements_of(*d);
+            if (!answer || !store)
+                return;
+            switch (transform_all(*store, *answer, head_of(*d), number(*d, "bed_width", 310),
+                                  number(*d, "bed_height", 210))) {
+            case EditResult::NothingToDo:
+                warn("Non-Useful Matrix.", "The entered command does nothing.");
+                break;
+            case EditResult::Invalid:
+                warn("Transform Entry", "Invalid transform.");
+                break;
+            case EditResult::Applied:
+                break;
+            }
+        }));
+    device.control_instance_add(
+        "Flip", on_gui(frame, [d, ask] {
+            auto answer = ask("Double Side Flip",
+                              "Material must be jigged at 0,0 either home or home offset.\n"
+                              "How wide is your material (give units: in, mm, cm, px, etc)?");
+            if (auto store = elements::elements_of(*d); answer && store)
+                flip_emphasized(*store, *answer, number(*d, "bed_width", 310));
+        }));
+    device.control_instance_add("Path", on_gui(frame, [d, ask, warn] {
+                                    auto answer = ask("Path Entry", "Enter SVG Path Data");
+                                    if (auto store = elements::elements_of(*d); answer && store)
+                                        if (add_path(*store, *answer) == EditResult::Invalid)
+                                            warn("Path Entry", "Invalid path data.");
+                                }));
+    device.control_instance_add("Fill", on_gui(frame, [d] { restyle(*d, true); }));
+    device.control_instance_add("Stroke", on_gui(frame, [d] { restyle(*d, false); }));
+    device.control_instance_add("FPS", on_gui(frame, [d, ask, frame] {
+                                    auto answer = ask("FPS Limit Entry", "Enter FPS Limit");
+                                    auto fps = answer ? parse_fps(*answer) : std::nullopt;
+                                    if (!fps)
+                                        return;
+                                    d->set_attr("fps", Value(*fps));
+                                    if (frame && frame->scene())
+                                        frame->scene()->set_fps(static_cast<double>(*fps));
+                                }));
+    device.control_instance_add("Speedcode-Gear-Force", on_gui(frame, [d, ask] {
+                                    auto answer = ask("Gear Entry", "Enter Forced Gear");
+                                    if (!answer)
+                                        return;
+                                    auto gear = parse_gear(*answer);
+                                    d->set_attr("_stepping_force", gear ? Value(*gear) : Value());
+                                }));
+    const std::pair<const char*, int> jogs[] = {{"Jog Transition Test", COMMAND_JOG},
+                                                {"Jog Transition Switch Test", COMMAND_JOG_SWITCH},
+                                                {"Jog Transition Finish Test", COMMAND_JOG_FINISH}};
+    for (const auto& [name, code] : jogs)
+        device.control_instance_add(
+            name, [d, name = std::string(name), code = code](std::span<const Value>) {
+                queue_commands(*d, name, jog_transition_job(code));
+            });
+    device.control_instance_add("Home and Dot", [d](std::span<const Value>) {
+        queue_commands(*d, "Home and Dot", home_and_dot_job());
+    });
+    device.control_instance_add("Crash Thread", [d](std::span<const Value>) {
+        d->threaded([] { throw std::runtime_error("Crash Thread: a test of the crash handler."); },
+                    "crash_thread");
+    });
+    device.control_instance_add("RotaryScale", [d](std::span<const Value>) {
+        if (auto store = elements::elements_of(*d))
+            rotary_scale(*store, number(*d, "scale_x", 1.0), number(*d, "scale_y", 1.0),
+                         head_of(*d));
+    });
+    device.control_instance_add("egv export", on_gui(frame, [d] { egv_file(*d, false); }));
+    device.control_instance_add("egv import", on_gui(frame, [d] { egv_file(*d, true); }));
+}
+
+void remove_frame_controls(MainFrameModule& module) {
+    for (const char* name : control_names)
+        module.owner().control_instance_remove(name);
+}
+
+} // namespace vantrel::gui

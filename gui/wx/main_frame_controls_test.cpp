@@ -1,0 +1,76 @@
+#include "gui/wx/main_frame_controls.h"
+#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/text.h"
+#include "gui/wx/tree_panel.h"
+#include "kernel/spooler.h"
+
+#include <gmock/gmock.h>
+
+namespace vantrel::gui::testing {
+namespace {
+
+using FrameControlsTest = GuiFixture;
+
+TEST_F(FrameControlsTest, ThePathControlAddsABluePathThatTheTreeShowsInAnOperation) {
+    auto& frame = open_frame();
+    auto store = elements::elements_of(*device);
+    store->clear_operations();
+    prompts->answer_texts({"M0,0 L1000,1000"});
+    device->execute("Path");
+    ASSERT_EQ(store->elems().size(), 1u);
+    auto& tree = *frame.frame()->tree();
+    ASSERT_TRUE(pump_until([&] { return tree.root()->elements_branch().children.size() == 1; }));
+    ASSERT_EQ(tree.root()->operations_branch().children.size(), 1u);
+    const Node& op = *tree.root()->operations_branch().children[0];
+    EXPECT_EQ(op.children.size(), 1u);
+    EXPECT_EQ(tree.GetItemTextColour(wxTreeItemId(op.children[0]->item)), wxColour(0, 0, 255));
+    EXPECT_EQ(prompts->asked().back().title, "Path Entry");
+}
+
+TEST_F(FrameControlsTest, DialogMistakesAreAnsweredAndChangeNothing) {
+    open_frame();
+    auto store = elements::elements_of(*device);
+    prompts->answer_texts({"scale(1)", "rotate(", "M0,0 Q", "-5", "fast"});
+    device->execute("Transform");
+    device->execute("Transform");
+    device->execute("Path");
+    EXPECT_TRUE(store->elems().empty());
+    std::vector<std::string> messages;
+    for (const auto& asked : prompts->asked())
+        if (asked.kind == "message")
+            messages.push_back(asked.title + ": " + asked.text);
+    EXPECT_THAT(messages,
+                ::testing::ElementsAre("Non-Useful Matrix.: The entered command does nothing.",
+                                       "Transform Entry: Invalid transform.",
+                                       "Path Entry: Invalid path data."));
+    device->execute("FPS");
+    EXPECT_EQ(device->get_attr("fps")->as_int(), 1);
+    device->execute("FPS");
+    EXPECT_EQ(device->get_attr("fps")->as_int(), 1);
+}
+
+TEST_F(FrameControlsTest, AnEgvFileNameWithALineBreakNeverReachesTheConsole) {
+    open_frame();
+    prompts->answer_paths({folder / "x\nshutdown.egv"});
+    device->execute("egv import");
+    ASSERT_EQ(prompts->count("message"), 1u);
+    EXPECT_NE(prompts->asked().back().text.find("line break"), std::string::npos);
+    EXPECT_FALSE(device->find("module", "Console"));
+}
+
+TEST_F(FrameControlsTest, TheTestJobsGoToTheSpoolerAsOneJobEach) {
+    open_frame();
+    device->register_module("Spooler", class_entry<Spooler>("Spooler"));
+    device->open("module", "Spooler", {}, OpenOptions{SPOOLER_INSTANCE, {}});
+    auto spooler = spooler_of(*device);
+    ASSERT_TRUE(spooler);
+    device->execute("Home and Dot");
+    device->execute("Jog Transition Test");
+    auto queued = spooler->snapshot();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0]->job_name(), "Home and Dot");
+    EXPECT_EQ(queued[1]->job_name(), "Jog Transition Test");
+}
+
+} // namespace
+} // namespace vantrel::gui::testing
