@@ -19,6 +19,18 @@ template <class T> void move_entry(std::vector<T>& list, std::size_t from, std::
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), std::move(entry));
 }
 
+// Moves `dragged` to the place of `target` in a listing of the store; false when either is not
+// in it.
+template <class P> bool move_in_listing(std::vector<P>& list, const P& dragged, const P& target) {
+    auto from = std::find(list.begin(), list.end(), dragged);
+    auto to = std::find(list.begin(), list.end(), target);
+    if (from == list.end() || to == list.end())
+        return false;
+    move_entry(list, static_cast<std::size_t>(from - list.begin()),
+               static_cast<std::size_t>(to - list.begin()));
+    return true;
+}
+
 // The operation an element-of-operation node belongs to, or null.
 OperationPtr operation_of(const Node& node) {
     return node.parent ? node.parent->operation() : nullptr;
@@ -43,13 +55,7 @@ bool drop_element(elements::Elemental& store, const Node& dragged, const Node& t
     }
     case NODE_ELEMENT: {
         auto list = store.elems();
-        auto from = std::find(list.begin(), list.end(), element);
-        auto to = std::find(list.begin(), list.end(), target.element());
-        if (from == list.end() || to == list.end())
-            return false;
-        move_entry(list, static_cast<std::size_t>(from - list.begin()),
-                   static_cast<std::size_t>(to - list.begin()));
-        return store.reorder_elements(list);
+        return move_in_listing(list, element, target.element()) && store.reorder_elements(list);
     }
     case NODE_OPERATION_ELEMENT: {
         auto op = operation_of(target);
@@ -98,13 +104,8 @@ bool drop_operation(elements::Elemental& store, const Node& dragged, const Node&
     if (target.type != NODE_OPERATION)
         return false;
     auto list = store.ops();
-    auto from = std::find(list.begin(), list.end(), dragged.operation());
-    auto to = std::find(list.begin(), list.end(), target.operation());
-    if (from == list.end() || to == list.end())
-        return false;
-    move_entry(list, static_cast<std::size_t>(from - list.begin()),
-               static_cast<std::size_t>(to - list.begin()));
-    return store.reorder_operations(list);
+    return move_in_listing(list, dragged.operation(), target.operation()) &&
+           store.reorder_operations(list);
 }
 
 } // namespace
