@@ -41,7 +41,10 @@ protected:
     void open(LhystudioOptions options = {}) {
         if (!options.backend)
             options.backend = &usb;
-        options.sleep_hook = [](double) {};
+        options.sleep_hook = [this](double seconds) {
+            std::lock_guard lock(sleeps_mutex);
+            sleeps.push_back(seconds);
+        };
         if (!options.seed)
             options.seed = 7;
         options.vendor = [] { return std::optional<VendorCH341Api>(); };
@@ -90,6 +93,8 @@ protected:
     std::shared_ptr<LhystudioController> controller;
     CaptureWatcher usb_lines;
     CaptureWatcher console_lines;
+    std::mutex sleeps_mutex;
+    std::vector<double> sleeps; // the waits the sender asked for
 };
 
 TEST_F(ControllerTest, ALineBecomesOneFrameWithItsCrc) {
@@ -198,6 +203,8 @@ TEST_F(ControllerTest, NoChipIsRefusedFiveTimesThenTheJobFails) {
     };
     EXPECT_EQ(count("Devices Not Found."), 5);
     EXPECT_EQ(count("No Windll interfacing. Skipping."), 5);
+    std::lock_guard lock(sleeps_mutex);
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 3.0), 5) << "five refusals 3 s apart";
     ASSERT_FALSE(console_lines.lines().empty());
     EXPECT_NE(console_lines.lines().back().find("Job failed: no LHYMICRO-GL board"),
               std::string::npos);
