@@ -751,9 +751,19 @@ bool LhymicroInterpreter::hold() {
            out->length() > static_cast<std::size_t>(std::max<std::int64_t>(0, buffer_max_.get()));
 }
 
+bool LhymicroInterpreter::take_drop_request() {
+    if (!drop_plot_.exchange(false))
+        return false;
+    plot_ = {};
+    // Letters this thread wrote between the reset's abort and here belong to the dropped job:
+    // left queued, they would reach the board in front of the next one.
+    if (auto* c = controller())
+        c->abort_queue();
+    return true;
+}
+
 void LhymicroInterpreter::tick() {
-    if (drop_plot_.exchange(false))
-        plot_ = {};
+    take_drop_request();
     if (job_lost())
         return;
     if (plot_.valid())
@@ -770,6 +780,10 @@ void LhymicroInterpreter::execute() {
         return;
     }
     while (plot_.valid() && !hold()) {
+        // A board that takes every letter at once never holds the loop: a reset from another
+        // thread is looked for at every step.
+        if (take_drop_request())
+            break;
         std::optional<PlotPoint> p;
         try {
             p = plot_.next();

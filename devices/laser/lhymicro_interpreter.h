@@ -123,6 +123,8 @@ public:
 
 private:
     void tick();
+    // Drops the plot when a reset asked for it; true when it did.
+    bool take_drop_request();
     void write(std::string_view text);
     void place(std::int64_t x, std::int64_t y);
     // One axis move to (nx, ny): the letter when the direction is not yet declared, then the

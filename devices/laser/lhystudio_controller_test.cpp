@@ -3,7 +3,9 @@
 #include "devices/laser/lhystudio_controller.h"
 
 #include "devices/laser/ch341_packet.h"
+#include "devices/laser/lhymicro_interpreter.h"
 #include "devices/laser/lhystudios_device.h"
+#include "planning/plot_objects.h"
 #include "devices/laser/testing/device_teardown.h"
 #include "devices/laser/testing/fake_usb_backend.h"
 #include "kernel/channels.h"
@@ -244,6 +246,35 @@ INSTANTIATE_TEST_SUITE_P(
                       LossCase{"ShortWrite", [](auto& u) { u.set_short_write(12); },
                                "12 of 32 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ControllerTest, ResetFromAnotherThreadEndsAPlotInMidJob) {
+    open();
+    device->set_attr("mock", Value(true));
+    auto interp = std::dynamic_pointer_cast<LhymicroInterpreter>(interpreter_of(*device));
+    ASSERT_NE(interp, nullptr);
+    geom::Path zigzag;
+    zigzag.move_to({0, 0});
+    for (int i = 1; i <= 2000; ++i)
+        zigzag.line_to({(i % 2) * 500.0, i * 3.0});
+    spooler_of(*device)->job(Command(
+        COMMAND_PLOT, {Value(ObjectPtr(std::make_shared<planning::PlotPath>(std::move(zigzag))))}));
+    device->boot();
+    ASSERT_TRUE(until([&] { return controller->packet_count() > 5; }));
+    // The GUI's reset, on this thread, while the scheduler thread steps the plot.
+    interp->reset();
+    EXPECT_EQ(interp->mode.load(), INTERPRETER_STATE_RAPID);
+    // The scheduler drops the plot at its next step, and what it wrote meanwhile: the packets
+    // stop and nothing of the job is left queued for the next one.
+    std::int64_t before = -1;
+    ASSERT_TRUE(until([&] {
+        const std::int64_t now = controller->packet_count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const bool still = now == before && controller->length() == 0;
+        before = now;
+        return still;
+    }));
+    EXPECT_TRUE(spooler_of(*device)->empty());
+}
 
 TEST(LhystudioStatus, CodeStrings) {
     EXPECT_EQ(get_code_string_from_code(206), "OK");
