@@ -281,13 +281,7 @@ void LhystudioController::stop() {
                 reason = last_error_.empty()
                              ? std::string("no LHYMICRO-GL board could be opened")
                              : fmt::format("no LHYMICRO-GL board could be opened ({})", last_error_);
-            const std::string line =
-                fmt::format("Job failed: {}; {} bytes were not sent.", reason, pending);
-            print_error_line(line);
-            if (Device* owner = device()) {
-                mark_run_failed(*owner);
-                owner->device_root().channel("console")(line);
-            }
+            report_failure(reason, pending);
         }
     }
 }
@@ -616,6 +610,10 @@ void LhystudioController::give_up(int attempts, const std::string& reason) {
     const std::size_t pending = queue_.abort();
     signal("pipe;buffer", {Value(0)});
     failures_.fetch_add(1);
+    report_failure(reason, pending);
+}
+
+void LhystudioController::report_failure(const std::string& reason, std::size_t pending) {
     const std::string line = fmt::format("Job failed: {}; {} bytes were not sent.", reason, pending);
     print_error_line(line);
     if (Device* owner = device()) {

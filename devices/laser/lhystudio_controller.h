@@ -117,6 +117,8 @@ private:
     PassResult wait_until_accepts();
     void wait_finished();
     void give_up(int attempts, const std::string& reason);
+    // The failure line on standard error and the console; the run's exit status becomes 1.
+    void report_failure(const std::string& reason, std::size_t pending);
     void signal(const std::string& code, std::vector<Value> values);
     void channel_line(std::string_view name, std::string_view text);
     void signal_buffer();
