@@ -10,6 +10,7 @@
 #include "kernel/spool_job.h"
 #include "kernel/spooler.h"
 
+#include <cmath>
 #include <fmt/format.h>
 #include <wx/busyinfo.h>
 
@@ -220,6 +221,34 @@ void add_frame_controls(MainFrameModule& module) {
             rotary_scale(*store, number(*d, "scale_x", 1.0), number(*d, "scale_y", 1.0),
                          head_of(*d));
     });
+    // The first use takes the rotary stretch out of the view, the next puts it back.
+    auto rotary_view = std::make_shared<bool>(false);
+    device.control_instance_add(
+        "RotaryView", on_gui(frame, [d, frame, rotary_view, warn] {
+            if (!frame || !frame->scene())
+                return;
+            double sx = number(*d, "scale_x", 1.0), sy = number(*d, "scale_y", 1.0);
+            // A zero scale would leave the view infinite and the scene blank until a restart.
+            if (!std::isfinite(sx) || !std::isfinite(sy) || sx == 0.0 || sy == 0.0) {
+                warn("RotaryView", "The rotary scale_x and scale_y must be numbers other than 0.");
+                return;
+            }
+            Scene& scene = frame->scene()->scene();
+            ViewMatrix view = scene.view();
+            if (*rotary_view)
+                view.PostScale(sx, sy);
+            else
+                view.PostScale(1.0 / sx, 1.0 / sy);
+            scene.set_view(view);
+            *rotary_view = !*rotary_view;
+            d->signal("refresh_scene");
+        }));
+    device.control_instance_add("Clear Laserpath", on_gui(frame, [frame] {
+                                    if (!frame || !frame->scene())
+                                        return;
+                                    frame->scene()->laser_path().clear();
+                                    frame->scene()->request_refresh();
+                                }));
     device.control_instance_add("egv export", on_gui(frame, [d] { egv_file(*d, false); }));
     device.control_instance_add("egv import", on_gui(frame, [d] { egv_file(*d, true); }));
 }

@@ -1,4 +1,5 @@
 #include "gui/wx/main_frame_controls.h"
+#include "gui/wx/scene_panel.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 #include "gui/wx/tree_panel.h"
@@ -70,6 +71,23 @@ TEST_F(FrameControlsTest, TheTestJobsGoToTheSpoolerAsOneJobEach) {
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0]->job_name(), "Home and Dot");
     EXPECT_EQ(queued[1]->job_name(), "Jog Transition Test");
+}
+
+TEST_F(FrameControlsTest, RotaryViewTwiceLeavesTheViewAsItWasAndAZeroScaleIsRefused) {
+    auto& frame = open_frame();
+    Scene& scene = frame.frame()->scene()->scene();
+    device->set_attr("scale_x", Value(2.0));
+    device->set_attr("scale_y", Value(1.0));
+    const geom::Matrix before = scene.view().matrix();
+    device->execute("RotaryView");
+    EXPECT_NEAR(scene.view().matrix().a, before.a / 2, 1e-12);
+    device->execute("RotaryView");
+    EXPECT_NEAR(scene.view().matrix().a, before.a, 1e-12);
+    EXPECT_NEAR(scene.view().matrix().e, before.e, 1e-9);
+    device->set_attr("scale_x", Value(0.0));
+    device->execute("RotaryView");
+    EXPECT_EQ(scene.view().matrix(), before);
+    EXPECT_EQ(prompts->count("message"), 1u);
 }
 
 } // namespace
