@@ -8,7 +8,7 @@
 // listener as a connection-state code, or a text (a found device's description).
 //
 // Not guarded: the controller serialises every call on one front-end.
-#include "devices/laser/usb_backend.h"
+#include "devices/link/usb_backend.h"
 
 #include <array>
 #include <cstdint>
@@ -21,6 +21,18 @@
 #include <variant>
 
 namespace vantrel::laser {
+
+// The USB seam belongs to the link room; the drivers and the controllers above them speak its
+// names as their own.
+using link::ConnectionError;
+using link::ConnectionRefused;
+using link::system_usb_backend;
+using link::usb_status_text;
+using link::UsbBackend;
+using link::UsbDeviceInfo;
+using link::UsbError;
+using link::UsbHandle;
+using link::UsbStatus;
 
 inline constexpr int USB_LOCK_VENDOR = 0x1A86;
 inline constexpr int USB_LOCK_PRODUCT = 0x5512;

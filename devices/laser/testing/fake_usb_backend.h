@@ -4,7 +4,7 @@
 // stall, or find the chip unplugged after a number of frames; status reads come from a script.
 // Every transfer is logged. Locked, since a controller's sender thread calls it.
 #include "devices/laser/ch341_driver.h"
-#include "devices/laser/usb_backend.h"
+#include "devices/link/usb_backend.h"
 
 #include <deque>
 #include <map>

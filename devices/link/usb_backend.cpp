@@ -1,4 +1,4 @@
-#include "devices/laser/usb_backend.h"
+#include "devices/link/usb_backend.h"
 
 #include <fmt/format.h>
 #include <libusb.h>
@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-namespace vantrel::laser {
+namespace vantrel::link {
 namespace {
 
 [[noreturn]] void fail(int code, std::string_view call) {
@@ -210,4 +210,4 @@ UsbBackend& system_usb_backend() {
     return backend;
 }
 
-} // namespace vantrel::laser
+} // namespace vantrel::link

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace vantrel::laser {
+namespace vantrel::link {
 
 // The board would not connect: no chip, a chip rejected by a filter, a failed set-up step.
 class ConnectionRefused : public std::runtime_error {
@@ -94,4 +94,4 @@ public:
 // libusb-1.0, one context for the process, made on first use.
 UsbBackend& system_usb_backend();
 
-} // namespace vantrel::laser
+} // namespace vantrel::link
