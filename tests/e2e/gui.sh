@@ -6,17 +6,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 screens=$3
 mkdir -p "$screens"
 
-# A display of its own: keys go where the pointer is, so another window must never be there.
-if [ -z "${GUI_E2E_INNER:-}" ]; then
-    command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed (package xvfb)"; exit 0; }
-    rm -rf "$scratch"
-    GUI_E2E_INNER=1 exec xvfb-run -a bash "${BASH_SOURCE[0]}" "$@"
-fi
-for tool in xdotool import; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
-done
-
 source "$(dirname "${BASH_SOURCE[0]}")/window.sh"
+on_own_display "$@"
+require_tools xdotool import
 
 case "$case_name" in
 window_opens_and_closes)

@@ -7,16 +7,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 screens=$3
 mkdir -p "$screens"
 
-if [ -z "${GUI_E2E_INNER:-}" ]; then
-    command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed (package xvfb)"; exit 0; }
-    rm -rf "$scratch"
-    GUI_E2E_INNER=1 exec xvfb-run -a bash "${BASH_SOURCE[0]}" "$@"
-fi
-for tool in xdotool import convert python3; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
-done
-
 source "$(dirname "${BASH_SOURCE[0]}")/window.sh"
+on_own_display "$@"
+require_tools xdotool import convert python3
 
 # A 6000 x 4000 unit (152.4 x 101.6 mm) rectangle about the middle of the 310 x 210 mm bed, so
 # the middle of the scene panel falls inside it.

@@ -7,16 +7,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 screens=$3
 mkdir -p "$screens"
 
-if [ -z "${GUI_E2E_INNER:-}" ]; then
-    command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed (package xvfb)"; exit 0; }
-    rm -rf "$scratch"
-    GUI_E2E_INNER=1 exec xvfb-run -a bash "${BASH_SOURCE[0]}" "$@"
-fi
-for tool in xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
-done
-
 source "$(dirname "${BASH_SOURCE[0]}")/window.sh"
+on_own_display "$@"
+require_tools xdotool import convert
 
 # blue_in_tree <png>: how many pure blue pixels the tree pane (left of the scene) holds.
 blue_in_tree() {

@@ -1,5 +1,24 @@
 # Sourced by the end-to-end scripts that look at the program's windows (after common.sh):
-# finding a window, a screenshot of it under $screens, and closing it with Ctrl+W.
+# a display of their own, finding a window, a screenshot of it under $screens, and closing it
+# with Ctrl+W.
+
+# on_own_display <script arguments>: runs the calling script again under a display of its own
+# (xvfb-run -a) and ends with it; inside, it returns. Keys go where the pointer is, so another
+# window must never be there.
+on_own_display() {
+    [ -n "${GUI_E2E_INNER:-}" ] && return 0
+    command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed (package xvfb)"; exit 0; }
+    rm -rf "$scratch"
+    GUI_E2E_INNER=1 exec xvfb-run -a bash "${BASH_SOURCE[1]}" "$@"
+}
+
+# require_tools <tool>...: skips the test when one is not installed.
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
+    done
+}
 
 # find_window <title>: the visible window of that title (the toolkit's hidden leader window is
 # named after the program and is skipped by --onlyvisible).
