@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace vantrel::console {
 namespace {
@@ -182,7 +183,8 @@ public:
 TEST_F(MotionCommands, RawControllerData) {
     auto pipe = std::make_shared<RecordingPipe>();
     device->add("module", INTERPRETER_INSTANCE, std::make_shared<Interpreter>(pipe));
-    const auto folder = std::filesystem::temp_directory_path() / "vantrel console egv";
+    const auto folder =
+        std::filesystem::temp_directory_path() / fmt::format("vantrel console egv {}", ::getpid());
     std::filesystem::create_directories(folder);
     console->set_current_directory(folder);
     {

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace vantrel::gui {
 namespace {
@@ -35,7 +35,7 @@ class CrashHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = fs::temp_directory_path() /
-                 ("crash-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                 ("crash-" + std::to_string(::getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);

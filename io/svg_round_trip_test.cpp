@@ -2,7 +2,9 @@
 #include "io/svg_format.h"
 #include "kernel/elements/testing/store_test.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace vantrel::io {
 namespace {
@@ -79,7 +81,9 @@ struct Store {
 TEST_P(SvgRoundTripTest, LoadSaveLoadKeepsEverything) {
     Store first, second;
     ASSERT_TRUE(first.store->load(data / GetParam()));
-    const auto saved = std::filesystem::path(::testing::TempDir()) / "io_round_trip.svg";
+    // One file per fixture and process: the fixtures run side by side, and so do other builds.
+    const auto saved = std::filesystem::path(::testing::TempDir()) /
+                       fmt::format("io_round_trip_{}_{}", ::getpid(), GetParam());
     ASSERT_TRUE(first.store->save(saved));
     ASSERT_TRUE(second.store->load(saved));
     std::filesystem::remove(saved);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace vantrel::gui {
 namespace {
@@ -264,7 +265,8 @@ TEST_F(MenuTest, RemovingAnOperationsEntryTakesOutExactlyThatEntry) {
 TEST_F(MenuTest, AReloadThatCannotLoadKeepsTheDesign) {
     auto a = add_square(0);
     add_op({a});
-    auto path = std::filesystem::temp_directory_path() / "vantrel_menu_reload.svg";
+    auto path = std::filesystem::temp_directory_path() /
+                ("vantrel_menu_reload_" + std::to_string(::getpid()) + ".svg");
     std::ofstream(path) << "<svg/>";
     // A file loaded earlier: its node under "Files".
     tree.rebuild_tree(false);

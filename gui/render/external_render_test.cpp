@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace vantrel::gui {
 namespace {
@@ -16,7 +17,8 @@ namespace fs = std::filesystem;
 
 TEST(ExternalRender, MaskAgreesWithAnIndependentRenderer) {
     const fs::path fixture = fs::path(VANTREL_TESTDATA) / "rect_and_circle.svg";
-    const fs::path reference = fs::temp_directory_path() / "vantrel_render_reference.png";
+    const fs::path reference =
+        fs::temp_directory_path() / fmt::format("vantrel_render_reference_{}.png", ::getpid());
     // 1000 scene units an inch over 96 pixels an inch: one picture pixel per scene unit.
     const std::string command = fmt::format("rsvg-convert --zoom 10.416667 -o '{}' '{}'",
                                             reference.string(), fixture.string());

@@ -47,7 +47,8 @@ std::uint64_t frame_fingerprint(std::span<const elements::ElementPtr> elements,
         fold.add(e->stroke);
         fold.add(e->fill);
         fold.add(e->stroke_width.value_or(-1.0));
-        fold.add(e->deco.cache.get());
+        // By serial, not address: a cache emptied and made anew often lands where the old one was.
+        fold.add(e->deco.cache ? e->deco.cache->serial() : std::uint64_t{0});
         if (const geom::Path* path = e->path())
             fold.add(static_cast<std::uint64_t>(path->size()));
         else if (const elements::TextPayload* text = e->text())

@@ -104,7 +104,12 @@ TEST_F(AppTest, DeleteSettingsEmptiesTheStoreAndStopsTheKernel) {
     kernel->execute("Delete Settings");
     EXPECT_TRUE(store->entries("").empty());
     EXPECT_FALSE(kernel->store());
-    EXPECT_EQ(kernel->state.load(), STATE_TERMINATE);
+    // The state reads TERMINATE only until the kernel's own shutdown ends, which resumes it;
+    // what lasts is that its loop ends, and that the shutdown writes nothing back.
+    auto loop = kernel->scheduler_thread();
+    ASSERT_TRUE(loop);
+    EXPECT_TRUE(pump_until([&] { return loop->finished(); }));
+    EXPECT_TRUE(store->entries("").empty());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace vantrel::gui {
 namespace {
@@ -59,7 +60,8 @@ class ExternalRender : public ::testing::TestWithParam<Fixture> {};
 TEST_P(ExternalRender, InkAgreesWithAnIndependentRenderer) {
     const fs::path fixture = fs::path(VANTREL_RENDER_TESTDATA) / GetParam().file;
     const fs::path reference =
-        fs::temp_directory_path() / fmt::format("vantrel_reference_{}.png", GetParam().file);
+        fs::temp_directory_path() /
+        fmt::format("vantrel_reference_{}_{}.png", ::getpid(), GetParam().file);
     const std::string command = fmt::format("rsvg-convert --zoom {} -o '{}' '{}'", zoom,
                                             reference.string(), fixture.string());
     if (std::system(command.c_str()) != 0)

@@ -14,6 +14,7 @@
 #include "platform/geom/path.h"
 #include "platform/image/image.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,12 +25,21 @@
 
 namespace vantrel::elements {
 
-// What the renderer keeps for an element (6.107). The GUI derives from it; release() frees
+// What the renderer keeps for an element. The GUI derives from it; release() frees
 // the toolkit resources and runs on the GUI thread.
 class RenderCache {
 public:
     virtual ~RenderCache() = default;
     virtual void release() {}
+    // Tells this cache from one made later at the address of a freed one.
+    std::uint64_t serial() const { return serial_; }
+
+private:
+    static std::uint64_t next_serial() {
+        static std::atomic<std::uint64_t> made{0};
+        return ++made;
+    }
+    std::uint64_t serial_ = next_serial();
 };
 
 // The store's decorations of an element or operation. They are always present with their

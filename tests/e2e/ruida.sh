@@ -1,6 +1,14 @@
 #!/usr/bin/env bash
 # The Ruida emulator of the laser test program against datagrams sent over UDP on 127.0.0.1,
 # and RD files loaded from the command line. Usage: ruida.sh <vantrel-lasertest> <case>.
+
+# The emulator's ports are the protocol's own, so another run on this machine (another build's
+# tests, a second checkout) may hold them. Where a private network namespace can be made, the
+# run gets a loopback of its own.
+if [ -z "${VANTREL_OWN_NETWORK:-}" ] && unshare -rn sh -c 'ip link set lo up' 2>/dev/null; then
+    export VANTREL_OWN_NETWORK=1
+    exec unshare -rn bash -c 'ip link set lo up && exec bash "$@"' bash "${BASH_SOURCE[0]}" "$@"
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 here=$(dirname "${BASH_SOURCE[0]}")
 fixture="$here/../../devices/laser/testdata/move_cut.rd"

@@ -2,15 +2,6 @@
 // What the GUI tests share: a kernel with an in-memory store, the element store, the SVG
 // loader and saver, a do-nothing device "1", the GUI module with scripted prompts and the
 // build's catalogues, and a pump that runs the toolkit's queue until a condition holds.
-#include <chrono>
-#include <filesystem>
-#include <functional>
-#include <memory>
-
-#include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/utils.h>
-
 #include "gui/testing/scripted_prompts.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/main_frame.h"
@@ -19,6 +10,16 @@
 #include "kernel/kernel.h"
 #include "kernel/memory_store.h"
 #include "kernel/thread_registry.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fmt/format.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/utils.h>
 
 namespace vantrel::gui::testing {
 
@@ -47,8 +48,10 @@ inline void pump_for(std::chrono::milliseconds time) {
 class GuiFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps apart runs of the same test by other builds at the same time.
         folder = std::filesystem::temp_directory_path() /
-                 ("gui-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 fmt::format("gui-{}-{}", ::getpid(),
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         before_start();
