@@ -265,8 +265,11 @@ TEST_F(MenuTest, RemovingAnOperationsEntryTakesOutExactlyThatEntry) {
 TEST_F(MenuTest, AReloadThatCannotLoadKeepsTheDesign) {
     auto a = add_square(0);
     add_op({a});
-    auto path = std::filesystem::temp_directory_path() /
-                ("vantrel_menu_reload_" + std::to_string(::getpid()) + ".svg");
+    // A folder of this process's own: other builds run this test at the same time.
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("vantrel_menu_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto path = folder / "vantrel_menu_reload.svg";
     std::ofstream(path) << "<svg/>";
     // A file loaded earlier: its node under "Files".
     tree.rebuild_tree(false);
@@ -289,6 +292,7 @@ TEST_F(MenuTest, AReloadThatCannotLoadKeepsTheDesign) {
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_THAT(host.warnings[0], ::testing::HasSubstr("is not a file that exists"));
     EXPECT_EQ(store->elems(), std::vector<ElementPtr>{a});
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(MenuTest, BranchMenusHoldTheirItems) {

@@ -47,7 +47,10 @@ datagrams)
     stop_console
     expect_in_order data.txt c6 48 c6 c6 d409890d89898593c9
     expect_in_order jog.txt cc
-    expect_in_order out.txt '<-- cc     (checksum match)' '--> 01' \
+    # The console's prompt ends no line, so what the servers' threads write after it may
+    # share the prompt's line; the lines are compared without it.
+    sed 's/^>//' out.txt >lines.txt
+    expect_in_order lines.txt '<-- cc     (checksum match)' '--> 01' \
         '<-- cf     (Checksum Fail (1 != 5))' \
         "$(printf -- '--> 8800000146380000030c70\t(Move Absolute (25400.000000, 50800.000000))')" \
         "$(printf -- '--> d7\t(End Of File)')" \
