@@ -3,6 +3,7 @@
 #include "devices/laser/laser_speed.h"
 #include "devices/laser/lhystudio_controller.h"
 #include "devices/laser/unit_steps.h"
+#include "devices/link/board_codes.h"
 #include "kernel/base/errors.h"
 #include "kernel/device.h"
 #include "kernel/spooler.h"
@@ -136,67 +137,60 @@ void LhymicroInterpreter::check_bounds() {
 }
 
 bool LhymicroInterpreter::is_left() const {
-    return is_prop(DIRECTION_FLAG_X) && !is_prop(DIRECTION_FLAG_Y) && is_prop(DIRECTION_FLAG_LEFT);
+    return is_prop(link::DIRECTION_FLAG_X) && !is_prop(link::DIRECTION_FLAG_Y) &&
+           is_prop(link::DIRECTION_FLAG_LEFT);
 }
 bool LhymicroInterpreter::is_right() const {
-    return is_prop(DIRECTION_FLAG_X) && !is_prop(DIRECTION_FLAG_Y) &&
-           !is_prop(DIRECTION_FLAG_LEFT);
+    return is_prop(link::DIRECTION_FLAG_X) && !is_prop(link::DIRECTION_FLAG_Y) &&
+           !is_prop(link::DIRECTION_FLAG_LEFT);
 }
 bool LhymicroInterpreter::is_top() const {
-    return is_prop(DIRECTION_FLAG_Y) && !is_prop(DIRECTION_FLAG_X) && is_prop(DIRECTION_FLAG_TOP);
+    return is_prop(link::DIRECTION_FLAG_Y) && !is_prop(link::DIRECTION_FLAG_X) &&
+           is_prop(link::DIRECTION_FLAG_TOP);
 }
 bool LhymicroInterpreter::is_bottom() const {
-    return is_prop(DIRECTION_FLAG_Y) && !is_prop(DIRECTION_FLAG_X) && !is_prop(DIRECTION_FLAG_TOP);
+    return is_prop(link::DIRECTION_FLAG_Y) && !is_prop(link::DIRECTION_FLAG_X) &&
+           !is_prop(link::DIRECTION_FLAG_TOP);
 }
 void LhymicroInterpreter::set_left() {
-    set_prop(DIRECTION_FLAG_X | DIRECTION_FLAG_LEFT);
-    unset_prop(DIRECTION_FLAG_Y);
+    set_prop(link::DIRECTION_FLAG_X | link::DIRECTION_FLAG_LEFT);
+    unset_prop(link::DIRECTION_FLAG_Y);
 }
 void LhymicroInterpreter::set_right() {
-    set_prop(DIRECTION_FLAG_X);
-    unset_prop(DIRECTION_FLAG_Y | DIRECTION_FLAG_LEFT);
+    set_prop(link::DIRECTION_FLAG_X);
+    unset_prop(link::DIRECTION_FLAG_Y | link::DIRECTION_FLAG_LEFT);
 }
 void LhymicroInterpreter::set_top() {
-    set_prop(DIRECTION_FLAG_Y | DIRECTION_FLAG_TOP);
-    unset_prop(DIRECTION_FLAG_X);
+    set_prop(link::DIRECTION_FLAG_Y | link::DIRECTION_FLAG_TOP);
+    unset_prop(link::DIRECTION_FLAG_X);
 }
 void LhymicroInterpreter::set_bottom() {
-    set_prop(DIRECTION_FLAG_Y);
-    unset_prop(DIRECTION_FLAG_X | DIRECTION_FLAG_TOP);
+    set_prop(link::DIRECTION_FLAG_Y);
+    unset_prop(link::DIRECTION_FLAG_X | link::DIRECTION_FLAG_TOP);
 }
 
 void LhymicroInterpreter::set_start_bits() {
-    if (is_prop(DIRECTION_FLAG_X)) {
-        set_prop(DIRECTION_START_X);
-        unset_prop(DIRECTION_START_Y);
+    if (is_prop(link::DIRECTION_FLAG_X)) {
+        set_prop(link::DIRECTION_START_X);
+        unset_prop(link::DIRECTION_START_Y);
     } else {
-        set_prop(DIRECTION_START_Y);
-        unset_prop(DIRECTION_START_X);
+        set_prop(link::DIRECTION_START_Y);
+        unset_prop(link::DIRECTION_START_X);
     }
 }
 
 void LhymicroInterpreter::update_codes() {
-    if (swap_xy_.get()) {
-        CODE_RIGHT = "R";
-        CODE_LEFT = "L";
-        CODE_TOP = "T";
-        CODE_BOTTOM = "B";
-    } else {
-        CODE_RIGHT = "B";
-        CODE_LEFT = "T";
-        CODE_TOP = "L";
-        CODE_BOTTOM = "R";
-    }
-    if (flip_x_.get())
-        std::swap(CODE_LEFT, CODE_RIGHT);
-    if (flip_y_.get())
-        std::swap(CODE_TOP, CODE_BOTTOM);
+    const auto letters = link::direction_letters(swap_xy_.get(), flip_x_.get(), flip_y_.get());
+    CODE_RIGHT = letters.right;
+    CODE_LEFT = letters.left;
+    CODE_TOP = letters.top;
+    CODE_BOTTOM = letters.bottom;
 }
 
 std::string LhymicroInterpreter::code_declare_directions() const {
-    const std::string& xl = is_prop(DIRECTION_FLAG_LEFT) ? CODE_LEFT : CODE_RIGHT;
-    const std::string& yl = is_prop(DIRECTION_FLAG_TOP) ? CODE_TOP : CODE_BOTTOM;
-    return is_prop(DIRECTION_FLAG_X) ? yl + xl : xl + yl;
+    const std::string& xl = is_prop(link::DIRECTION_FLAG_LEFT) ? CODE_LEFT : CODE_RIGHT;
+    const std::string& yl = is_prop(link::DIRECTION_FLAG_TOP) ? CODE_TOP : CODE_BOTTOM;
+    return is_prop(link::DIRECTION_FLAG_X) ? yl + xl : xl + yl;
 }
 
 void LhymicroInterpreter::write(std::string_view text) {
@@ -248,7 +242,7 @@ void LhymicroInterpreter::goto_x(std::int64_t dx) {
     else if (dx < 0)
         move_left(dx);
     else
-        write(is_prop(DIRECTION_FLAG_LEFT) ? CODE_LEFT : CODE_RIGHT);
+        write(is_prop(link::DIRECTION_FLAG_LEFT) ? CODE_LEFT : CODE_RIGHT);
 }
 
 void LhymicroInterpreter::goto_y(std::int64_t dy) {
@@ -257,30 +251,30 @@ void LhymicroInterpreter::goto_y(std::int64_t dy) {
     else if (dy < 0)
         move_top(dy);
     else
-        write(is_prop(DIRECTION_FLAG_TOP) ? CODE_TOP : CODE_BOTTOM);
+        write(is_prop(link::DIRECTION_FLAG_TOP) ? CODE_TOP : CODE_BOTTOM);
 }
 
 void LhymicroInterpreter::goto_angle(std::int64_t dx, std::int64_t dy) {
     if (std::llabs(dx) != std::llabs(dy))
         throw ValueError("abs(dx) must equal abs(dy)");
-    set_prop(DIRECTION_FLAG_X | DIRECTION_FLAG_Y);
+    set_prop(link::DIRECTION_FLAG_X | link::DIRECTION_FLAG_Y);
     if (dx > 0) {
-        if (is_prop(DIRECTION_FLAG_LEFT)) {
+        if (is_prop(link::DIRECTION_FLAG_LEFT)) {
             write(CODE_RIGHT);
-            unset_prop(DIRECTION_FLAG_LEFT);
+            unset_prop(link::DIRECTION_FLAG_LEFT);
         }
-    } else if (!is_prop(DIRECTION_FLAG_LEFT)) {
+    } else if (!is_prop(link::DIRECTION_FLAG_LEFT)) {
         write(CODE_LEFT);
-        set_prop(DIRECTION_FLAG_LEFT);
+        set_prop(link::DIRECTION_FLAG_LEFT);
     }
     if (dy > 0) {
-        if (is_prop(DIRECTION_FLAG_TOP)) {
+        if (is_prop(link::DIRECTION_FLAG_TOP)) {
             write(CODE_BOTTOM);
-            unset_prop(DIRECTION_FLAG_TOP);
+            unset_prop(link::DIRECTION_FLAG_TOP);
         }
-    } else if (!is_prop(DIRECTION_FLAG_TOP)) {
+    } else if (!is_prop(link::DIRECTION_FLAG_TOP)) {
         write(CODE_TOP);
-        set_prop(DIRECTION_FLAG_TOP);
+        set_prop(link::DIRECTION_FLAG_TOP);
     }
     place(x() + dx, y() + dy);
     check_bounds();
@@ -547,13 +541,13 @@ void LhymicroInterpreter::jog_relative(double fdx, double fdy, int jog_mode, std
     }
     set_mode_silently(INTERPRETER_STATE_RAPID);
     laser = false;
-    if (is_prop(DIRECTION_START_X)) {
+    if (is_prop(link::DIRECTION_START_X)) {
         if (!is_left() && dx >= 0)
             write(CODE_LEFT);
         if (!is_right() && dx <= 0)
             write(CODE_RIGHT);
     }
-    if (is_prop(DIRECTION_START_Y)) {
+    if (is_prop(link::DIRECTION_START_Y)) {
         if (!is_top() && dy >= 0)
             write(CODE_TOP);
         if (!is_bottom() && dy <= 0)
@@ -691,40 +685,32 @@ void LhymicroInterpreter::plot_raster(const ObjectPtr& object) {
 }
 
 void LhymicroInterpreter::set_directions(bool left, bool top, bool x_dir, bool y_dir) {
-    properties = 0;
-    if (left)
-        set_prop(DIRECTION_FLAG_LEFT);
-    if (top)
-        set_prop(DIRECTION_FLAG_TOP);
-    if (x_dir)
-        set_prop(DIRECTION_FLAG_X);
-    if (y_dir)
-        set_prop(DIRECTION_FLAG_Y);
+    properties = link::direction_bits(left, top, x_dir, y_dir);
 }
 
 void LhymicroInterpreter::h_switch() {
-    if (is_prop(DIRECTION_FLAG_LEFT)) {
+    if (is_prop(link::DIRECTION_FLAG_LEFT)) {
         write(CODE_RIGHT);
-        unset_prop(DIRECTION_FLAG_LEFT);
+        unset_prop(link::DIRECTION_FLAG_LEFT);
     } else {
         write(CODE_LEFT);
-        set_prop(DIRECTION_FLAG_LEFT);
+        set_prop(link::DIRECTION_FLAG_LEFT);
     }
     const std::int64_t step = raster_step.value_or(0);
-    place(x(), is_prop(DIRECTION_FLAG_TOP) ? y() - step : y() + step);
+    place(x(), is_prop(link::DIRECTION_FLAG_TOP) ? y() - step : y() + step);
     laser = false;
 }
 
 void LhymicroInterpreter::v_switch() {
-    if (is_prop(DIRECTION_FLAG_TOP)) {
+    if (is_prop(link::DIRECTION_FLAG_TOP)) {
         write(CODE_BOTTOM);
-        unset_prop(DIRECTION_FLAG_TOP);
+        unset_prop(link::DIRECTION_FLAG_TOP);
     } else {
         write(CODE_TOP);
-        set_prop(DIRECTION_FLAG_TOP);
+        set_prop(link::DIRECTION_FLAG_TOP);
     }
     const std::int64_t step = raster_step.value_or(0);
-    place(is_prop(DIRECTION_FLAG_LEFT) ? x() - step : x() + step, y());
+    place(is_prop(link::DIRECTION_FLAG_LEFT) ? x() - step : x() + step, y());
     laser = false;
 }
 
@@ -803,23 +789,24 @@ void LhymicroInterpreter::execute() {
         const std::int64_t dy = py - y();
         const std::int64_t step = raster_step.value_or(0);
         if (step != 0) {
-            if (is_prop(DIRECTION_FLAG_X) && dy != 0) {
+            if (is_prop(link::DIRECTION_FLAG_X) && dy != 0) {
                 if (std::llabs(dy) > step) {
-                    const bool top = is_prop(DIRECTION_FLAG_TOP);
+                    const bool top = is_prop(link::DIRECTION_FLAG_TOP);
                     ensure_finished_mode();
                     goto_relative(0, static_cast<double>(top ? dy + step : dy - step), false);
-                    set_prop(DIRECTION_FLAG_X);
-                    unset_prop(DIRECTION_FLAG_Y);
+                    set_prop(link::DIRECTION_FLAG_X);
+                    unset_prop(link::DIRECTION_FLAG_Y);
                     ensure_program_mode();
                 }
                 h_switch();
-            } else if (is_prop(DIRECTION_FLAG_Y) && !is_prop(DIRECTION_FLAG_X) && dx != 0) {
+            } else if (is_prop(link::DIRECTION_FLAG_Y) && !is_prop(link::DIRECTION_FLAG_X) &&
+                       dx != 0) {
                 if (std::llabs(dx) > step) {
-                    const bool left = is_prop(DIRECTION_FLAG_LEFT);
+                    const bool left = is_prop(link::DIRECTION_FLAG_LEFT);
                     ensure_finished_mode();
                     goto_relative(static_cast<double>(left ? dx + step : dx - step), 0, false);
-                    set_prop(DIRECTION_FLAG_Y);
-                    unset_prop(DIRECTION_FLAG_X);
+                    set_prop(link::DIRECTION_FLAG_Y);
+                    unset_prop(link::DIRECTION_FLAG_X);
                     ensure_program_mode();
                 }
                 v_switch();

@@ -22,13 +22,6 @@ namespace vantrel::laser {
 
 class LhystudioController;
 
-inline constexpr std::int64_t DIRECTION_FLAG_LEFT = 1;
-inline constexpr std::int64_t DIRECTION_FLAG_TOP = 2;
-inline constexpr std::int64_t DIRECTION_FLAG_X = 4;
-inline constexpr std::int64_t DIRECTION_FLAG_Y = 8;
-inline constexpr std::int64_t DIRECTION_START_X = 16;
-inline constexpr std::int64_t DIRECTION_START_Y = 32;
-
 inline constexpr const char* LHYMICRO_POSITION_SIGNAL = "interpreter;position";
 
 // The distance letters of v steps: "z" per 255, then three digits from 52 on, else "a".."y"

@@ -3,24 +3,20 @@
 #include "devices/laser/ch341_packet.h"
 #include "devices/link/chunker.h"
 #include "devices/link/connection_states.h"
+#include "devices/link/controller_output.h"
 #include "kernel/base/output.h"
 #include "kernel/device.h"
 #include "kernel/kernel.h"
 #include "kernel/state.h"
 
-#include <fmt/format.h>
-
 #include <chrono>
+#include <fmt/format.h>
 #include <thread>
 
 namespace vantrel::laser {
 namespace {
 
 constexpr int status_polls = 300;
-
-bool held(int state) {
-    return state == STATE_PAUSE || state == STATE_BUSY;
-}
 
 std::string printable(std::string_view bytes) {
     std::string text;
@@ -38,17 +34,17 @@ std::string printable(std::string_view bytes) {
 
 std::string get_code_string_from_code(int code) {
     switch (code) {
-    case STATUS_OK:
+    case link::STATUS_OK:
         return "OK";
-    case STATUS_BUSY:
+    case link::STATUS_BUSY:
         return "Busy";
-    case STATUS_ERROR:
+    case link::STATUS_ERROR:
         return "Rejected";
-    case STATUS_FINISH:
+    case link::STATUS_FINISH:
         return "Finish";
-    case STATUS_POWER:
+    case link::STATUS_POWER:
         return "Low Power";
-    case STATUS_BAD_STATE:
+    case link::STATUS_BAD_STATE:
         return "Bad State";
     case 0:
         return "USB Failed";
@@ -66,8 +62,8 @@ LhystudioController::LhystudioController(LhystudioOptions options)
     , vendor_(options.vendor ? std::move(options.vendor) : VendorLoader(load_vendor_ch341_api))
     , max_attempts_(options.max_attempts)
     , max_rejections_(options.max_rejections)
-    , sleep_hook_(std::move(options.sleep_hook))
     , random_(options.seed.value_or(std::random_device{}()))
+    , waiter_(std::move(options.sleep_hook))
     , packet_count_(nullptr, 0)
     , rejected_count_(nullptr, 0)
     , usb_index_(nullptr, -1)
@@ -157,10 +153,7 @@ void LhystudioController::initialize(Channel&) {
     usb_serial_ = owner.setting<std::int64_t>("usb_serial", -1);
     usb_version_ = owner.setting<std::int64_t>("usb_version", -1);
     mock_ = owner.setting<bool>("mock", false);
-    owner.channel_open("usb", 20);
-    owner.channel_open("send");
-    owner.channel_open("recv");
-    owner.channel_open("pipe");
+    link::open_controller_channels(owner);
     std::weak_ptr<Module> weak = weak_from_this();
     auto control = [weak](void (LhystudioController::*fn)()) {
         return [weak, fn](std::span<const Value>) {
@@ -185,8 +178,7 @@ void LhystudioController::initialize(Channel&) {
 }
 
 void LhystudioController::finalize(Channel&) {
-    cancel_ = true;
-    wake();
+    waiter_.cancel();
     std::lock_guard lock(driver_mutex_);
     if (driver_ && driver_->is_open())
         driver_->close();
@@ -208,15 +200,13 @@ void LhystudioController::start() {
     if (!owner || !self)
         return;
     running_ = true;
-    cancel_ = false;
+    waiter_.clear_cancel();
     set_state(STATE_INITIALIZE);
     thread_ = owner->threaded([self] { self->run_sender(); }, "_thread_data_send");
     std::weak_ptr<LhystudioController> weak = self;
     thread_->set_stop([weak] {
-        if (auto me = weak.lock()) {
-            me->cancel_ = true;
-            me->wake();
-        }
+        if (auto me = weak.lock())
+            me->waiter_.cancel();
     });
 }
 
@@ -227,7 +217,7 @@ void LhystudioController::pause() {
 }
 
 void LhystudioController::resume() {
-    if (held(state.load()))
+    if (link::is_held(state.load()))
         set_state(STATE_ACTIVE);
     wake();
 }
@@ -261,9 +251,9 @@ void LhystudioController::stop() {
             seen = progress_.load();
             last_change = now;
         }
-        if (!cancelled_at && (held(state.load()) || now - last_change > std::chrono::seconds(2))) {
-            cancel_ = true;
-            wake();
+        if (!cancelled_at &&
+            (link::is_held(state.load()) || now - last_change > std::chrono::seconds(2))) {
+            waiter_.cancel();
             cancelled_at = now;
         }
         if (cancelled_at && now - *cancelled_at > std::chrono::seconds(2))
@@ -284,25 +274,6 @@ void LhystudioController::stop() {
             report_failure(reason, pending);
         }
     }
-}
-
-void LhystudioController::wait_for(double seconds, bool by_work) {
-    if (sleep_hook_) {
-        sleep_hook_(seconds);
-        return;
-    }
-    std::unique_lock lock(wait_mutex_);
-    const std::uint64_t start = wake_count_;
-    wait_cv_.wait_for(lock, std::chrono::duration<double>(seconds),
-                      [&] { return cancel_.load() || (by_work && wake_count_ != start); });
-}
-
-void LhystudioController::wake() {
-    {
-        std::lock_guard lock(wait_mutex_);
-        ++wake_count_;
-    }
-    wait_cv_.notify_all();
 }
 
 // --- the sender ---
@@ -332,7 +303,7 @@ void LhystudioController::run_sender() {
             break;
         if (s == STATE_INITIALIZE)
             set_state(STATE_ACTIVE);
-        if (held(state.load()) && !queue_.has_realtime()) {
+        if (link::is_held(state.load()) && !queue_.has_realtime()) {
             wait_for(0.25, true);
             continue;
         }
@@ -348,12 +319,12 @@ void LhystudioController::run_sender() {
             count_ = 0;
             if (is_shutdown_)
                 return;
-            if (!held(state.load()))
+            if (!link::is_held(state.load()))
                 set_state(STATE_ACTIVE);
             break;
         case PassResult::Empty:
             refusals = 0;
-            if (!held(state.load()))
+            if (!link::is_held(state.load()))
                 set_state(STATE_IDLE);
             count_ = std::min(count_, 50);
             wait_for(0.02 * count_, true);
@@ -423,7 +394,7 @@ LhystudioController::PassResult LhystudioController::process_queue() {
             break;
         }
     }
-    if (!id.realtime && held(state.load()))
+    if (!id.realtime && link::is_held(state.load()))
         return PassResult::Empty;
 
     auto after_send = [&] {
@@ -485,12 +456,12 @@ LhystudioController::PassResult LhystudioController::process_queue() {
     int last = 0;
     for (int attempt = 0; attempt < status_polls && !cancelled(); ++attempt) {
         last = poll();
-        if (last == STATUS_OK) {
+        if (last == link::STATUS_OK) {
             pre_ok_ = true;
             answered = true;
             break;
         }
-        if (last == STATUS_ERROR) {
+        if (last == link::STATUS_ERROR) {
             rejected_count_.set(rejected_count_.get() + 1);
             // A rejected packet is sent again, never counted as sent.
             if (++rejections_in_row_ >= max_rejections_) {
@@ -501,9 +472,9 @@ LhystudioController::PassResult LhystudioController::process_queue() {
             }
             return PassResult::Rejected;
         }
-        if (last == STATUS_FINISH)
+        if (last == link::STATUS_FINISH)
             wait_pending_ = false;
-        if (!mock && last != STATUS_BUSY)
+        if (!mock && last != link::STATUS_BUSY)
             std::this_thread::yield();
     }
     if (!answered) {
@@ -527,7 +498,7 @@ LhystudioController::PassResult LhystudioController::wait_until_accepts() {
         const int s = poll();
         if (s == 0)
             return PassResult::ConnectionError;
-        if (s != STATUS_BUSY)
+        if (s != link::STATUS_BUSY)
             break;
         signal("pipe;wait", {Value(s), Value(0)});
         wait_for(0.05, false);
@@ -544,8 +515,8 @@ void LhystudioController::wait_finished() {
         int s = 0;
         if (mock_.get()) {
             std::lock_guard lock(status_mutex_);
-            status_ = StatusBytes{255, STATUS_FINISH, 0, 0, 0, 1};
-            s = STATUS_FINISH;
+            status_ = StatusBytes{255, link::STATUS_FINISH, 0, 0, 0, 1};
+            s = link::STATUS_FINISH;
         } else {
             s = poll();
         }
@@ -561,9 +532,7 @@ void LhystudioController::wait_finished() {
 void LhystudioController::update_status() {
     StatusBytes bytes{};
     if (mock_.get()) {
-        const bool rejected = std::uniform_int_distribution<int>(0, 500)(random_) == 0;
-        bytes = StatusBytes{255, static_cast<std::uint8_t>(rejected ? STATUS_ERROR : STATUS_OK),
-                            0, 0, 0, 1};
+        bytes = link::mock_status(random_);
     } else {
         std::lock_guard lock(driver_mutex_);
         try {
@@ -614,13 +583,7 @@ void LhystudioController::give_up(int attempts, const std::string& reason) {
 }
 
 void LhystudioController::report_failure(const std::string& reason, std::size_t pending) {
-    const std::string line = fmt::format("Job failed: {}; {} bytes were not sent.", reason, pending);
-    print_error_line(line);
-    if (Device* owner = device()) {
-        // A job that never reached its board must not look like success to a batch caller.
-        mark_run_failed(*owner);
-        owner->device_root().channel("console")(line);
-    }
+    link::report_job_failure(device(), reason, pending);
 }
 
 void LhystudioController::set_state(int new_state) {
@@ -629,13 +592,11 @@ void LhystudioController::set_state(int new_state) {
 }
 
 void LhystudioController::signal(const std::string& code, std::vector<Value> values) {
-    if (Device* owner = device())
-        owner->signal(code, std::move(values));
+    link::signal_on(device(), code, std::move(values));
 }
 
 void LhystudioController::channel_line(std::string_view name, std::string_view text) {
-    if (Device* owner = device())
-        owner->channel(name)(text);
+    link::line_on(device(), name, text);
 }
 
 void LhystudioController::signal_buffer() {

@@ -10,14 +10,15 @@
 // used under one lock by the sender and by the GUI's Connect_USB / Disconnect_USB. Every wait
 // of the sender is a condition-variable wait that stop() ends at once, or a test's sleep hook.
 #include "devices/laser/ch341_driver.h"
+#include "devices/link/board_codes.h"
 #include "devices/link/send_queue.h"
+#include "devices/link/sender_wait.h"
 #include "kernel/attributes.h"
 #include "kernel/module.h"
 #include "kernel/pipe.h"
 #include "kernel/thread_registry.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,13 +29,6 @@
 #include <string_view>
 
 namespace vantrel::laser {
-
-inline constexpr int STATUS_BAD_STATE = 204;
-inline constexpr int STATUS_OK = 206;
-inline constexpr int STATUS_ERROR = 207;
-inline constexpr int STATUS_FINISH = 236;
-inline constexpr int STATUS_BUSY = 238;
-inline constexpr int STATUS_POWER = 239;
 
 // "OK", "Busy", "Rejected", "Finish", "Low Power", "Bad State", "USB Failed" (0), else
 // "UNK %02x".
@@ -107,9 +101,9 @@ public:
 
 private:
     void run_sender();
-    void wait_for(double seconds, bool by_work);
-    void wake();
-    bool cancelled() const { return cancel_.load(); }
+    void wait_for(double seconds, bool by_work) { waiter_.wait_for(seconds, by_work); }
+    void wake() { waiter_.wake(); }
+    bool cancelled() const { return waiter_.cancelled(); }
     // The driver's status byte, or 0 when the read failed.
     int poll();
     bool ensure_driver();
@@ -129,14 +123,12 @@ private:
     VendorLoader vendor_;
     const int max_attempts_;
     const int max_rejections_;
-    std::function<void(double)> sleep_hook_;
     std::mt19937 random_;
 
     link::SendQueue queue_;
     mutable std::mutex start_mutex_;
     bool running_ = false;
     std::shared_ptr<ThreadHandle> thread_;
-    std::atomic<bool> cancel_{false};
     std::atomic<bool> is_shutdown_{false};
     std::atomic<bool> pre_ok_{false};
     std::atomic<std::uint64_t> failures_{0};
@@ -158,9 +150,7 @@ private:
     mutable std::mutex driver_mutex_;
     std::unique_ptr<CH341Driver> driver_;
 
-    std::mutex wait_mutex_;
-    std::condition_variable wait_cv_;
-    std::uint64_t wake_count_ = 0;
+    link::SenderWait waiter_;
 
     Setting<std::int64_t> packet_count_, rejected_count_;
     Setting<std::int64_t> usb_index_, usb_bus_, usb_address_, usb_serial_, usb_version_;

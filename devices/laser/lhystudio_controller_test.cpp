@@ -124,7 +124,7 @@ class ControllerPass : public ControllerTest, public ::testing::WithParamInterfa
 
 TEST_P(ControllerPass, Outcome) {
     const PassCase& c = GetParam();
-    std::vector<std::uint8_t> script{STATUS_OK};
+    std::vector<std::uint8_t> script{link::STATUS_OK};
     script.insert(script.end(), c.statuses.begin(), c.statuses.end());
     usb.script_status(script);
     open();
@@ -140,24 +140,30 @@ TEST_P(ControllerPass, Outcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, ControllerPass,
-    ::testing::Values(PassCase{"Ok", {STATUS_OK}, 1, 1, 0},
-                      PassCase{"BusyThenOk", {STATUS_BUSY, STATUS_BUSY, STATUS_BUSY, STATUS_OK}, 1, 1, 0},
-                      PassCase{"RejectedIsSentAgain", {STATUS_ERROR, STATUS_OK}, 2, 1, 1},
-                      // No answer at all is a lost connection: closed, opened again, and the
-                      // same packet sent once more.
-                      PassCase{"NoAnswerReopensAndResends",
-                               [] {
-                                   std::vector<std::uint8_t> v(300, 0);
-                                   v.insert(v.end(), {STATUS_OK, STATUS_OK});
-                                   return v;
-                               }(),
-                               2, 1, 0},
-                      PassCase{"LowPowerCountsAsSentAfter300Polls",
-                               std::vector<std::uint8_t>(300, STATUS_POWER), 1, 1, 0}),
+    ::testing::Values(
+        PassCase{"Ok", {link::STATUS_OK}, 1, 1, 0},
+        PassCase{"BusyThenOk",
+                 {link::STATUS_BUSY, link::STATUS_BUSY, link::STATUS_BUSY, link::STATUS_OK},
+                 1,
+                 1,
+                 0},
+        PassCase{"RejectedIsSentAgain", {link::STATUS_ERROR, link::STATUS_OK}, 2, 1, 1},
+        // No answer at all is a lost connection: closed, opened again, and the
+        // same packet sent once more.
+        PassCase{"NoAnswerReopensAndResends",
+                 [] {
+                     std::vector<std::uint8_t> v(300, 0);
+                     v.insert(v.end(), {link::STATUS_OK, link::STATUS_OK});
+                     return v;
+                 }(),
+                 2, 1, 0},
+        PassCase{"LowPowerCountsAsSentAfter300Polls",
+                 std::vector<std::uint8_t>(300, link::STATUS_POWER), 1, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControllerTest, WaitFinishedPollsUntilTheBoardSaysFinish) {
-    usb.script_status({STATUS_OK, STATUS_OK, STATUS_BUSY, STATUS_OK, STATUS_BUSY, STATUS_FINISH});
+    usb.script_status({link::STATUS_OK, link::STATUS_OK, link::STATUS_BUSY, link::STATUS_OK,
+                       link::STATUS_BUSY, link::STATUS_FINISH});
     open();
     quit_after("FNSE-\n");
     ASSERT_EQ(frames(usb).size(), 1u);

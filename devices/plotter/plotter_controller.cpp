@@ -1,8 +1,9 @@
 #include "devices/plotter/plotter_controller.h"
 
 #include "devices/link/connection_states.h"
-#include "kernel/base/output.h"
+#include "devices/link/controller_output.h"
 #include "devices/plotter/plotter_settings.h"
+#include "kernel/base/output.h"
 #include "kernel/device.h"
 #include "kernel/kernel.h"
 #include "kernel/state.h"
@@ -26,10 +27,6 @@ std::string status_text(const ControllerStatus& status) {
         return std::to_string(*code);
     const auto& bytes = std::get<std::array<std::uint8_t, 6>>(status);
     return fmt::format("{}", fmt::join(bytes, ", "));
-}
-
-bool held(int state) {
-    return state == STATE_PAUSE || state == STATE_BUSY;
 }
 
 } // namespace
@@ -56,7 +53,7 @@ PlotterController::PlotterController(ControllerOptions options)
     : Module("pipe")
     , backend_(options.backend ? *options.backend : link::system_serial_backend())
     , max_attempts_(options.max_attempts)
-    , sleep_hook_(std::move(options.sleep_hook))
+    , waiter_(std::move(options.sleep_hook))
     , packet_count_(nullptr, settings::packet_count.fallback)
     , rejected_count_(nullptr, settings::rejected_count.fallback)
     , usb_index_(nullptr, settings::usb_index.fallback)
@@ -132,10 +129,7 @@ void PlotterController::initialize(Channel&) {
     owner.control_instance_add("Connect_USB", control(&PlotterController::open));
     owner.control_instance_add("Disconnect_USB", control(&PlotterController::close));
     owner.control_instance_add("Status Update", control(&PlotterController::update_status));
-    owner.channel_open("usb", 20);
-    owner.channel_open("send");
-    owner.channel_open("recv");
-    owner.channel_open("pipe");
+    link::open_controller_channels(owner);
     reset();
     owner.control_instance_add("Wait Abort", [weak](std::span<const Value>) {
         if (auto self = std::dynamic_pointer_cast<PlotterController>(weak.lock()))
@@ -158,8 +152,7 @@ void PlotterController::initialize(Channel&) {
 
 void PlotterController::finalize(Channel&) {
     publish_held_failure();
-    cancel_ = true;
-    wake();
+    waiter_.cancel();
 }
 
 // --- sender control ---
@@ -180,7 +173,7 @@ void PlotterController::start() {
     if (!self)
         return;
     running_ = true;
-    cancel_ = false;
+    waiter_.clear_cancel();
     set_state(STATE_INITIALIZE);
     try {
         thread_ = owner->threaded([self] { self->run_sender(); }, "_thread_data_send");
@@ -190,10 +183,8 @@ void PlotterController::start() {
     }
     std::weak_ptr<PlotterController> weak = self;
     thread_->set_stop([weak] {
-        if (auto me = weak.lock()) {
-            me->cancel_ = true;
-            me->wake();
-        }
+        if (auto me = weak.lock())
+            me->waiter_.cancel();
     });
 }
 
@@ -276,10 +267,9 @@ void PlotterController::stop() {
         const bool port_open = drv && drv->serial().is_open();
         const auto quiet = now - last_change;
         if (!cancelled_at &&
-            (held(s) || s == STATE_WAIT ||
+            (link::is_held(s) || s == STATE_WAIT ||
              (!port_open && quiet > std::chrono::milliseconds(1500)) || quiet > stalled_for_good)) {
-            cancel_ = true;
-            wake();
+            waiter_.cancel();
             cancelled_at = now;
         }
         // A cancelled write ends within its 100 ms cancel check; past that something is wrong,
@@ -335,26 +325,6 @@ void PlotterController::abort_wait() {
     wake();
 }
 
-void PlotterController::wait_for(double seconds, bool by_work) {
-    std::unique_lock lock(wait_mutex_);
-    if (sleep_hook_) {
-        lock.unlock();
-        sleep_hook_(seconds);
-        return;
-    }
-    const std::uint64_t start = wake_count_;
-    wait_cv_.wait_for(lock, std::chrono::duration<double>(seconds),
-                      [&] { return cancel_.load() || (by_work && wake_count_ != start); });
-}
-
-void PlotterController::wake() {
-    {
-        std::lock_guard lock(wait_mutex_);
-        ++wake_count_;
-    }
-    wait_cv_.notify_all();
-}
-
 // --- the sender ---
 
 void PlotterController::run_sender() {
@@ -382,7 +352,7 @@ void PlotterController::run_sender() {
         if (s == STATE_INITIALIZE)
             set_state(STATE_ACTIVE);
         s = state.load();
-        if (held(s)) {
+        if (link::is_held(s)) {
             if (!queue_.has_realtime()) {
                 wait_for(0.25, true);
                 continue;
@@ -403,11 +373,11 @@ void PlotterController::run_sender() {
             }
             s = state.load();
             if (result == PassResult::Processed) {
-                if (!held(s) && s != STATE_ACTIVE && s != STATE_TERMINATE)
+                if (!link::is_held(s) && s != STATE_ACTIVE && s != STATE_TERMINATE)
                     set_state(STATE_ACTIVE);
                 count_ = 0;
             } else {
-                if (!held(s) && s != STATE_TERMINATE)
+                if (!link::is_held(s) && s != STATE_TERMINATE)
                     set_state(STATE_IDLE);
                 count_ = std::min(count_, 50);
                 wait_for(0.02 * count_, true);
@@ -476,7 +446,7 @@ PlotterController::PassResult PlotterController::process_queue() {
             break;
         }
     }
-    if (!id.realtime && held(state.load()))
+    if (!id.realtime && link::is_held(state.load()))
         return PassResult::Empty;
 
     channel_line("pipe", "open()");
@@ -547,7 +517,7 @@ PlotterController::PassResult PlotterController::wait_finished() {
         if (state.load() != STATE_WAIT)
             set_state(STATE_WAIT);
         const bool ok = poll_ok();
-        const int status = ok ? STATUS_OK : 0;
+        const int status = ok ? link::STATUS_OK : 0;
         signal("pipe;wait", {Value(status), Value(++wait_pass_)});
         if (abort_waiting_.exchange(false))
             break;
@@ -555,7 +525,7 @@ PlotterController::PassResult PlotterController::wait_finished() {
             set_state(previous);
             return PassResult::ConnectionError;
         }
-        if (status == STATUS_ERROR)
+        if (status == link::STATUS_ERROR)
             rejected_count_.set(rejected_count_.get() + 1);
         if ((status & 2) == 0)
             break;
@@ -574,9 +544,7 @@ void PlotterController::update_status() {
     }
     if (mock_.get()) {
         thread_local std::mt19937 random{std::random_device{}()};
-        const bool rejected = std::uniform_int_distribution<int>(0, 500)(random) == 0;
-        status = std::array<std::uint8_t, 6>{
-            255, static_cast<std::uint8_t>(rejected ? STATUS_ERROR : STATUS_OK), 0, 0, 0, 1};
+        status = link::mock_status(random);
         wait_for(0.01, false);
     } else if (auto drv = driver()) {
         if (auto code = drv->get_status())
@@ -708,18 +676,7 @@ void PlotterController::publish_held_failure() {
 
 void PlotterController::publish_failure(std::string_view reason, std::size_t pending,
                                         bool rest_uncounted) {
-    const std::string line =
-        rest_uncounted
-            ? fmt::format("Job failed: {}; {} bytes were not sent, nor the rest of the job.",
-                          reason, pending)
-            : fmt::format("Job failed: {}; {} bytes were not sent.", reason, pending);
-    print_error_line(line);
-    Device* owner = device();
-    if (!owner)
-        return;
-    // A job that never reached its plotter must not look like success to a batch caller.
-    mark_run_failed(*owner);
-    owner->device_root().channel("console")(line);
+    link::report_job_failure(device(), reason, pending, rest_uncounted);
 }
 
 void PlotterController::set_state(int new_state) {
@@ -728,13 +685,11 @@ void PlotterController::set_state(int new_state) {
 }
 
 void PlotterController::signal(const std::string& code, std::vector<Value> values) {
-    if (Device* owner = device())
-        owner->signal(code, std::move(values));
+    link::signal_on(device(), code, std::move(values));
 }
 
 void PlotterController::channel_line(std::string_view name, std::string_view text) {
-    if (Device* owner = device())
-        owner->channel(name)(text);
+    link::line_on(device(), name, text);
 }
 
 void PlotterController::signal_buffer() {

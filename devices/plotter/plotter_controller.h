@@ -8,8 +8,10 @@
 // Threads: writers (scheduler thread, console, GUI controls) touch the send queue, which has
 // locks of its own; the sender alone writes to the port. Every
 // wait of the sender goes through wait_for(), which stop() cuts short.
-#include "devices/link/serial_link_driver.h"
+#include "devices/link/board_codes.h"
 #include "devices/link/send_queue.h"
+#include "devices/link/sender_wait.h"
+#include "devices/link/serial_link_driver.h"
 #include "kernel/attributes.h"
 #include "kernel/module.h"
 #include "kernel/pipe.h"
@@ -17,7 +19,6 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,14 +29,6 @@
 #include <variant>
 
 namespace vantrel::plotter {
-
-// Status bytes of the plotter boards, shared with the interpreter.
-inline constexpr int STATUS_BAD_STATE = 204;
-inline constexpr int STATUS_OK = 206;
-inline constexpr int STATUS_ERROR = 207;
-inline constexpr int STATUS_FINISH = 236;
-inline constexpr int STATUS_BUSY = 238;
-inline constexpr int STATUS_POWER = 239;
 
 // Six status bytes (the mock poll) or the adapter's last connection-state code.
 using ControllerStatus = std::variant<int, std::array<std::uint8_t, 6>>;
@@ -128,9 +121,9 @@ private:
     void set_state_silently(int new_state) { state = new_state; }
     void run_sender();
     // Waits `seconds`; woken early by stop(), and by new work when `by_work` is set.
-    void wait_for(double seconds, bool by_work);
-    void wake();
-    bool cancelled() const { return cancel_.load(); }
+    void wait_for(double seconds, bool by_work) { waiter_.wait_for(seconds, by_work); }
+    void wake() { waiter_.wake(); }
+    bool cancelled() const { return waiter_.cancelled(); }
     // The adapter, created when absent or made for another port; refused gives null.
     std::shared_ptr<link::SerialLinkDriver> ensure_driver();
     std::shared_ptr<link::SerialLinkDriver> driver() const;
@@ -181,7 +174,6 @@ private:
 
     std::atomic<bool> is_shutdown_{false};
     std::atomic<bool> pre_ok_{false};
-    std::atomic<bool> cancel_{false};
     std::atomic<std::uint64_t> failures_{0};
     std::atomic<std::uint64_t> progress_{0}; // chunks handled, watched by stop()
     int count_ = 0;
@@ -196,10 +188,7 @@ private:
     mutable std::mutex driver_mutex_;
     std::shared_ptr<link::SerialLinkDriver> driver_;
 
-    std::mutex wait_mutex_;
-    std::condition_variable wait_cv_;
-    std::uint64_t wake_count_ = 0;
-    std::function<void(double)> sleep_hook_;
+    link::SenderWait waiter_;
 
     Setting<std::int64_t> packet_count_;
     Setting<std::int64_t> rejected_count_;

@@ -1,5 +1,6 @@
 #include "devices/plotter/plotter_interpreter.h"
 
+#include "devices/link/board_codes.h"
 #include "devices/plotter/halvorn_device.h"
 #include "devices/plotter/plot_shape.h"
 #include "devices/plotter/plotter_controller.h"
@@ -370,15 +371,7 @@ void PlotterInterpreter::plot_raster(const ObjectPtr& object) {
 }
 
 void PlotterInterpreter::set_directions(bool left, bool top, bool x_dir, bool y_dir) {
-    properties = 0;
-    if (left)
-        set_prop(DIRECTION_FLAG_LEFT);
-    if (top)
-        set_prop(DIRECTION_FLAG_TOP);
-    if (x_dir)
-        set_prop(DIRECTION_FLAG_X);
-    if (y_dir)
-        set_prop(DIRECTION_FLAG_Y);
+    properties = link::direction_bits(left, top, x_dir, y_dir);
 }
 
 void PlotterInterpreter::goto_position(double x, double y) {
@@ -398,13 +391,13 @@ void PlotterInterpreter::goto_by(double dx, double dy) {
     // The whole (dx, dy) in every mode: dropping a part would put the head, and the next
     // element's first cut, somewhere the plotter never went.
     if (dx > 0)
-        unset_prop(DIRECTION_FLAG_LEFT);
+        unset_prop(link::DIRECTION_FLAG_LEFT);
     else if (dx < 0)
-        set_prop(DIRECTION_FLAG_LEFT);
+        set_prop(link::DIRECTION_FLAG_LEFT);
     if (dy > 0)
-        unset_prop(DIRECTION_FLAG_TOP);
+        unset_prop(link::DIRECTION_FLAG_TOP);
     else if (dy < 0)
-        set_prop(DIRECTION_FLAG_TOP);
+        set_prop(link::DIRECTION_FLAG_TOP);
     const double x = old_x + dx;
     const double y = old_y + dy;
     set_current_position(x, y);
@@ -475,21 +468,11 @@ void PlotterInterpreter::pause_resume() {
 }
 
 void PlotterInterpreter::update_codes() {
-    if (swap_xy_.get()) {
-        CODE_RIGHT = "R";
-        CODE_LEFT = "L";
-        CODE_TOP = "T";
-        CODE_BOTTOM = "B";
-    } else {
-        CODE_RIGHT = "B";
-        CODE_LEFT = "T";
-        CODE_TOP = "L";
-        CODE_BOTTOM = "R";
-    }
-    if (flip_x_.get())
-        std::swap(CODE_LEFT, CODE_RIGHT);
-    if (flip_y_.get())
-        std::swap(CODE_TOP, CODE_BOTTOM);
+    const auto letters = link::direction_letters(swap_xy_.get(), flip_x_.get(), flip_y_.get());
+    CODE_RIGHT = letters.right;
+    CODE_LEFT = letters.left;
+    CODE_TOP = letters.top;
+    CODE_BOTTOM = letters.bottom;
 }
 
 } // namespace vantrel::plotter

@@ -26,13 +26,6 @@ class HalvornDevice;
 class PlotterController;
 struct PlotterLanguage;
 
-inline constexpr std::int64_t DIRECTION_FLAG_LEFT = 1;
-inline constexpr std::int64_t DIRECTION_FLAG_TOP = 2;
-inline constexpr std::int64_t DIRECTION_FLAG_X = 4;
-inline constexpr std::int64_t DIRECTION_FLAG_Y = 8;
-inline constexpr std::int64_t DIRECTION_START_X = 16;
-inline constexpr std::int64_t DIRECTION_START_Y = 32;
-
 inline constexpr const char* INTERPRETER_POSITION_SIGNAL = "interpreter;position";
 
 class PlotterInterpreter : public Interpreter {

@@ -1,5 +1,6 @@
 // The plotter interpreter on a plotter device with a recording pipe: golden HPGL and DMPL,
 // back-pressure, bookkeeping, homing, reset, and a job whose port cannot be reached.
+#include "devices/link/board_codes.h"
 #include "devices/plotter/plotter_interpreter.h"
 #include "devices/plotter/testing/plotter_device_fixture.h"
 
@@ -191,8 +192,8 @@ TEST_F(InterpreterTest, BookkeepingMovesTakeTheWholeStepInEveryMode) {
     run_job();
     EXPECT_EQ(interpreter->current_x(), Value(-20));
     EXPECT_EQ(interpreter->current_y(), Value(50)); // halves go to even
-    EXPECT_TRUE(interpreter->is_prop(DIRECTION_FLAG_LEFT));
-    EXPECT_TRUE(interpreter->is_prop(DIRECTION_FLAG_TOP));
+    EXPECT_TRUE(interpreter->is_prop(link::DIRECTION_FLAG_LEFT));
+    EXPECT_TRUE(interpreter->is_prop(link::DIRECTION_FLAG_TOP));
     const auto moves = signals.of("1;interpreter;position");
     ASSERT_EQ(moves.size(), 3u);
     EXPECT_EQ(moves[0], (std::vector<Value>{Value(300.0), Value(100.0), Value(0.0), Value(0.0)}));
