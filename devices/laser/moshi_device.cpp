@@ -16,24 +16,6 @@ constexpr std::array<int, 8> even_positions = {4, 5, 2, 7, 1, 6, 3, 0};
 
 } // namespace
 
-MoshiInterpreter::MoshiInterpreter(Device& opener, const OpenArgs& args)
-    : Interpreter(opener, args) {
-    is_relative = true;
-    laser = false;
-    speed = 20.0;
-    power = 1000.0;
-}
-
-void MoshiInterpreter::initialize(Channel& channel) {
-    Interpreter::initialize(channel);
-    if (auto* dev = device()) {
-        for (const char* key : {"swap_xy", "flip_x", "flip_y", "home_right", "home_bottom"})
-            dev->setting(ValueType::Bool, key, Value(false));
-        for (const char* key : {"home_adjust_x", "home_adjust_y"})
-            dev->setting(ValueType::Int, key, Value(0));
-    }
-}
-
 std::uint8_t MoshiInterpreter::swizzle(std::uint8_t b, const std::array<int, 8>& positions) {
     std::uint8_t out = 0;
     for (int i = 0; i < 8; ++i)

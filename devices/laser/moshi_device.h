@@ -3,6 +3,7 @@
 // takes the device-neutral commands and writes nothing yet, its controller finds and opens
 // the CH341 chip but has no write path. Registering the type registers "MoshiInterpreter" and "MoshiboardController".
 #include "devices/laser/ch341_driver.h"
+#include "devices/laser/silent_interpreter.h"
 #include "kernel/device.h"
 #include "kernel/interpreter.h"
 #include "kernel/module.h"
@@ -10,33 +11,20 @@
 
 #include <array>
 #include <atomic>
-#include <mutex>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace vantrel::laser {
 
-class MoshiInterpreter : public Interpreter {
+class MoshiInterpreter : public SilentInterpreter {
 public:
     static constexpr const char* registry_name = "MoshiInterpreter";
 
-    MoshiInterpreter(Device& opener, const OpenArgs& args);
-    void initialize(Channel& channel) override;
+    MoshiInterpreter(Device& opener, const OpenArgs& args)
+        : SilentInterpreter(opener, args, 20.0) {}
     std::string repr() const override { return "MoshiInterpreter()"; }
-
-    void set_speed(double value) override { speed = value; }
-    void set_power(double value = 1000.0) override { power = value; }
-    void set_step(std::optional<std::int64_t> value) override { step = value.value_or(0); }
-    void laser_on() override {}
-    void laser_off() override {}
-    void home(std::span<const Value>) override {}
-    void lock_rail() override {}
-    void unlock_rail() override {}
-    // The board is not driven yet: a move leaves the position where it is.
-    void move(double, double) override {}
-
-    std::int64_t step = 2;
 
     // Bit i of b goes to bit position positions[7 - i] (the order p7 ... p0).
     static std::uint8_t swizzle(std::uint8_t b, const std::array<int, 8>& positions);

@@ -9,24 +9,6 @@
 
 namespace vantrel::laser {
 
-RuidaInterpreter::RuidaInterpreter(Device& opener, const OpenArgs& args)
-    : Interpreter(opener, args) {
-    is_relative = true;
-    laser = false;
-    speed = 30.0;
-    power = 1000.0;
-}
-
-void RuidaInterpreter::initialize(Channel& channel) {
-    Interpreter::initialize(channel);
-    if (auto* dev = device()) {
-        for (const char* key : {"swap_xy", "flip_x", "flip_y", "home_right", "home_bottom"})
-            dev->setting(ValueType::Bool, key, Value(false));
-        for (const char* key : {"home_adjust_x", "home_adjust_y"})
-            dev->setting(ValueType::Int, key, Value(0));
-    }
-}
-
 std::uint8_t RuidaInterpreter::swizzle(std::uint8_t byte) {
     return ruida::swizzle_byte(byte, ruida::first_key);
 }
