@@ -2,24 +2,11 @@
 # The laser test program against real peers on 127.0.0.1. Usage: laser.sh <vantrel-lasertest>
 # <case>.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/console_fifo.sh"
 here=$(dirname "${BASH_SOURCE[0]}")
 
 free_port() {
     python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
-# Starts the program with a console on a fifo (fd 3).
-start_console() {
-    mkfifo in.fifo
-    timeout 30 "$program" "$@" -z -c <in.fifo >out.txt 2>err.txt &
-    pid=$!
-    exec 3>in.fifo
-}
-
-stop_console() {
-    printf 'shutdown\n' >&3
-    exec 3>&-
-    wait "$pid" || fail "exit status $?: $(tail -n 3 err.txt)"
 }
 
 case "$case_name" in

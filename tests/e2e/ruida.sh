@@ -10,25 +10,13 @@ if [ -z "${VANTREL_OWN_NETWORK:-}" ] && unshare -rn sh -c 'ip link set lo up' 2>
     exec unshare -rn bash -c 'ip link set lo up && exec bash "$@"' bash "${BASH_SOURCE[0]}" "$@"
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/console_fifo.sh"
 here=$(dirname "${BASH_SOURCE[0]}")
 fixture="$here/../../devices/laser/testdata/move_cut.rd"
 
 # A move to (25.4, 50.8) mm, a cut to (50.8, 50.8) mm and the end of the file, scrambled
 # behind its checksum, as a driving program sends it.
 move_cut=0bf082898909cfb189890b85f9a289890b85f989890b85f960
-
-start_console() {
-    mkfifo in.fifo
-    timeout 30 "$program" "$@" -z -c <in.fifo >out.txt 2>err.txt &
-    pid=$!
-    exec 3>in.fifo
-}
-
-stop_console() {
-    printf 'shutdown\n' >&3
-    exec 3>&-
-    wait "$pid" || fail "exit status $?: $(tail -n 3 err.txt)"
-}
 
 case "$case_name" in
 datagrams)
