@@ -65,29 +65,11 @@ double Angle::to_degrees() const {
 }
 
 bool scan_angle(std::string_view text, std::size_t& pos, Angle& out) {
-    std::size_t i = pos;
-    double v;
-    std::string_view suffix;
-    if (!scan_number_with_suffix(text, i, v, suffix))
-        return false;
-    auto unit = unit_of(suffix);
-    if (!unit)
-        return false;
-    out = {v, *unit};
-    pos = i;
-    return true;
+    return scan_quantity(text, pos, out, unit_of);
 }
 
 std::optional<Angle> Angle::parse(std::string_view text) {
-    std::size_t pos = 0;
-    skip_space(text, pos);
-    Angle a;
-    if (!scan_angle(text, pos, a))
-        return std::nullopt;
-    skip_space(text, pos);
-    if (pos != text.size())
-        return std::nullopt;
-    return a;
+    return parse_quantity<Angle>(text, unit_of);
 }
 
 } // namespace vantrel::geom

@@ -63,29 +63,11 @@ double Length::resolve(const LengthContext& ctx) const {
 }
 
 bool scan_length(std::string_view text, std::size_t& pos, Length& out) {
-    std::size_t i = pos;
-    double v;
-    std::string_view suffix;
-    if (!scan_number_with_suffix(text, i, v, suffix))
-        return false;
-    auto unit = unit_of(suffix);
-    if (!unit)
-        return false;
-    out = {v, *unit};
-    pos = i;
-    return true;
+    return scan_quantity(text, pos, out, unit_of);
 }
 
 std::optional<Length> Length::parse(std::string_view text) {
-    std::size_t pos = 0;
-    skip_space(text, pos);
-    Length l;
-    if (!scan_length(text, pos, l))
-        return std::nullopt;
-    skip_space(text, pos);
-    if (pos != text.size())
-        return std::nullopt;
-    return l;
+    return parse_quantity<Length>(text, unit_of);
 }
 
 std::string_view unit_text(LengthUnit unit) {

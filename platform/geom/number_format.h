@@ -2,6 +2,7 @@
 // Locale-free number text, shared by the path-data writer, the matrix and colour text forms
 // and the transform parser. Nothing here reads the C or C++ global locale.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,36 @@ constexpr bool is_svg_space(char c) {
 // Skips whitespace, then at most one comma followed by more whitespace.
 void skip_comma_space(std::string_view text, std::size_t& pos);
 void skip_space(std::string_view text, std::size_t& pos);
+
+// Scans a number and its unit suffix into out as {value, unit}, where unit_of(suffix) names
+// the unit (an empty optional: no unit of this kind). On failure pos is left unchanged.
+template <class Quantity, class UnitOf>
+bool scan_quantity(std::string_view text, std::size_t& pos, Quantity& out, UnitOf unit_of) {
+    std::size_t i = pos;
+    double v;
+    std::string_view suffix;
+    if (!scan_number_with_suffix(text, i, v, suffix))
+        return false;
+    auto unit = unit_of(suffix);
+    if (!unit)
+        return false;
+    out = {v, *unit};
+    pos = i;
+    return true;
+}
+
+// The whole of text as one such quantity, allowing whitespace around it.
+template <class Quantity, class UnitOf>
+std::optional<Quantity> parse_quantity(std::string_view text, UnitOf unit_of) {
+    std::size_t pos = 0;
+    skip_space(text, pos);
+    Quantity q;
+    if (!scan_quantity(text, pos, q, unit_of))
+        return std::nullopt;
+    skip_space(text, pos);
+    if (pos != text.size())
+        return std::nullopt;
+    return q;
+}
 
 } // namespace vantrel::geom
