@@ -1,5 +1,6 @@
 #include "bench/large_svg.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <fstream>
 #include <random>
@@ -7,11 +8,26 @@
 
 namespace vantrel::bench {
 
-std::filesystem::path generate_large_svg(std::string_view file_name, int path_count) {
+std::filesystem::path generate_large_svg(std::string_view file_name, int path_count,
+                                         double path_span) {
     const auto file = std::filesystem::temp_directory_path() / file_name;
     std::mt19937 rng(5);
-    std::uniform_real_distribution<double> coordinate(0.0, 800.0);
-    const auto c = [&] { return fmt::format("{:.2f}", coordinate(rng)); };
+    const double span = std::clamp(path_span, 0.0, 800.0);
+    std::uniform_real_distribution<double> start(0.0, 800.0 - span);
+    std::uniform_real_distribution<double> offset(0.0, span);
+    // A page-wide span draws from the generator exactly as before spans existed, so the files
+    // other benchmarks load stay the same.
+    const bool spans_page = span >= 800.0;
+    double x0 = 0, y0 = 0;
+    // Of the ten numbers of a path, the first two drawn pick its start.
+    int pick = 0;
+    const auto c = [&] {
+        if (!spans_page && pick % 10 < 2)
+            (pick % 10 == 0 ? x0 : y0) = start(rng);
+        const double origin = pick % 2 == 0 ? x0 : y0;
+        ++pick;
+        return fmt::format("{:.2f}", origin + offset(rng));
+    };
     std::string text =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
         "<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" "

@@ -1,11 +1,13 @@
-// Renders the generated design of 5,000, 50,000 and 500,000 paths (the SVG benchmarks'
+// Renders a generated design of 5,000, 50,000 and 500,000 paths (the SVG benchmarks'
 // generator, loaded through SVGLoader) fitted into a 1920 x 1080 canvas: the toolkit's picture
 // canvas (what the window draws with, here without a display) and the OpenCV raster canvas
-// (the job preparation's). "First" frames start from elements without render caches;
-// "Panned" frames reuse the elements' caches under a view that moved one pixel each frame (so
-// the kept frame cannot serve); "Cached" frames are repeated frames under an unchanged view,
-// which the frame cache draws from its kept picture. Goals at 50k paths: a first frame under
-// 500 ms, a cached one under 50 ms.
+// (the job preparation's). The design is artwork of small parts: each path lies within 15 px
+// (4 mm) of its start on an 800 px page. "LongStrokes" draws the generator's page-wide paths
+// instead, where the rasteriser's pixel work is all there is. "First" frames start from
+// elements without render caches; "Panned" frames reuse the elements' caches under a view that
+// moved one pixel each frame (so the kept frame cannot serve); "Cached" frames are repeated
+// frames under an unchanged view, which the frame cache draws from its kept picture. Goals at
+// 50k paths: a first frame under 500 ms, a cached one under 50 ms.
 #include "bench/large_svg.h"
 #include "gui/render/frame_cache.h"
 #include "gui/render/laser_render.h"
@@ -21,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fmt/format.h>
+#include <map>
 
 namespace {
 
@@ -32,15 +35,18 @@ struct Design {
     double scale = 1.0;
 };
 
-// One loaded design per size, shared by the benchmarks.
-const Design& design(int path_count) {
-    static std::map<int, Design> designs;
-    auto [it, fresh] = designs.try_emplace(path_count);
+constexpr double artwork_span = 15.0; // px of the 800 px page
+constexpr double page_span = 800.0;
+
+// One loaded design per size and span, shared by the benchmarks.
+const Design& design(int path_count, double span) {
+    static std::map<std::pair<int, double>, Design> designs;
+    auto [it, fresh] = designs.try_emplace({path_count, span});
     if (!fresh)
         return it->second;
     Design& d = it->second;
     const std::filesystem::path file = vantrel::bench::generate_large_svg(
-        fmt::format("vantrel_bench_render_{}_paths.svg", path_count), path_count);
+        fmt::format("vantrel_bench_render_{}_paths_{}.svg", path_count, span), path_count, span);
     d.loaded = gui::testing::load_design(file);
     std::filesystem::remove(file);
     geom::BBox box;
@@ -58,9 +64,10 @@ const Design& design(int path_count) {
 enum class Frame { first, panned, cached };
 
 template <class MakeCanvas>
-void render_frames(benchmark::State& state, MakeCanvas make_canvas, Frame frame) {
+void render_frames(benchmark::State& state, MakeCanvas make_canvas, Frame frame,
+                   double span = artwork_span) {
     const int path_count = static_cast<int>(state.range(0));
-    const Design& d = design(path_count);
+    const Design& d = design(path_count, span);
     if (d.loaded.elements.size() != static_cast<std::size_t>(path_count)) {
         state.SkipWithError("the design did not load");
         return;
@@ -93,7 +100,7 @@ void render_frames(benchmark::State& state, MakeCanvas make_canvas, Frame frame)
         draw(shift);
     }
     state.counters["frame_reused"] = frames.reused() ? 1 : 0;
-    if (path_count == 50'000) {
+    if (path_count == 50'000 && span == artwork_span) {
         state.counters["goal_first_ms"] = 500;
         state.counters["goal_cached_ms"] = 50;
     }
@@ -107,11 +114,20 @@ void BM_RasterCanvasCached(benchmark::State& state) {
     render_frames(
         state, [] { return std::make_unique<gui::RasterCanvas>(1920, 1080); }, Frame::cached);
 }
+void BM_RasterCanvasFirstLongStrokes(benchmark::State& state) {
+    render_frames(
+        state, [] { return std::make_unique<gui::RasterCanvas>(1920, 1080); }, Frame::first,
+        page_span);
+}
 BENCHMARK(BM_RasterCanvasFirst)
     ->ArgName("paths")
     ->Arg(5'000)
     ->Arg(50'000)
     ->Arg(500'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterCanvasFirstLongStrokes)
+    ->ArgName("paths")
+    ->Arg(5'000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterCanvasCached)
     ->ArgName("paths")
@@ -121,12 +137,15 @@ BENCHMARK(BM_RasterCanvasCached)
     ->Unit(benchmark::kMillisecond);
 
 #ifdef VANTREL_BENCH_WX
-void image_canvas_frames(benchmark::State& state, Frame frame) {
+void image_canvas_frames(benchmark::State& state, Frame frame, double span = artwork_span) {
     render_frames(
-        state, [] { return std::make_unique<gui::ImageCanvas>(1920, 1080); }, frame);
+        state, [] { return std::make_unique<gui::ImageCanvas>(1920, 1080); }, frame, span);
 }
 void BM_ImageCanvasFirst(benchmark::State& state) {
     image_canvas_frames(state, Frame::first);
+}
+void BM_ImageCanvasFirstLongStrokes(benchmark::State& state) {
+    image_canvas_frames(state, Frame::first, page_span);
 }
 void BM_ImageCanvasPanned(benchmark::State& state) {
     image_canvas_frames(state, Frame::panned);
@@ -139,6 +158,10 @@ BENCHMARK(BM_ImageCanvasFirst)
     ->Arg(5'000)
     ->Arg(50'000)
     ->Arg(500'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageCanvasFirstLongStrokes)
+    ->ArgName("paths")
+    ->Arg(5'000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageCanvasPanned)
     ->ArgName("paths")

@@ -23,6 +23,8 @@ endif()
 pkg_check_modules(serialport IMPORTED_TARGET libserialport)
 pkg_check_modules(libusb IMPORTED_TARGET libusb-1.0)
 pkg_check_modules(dxflib IMPORTED_TARGET dxflib)
+# The toolkit draws with cairo on GTK; the canvas draws element paths on it directly.
+pkg_check_modules(cairo IMPORTED_TARGET cairo)
 
 find_path(ASIO_INCLUDE_DIR asio.hpp)
 if(ASIO_INCLUDE_DIR)

@@ -1,5 +1,6 @@
 #include "gui/wx/wx_canvas.h"
 
+#include "gui/wx/cairo_drawing.h"
 #include "gui/wx/zmatrix.h"
 #include "platform/image/convert.h"
 
@@ -154,11 +155,13 @@ WxCanvas::~WxCanvas() = default;
 
 void WxCanvas::set_context(wxGraphicsContext* gc) {
     gc_ = gc;
+    cairo_ = gc ? native_cairo(*gc) : nullptr;
     depth_ = 0;
-    pen_key_.reset();
-    brush_key_.reset();
+    pen_.reset();
+    toolkit_pen_.reset();
+    brush_.reset();
+    toolkit_brush_.reset();
     font_.reset();
-    has_pen_ = has_brush_ = false;
 }
 
 void WxCanvas::push() {
@@ -176,7 +179,9 @@ void WxCanvas::pop() {
 }
 
 void WxCanvas::concat(const geom::Matrix& m) {
-    if (gc_)
+    if (cairo_)
+        cairo_concat(cairo_, m);
+    else if (gc_)
         gc_->ConcatTransform(gc_->CreateMatrix(ZMatrix(m)));
 }
 
@@ -189,54 +194,73 @@ geom::Matrix WxCanvas::transform() const {
 }
 
 void WxCanvas::set_pen(std::optional<geom::Color> colour, double width) {
-    if (!gc_)
+    if (colour && colour->has_value() && colour->alpha() > 0)
+        pen_ = PenKey(*colour, width, dash_);
+    else
+        pen_.reset();
+}
+
+void WxCanvas::set_brush(std::optional<geom::Color> colour) {
+    if (colour && colour->has_value() && colour->alpha() > 0)
+        brush_ = *colour;
+    else
+        brush_.reset();
+}
+
+void WxCanvas::apply_toolkit_pen() {
+    if (toolkit_pen_ == pen_)
         return;
-    has_pen_ = colour && colour->has_value() && colour->alpha() > 0;
-    if (!has_pen_) {
-        if (pen_key_)
-            gc_->SetPen(*wxTRANSPARENT_PEN);
-        pen_key_.reset();
+    toolkit_pen_ = pen_;
+    if (!pen_) {
+        gc_->SetPen(*wxTRANSPARENT_PEN);
         return;
     }
-    const auto key = std::make_tuple(*colour, width, dash_);
-    if (pen_key_ == key)
-        return;
-    const wxPenStyle style = dash_ == PenDash::dot          ? wxPENSTYLE_DOT
-                             : dash_ == PenDash::short_dash ? wxPENSTYLE_SHORT_DASH
-                                                            : wxPENSTYLE_SOLID;
+    const auto& [colour, width, dash] = *pen_;
+    const wxPenStyle style = dash == PenDash::dot          ? wxPENSTYLE_DOT
+                             : dash == PenDash::short_dash ? wxPENSTYLE_SHORT_DASH
+                                                           : wxPENSTYLE_SOLID;
     // Butt ends and mitred corners, as the drawings' own format draws strokes by default.
-    gc_->SetPen(gc_->CreatePen(wxGraphicsPenInfo(to_wx_colour(*colour))
+    gc_->SetPen(gc_->CreatePen(wxGraphicsPenInfo(to_wx_colour(colour))
                                    .Width(width)
                                    .Style(style)
                                    .Cap(wxCAP_BUTT)
                                    .Join(wxJOIN_MITER)));
-    pen_key_ = key;
 }
 
-void WxCanvas::set_brush(std::optional<geom::Color> colour) {
-    if (!gc_)
+void WxCanvas::apply_toolkit_brush() {
+    if (toolkit_brush_ == brush_)
         return;
-    has_brush_ = colour && colour->has_value() && colour->alpha() > 0;
-    if (!has_brush_) {
-        if (brush_key_)
-            gc_->SetBrush(*wxTRANSPARENT_BRUSH);
-        brush_key_.reset();
-        return;
-    }
-    if (brush_key_ == *colour)
-        return;
-    gc_->SetBrush(gc_->CreateBrush(wxBrush(to_wx_colour(*colour))));
-    brush_key_ = *colour;
+    toolkit_brush_ = brush_;
+    gc_->SetBrush(brush_ ? gc_->CreateBrush(wxBrush(to_wx_colour(*brush_)))
+                         : gc_->CreateBrush(*wxTRANSPARENT_BRUSH));
+}
+
+bool WxCanvas::native_pen() const {
+    return cairo_ && pen_ && std::get<2>(*pen_) == PenDash::solid && std::get<1>(*pen_) > 0;
 }
 
 void WxCanvas::fill_path(const geom::Path& path) {
-    if (gc_ && has_brush_)
-        gc_->FillPath(make_path(*gc_, path), wxWINDING_RULE);
+    if (!gc_ || !brush_)
+        return;
+    if (cairo_) {
+        set_cairo_path(cairo_, path);
+        cairo_fill_with(cairo_, *brush_);
+        return;
+    }
+    apply_toolkit_brush();
+    gc_->FillPath(make_path(*gc_, path), wxWINDING_RULE);
 }
 
 void WxCanvas::stroke_path(const geom::Path& path) {
-    if (gc_ && has_pen_)
-        gc_->StrokePath(make_path(*gc_, path));
+    if (!gc_ || !pen_)
+        return;
+    if (native_pen()) {
+        set_cairo_path(cairo_, path);
+        cairo_stroke_with(cairo_, std::get<0>(*pen_), std::get<1>(*pen_));
+        return;
+    }
+    apply_toolkit_pen();
+    gc_->StrokePath(make_path(*gc_, path));
 }
 
 const wxGraphicsPath& WxCanvas::cached_path(const geom::Path& path, CacheSlot& slot) {
@@ -248,13 +272,27 @@ const wxGraphicsPath& WxCanvas::cached_path(const geom::Path& path, CacheSlot& s
 }
 
 void WxCanvas::fill_path(const geom::Path& path, CacheSlot& slot) {
-    if (gc_ && has_brush_)
-        gc_->FillPath(cached_path(path, slot), wxWINDING_RULE);
+    if (!gc_ || !brush_)
+        return;
+    if (cairo_) {
+        set_cairo_path(cairo_, path, slot);
+        cairo_fill_with(cairo_, *brush_);
+        return;
+    }
+    apply_toolkit_brush();
+    gc_->FillPath(cached_path(path, slot), wxWINDING_RULE);
 }
 
 void WxCanvas::stroke_path(const geom::Path& path, CacheSlot& slot) {
-    if (gc_ && has_pen_)
-        gc_->StrokePath(cached_path(path, slot));
+    if (!gc_ || !pen_)
+        return;
+    if (native_pen()) {
+        set_cairo_path(cairo_, path, slot);
+        cairo_stroke_with(cairo_, std::get<0>(*pen_), std::get<1>(*pen_));
+        return;
+    }
+    apply_toolkit_pen();
+    gc_->StrokePath(cached_path(path, slot));
 }
 
 void WxCanvas::use_font(const Font& font, CacheSlot* slot) {

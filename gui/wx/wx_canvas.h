@@ -6,10 +6,13 @@
 #include "gui/render/canvas.h"
 
 #include <memory>
+#include <tuple>
 #include <wx/brush.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/pen.h>
+
+typedef struct _cairo cairo_t;
 
 namespace vantrel::gui {
 
@@ -66,17 +69,25 @@ private:
     // Sets the context's font unless it already is this one; a slot keeps the toolkit's font.
     void use_font(const Font& font, CacheSlot* slot);
     const wxGraphicsPath& cached_path(const geom::Path& path, CacheSlot& slot);
+    // The toolkit's pen and brush made from the last set ones, for the drawing the toolkit does.
+    void apply_toolkit_pen();
+    void apply_toolkit_brush();
+    // True when the pen is drawn on the cairo context directly (solid, of some width).
+    bool native_pen() const;
     TextExtent measure(const std::string& text, const Font& font, CacheSlot* slot);
     void write(const std::string& text, double x, double y, const Font& font, CacheSlot* slot,
                double angle);
 
     wxGraphicsContext* gc_;
     int depth_ = 0; // pushes not yet popped, so an unmatched pop is ignored
-    bool has_pen_ = false, has_brush_ = false;
+    // The context's own cairo context when paths are drawn on it directly, else null.
+    cairo_t* cairo_ = nullptr;
     PenDash dash_ = PenDash::solid;
-    // The pen and brush last set, so that a run of elements in one style makes them once.
-    std::optional<std::tuple<geom::Color, double, PenDash>> pen_key_;
-    std::optional<geom::Color> brush_key_;
+    using PenKey = std::tuple<geom::Color, double, PenDash>;
+    // The pen and brush last set (none: transparent), and those the toolkit context holds, so
+    // that the toolkit's are made only when it draws and the style changed.
+    std::optional<PenKey> pen_, toolkit_pen_;
+    std::optional<geom::Color> brush_, toolkit_brush_;
     std::optional<Font> font_;
     std::unique_ptr<Layer> layer_;
 };

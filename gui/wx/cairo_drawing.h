@@ -1,0 +1,36 @@
+#pragma once
+// The element paths drawn straight on the toolkit context's own cairo context. The toolkit's
+// path object makes a cairo context of its own per path, copies the path at every stroke, and
+// a pen is made anew whenever the colour changes; for tens of thousands of small paths that
+// overhead costs more than the rasterising. What is drawn is what the toolkit would draw: the
+// same path under the same transform, winding fills, butt ends and mitred joins.
+#include "gui/render/canvas.h"
+#include "platform/geom/color.h"
+#include "platform/geom/path.h"
+
+#include <cairo.h>
+#include <wx/graphics.h>
+
+namespace vantrel::gui {
+
+// The context's cairo context when the toolkit draws with cairo and adds no half-pixel
+// offset of its own (which it derives from its own pen); otherwise null.
+cairo_t* native_cairo(wxGraphicsContext& gc);
+
+// Replaces cr's current path with path's segments in the present user space; arcs become
+// cubics, as the toolkit's paths make them.
+void set_cairo_path(cairo_t* cr, const geom::Path& path);
+
+// The same from what a slot keeps: the path made on the first call in the element's user
+// space, appended again on later ones until the slot is emptied.
+void set_cairo_path(cairo_t* cr, const geom::Path& path, CacheSlot& slot);
+
+// Fills cr's current path by the winding rule in colour; the path is used up.
+void cairo_fill_with(cairo_t* cr, const geom::Color& colour);
+// Strokes cr's current path with a solid pen of width (more than 0) user units; the path is
+// used up.
+void cairo_stroke_with(cairo_t* cr, const geom::Color& colour, double width);
+
+void cairo_concat(cairo_t* cr, const geom::Matrix& m);
+
+} // namespace vantrel::gui
