@@ -7,22 +7,18 @@ namespace vantrel::gui {
 
 namespace {
 
-struct CairoPathCache final : elements::RenderCache {
-    cairo_path_t* path = nullptr;
-    ~CairoPathCache() override { release(); }
-    void release() override {
-        if (path)
-            cairo_path_destroy(path);
-        path = nullptr;
-    }
-};
-
 void set_source(cairo_t* cr, const geom::Color& colour) {
     cairo_set_source_rgba(cr, colour.red() / 255.0, colour.green() / 255.0, colour.blue() / 255.0,
                           colour.alpha() / 255.0);
 }
 
 } // namespace
+
+void CairoPath::release() {
+    if (path)
+        cairo_path_destroy(path);
+    path = nullptr;
+}
 
 cairo_t* native_cairo(wxGraphicsContext& gc) {
     const wxGraphicsRenderer* renderer = gc.GetRenderer();
@@ -71,16 +67,31 @@ void set_cairo_path(cairo_t* cr, const geom::Path& path) {
 }
 
 void set_cairo_path(cairo_t* cr, const geom::Path& path, CacheSlot& slot) {
-    auto* cache = dynamic_cast<CairoPathCache*>(slot.get());
+    auto* cache = dynamic_cast<CairoPath*>(slot.get());
     if (cache && cache->path) {
         cairo_new_path(cr);
         cairo_append_path(cr, cache->path);
         return;
     }
     set_cairo_path(cr, path);
-    auto made = std::make_shared<CairoPathCache>();
+    auto made = std::make_shared<CairoPath>();
     made->path = cairo_copy_path(cr);
     slot = std::move(made);
+}
+
+std::shared_ptr<const CairoPath> cairo_path_of(cairo_t* cr, const geom::Path& path,
+                                               CacheSlot* slot) {
+    if (slot) {
+        if (auto kept = std::dynamic_pointer_cast<CairoPath>(*slot); kept && kept->path)
+            return kept;
+    }
+    set_cairo_path(cr, path);
+    auto made = std::make_shared<CairoPath>();
+    made->path = cairo_copy_path(cr);
+    cairo_new_path(cr);
+    if (slot)
+        *slot = made;
+    return made;
 }
 
 void cairo_fill_with(cairo_t* cr, const geom::Color& colour) {

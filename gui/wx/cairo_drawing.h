@@ -25,6 +25,21 @@ void set_cairo_path(cairo_t* cr, const geom::Path& path);
 // space, appended again on later ones until the slot is emptied.
 void set_cairo_path(cairo_t* cr, const geom::Path& path, CacheSlot& slot);
 
+// A path in some user space, as cairo copied it; shared by an element's slot and the
+// drawing queued from it.
+struct CairoPath final : elements::RenderCache {
+    cairo_path_t* path = nullptr;
+    CairoPath() = default;
+    CairoPath(const CairoPath&) = delete;
+    CairoPath& operator=(const CairoPath&) = delete;
+    ~CairoPath() override { release(); }
+    void release() override;
+};
+
+// path in cr's present user space, kept in slot when one is given and reused from it.
+std::shared_ptr<const CairoPath> cairo_path_of(cairo_t* cr, const geom::Path& path,
+                                               CacheSlot* slot);
+
 // Fills cr's current path by the winding rule in colour; the path is used up.
 void cairo_fill_with(cairo_t* cr, const geom::Color& colour);
 // Strokes cr's current path with a solid pen of width (more than 0) user units; the path is

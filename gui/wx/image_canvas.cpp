@@ -12,7 +12,7 @@ ImageCanvas::ImageCanvas(int width, int height)
         gc_->SetAntialiasMode(wxANTIALIAS_DEFAULT);
         gc_->SetInterpolationQuality(wxINTERPOLATION_BEST);
     }
-    set_context(gc_.get());
+    set_context(gc_.get(), true);
 }
 
 ImageCanvas::~ImageCanvas() {

@@ -1,5 +1,6 @@
 #include "gui/wx/wx_canvas.h"
 
+#include "gui/wx/cairo_batch.h"
 #include "gui/wx/cairo_drawing.h"
 #include "gui/wx/zmatrix.h"
 #include "platform/image/convert.h"
@@ -149,13 +150,46 @@ struct WxCanvas::Layer {
 };
 
 WxCanvas::WxCanvas(wxGraphicsContext* gc)
-    : gc_(gc) {}
+    : gc_(nullptr) {
+    set_context(gc);
+}
 
-WxCanvas::~WxCanvas() = default;
+WxCanvas::~WxCanvas() {
+    flush();
+}
 
-void WxCanvas::set_context(wxGraphicsContext* gc) {
+void WxCanvas::flush() {
+    if (batch_)
+        batch_->flush();
+}
+
+void WxCanvas::native_draw(const geom::Path& path, CacheSlot* slot, bool stroke) {
+    if (batch_) {
+        auto kept = cairo_path_of(cairo_, path, slot);
+        if (stroke)
+            batch_->stroke(std::move(kept), std::get<0>(*pen_), std::get<1>(*pen_));
+        else
+            batch_->fill(std::move(kept), *brush_);
+        return;
+    }
+    if (slot)
+        set_cairo_path(cairo_, path, *slot);
+    else
+        set_cairo_path(cairo_, path);
+    if (stroke)
+        cairo_stroke_with(cairo_, std::get<0>(*pen_), std::get<1>(*pen_));
+    else
+        cairo_fill_with(cairo_, *brush_);
+}
+
+void WxCanvas::set_context(wxGraphicsContext* gc, bool own_picture) {
+    flush();
+    batch_.reset();
     gc_ = gc;
     cairo_ = gc ? native_cairo(*gc) : nullptr;
+    if (cairo_ && own_picture &&
+        cairo_surface_get_type(cairo_get_target(cairo_)) == CAIRO_SURFACE_TYPE_IMAGE)
+        batch_ = std::make_unique<CairoBatch>(cairo_);
     depth_ = 0;
     pen_.reset();
     toolkit_pen_.reset();
@@ -243,8 +277,7 @@ void WxCanvas::fill_path(const geom::Path& path) {
     if (!gc_ || !brush_)
         return;
     if (cairo_) {
-        set_cairo_path(cairo_, path);
-        cairo_fill_with(cairo_, *brush_);
+        native_draw(path, nullptr, false);
         return;
     }
     apply_toolkit_brush();
@@ -255,10 +288,10 @@ void WxCanvas::stroke_path(const geom::Path& path) {
     if (!gc_ || !pen_)
         return;
     if (native_pen()) {
-        set_cairo_path(cairo_, path);
-        cairo_stroke_with(cairo_, std::get<0>(*pen_), std::get<1>(*pen_));
+        native_draw(path, nullptr, true);
         return;
     }
+    flush();
     apply_toolkit_pen();
     gc_->StrokePath(make_path(*gc_, path));
 }
@@ -275,8 +308,7 @@ void WxCanvas::fill_path(const geom::Path& path, CacheSlot& slot) {
     if (!gc_ || !brush_)
         return;
     if (cairo_) {
-        set_cairo_path(cairo_, path, slot);
-        cairo_fill_with(cairo_, *brush_);
+        native_draw(path, &slot, false);
         return;
     }
     apply_toolkit_brush();
@@ -287,10 +319,10 @@ void WxCanvas::stroke_path(const geom::Path& path, CacheSlot& slot) {
     if (!gc_ || !pen_)
         return;
     if (native_pen()) {
-        set_cairo_path(cairo_, path, slot);
-        cairo_stroke_with(cairo_, std::get<0>(*pen_), std::get<1>(*pen_));
+        native_draw(path, &slot, true);
         return;
     }
+    flush();
     apply_toolkit_pen();
     gc_->StrokePath(cached_path(path, slot));
 }
@@ -333,6 +365,7 @@ void WxCanvas::write(const std::string& text, double x, double y, const Font& fo
     if (!gc_ || text.empty())
         return;
     use_font(font, slot);
+    flush();
     gc_->DrawText(wxString::FromUTF8(text), x, y, angle);
 }
 
@@ -361,6 +394,7 @@ void WxCanvas::draw_rotated_text(const std::string& text, double x, double y, co
 void WxCanvas::draw_image(const image::Image& picture, double width, double height) {
     if (!gc_ || picture.width() <= 0 || picture.height() <= 0)
         return;
+    flush();
     gc_->DrawBitmap(gc_->CreateBitmapFromImage(to_wx_image(picture)), 0, 0, width, height);
 }
 
@@ -372,6 +406,7 @@ void WxCanvas::draw_image(const image::Image& picture, double width, double heig
     BitmapCache& cache = slot_of<BitmapCache>(slot, fresh);
     if (fresh || cache.bitmap.IsNull())
         cache.bitmap = gc_->CreateBitmapFromImage(to_wx_image(picture));
+    flush();
     gc_->DrawBitmap(cache.bitmap, 0, 0, width, height);
 }
 
@@ -396,7 +431,7 @@ bool WxCanvas::begin_layer() {
     layer->outer_depth = depth_;
     wxGraphicsContext* inner = layer->gc.get();
     layer_ = std::move(layer);
-    set_context(inner);
+    set_context(inner, true);
     return true;
 }
 
@@ -404,6 +439,7 @@ void WxCanvas::end_layer(CacheSlot& slot) {
     if (!layer_)
         return;
     std::unique_ptr<Layer> layer = std::move(layer_);
+    flush();
     layer->gc.reset(); // the context writes its pixels back when it goes
     set_context(layer->outer);
     depth_ = layer->outer_depth;
@@ -423,6 +459,7 @@ bool WxCanvas::draw_layer(const CacheSlot& slot) {
     gc_->GetSize(&w, &h);
     if (static_cast<int>(w) != kept->width || static_cast<int>(h) != kept->height)
         return false;
+    flush();
     gc_->PushState();
     gc_->SetTransform(gc_->CreateMatrix());
     gc_->DrawBitmap(kept->bitmap, 0, 0, kept->width, kept->height);

@@ -15,6 +15,10 @@
 typedef struct _cairo cairo_t;
 
 namespace vantrel::gui {
+class CairoBatch;
+}
+
+namespace vantrel::gui {
 
 // The toolkit's colour of a colour with a value, alpha kept.
 wxColour to_wx_colour(const geom::Color& colour);
@@ -61,8 +65,9 @@ public:
     bool draw_layer(const CacheSlot& slot) override;
 
 protected:
-    // Drawing without a context does nothing.
-    void set_context(wxGraphicsContext* gc);
+    // Drawing without a context does nothing. A context over a picture of the canvas's own
+    // (no one else draws on it meanwhile) may have its paths queued and drawn in bands.
+    void set_context(wxGraphicsContext* gc, bool own_picture = false);
 
 private:
     struct Layer;
@@ -74,6 +79,9 @@ private:
     void apply_toolkit_brush();
     // True when the pen is drawn on the cairo context directly (solid, of some width).
     bool native_pen() const;
+    // Draws the queued paths: before anything else is drawn, and before the picture is read.
+    void flush();
+    void native_draw(const geom::Path& path, CacheSlot* slot, bool stroke);
     TextExtent measure(const std::string& text, const Font& font, CacheSlot* slot);
     void write(const std::string& text, double x, double y, const Font& font, CacheSlot* slot,
                double angle);
@@ -82,6 +90,7 @@ private:
     int depth_ = 0; // pushes not yet popped, so an unmatched pop is ignored
     // The context's own cairo context when paths are drawn on it directly, else null.
     cairo_t* cairo_ = nullptr;
+    std::unique_ptr<CairoBatch> batch_;
     PenDash dash_ = PenDash::solid;
     using PenKey = std::tuple<geom::Color, double, PenDash>;
     // The pen and brush last set (none: transparent), and those the toolkit context holds, so

@@ -1,0 +1,146 @@
+#include "gui/wx/cairo_batch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+namespace vantrel::gui {
+
+namespace {
+
+// Below this many paths the threads cost more than they save; above the second the queue is
+// drawn anyway, so that it stays small.
+constexpr std::size_t band_threshold = 2'000;
+constexpr std::size_t queue_limit = 100'000;
+constexpr int max_bands = 4;
+
+void draw_item(cairo_t* cr, const cairo_path_t* path, const cairo_matrix_t& matrix,
+               const geom::Color& colour, double width) {
+    cairo_set_matrix(cr, &matrix);
+    cairo_new_path(cr);
+    cairo_append_path(cr, path);
+    if (width > 0)
+        cairo_stroke_with(cr, colour, width);
+    else
+        cairo_fill_with(cr, colour);
+}
+
+} // namespace
+
+CairoBatch::CairoBatch(cairo_t* cr)
+    : cr_(cr) {}
+
+CairoBatch::~CairoBatch() {
+    flush();
+}
+
+void CairoBatch::fill(std::shared_ptr<const CairoPath> path, const geom::Color& colour) {
+    add(std::move(path), colour, 0);
+}
+
+void CairoBatch::stroke(std::shared_ptr<const CairoPath> path, const geom::Color& colour,
+                        double width) {
+    add(std::move(path), colour, width);
+}
+
+void CairoBatch::add(std::shared_ptr<const CairoPath> path, const geom::Color& colour,
+                     double width) {
+    if (!path || !path->path || path->path->status != CAIRO_STATUS_SUCCESS)
+        return;
+    Item item{std::move(path), {}, colour, width};
+    cairo_get_matrix(cr_, &item.matrix);
+    // The rows the path's points and control points span, widened by the longest mitre a
+    // pen of this width can make (cairo's default limit of 10) and a pixel of smoothing.
+    double top = HUGE_VAL, bottom = -HUGE_VAL;
+    const cairo_path_t* p = item.path->path;
+    for (int i = 0; i < p->num_data; i += p->data[i].header.length)
+        for (int k = 1; k < p->data[i].header.length; ++k) {
+            double x = p->data[i + k].point.x, y = p->data[i + k].point.y;
+            cairo_matrix_transform_point(&item.matrix, &x, &y);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    const cairo_matrix_t& m = item.matrix;
+    const double scale = std::hypot(m.xx, m.yx) + std::hypot(m.xy, m.yy);
+    const double margin = 5.0 * width * scale + 2.0;
+    item.top = top - margin;
+    item.bottom = bottom + margin;
+    if (!std::isfinite(item.top) || !std::isfinite(item.bottom)) {
+        item.top = -HUGE_VAL;
+        item.bottom = HUGE_VAL;
+    }
+    items_.push_back(std::move(item));
+    if (items_.size() >= queue_limit)
+        flush();
+}
+
+void CairoBatch::draw_band(int top, int bottom) const {
+    cairo_surface_t* target = cairo_get_target(cr_);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    const int width = cairo_image_surface_get_width(target);
+    cairo_surface_t* band = cairo_image_surface_create_for_data(
+        data + static_cast<std::ptrdiff_t>(top) * stride, cairo_image_surface_get_format(target),
+        width, bottom - top, stride);
+    cairo_t* cr = cairo_create(band);
+    cairo_set_antialias(cr, cairo_get_antialias(cr_));
+    cairo_set_tolerance(cr, cairo_get_tolerance(cr_));
+    cairo_set_operator(cr, cairo_get_operator(cr_));
+    for (const Item& item : items_) {
+        if (item.bottom < top || item.top >= bottom)
+            continue;
+        cairo_matrix_t shifted = item.matrix;
+        shifted.y0 -= top;
+        draw_item(cr, item.path->path, shifted, item.colour, item.width);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(band);
+}
+
+void CairoBatch::flush() {
+    if (items_.empty())
+        return;
+    cairo_surface_t* target = cairo_get_target(cr_);
+    const int height = cairo_image_surface_get_height(target);
+    const int bands = std::min<int>(
+        {max_bands, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
+         std::max(1, height / 64)});
+    // A clip on the context would be lost on the bands' own contexts.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    cairo_restore(cr_);
+    const bool clipped =
+        x1 > 0 || y1 > 0 || x2 < cairo_image_surface_get_width(target) || y2 < height;
+    if (items_.size() < band_threshold || bands < 2 || clipped ||
+        cairo_image_surface_get_data(target) == nullptr) {
+        cairo_save(cr_);
+        for (const Item& item : items_)
+            draw_item(cr_, item.path->path, item.matrix, item.colour, item.width);
+        cairo_restore(cr_);
+    } else {
+        cairo_surface_flush(target);
+        const auto band = [this, bands, height](int b) {
+            draw_band(height * b / bands, height * (b + 1) / bands);
+        };
+        std::vector<std::thread> threads;
+        int started = 1;
+        try {
+            for (; started < bands; ++started)
+                threads.emplace_back(band, started);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one draws the bands left.
+        }
+        band(0);
+        for (int b = started; b < bands; ++b)
+            band(b);
+        for (std::thread& t : threads)
+            t.join();
+        cairo_surface_mark_dirty(target);
+    }
+    items_.clear();
+}
+
+} // namespace vantrel::gui
