@@ -66,19 +66,6 @@ void set_cairo_path(cairo_t* cr, const geom::Path& path) {
     }
 }
 
-void set_cairo_path(cairo_t* cr, const geom::Path& path, CacheSlot& slot) {
-    auto* cache = dynamic_cast<CairoPath*>(slot.get());
-    if (cache && cache->path) {
-        cairo_new_path(cr);
-        cairo_append_path(cr, cache->path);
-        return;
-    }
-    set_cairo_path(cr, path);
-    auto made = std::make_shared<CairoPath>();
-    made->path = cairo_copy_path(cr);
-    slot = std::move(made);
-}
-
 std::shared_ptr<const CairoPath> cairo_path_of(cairo_t* cr, const geom::Path& path,
                                                CacheSlot* slot) {
     if (slot) {
@@ -92,6 +79,12 @@ std::shared_ptr<const CairoPath> cairo_path_of(cairo_t* cr, const geom::Path& pa
     if (slot)
         *slot = made;
     return made;
+}
+
+void set_cairo_path(cairo_t* cr, const geom::Path& path, CacheSlot& slot) {
+    const auto kept = cairo_path_of(cr, path, &slot);
+    cairo_new_path(cr);
+    cairo_append_path(cr, kept->path);
 }
 
 void cairo_fill_with(cairo_t* cr, const geom::Color& colour) {

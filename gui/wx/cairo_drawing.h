@@ -1,9 +1,8 @@
 #pragma once
-// The element paths drawn straight on the toolkit context's own cairo context. The toolkit's
-// path object makes a cairo context of its own per path, copies the path at every stroke, and
-// a pen is made anew whenever the colour changes; for tens of thousands of small paths that
-// overhead costs more than the rasterising. What is drawn is what the toolkit would draw: the
-// same path under the same transform, winding fills, butt ends and mitred joins.
+// The element paths drawn straight on the toolkit context's own cairo context: no toolkit
+// path, pen or brush object per element, and a cairo path kept per element that the banded
+// drawing (CairoBatch) can share between threads. What is drawn is what the toolkit would
+// draw: the same path under the same transform, winding fills, butt ends and mitred joins.
 #include "gui/render/canvas.h"
 #include "platform/geom/color.h"
 #include "platform/geom/path.h"
