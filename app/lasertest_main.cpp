@@ -1,5 +1,8 @@
 // The program with the laser device types registered, for end-to-end tests of the laser
 // boards: "--with NAME" (repeatable, before the program's own options) registers one of them.
+// With "grbl" the first device is a GRBL device, whose G-code goes to standard output; with
+// "--print-spool" as well, nothing works its queue off and every job spooled on it is printed
+// as "spool: JOB" (its text form, "COMMAND_CUT(393.701, 196.8505)").
 // With "lhystudios" the first device is an LHYMICRO-GL board, and "--watch NAME" prints that
 // device's channel NAME on standard output as "NAME: line"; a "send" line of a whole packet is
 // followed by "frame: " and the 32-byte frame in hex.
@@ -11,25 +14,55 @@
 #include "devices/laser/ruida_device.h"
 #include "kernel/base/output.h"
 #include "kernel/channels.h"
+#include "kernel/spooler.h"
 
 #include <fmt/format.h>
 
+#include <mutex>
 #include <string_view>
 #include <vector>
 
 namespace {
 using namespace vantrel;
 
+// A GRBL device whose queue stays as it was spooled, so the order printed is the order queued.
+class SpoolPrintingGrblDevice final : public laser::GrblDevice {
+public:
+    using GrblDevice::GrblDevice;
+
+    void initialize_device(Device&, Channel&) override {
+        open("module", "Spooler", {}, OpenOptions{SPOOLER_INSTANCE, {}});
+    }
+
+    // The spooler announces each change on the thread that made it, in order; the jobs past
+    // those already printed are the new ones.
+    void signal(const std::string& code, std::vector<Value> values = {}) override {
+        if (code == SPOOLER_QUEUE_SIGNAL)
+            if (auto spooler = spooler_of(*this)) {
+                std::lock_guard lock(mutex_);
+                auto queued = spooler->snapshot();
+                for (; printed_ < queued.size(); ++printed_)
+                    print_line(fmt::format("spool: {}", queued[printed_]->repr()));
+            }
+        GrblDevice::signal(code, std::move(values));
+    }
+
+private:
+    std::mutex mutex_;
+    std::size_t printed_ = 0;
+};
+
 class LaserTestHooks final : public ProgramHooks {
 public:
     std::vector<std::string> with;
     std::vector<std::string> watch;
+    bool print_spool = false;
 
     void register_classes(Kernel& kernel) override {
         ProgramHooks::register_classes(kernel);
         for (const auto& name : with)
             if (name == "grbl")
-                kernel.register_device("grbl", class_entry<laser::GrblDevice>("GrblDevice"));
+                register_grbl(kernel);
             else if (name == "moshiboard")
                 kernel.register_device("moshiboard",
                                        class_entry<laser::MoshiboardDevice>("MoshiboardDevice"));
@@ -40,6 +73,15 @@ public:
     }
 
 private:
+    // The first device is a GRBL device, so what a GRBL sender spools is worked off by its
+    // interpreter and shows as G-code on standard output.
+    void register_grbl(Kernel& kernel) const {
+        ClassEntry entry = print_spool ? class_entry<SpoolPrintingGrblDevice>("GrblDevice")
+                                       : class_entry<laser::GrblDevice>("GrblDevice");
+        kernel.register_device("grbl", entry);
+        kernel.register_device(Kernel::device_type, entry);
+    }
+
     void register_lhystudios(Kernel& kernel) {
         ClassEntry entry = class_entry<laser::LhystudiosDevice>("LhystudiosDevice");
         kernel.register_device("lhystudios", entry);
@@ -76,6 +118,10 @@ int main(int argc, char** argv) {
         std::string_view word = argv[i];
         if (word == "--watch" && i + 1 < argc) {
             hooks.watch.emplace_back(argv[++i]);
+            continue;
+        }
+        if (word == "--print-spool") {
+            hooks.print_spool = true;
             continue;
         }
         if (word != "--with") {

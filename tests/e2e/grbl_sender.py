@@ -1,27 +1,38 @@
-"""A G-code sender speaking GRBL's character-counting protocol over TCP: it keeps at most
-127 bytes of lines unanswered, reads the greeting first and prints every answer it gets.
+"""A G-code sender speaking GRBL's character-counting protocol through pyserial's socket://
+port, as serial senders reach a networked controller: it keeps at most 127 bytes of lines
+unanswered, reads the greeting first and prints every answer it gets.
 Usage: grbl_sender.py PORT FILE"""
-import socket
 import sys
 import time
 
+import serial
+
 port, path = int(sys.argv[1]), sys.argv[2]
-for _ in range(200):
+for attempt in range(200):
     try:
-        sock = socket.create_connection(("127.0.0.1", port))
+        link = serial.serial_for_url(f"socket://127.0.0.1:{port}", timeout=10)
         break
-    except OSError:
+    except serial.SerialException:
+        if attempt == 199:
+            raise
         time.sleep(0.05)
-sock.settimeout(10)
-reader = sock.makefile("rb")
-print(reader.readline().decode().rstrip("\r\n"))
+
+
+def read_line():
+    line = link.readline()
+    if not line.endswith(b"\n"):
+        sys.exit(f"no answer in time, got {line!r}")
+    return line.decode().rstrip("\r\n")
+
+
+print(read_line())
 lines = [line.rstrip("\n") + "\n" for line in open(path)]
 pending = []
 answers = []
 
 
 def read_answer():
-    answer = reader.readline().decode().rstrip("\r\n")
+    answer = read_line()
     answers.append(answer)
     if answer.startswith("ok") or answer.startswith("error"):
         pending.pop(0)
@@ -30,9 +41,10 @@ def read_answer():
 for line in lines:
     while pending and sum(pending) + len(line) > 127:
         read_answer()
-    sock.sendall(line.encode())
+    link.write(line.encode())
     pending.append(len(line))
 while pending:
     read_answer()
+link.close()
 for answer in answers:
     print(answer)

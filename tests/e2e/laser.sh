@@ -17,7 +17,7 @@ grbl_square)
     start_console --with grbl
     printf 'grblserver %s\n' "$port" >&3
     printf 'G21 G90\nG0 X0 Y0\nM3 S0.5\nG1 X10 F600\nG1 Y10\nG1 X0\nG1 Y0\nM5\n?\n$$\n' >square.nc
-    timeout 20 python3 "$here/grbl_sender.py" "$port" square.nc >answers.txt 2>sender.txt ||
+    timeout 20 /usr/bin/python3 "$here/grbl_sender.py" "$port" square.nc >answers.txt 2>sender.txt ||
         fail "sender: $(tail -n 3 sender.txt)"
     printf 'module\n' >&3
     stop_console
@@ -30,6 +30,41 @@ grbl_square)
     [ "$(grep -c '^ok$' answers.txt)" -eq 10 ] || fail "answers: $(cat answers.txt)"
     ! grep -q '^error' answers.txt || fail "errors: $(cat answers.txt)"
     grep -q 'GRBLEmulator as type of GRBLEmulator()' out.txt || fail "no emulator in the module list"
+    ;;
+grbl_nc_line)
+    # One line from netcat answers ok and spools its commands in order; "$$" answers the
+    # settings table in table order, then ok.
+    port=$(free_port)
+    start_console --with grbl --print-spool
+    printf 'grblserver %s\n' "$port" >&3
+    wait_for 10 grep -q "^Listening grblserver on port $port" out.txt
+    printf 'G21 G1 X10 Y5 F600 S0.5\n' | timeout 10 nc -q1 127.0.0.1 "$port" | tr -d '\r' >line.txt
+    printf '$$\n' | timeout 10 nc -q1 127.0.0.1 "$port" | tr -d '\r' >table.txt
+    stop_console
+    [ "$(tail -n +2 line.txt)" = ok ] || fail "answer: $(cat line.txt)"
+    [ "$(grep '^spool: ' out.txt)" = "spool: COMMAND_SET_POWER(500.0)
+spool: COMMAND_MODE_PROGRAM
+spool: COMMAND_SET_SPEED(10.0)
+spool: COMMAND_CUT(393.701, 196.8505)" ] || fail "spool: $(grep '^spool: ' out.txt)"
+    table=$(tail -n +2 table.txt | sed 's/=.*//' | tr '\n' ' ')
+    [ "$table" = '$0 $1 $2 $3 $4 $5 $6 $10 $11 $12 $13 $20 $21 $22 $23 $24 $25 $26 $27 $30 $31 $32 $100 $101 $102 $110 $111 $112 $120 $121 $122 $130 $131 $132 ok ' ] ||
+        fail "table: $(cat table.txt)"
+    ;;
+grbl_serial_square)
+    # A sender on pyserial's socket:// port streams a square in mm; the device's spool gets
+    # the four corners in scene units (39.3701 per mm).
+    port=$(free_port)
+    start_console --with grbl --print-spool
+    printf 'grblserver %s\n' "$port" >&3
+    printf 'G21 G90\nG0 X0 Y0\nM3 S0.5\nG1 X10 F600\nG1 Y10\nG1 X0\nG1 Y0\nM5\n' >square.nc
+    timeout 20 /usr/bin/python3 "$here/grbl_sender.py" "$port" square.nc >answers.txt 2>sender.txt ||
+        fail "sender: $(tail -n 3 sender.txt)"
+    stop_console
+    [ "$(grep -c '^ok$' answers.txt)" -eq 8 ] || fail "answers: $(cat answers.txt)"
+    expect_in_order out.txt "spool: COMMAND_MOVE(0.0, 0.0)" "spool: COMMAND_CUT(393.701, 0.0)" \
+        "spool: COMMAND_CUT(393.701, 393.701)" "spool: COMMAND_CUT(0.0, 393.701)" \
+        "spool: COMMAND_CUT(0.0, 0.0)"
+    [ "$(grep -c '^spool: COMMAND_CUT' out.txt)" -eq 4 ] || fail "cuts: $(grep '^spool' out.txt)"
     ;;
 without_grbl)
     # Without the device type the emulator is not there and the server says so.
