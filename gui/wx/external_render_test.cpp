@@ -105,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, ExternalRender,
     ::testing::Values(Fixture{"rect_and_circle.svg", 1, 0.95}, Fixture{"arcs.svg", 1, 0.95},
                       Fixture{"embedded_image.svg", 1, 0.9}, Fixture{"drawing_export.svg", 1, 0.95},
+                      // Saved by a free vector editor after turning every object, the text
+                      // too, into paths: its own path data, relative commands and arcs.
+                      Fixture{"editor_export.svg", 1, 0.95},
                       // The text stands on its line's bottom rather than on the baseline,
                       // so it sits higher by the font's descent; its shapes still agree.
                       Fixture{"text.svg", 30, 0.7}),
