@@ -350,7 +350,7 @@ void PlotterController::run_sender() {
         if (s == STATE_END || s == STATE_TERMINATE)
             break;
         if (s == STATE_INITIALIZE)
-            set_state(STATE_ACTIVE);
+            replace_state(s, STATE_ACTIVE);
         s = state.load();
         if (link::is_held(s)) {
             if (!queue_.has_realtime()) {
@@ -374,11 +374,11 @@ void PlotterController::run_sender() {
             s = state.load();
             if (result == PassResult::Processed) {
                 if (!link::is_held(s) && s != STATE_ACTIVE && s != STATE_TERMINATE)
-                    set_state(STATE_ACTIVE);
+                    replace_state(s, STATE_ACTIVE);
                 count_ = 0;
             } else {
                 if (!link::is_held(s) && s != STATE_TERMINATE)
-                    set_state(STATE_IDLE);
+                    replace_state(s, STATE_IDLE);
                 count_ = std::min(count_, 50);
                 wait_for(0.02 * count_, true);
                 ++count_;
@@ -682,6 +682,11 @@ void PlotterController::publish_failure(std::string_view reason, std::size_t pen
 void PlotterController::set_state(int new_state) {
     state = new_state;
     signal("pipe;thread", {Value(new_state)});
+}
+
+void PlotterController::replace_state(int seen, int new_state) {
+    if (state.compare_exchange_strong(seen, new_state))
+        signal("pipe;thread", {Value(new_state)});
 }
 
 void PlotterController::signal(const std::string& code, std::vector<Value> values) {

@@ -118,6 +118,8 @@ public:
 
 private:
     void set_state(int new_state);
+    // The sender's own step from the state it saw; a pause or abort that came meanwhile wins.
+    void replace_state(int seen, int new_state);
     void set_state_silently(int new_state) { state = new_state; }
     void run_sender();
     // Waits `seconds`; woken early by stop(), and by new work when `by_work` is set.
