@@ -302,7 +302,7 @@ void LhystudioController::run_sender() {
         if (s == STATE_END || s == STATE_TERMINATE)
             break;
         if (s == STATE_INITIALIZE)
-            set_state(STATE_ACTIVE);
+            replace_state(s, STATE_ACTIVE);
         if (link::is_held(state.load()) && !queue_.has_realtime()) {
             wait_for(0.25, true);
             continue;
@@ -319,13 +319,13 @@ void LhystudioController::run_sender() {
             count_ = 0;
             if (is_shutdown_)
                 return;
-            if (!link::is_held(state.load()))
-                set_state(STATE_ACTIVE);
+            if (const int seen = state.load(); !link::is_held(seen) && seen != STATE_TERMINATE)
+                replace_state(seen, STATE_ACTIVE);
             break;
         case PassResult::Empty:
             refusals = 0;
-            if (!link::is_held(state.load()))
-                set_state(STATE_IDLE);
+            if (const int seen = state.load(); !link::is_held(seen) && seen != STATE_TERMINATE)
+                replace_state(seen, STATE_IDLE);
             count_ = std::min(count_, 50);
             wait_for(0.02 * count_, true);
             ++count_;
@@ -381,8 +381,7 @@ LhystudioController::PassResult LhystudioController::process_queue() {
     if (plan.command_line && queue_.first_sighting(id)) {
         switch (plan.marker) {
         case link::ChunkMarker::ResumeBusy:
-            if (state.load() == STATE_BUSY)
-                set_state(STATE_ACTIVE);
+            replace_state(STATE_BUSY, STATE_ACTIVE);
             break;
         case link::ChunkMarker::PauseBusy:
             set_state(STATE_BUSY);
@@ -589,6 +588,13 @@ void LhystudioController::report_failure(const std::string& reason, std::size_t 
 void LhystudioController::set_state(int new_state) {
     state = new_state;
     signal("pipe;thread", {Value(new_state)});
+}
+
+// The sender's own steps replace only the state they saw, so a pause or a stop that comes in
+// between is never overwritten.
+void LhystudioController::replace_state(int seen, int new_state) {
+    if (state.compare_exchange_strong(seen, new_state))
+        signal("pipe;thread", {Value(new_state)});
 }
 
 void LhystudioController::signal(const std::string& code, std::vector<Value> values) {

@@ -117,6 +117,7 @@ private:
     void channel_line(std::string_view name, std::string_view text);
     void signal_buffer();
     void set_state(int new_state);
+    void replace_state(int seen, int new_state);
     std::string where() const;
 
     UsbBackend& backend_;

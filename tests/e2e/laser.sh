@@ -66,6 +66,36 @@ grbl_serial_square)
         "spool: COMMAND_CUT(0.0, 0.0)"
     [ "$(grep -c '^spool: COMMAND_CUT' out.txt)" -eq 4 ] || fail "cuts: $(grep '^spool' out.txt)"
     ;;
+grbl_bcnc_square)
+    # A real G-code sender, started unattended under its own display with --run, streams the
+    # square over a socket:// port; the device's spool gets the four corners in scene units.
+    command -v bCNC >/dev/null || { echo "SKIP: bCNC is not installed (package bcnc)"; exit 0; }
+    command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed (package xvfb)"; exit 0; }
+    port=$(free_port)
+    start_console --with grbl --print-spool
+    printf 'grblserver %s\n' "$port" >&3
+    printf 'G21 G90\nG0 X0 Y0\nM3 S0.5\nG1 X10 F600\nG1 Y10\nG1 X0\nG1 Y0\nM5\n' >square.nc
+    # The sender takes its port from its settings file; its own command-line port is ignored.
+    printf '[Connection]\ncontroller = GRBL1\npendant = 0\nopenserial = 1\nport = socket://127.0.0.1:%s\n' \
+        "$port" >sender.ini
+    # Debian's python with its packages, not whichever python3 comes first on the PATH.
+    HOME="$PWD" PATH="/usr/bin:/bin:$PATH" timeout 45 xvfb-run -a bCNC -i "$PWD/sender.ini" \
+        --run "$PWD/square.nc" >sender.txt 2>&1 &
+    sender=$!
+    for _ in $(seq 1 40); do
+        [ "$(grep -c '^spool: COMMAND_CUT' out.txt)" -ge 4 ] && break
+        sleep 1
+    done
+    kill "$sender" 2>/dev/null || true
+    pkill -f "bCNC/__main__.py -i $PWD/sender.ini" 2>/dev/null || true
+    wait "$sender" 2>/dev/null || true
+    stop_console
+    expect_in_order out.txt "spool: COMMAND_MOVE(0.0, 0.0)" "spool: COMMAND_CUT(393.701, 0.0)" \
+        "spool: COMMAND_CUT(393.701, 393.701)" "spool: COMMAND_CUT(0.0, 393.701)" \
+        "spool: COMMAND_CUT(0.0, 0.0)"
+    [ "$(grep -c '^spool: COMMAND_CUT' out.txt)" -eq 4 ] ||
+        fail "cuts: $(grep '^spool' out.txt); sender: $(tail -n 5 sender.txt)"
+    ;;
 without_grbl)
     # Without the device type the emulator is not there and the server says so.
     port=$(free_port)
