@@ -32,15 +32,11 @@ design_saves_with_ctrl_s)
     pid=$!
     id=$(find_window "design.svg")
     [ -n "$id" ] || { fail "no window showing design.svg"; kill $pid; exit 1; }
-    screenshot "$id" design_loaded
-    xdotool mousemove --window "$id" 600 400
-    sleep 0.2
+    screenshot_when "$id" design_loaded 15 "the window stayed blank" true
+    point_at "$id" 600 400
     xdotool key ctrl+s
-    for _ in $(seq 50); do
-        [ "$(stat -c %Y design.svg)" != "$before" ] && break
-        sleep 0.1
-    done
-    [ "$(stat -c %Y design.svg)" != "$before" ] || fail "Ctrl+S did not write design.svg"
+    wait_for 15 file_written design.svg "$before" ||
+        fail "Ctrl+S did not write design.svg (time $(stat -c %Y design.svg), $(stat -c %s design.svg) bytes)"
     close_with_ctrl_w "$id" $pid
     grep -q "^file0=$PWD/design.svg\$" "$HOME/.Vantrel3" || fail "design.svg is not first in the recent list"
     # Loaded and written back, the design holds the same paths.

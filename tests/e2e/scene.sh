@@ -89,20 +89,39 @@ bed_pixels() {
         fail "no red reticle at the bed's origin ($left,$top)"
 }
 
+# shows_rectangle <png>: the design is drawn across the scene's middle row.
+shows_rectangle() {
+    [ -n "$(edges "$1" $centre_y)" ]
+}
+
+# has_selection_box <png>: the selection's dotted box, in its own colour (160, 127, 160).
+has_selection_box() {
+    convert "$1" -format %c histogram:info: | grep -qi '#A07FA0'
+}
+
+# edges_differ <left right> <png>: the rectangle's edges along the middle row moved.
+edges_differ() {
+    local now
+    now=$(edges "$2" $centre_y)
+    [ -n "$now" ] && [ "$now" != "$1" ]
+}
+
 start_program() {
     "$program" design.svg >out.txt 2>err.txt &
     pid=$!
     id=$(find_window "design.svg")
     [ -n "$id" ] || { fail "no window showing design.svg"; kill $pid; exit 1; }
-    sleep 1
+    screenshot_when "$id" scene_started 15 "no rectangle across the scene's middle row" \
+        shows_rectangle || { kill $pid; exit 1; }
 }
 
 save_and_close() {
-    xdotool mousemove --window "$id" $centre_x $centre_y
-    sleep 0.2
+    point_at "$id" $centre_x $centre_y
     touch -d '2020-01-01' design.svg
+    local old
+    old=$(stat -c %Y design.svg)
     xdotool key ctrl+s
-    wait_for 10 test design.svg -nt stop.txt || fail "Ctrl+S did not write design.svg"
+    wait_for 15 file_written design.svg "$old" || fail "Ctrl+S did not write design.svg"
     close_with_ctrl_w "$id" $pid
 }
 
@@ -158,29 +177,25 @@ sys.exit(0 if abs(($x0 - 3000) * pixels_per_unit - 100) < 1.5 and abs($y0 - 2000
     ;;
 position_width_locked)
     start_program
-    xdotool mousemove --window "$id" $centre_x $centre_y
-    sleep 0.2
+    point_at "$id" $centre_x $centre_y
     xdotool key ctrl+a
-    sleep 0.5
-    screenshot "$id" scene_all_selected
-    convert "$screens/scene_all_selected.png" -format %c histogram:info: | grep -qi '#A07FA0' ||
-        fail "no selection box after Ctrl+A"
-    # The Position page; its W field, with the aspect locked.
-    xdotool mousemove --window "$id" 143 38
-    sleep 0.2
+    screenshot_when "$id" scene_all_selected 15 "no selection box after Ctrl+A" has_selection_box
+    # Read with the selection's box over the edges, as the resized one will be.
+    before=$(edges "$screens/scene_all_selected.png" $centre_y)
+    # The Position page (the ribbon's panels change under its tab); its W field, with the
+    # aspect locked. A click before the page is laid out would land on the Home page.
+    point_at "$id" 143 38
     xdotool click 1
-    sleep 0.5
-    screenshot "$id" position_fields
-    xdotool mousemove --window "$id" 233 120
-    sleep 0.2
+    screenshot_when "$id" position_fields 15 "the Position page did not open" \
+        differs_in 510x110+0+55 "$screens/scene_all_selected.png" || { kill $pid; exit 1; }
+    point_at "$id" 233 120
     xdotool click --repeat 3 --delay 50 1
-    sleep 0.2
     xdotool type --delay 50 "200"
-    sleep 0.2
-    screenshot "$id" position_width_typed
+    screenshot_when "$id" position_width_typed 15 "the W field did not change" \
+        differs_in 70x26+198+107 "$screens/position_fields.png"
     xdotool key Return
-    sleep 0.5
-    screenshot "$id" position_resized
+    screenshot_when "$id" position_resized 15 "the rectangle did not resize from $before" \
+        edges_differ "$before"
     save_and_close
     # 200 mm wide and, the aspect kept, 200 x 101.6 / 152.4 = 133.33 mm high.
     read -r x0 y0 x1 y1 <<<"$(box design.svg)"

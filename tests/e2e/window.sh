@@ -32,19 +32,80 @@ find_window() {
     echo "$id"
 }
 
+# colours_in <png>: how many distinct colours the picture holds.
+colours_in() {
+    convert "$1" -format '%k' info: 2>/dev/null || /usr/bin/convert "$1" -format '%k' info:
+}
+
+# not_blank <png>: the picture is more than a flat colour.
+not_blank() {
+    [ "$(colours_in "$1")" -gt 8 ] 2>/dev/null
+}
+
 # screenshot <window> <name>: a PNG under the screens folder that is not one flat colour.
 screenshot() {
     sleep 0.5
     import -window "$1" "$screens/$2.png" || fail "no screenshot $2"
     local colours
-    colours=$(convert "$screens/$2.png" -format '%k' info: 2>/dev/null || /usr/bin/convert "$screens/$2.png" -format '%k' info:)
+    colours=$(colours_in "$screens/$2.png")
     [ "${colours:-0}" -gt 8 ] || fail "screenshot $2 is blank ($colours colours)"
+}
+
+# screenshot_when <window> <name> <seconds> <what> <check>...: takes the screenshot again until
+# `check... <png>` holds for it (a loaded window, a new page, a colour), so a slow machine waits
+# for what the step shows instead of a fixed time. Fails with <what> after the limit.
+screenshot_when() {
+    local window=$1 name=$2 limit=$3 what=$4 i
+    shift 4
+    local png="$screens/$name.png"
+    for ((i = 0; i < limit * 5; i++)); do
+        if import -window "$window" "$png" 2>/dev/null && not_blank "$png" && "$@" "$png"; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    fail "screenshot $name: $what after ${limit} s ($(colours_in "$png" 2>/dev/null) colours)"
+    return 1
+}
+
+# differs_in <geometry> <reference png> <png>: the two pictures differ within that crop
+# (WxH+X+Y), as when a page switches or a field takes new text.
+differs_in() {
+    local changed
+    changed=$(compare -metric AE <(convert "$2" -crop "$1" +repage png:-) \
+        <(convert "$3" -crop "$1" +repage png:-) null: 2>&1 >/dev/null)
+    [ "${changed%% *}" != "0" ] 2>/dev/null
+}
+
+# point_at <window> <x> <y>: puts the pointer there and waits until the server reports it there
+# and the window still mapped; without a window manager, keys go where the pointer is.
+point_at() {
+    local wx wy i
+    for ((i = 0; i < 50; i++)); do
+        xdotool mousemove --window "$1" "$2" "$3"
+        eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null | grep -E '^[XY]=' | sed 's/^/w/')"
+        eval "$(xdotool getmouselocation --shell 2>/dev/null | grep -E '^[XY]=')"
+        wx=${wX:-} wy=${wY:-}
+        [ -n "$wx" ] && [ "${X:-}" = $((wx + $2)) ] && [ "${Y:-}" = $((wy + $3)) ] && return 0
+        sleep 0.1
+    done
+    fail "the pointer did not reach $2,$3 in window $1"
+    return 1
+}
+
+# file_written <file> <old mtime>: the file has a new time and a size that held still
+# across a moment, so the writer is done with it.
+file_written() {
+    [ -s "$1" ] && [ "$(stat -c %Y "$1")" != "$2" ] || return 1
+    local size
+    size=$(stat -c %s "$1")
+    sleep 0.2
+    [ "$(stat -c %s "$1")" = "$size" ]
 }
 
 # close_with_ctrl_w <window> <pid>: focus follows the pointer without a window manager.
 close_with_ctrl_w() {
-    xdotool mousemove --window "$1" 60 60
-    sleep 0.2
+    point_at "$1" 60 60
     xdotool key ctrl+w
     for _ in $(seq 100); do
         kill -0 "$2" 2>/dev/null || break
