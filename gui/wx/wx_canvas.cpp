@@ -451,7 +451,7 @@ void WxCanvas::end_layer(CacheSlot& slot) {
     draw_layer(slot);
 }
 
-bool WxCanvas::draw_layer(const CacheSlot& slot) {
+bool WxCanvas::draw_layer(const CacheSlot& slot, double dx, double dy) {
     const auto* kept = dynamic_cast<const LayerCache*>(slot.get());
     if (!gc_ || !kept || kept->bitmap.IsNull())
         return false;
@@ -462,7 +462,7 @@ bool WxCanvas::draw_layer(const CacheSlot& slot) {
     flush();
     gc_->PushState();
     gc_->SetTransform(gc_->CreateMatrix());
-    gc_->DrawBitmap(kept->bitmap, 0, 0, kept->width, kept->height);
+    gc_->DrawBitmap(kept->bitmap, dx, dy, kept->width, kept->height);
     gc_->PopState();
     return true;
 }

@@ -26,7 +26,17 @@ void ElementsWidget::draw(Canvas& canvas) {
     const double zoom = std::max(1.0 / scene_.view().GetScaleX(), 1.0);
     auto model = elements::lock_model();
     const std::vector<elements::ElementPtr> all = context_.store.elems();
-    renderer_.render(all, canvas, draw_mode_of(context_.device), zoom);
+    const std::int64_t flags = draw_mode_of(context_.device);
+    if (!dragging_ || !dragging_()) {
+        drag_.clear();
+        renderer_.render(all, canvas, flags, zoom);
+        return;
+    }
+    std::vector<elements::ElementPtr> resting, moving;
+    for (const elements::ElementPtr& e : all)
+        if (e)
+            (e->deco.emphasized ? moving : resting).push_back(e);
+    drag_.render(renderer_, resting, moving, canvas, flags, zoom);
 }
 
 } // namespace vantrel::gui

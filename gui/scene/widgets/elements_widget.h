@@ -1,10 +1,14 @@
 #pragma once
 // The design itself: draws every element of the store through the renderer, and a click
 // selects the topmost element under the pointer (or keeps the selection when the click lies
-// inside it, or empties it on bare bed).
+// inside it, or empties it on bare bed). While the selection is dragged the design is drawn
+// from kept pictures (see DragLayers); once the drag ends, in full again.
+#include "gui/render/drag_layers.h"
 #include "gui/render/laser_render.h"
 #include "gui/scene/scene.h"
 #include "gui/scene/widgets/scene_host.h"
+
+#include <functional>
 
 namespace vantrel::gui {
 
@@ -19,10 +23,17 @@ public:
     // scheduler's thread wait for the frame, and the frame for them.
     void draw(Canvas& canvas) override;
 
+    // Asked at each frame whether the selection is being dragged.
+    void set_drag_source(std::function<bool()> dragging) { dragging_ = std::move(dragging); }
+    // Whether the last frame was a drag frame drawn wholly from the kept pictures.
+    bool drew_kept_layers() const { return drag_.reused(); }
+
 private:
     Scene& scene_;
     SceneContext context_;
     const LaserRender& renderer_;
+    std::function<bool()> dragging_;
+    DragLayers drag_;
 };
 
 } // namespace vantrel::gui

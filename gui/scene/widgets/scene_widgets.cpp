@@ -31,6 +31,7 @@ SceneWidgets::SceneWidgets(Scene& scene, const SceneContext& context, const Lase
     , context_(context)
     , navigation_(scene, context) {
     navigation_.install();
+    elements.set_drag_source([&moving = selection] { return moving.moving(); });
 }
 
 SceneWidgets::~SceneWidgets() { scene_.widget_root().on_event = nullptr; }

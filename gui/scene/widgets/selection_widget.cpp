@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <fmt/format.h>
 
 namespace vantrel::gui {
@@ -129,6 +130,7 @@ Response SelectionWidget::event(const PositionRecord&, const PositionRecord& at,
         return Response::consume;
     }
     if (type == "leftdown" || type == "middledown") {
+        moving_ = false;
         take_bounds();
         // The hover that picks the tool reaches this widget only once a press put it in the
         // chain, so the press picks it too: the first drag of a handle scales.
@@ -138,6 +140,10 @@ Response SelectionWidget::event(const PositionRecord&, const PositionRecord& at,
         uniform_ = type == "leftdown";
         return Response::consume;
     }
+    // A quick press and release arrives as a click, which also ends a drag.
+    if ((type == "leftup" || type == "middleup" || type == "leftclick") &&
+        std::exchange(moving_, false))
+        context_.host.request_refresh(); // the frame at rest is drawn in full again
     if (type == "leftup" || type == "middleup") {
         store.ensure_positive_bounds();
         return Response::consume;
@@ -149,8 +155,10 @@ Response SelectionWidget::event(const PositionRecord&, const PositionRecord& at,
             save_width_ = width();
             save_height_ = height();
         }
-        if (tool_ == SelectionTool::move)
+        if (tool_ == SelectionTool::move) {
+            moving_ = true;
             move_step(at.dx, at.dy);
+        }
         else
             scale_step(at);
         return Response::consume;

@@ -36,6 +36,8 @@ public:
     void draw(Canvas& canvas) override;
 
     SelectionTool tool() const { return tool_; }
+    // True from the first step of the move tool until the button that began it is released.
+    bool moving() const { return moving_; }
 
 private:
     void take_bounds();
@@ -49,6 +51,7 @@ private:
     std::optional<Cursor> cursor_;
     std::optional<double> save_width_, save_height_;
     bool uniform_ = true;
+    bool moving_ = false;
 };
 
 } // namespace vantrel::gui
