@@ -12,8 +12,8 @@ bool same_linear_part(const geom::Matrix& m, const geom::Matrix& n) {
 
 } // namespace
 
-std::optional<geom::Point> DragLayers::common_offset(
-    std::span<const elements::ElementPtr> moving) const {
+std::optional<geom::Point>
+DragLayers::common_offset(std::span<const elements::ElementPtr> moving) const {
     if (moving.size() != moving_at_capture_.size() || moving.empty())
         return std::nullopt;
     const geom::Point offset{moving[0]->matrix.e - moving_at_capture_[0].second.e,

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <fmt/format.h>
+#include <utility>
 
 namespace vantrel::gui {
 
@@ -158,8 +158,7 @@ Response SelectionWidget::event(const PositionRecord&, const PositionRecord& at,
         if (tool_ == SelectionTool::move) {
             moving_ = true;
             move_step(at.dx, at.dy);
-        }
-        else
+        } else
             scale_step(at);
         return Response::consume;
     }
