@@ -92,6 +92,8 @@ void PlotterController::close() {
 void PlotterController::write(std::span<const std::uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     channel_line("pipe", fmt::format("write({})", printable_bytes(text)));
+    if (drop_into_held_failure(text.size()))
+        return;
     queue_.append(text);
     start();
     wake();
@@ -622,6 +624,10 @@ std::shared_ptr<link::SerialLinkDriver> PlotterController::ensure_driver() {
 void PlotterController::give_up(int attempts, std::string_view reason) {
     set_state(STATE_TERMINATE);
     signal("pipe;error", {Value(attempts)});
+    // Held before the queue is dropped: bytes the interpreter writes from here on, before it
+    // sees the failure, belong to the failed job, and must neither start a second sender
+    // (which would fail the same job again) nor reach the plotter later.
+    hold_failure_for_rest(reason);
     // The bytes of a job that cannot be delivered are dropped: kept, they would reach the
     // plotter in the middle of the next job.
     const std::size_t pending = queue_.abort();
@@ -633,7 +639,7 @@ void PlotterController::report_failure(std::string_view reason, std::size_t pend
     bool rest = false;
     {
         std::lock_guard lock(rest_mutex_);
-        rest = rest_of_job_ && rest_of_job_();
+        rest = held_failure_.has_value() || (rest_of_job_ && rest_of_job_());
     }
     if (rest) {
         // The interpreter counts the rest of the job and completes the line; held before the
@@ -662,6 +668,20 @@ void PlotterController::complete_failure(std::size_t rest_bytes) {
     }
     if (held)
         publish_failure(held->reason, held->pending + rest_bytes, false);
+}
+
+void PlotterController::hold_failure_for_rest(std::string_view reason) {
+    std::lock_guard lock(rest_mutex_);
+    if (!held_failure_ && rest_of_job_ && rest_of_job_())
+        held_failure_ = HeldFailure{std::string(reason), 0};
+}
+
+bool PlotterController::drop_into_held_failure(std::size_t bytes) {
+    std::lock_guard lock(rest_mutex_);
+    if (!held_failure_)
+        return false;
+    held_failure_->pending += bytes;
+    return true;
 }
 
 void PlotterController::publish_held_failure() {

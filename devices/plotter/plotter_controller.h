@@ -146,6 +146,8 @@ private:
     void publish_failure(std::string_view reason, std::size_t pending, bool rest_uncounted);
     // A failure still waiting for its count when the controller ends is shown without it.
     void publish_held_failure();
+    void hold_failure_for_rest(std::string_view reason);
+    bool drop_into_held_failure(std::size_t bytes);
     void signal(const std::string& code, std::vector<Value> values);
     void channel_line(std::string_view name, std::string_view text);
     void signal_buffer();
