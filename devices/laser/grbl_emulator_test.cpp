@@ -2,11 +2,12 @@
 // direct writes and then through the socket server on 127.0.0.1.
 #include "devices/laser/grbl_emulator.h"
 #include "devices/laser/laser_server.h"
+#include "devices/laser/testing/device_teardown.h"
+#include "devices/laser/testing/loopback_client.h"
 #include "kernel/device.h"
 #include "kernel/registry.h"
 #include "kernel/spooler.h"
 #include "kernel/testing/eventually.h"
-#include "devices/laser/testing/device_teardown.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -155,26 +156,12 @@ TEST_F(GrblEmulatorTest, AnswersASenderOverTcp) {
                                                 std::move(args), OpenOptions{"grblserver", {}});
     ASSERT_TRUE(vantrel::testing::eventually([&] { return server->bound_port() != 0; }));
 
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval limit{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(server->bound_port());
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    std::string job = "G21 G1 X10 Y5 F600 S0.5\n?\n";
-    ASSERT_EQ(::send(fd, job.data(), job.size(), MSG_NOSIGNAL), static_cast<ssize_t>(job.size()));
+    testing::LoopbackClient client(SOCK_STREAM, server->bound_port());
+    ASSERT_TRUE(client.connected());
+    client.send("G21 G1 X10 Y5 F600 S0.5\n?\n");
     std::string expected = "Grbl 1.1e ['$' for help]\r\nok\r\n" + idle_report + "ok\r\n";
-    std::string got;
-    char buffer[512];
-    while (got.size() < expected.size()) {
-        auto n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    const std::string got = client.read(expected.size());
+    client.close();
     // The status may come before the first "ok" when both lines arrive in one piece.
     EXPECT_EQ(got.size(), expected.size()) << got;
     EXPECT_TRUE(got.starts_with("Grbl 1.1e")) << got;

@@ -1,6 +1,7 @@
 // The socket server against real sockets on 127.0.0.1, always on ports the system picks.
 #include "devices/laser/laser_server.h"
 #include "devices/laser/testing/device_teardown.h"
+#include "devices/laser/testing/loopback_client.h"
 #include "kernel/device.h"
 #include "kernel/testing/eventually.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
+using vantrel::laser::testing::LoopbackClient;
 using vantrel::testing::eventually;
 
 bool has_line(const CaptureWatcher& capture, const std::string& line) {
@@ -45,67 +47,6 @@ std::string joined(const CaptureWatcher& capture) {
         all += l;
     return all;
 }
-
-// A plain client socket with a 5 s receive limit, so a missing answer fails instead of hanging.
-class Client {
-public:
-    Client(int type, std::uint16_t port)
-        : fd_(::socket(AF_INET, type, 0)) {
-        timeval limit{5, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    }
-    ~Client() { close(); }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
-
-    bool connected() const { return connected_; }
-    void send(std::string_view bytes) const {
-        ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-                  static_cast<ssize_t>(bytes.size()));
-    }
-    // Exactly n bytes, or what came before the peer closed or the limit passed.
-    std::string read(std::size_t n) const {
-        std::string out;
-        char buffer[2048];
-        while (out.size() < n) {
-            auto got = ::recv(fd_, buffer, std::min(sizeof buffer, n - out.size()), 0);
-            if (got <= 0)
-                break;
-            out.append(buffer, static_cast<std::size_t>(got));
-        }
-        return out;
-    }
-    // A datagram, or "" when none came.
-    std::string read_datagram() const {
-        char buffer[2048];
-        auto got = ::recv(fd_, buffer, sizeof buffer, 0);
-        return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
-    }
-    // True when the server has closed the connection (reads end without data).
-    bool sees_end() const {
-        char c;
-        return ::recv(fd_, &c, 1, 0) == 0;
-    }
-    // Closes with a reset instead of an orderly end.
-    void reset() {
-        linger hard{1, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        close();
-    }
-    void close() {
-        if (fd_ >= 0)
-            ::close(std::exchange(fd_, -1));
-    }
-
-private:
-    int fd_;
-    bool connected_ = false;
-};
 
 // Records what the server hands over and answers through the reply it is given.
 class FakeEmulator : public Module, public ServerPipe {
@@ -205,7 +146,7 @@ TEST_F(LaserServerTest, TcpGreetsAndBridgesChannelsBothWays) {
     auto server = open(std::move(args));
     ASSERT_NE(server->bound_port(), 0);
 
-    Client client(SOCK_STREAM, server->bound_port());
+    LoopbackClient client(SOCK_STREAM, server->bound_port());
     ASSERT_TRUE(client.connected());
     EXPECT_EQ(client.read(4), "hi\r\n");
     client.send("?\n");
@@ -224,8 +165,8 @@ TEST_F(LaserServerTest, EachTcpClientGetsItsOwnRepliesAndErrorsKeepTheConnection
     auto args = tcp_args();
     args.keywords.set("pipe", std::shared_ptr<Object>(emulator));
     auto server = open(std::move(args));
-    Client first(SOCK_STREAM, server->bound_port());
-    Client second(SOCK_STREAM, server->bound_port());
+    LoopbackClient first(SOCK_STREAM, server->bound_port());
+    LoopbackClient second(SOCK_STREAM, server->bound_port());
     ASSERT_TRUE(eventually([&] { return server->connection_count() == 2; }));
     EXPECT_EQ(server_threads(), 3u) << "one listening thread and one per connection";
 
@@ -258,7 +199,7 @@ TEST_F(LaserServerTest, UdpDatagramsReachTheirParserWholeAndRepliesReturnToTheSe
     EXPECT_FALSE(data->jog());
     ASSERT_TRUE(eventually([&] { return has_line(server_lines, "UDP Socket Listening."); }));
 
-    Client sender(SOCK_DGRAM, data->bound_port());
+    LoopbackClient sender(SOCK_DGRAM, data->bound_port());
     std::string datagram(LaserServer::datagram_size, '\0');
     datagram[0] = 'A';
     datagram.back() = 'Z';
@@ -267,7 +208,7 @@ TEST_F(LaserServerTest, UdpDatagramsReachTheirParserWholeAndRepliesReturnToTheSe
     device->channel("tx")("late line");
     EXPECT_EQ(sender.read_datagram(), "late line") << "the send channel answers the last sender";
 
-    Client jogger(SOCK_DGRAM, jog->bound_port());
+    LoopbackClient jogger(SOCK_DGRAM, jog->bound_port());
     jogger.send("\xa5\x50");
     EXPECT_EQ(jogger.read_datagram(), "jog-ack");
 
@@ -285,7 +226,7 @@ TEST_F(LaserServerTest, UdpWithoutPipeDropsDatagramsAndKeepsReceiving) {
     CaptureWatcher received;
     device->add_watcher("rx", received.watcher());
     auto server = open(std::move(args));
-    Client sender(SOCK_DGRAM, server->bound_port());
+    LoopbackClient sender(SOCK_DGRAM, server->bound_port());
     sender.send("first");
     sender.send("second");
     EXPECT_TRUE(eventually([&] { return received.lines() == Lines{"first", "second"}; }));
@@ -361,7 +302,7 @@ TEST_F(LaserServerTest, BadPeersNeverStopTheServer) {
     // A megabyte without a line end is handed on in reads of at most 1024 bytes.
     emulator->answer = false;
     {
-        Client flood(SOCK_STREAM, port);
+        LoopbackClient flood(SOCK_STREAM, port);
         flood.send(std::string(1 << 20, 'x'));
         EXPECT_TRUE(eventually([&] { return emulator->bytes_written() == (1u << 20); }));
         for (const auto& [kind, data] : emulator->calls())
@@ -370,16 +311,16 @@ TEST_F(LaserServerTest, BadPeersNeverStopTheServer) {
     }
     emulator->answer = true;
     {
-        Client abrupt(SOCK_STREAM, port);
+        LoopbackClient abrupt(SOCK_STREAM, port);
         abrupt.send("half");
         abrupt.reset();
     }
     ASSERT_TRUE(eventually([&] { return server->connection_count() == 0; }));
 
     // More connections than allowed: the extra ones are closed at once.
-    std::vector<std::unique_ptr<Client>> crowd;
+    std::vector<std::unique_ptr<LoopbackClient>> crowd;
     for (std::size_t i = 0; i < LaserServer::max_connections + 4; ++i)
-        crowd.push_back(std::make_unique<Client>(SOCK_STREAM, port));
+        crowd.push_back(std::make_unique<LoopbackClient>(SOCK_STREAM, port));
     ASSERT_TRUE(
         eventually([&] { return has_prefix(server_lines, "Too many connections: 127.0.0.1:"); }));
     EXPECT_EQ(server->connection_count(), LaserServer::max_connections);
@@ -387,7 +328,7 @@ TEST_F(LaserServerTest, BadPeersNeverStopTheServer) {
     crowd.clear();
     ASSERT_TRUE(eventually([&] { return server->connection_count() == 0; }));
 
-    Client after(SOCK_STREAM, port);
+    LoopbackClient after(SOCK_STREAM, port);
     after.send("still");
     EXPECT_EQ(after.read(10), "echo:still");
 }
@@ -400,16 +341,16 @@ TEST_F(LaserServerTest, IdlePeersGiveWayAndAFloodIsShownInBrief) {
     args.keywords.set("pipe", std::shared_ptr<Object>(emulator));
     auto server = open(std::move(args));
     const auto port = server->bound_port();
-    std::vector<std::unique_ptr<Client>> crowd;
+    std::vector<std::unique_ptr<LoopbackClient>> crowd;
     for (std::size_t i = 0; i < LaserServer::max_connections; ++i) {
-        crowd.push_back(std::make_unique<Client>(SOCK_STREAM, port));
+        crowd.push_back(std::make_unique<LoopbackClient>(SOCK_STREAM, port));
         ASSERT_TRUE(eventually([&] { return server->connection_count() == i + 1; }));
     }
     for (std::size_t i = 1; i < crowd.size(); ++i)
         crowd[i]->send("x");
     ASSERT_TRUE(eventually([&] { return emulator->bytes_written() == crowd.size() - 1; }));
 
-    Client newcomer(SOCK_STREAM, port);
+    LoopbackClient newcomer(SOCK_STREAM, port);
     ASSERT_TRUE(eventually([&] { return has_prefix(server_lines, "Connection to 127.0.0.1:"); }));
     EXPECT_TRUE(crowd[0]->sees_end()) << "the peer that never sent gives way";
     EXPECT_FALSE(has_prefix(server_lines, "Too many connections"));
@@ -434,8 +375,8 @@ TEST_F(LaserServerTest, ShutdownWithIdleClientsJoinsEveryThreadPromptly) {
     auto server = open(tcp_args());
     auto udp = open(udp_args(), "LaserServer-udp");
     device->boot();
-    Client idle(SOCK_STREAM, server->bound_port());
-    Client other(SOCK_STREAM, server->bound_port());
+    LoopbackClient idle(SOCK_STREAM, server->bound_port());
+    LoopbackClient other(SOCK_STREAM, server->bound_port());
     ASSERT_TRUE(eventually([&] { return server->connection_count() == 2; }));
     const auto listening = fmt::format("Listening  on port {}...", server->bound_port());
     // Once at the start and once after each connection; a fourth needs a 2 s tick.

@@ -586,15 +586,11 @@ void LhystudioController::report_failure(const std::string& reason, std::size_t 
 }
 
 void LhystudioController::set_state(int new_state) {
-    state = new_state;
-    signal("pipe;thread", {Value(new_state)});
+    link::set_thread_state(device(), state, new_state);
 }
 
-// The sender's own steps replace only the state they saw, so a pause or a stop that comes in
-// between is never overwritten.
 void LhystudioController::replace_state(int seen, int new_state) {
-    if (state.compare_exchange_strong(seen, new_state))
-        signal("pipe;thread", {Value(new_state)});
+    link::replace_thread_state(device(), state, seen, new_state);
 }
 
 void LhystudioController::signal(const std::string& code, std::vector<Value> values) {

@@ -1,8 +1,8 @@
-#include "devices/laser/ruida_emulator.h"
-
 #include "devices/laser/laser_server.h"
 #include "devices/laser/ruida_device.h"
+#include "devices/laser/ruida_emulator.h"
 #include "devices/laser/testing/device_teardown.h"
+#include "devices/laser/testing/loopback_client.h"
 #include "devices/laser/testing/ruida_encoder.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/registry.h"
@@ -184,20 +184,14 @@ TEST(RuidaEmulatorTest, ServesDatagramsOverUdp) {
                                                 std::move(args), OpenOptions{"ruidaserver", {}});
     ASSERT_TRUE(vantrel::testing::eventually([&] { return server->bound_port() != 0; }));
 
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    timeval limit{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(server->bound_port());
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::sendto(fd, move_cut_datagram.data(), move_cut_datagram.size(), 0,
-                       reinterpret_cast<sockaddr*>(&addr), sizeof addr),
-              ssize_t(move_cut_datagram.size()));
-    std::uint8_t answer[16];
-    EXPECT_EQ(::recv(fd, answer, sizeof answer, 0), 1);
-    EXPECT_EQ(answer[0], 0xC6);
-    ::close(fd);
+    testing::LoopbackClient client(SOCK_DGRAM, server->bound_port());
+    ASSERT_TRUE(client.connected());
+    client.send(std::string_view(reinterpret_cast<const char*>(move_cut_datagram.data()),
+                                 move_cut_datagram.size()));
+    const std::string answer = client.read_datagram();
+    EXPECT_EQ(answer.size(), 1u);
+    EXPECT_EQ(static_cast<std::uint8_t>(answer.front()), 0xC6);
+    client.close();
     EXPECT_TRUE(vantrel::testing::eventually([&] { return store->count_elems() == 1; }));
     close_device(*kernel, *device);
 }

@@ -14,6 +14,16 @@ void signal_on(Device* owner, const std::string& code, std::vector<Value> values
         owner->signal(code, std::move(values));
 }
 
+void set_thread_state(Device* owner, std::atomic<int>& state, int next) {
+    state = next;
+    signal_on(owner, "pipe;thread", {Value(next)});
+}
+
+void replace_thread_state(Device* owner, std::atomic<int>& state, int seen, int next) {
+    if (state.compare_exchange_strong(seen, next))
+        signal_on(owner, "pipe;thread", {Value(next)});
+}
+
 void line_on(Device* owner, std::string_view channel, std::string_view text) {
     if (owner)
         owner->channel(channel)(text);

@@ -4,6 +4,7 @@
 // but a failure line still reaches standard error.
 #include "kernel/base/value.h"
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ namespace vantrel::link {
 // `owner` may be null.
 void signal_on(Device* owner, const std::string& code, std::vector<Value> values);
 void line_on(Device* owner, std::string_view channel, std::string_view text);
+
+// The sender's state, announced as "pipe;thread". `replace_thread_state` changes it only from
+// `seen`, so a pause or a stop set by another thread in between is never overwritten.
+void set_thread_state(Device* owner, std::atomic<int>& state, int next);
+void replace_thread_state(Device* owner, std::atomic<int>& state, int seen, int next);
 
 // The channels every controller writes: "usb" (keeping 20 lines), "send", "recv", "pipe".
 void open_controller_channels(Device& owner);

@@ -700,13 +700,11 @@ void PlotterController::publish_failure(std::string_view reason, std::size_t pen
 }
 
 void PlotterController::set_state(int new_state) {
-    state = new_state;
-    signal("pipe;thread", {Value(new_state)});
+    link::set_thread_state(device(), state, new_state);
 }
 
 void PlotterController::replace_state(int seen, int new_state) {
-    if (state.compare_exchange_strong(seen, new_state))
-        signal("pipe;thread", {Value(new_state)});
+    link::replace_thread_state(device(), state, seen, new_state);
 }
 
 void PlotterController::signal(const std::string& code, std::vector<Value> values) {
