@@ -320,5 +320,16 @@ TEST(ImageStep, TheCheckFollowsTheStepAndTheMatrix) {
     EXPECT_TRUE(image_step_checked(*e, 3));
 }
 
+TEST(ImageStep, ANewStepReachesThePicturesOwnStep) {
+    elements::Elemental store;
+    auto e = elements::Element::make(elements::ImagePayload{nullptr, 2});
+    e->matrix = geom::Matrix::rotation(0.5) * geom::Matrix(1, 0, 0, 1, 30, 40);
+    const double e0 = e->matrix.e, f0 = e->matrix.f;
+    set_image_step(store, e, 8);
+    EXPECT_EQ(e->image()->raster_step, 8);
+    EXPECT_EQ(*e->values.find("raster_step"), "8");
+    EXPECT_EQ(e->matrix, geom::Matrix(8, 0, 0, 8, e0, f0));
+}
+
 } // namespace
 } // namespace vantrel::gui

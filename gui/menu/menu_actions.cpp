@@ -69,6 +69,11 @@ void rasterize_into_operation(elements::Elemental& store, const elements::Operat
 void set_image_step(elements::Elemental& store, const ElementPtr& image, int step) {
     auto lock = elements::lock_model();
     image->values.set("raster_step", std::to_string(step));
+    // A picture made from an operation carries its own step, which the job reads before the
+    // value: it must follow too, or the job plots at the old step.
+    if (auto* picture = std::get_if<elements::ImagePayload>(&image->payload);
+        picture && picture->raster_step)
+        picture->raster_step = step;
     auto& m = image->matrix;
     m = geom::Matrix(step, 0, 0, step, m.e, m.f);
     store.modified(image);
