@@ -6,6 +6,7 @@
 // Pre-operations act on the points before the present map (M = M * T); post-operations act on
 // the points the present map produces (M = T * M). A post-operation of a singular matrix (a
 // zero scale) has no inverse to work through and leaves the matrix as it is.
+#include "platform/geom/bbox.h"
 #include "platform/geom/matrix.h"
 #include "platform/geom/point.h"
 
@@ -56,5 +57,12 @@ private:
 
     geom::Matrix m_;
 };
+
+// The view that fits box (in the units the view maps from) into a window of that size in
+// pixels: the box grown by buffer times its width (height) on each side, its centre on the
+// window's centre, scaled by the smaller of the two scales with lock, else by each on its axis.
+// A box of no width (height) takes the scale 100 on that axis; a zero scale is not applied.
+ViewMatrix fitted_view(const geom::BBox& box, geom::Point window_size, double buffer = 0.0,
+                       bool lock = true);
 
 } // namespace vantrel::gui

@@ -132,4 +132,19 @@ Image crop(const Image& image, int left, int upper, int right, int lower) {
     return like(image, out);
 }
 
+std::optional<PixelBox> content_box(const Image& image) {
+    if (image.empty())
+        return std::nullopt;
+    cv::Mat any = image.pixels();
+    if (any.channels() > 1)
+        cv::reduce(any.reshape(1, any.rows * any.cols), any, 1, cv::REDUCE_MAX);
+    any = any.reshape(1, image.height());
+    std::vector<cv::Point> set;
+    cv::findNonZero(any, set);
+    if (set.empty())
+        return std::nullopt;
+    const cv::Rect r = cv::boundingRect(set);
+    return PixelBox{r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
 } // namespace vantrel::image

@@ -8,6 +8,8 @@
 // are 0 (black, transparent, or palette index 0).
 #include "platform/image/image.h"
 
+#include <optional>
+
 namespace vantrel::image {
 
 enum class Resampling { nearest, box, bilinear, bicubic, lanczos };
@@ -32,5 +34,15 @@ Image rotate(const Image& image, double degrees, Resampling filter, bool expand)
 // The box [left, right) x [upper, lower); parts outside the image are 0. Throws
 // std::invalid_argument when right < left or lower < upper.
 Image crop(const Image& image, int left, int upper, int right, int lower);
+
+// The pixel box [left, right) x [upper, lower).
+struct PixelBox {
+    int left = 0, upper = 0, right = 0, lower = 0;
+    friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
+// The smallest box holding every pixel that has a band other than 0 (a palette image: an index
+// other than 0); nothing for an empty image or one whose pixels are all 0.
+std::optional<PixelBox> content_box(const Image& image);
 
 } // namespace vantrel::image

@@ -138,6 +138,16 @@ TEST(Geometry, CropOutsideTheImageIsBlack) {
     EXPECT_THROW(crop(source, 2, 0, 1, 1), std::invalid_argument);
 }
 
+TEST(Geometry, ContentBoxHoldsThePixelsWithAnyBandSet) {
+    EXPECT_EQ(content_box(grey_from({{0, 0, 0}, {0, 7, 0}, {0, 0, 9}})), (PixelBox{1, 1, 3, 3}));
+    EXPECT_EQ(content_box(grey_from({{0, 0}, {0, 0}})), std::nullopt);
+    EXPECT_EQ(content_box(Image()), std::nullopt);
+    // One band set is enough: a pure blue pixel counts.
+    Image rgb(4, 3, Mode::rgb);
+    rgb.writable_pixels().at<cv::Vec3b>(2, 3) = {0, 0, 200};
+    EXPECT_EQ(content_box(rgb), (PixelBox{3, 2, 4, 3}));
+}
+
 TEST(Tones, LookupMapsColourBandsAndKeepsAlpha) {
     LookupTable half;
     for (int v = 0; v < 256; ++v)

@@ -109,23 +109,7 @@ Response ViewNavigation::event(const PositionRecord& window_pos, std::string_vie
 
 void focus_viewport_scene(Scene& scene, const geom::BBox& viewport, geom::Point window_size,
                           double buffer, bool lock) {
-    const double grow_x = buffer * (viewport.max_x - viewport.min_x);
-    const double grow_y = buffer * (viewport.max_y - viewport.min_y);
-    const double left = viewport.min_x - grow_x, right = viewport.max_x + grow_x;
-    const double top = viewport.min_y - grow_y, bottom = viewport.max_y + grow_y;
-    const double scale_x = right == left ? 100.0 : window_size.x / (right - left);
-    const double scale_y = bottom == top ? 100.0 : window_size.y / (bottom - top);
-    ViewMatrix view;
-    view.PostTranslate(-(left + right) / 2, -(top + bottom) / 2);
-    if (lock) {
-        const double scale = std::min(scale_x, scale_y);
-        if (scale != 0)
-            view.PostScale(scale, scale);
-    } else if (scale_x != 0 && scale_y != 0) {
-        view.PostScale(scale_x, scale_y);
-    }
-    view.PostTranslate(window_size.x / 2, window_size.y / 2);
-    scene.set_view(view);
+    scene.set_view(fitted_view(viewport, window_size, buffer, lock));
 }
 
 } // namespace vantrel::gui
