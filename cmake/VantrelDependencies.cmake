@@ -19,6 +19,20 @@ if(OpenCV_INCLUDE_DIR AND OpenCV_CORE_LIB AND OpenCV_IMGPROC_LIB AND OpenCV_IMGC
         ${OpenCV_IMGCODECS_LIB} ${OpenCV_IMGPROC_LIB} ${OpenCV_CORE_LIB})
     add_library(vantrel::opencv ALIAS vantrel_opencv)
 endif()
+# The camera window's modules (capture, fisheye calibration); without them the camera window
+# builds all the same and says that it needs OpenCV.
+find_library(OpenCV_CALIB3D_LIB opencv_calib3d)
+find_library(OpenCV_VIDEOIO_LIB opencv_videoio)
+if(TARGET vantrel_opencv AND OpenCV_CALIB3D_LIB AND OpenCV_VIDEOIO_LIB
+   AND EXISTS "${OpenCV_INCLUDE_DIR}/opencv2/calib3d.hpp"
+   AND EXISTS "${OpenCV_INCLUDE_DIR}/opencv2/videoio.hpp")
+    add_library(vantrel_opencv_camera INTERFACE)
+    target_link_libraries(vantrel_opencv_camera INTERFACE
+        ${OpenCV_CALIB3D_LIB} ${OpenCV_VIDEOIO_LIB} vantrel_opencv)
+    add_library(vantrel::opencv_camera ALIAS vantrel_opencv_camera)
+endif()
+
+find_package(CURL)
 
 pkg_check_modules(serialport IMPORTED_TARGET libserialport)
 pkg_check_modules(libusb IMPORTED_TARGET libusb-1.0)

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/listing.h"
 #include "console/parsers.h"
+#include "kernel/base/address_text.h"
 #include "kernel/base/errors.h"
 #include "kernel/base/textform.h"
 #include "kernel/device.h"
@@ -166,8 +167,10 @@ void set_command(CommandContext& ctx, Arguments args) {
         for (const auto& [name, value] : device.attributes().snapshot()) {
             if (name.starts_with('_') || !listed_in_set(value))
                 continue;
-            // Secrets are shown masked, like the trace does, and never in the clear.
-            std::string shown = is_secret_setting(name) ? "****" : str_of(value);
+            // Secrets are shown masked, like the trace does, and never in the clear; so are
+            // the user parts of addresses (a network camera's login).
+            std::string shown =
+                is_secret_setting(name) ? "****" : mask_address_credentials(str_of(value));
             ctx.out(fmt::format("\"{}\" := {}", name, shown));
         }
         return;

@@ -114,6 +114,20 @@ TEST_F(CommandsTest, SecretsAreListedMaskedAndSetOnlyWhileEmpty) {
         EXPECT_EQ(line.find("chosen"), std::string::npos);
 }
 
+// A network camera's address carries its login: set stores it whole, while the echo and the
+// listing show the address with the user part masked.
+TEST_F(CommandsTest, AddressLoginsAreMaskedInEchoAndListing) {
+    device->set_attr("camera_uri1", Value(std::string()));
+    auto echo = run("set camera_uri1 rtsp://admin:swordfish@127.0.0.1:8554/live\n");
+    ASSERT_FALSE(echo.empty());
+    EXPECT_EQ(echo[0], "set camera_uri1 rtsp://***@127.0.0.1:8554/live");
+    EXPECT_EQ(device->get_attr("camera_uri1"), Value("rtsp://admin:swordfish@127.0.0.1:8554/live"));
+    auto listing = answers("set");
+    EXPECT_THAT(listing, Contains("\"camera_uri1\" := rtsp://***@127.0.0.1:8554/live"));
+    for (const auto& line : listing)
+        EXPECT_EQ(line.find("swordfish"), std::string::npos);
+}
+
 TEST_F(CommandsTest, ChannelsAreWatchedClosedAndRecorded) {
     EXPECT_THAT(answers("channel open console"), ElementsAre("Infinite Loop Error."));
     EXPECT_THAT(answers("channel open usb"), ElementsAre("Watching Channel: usb"));

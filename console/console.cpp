@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include "console/parsers.h"
+#include "kernel/base/address_text.h"
 #include "kernel/base/errors.h"
 #include "kernel/commands.h"
 #include "kernel/device.h"
@@ -98,9 +99,9 @@ std::vector<std::string> split_at_spaces(std::string_view line) {
     }
 }
 
-// The line as the echo shows it: the words after a pulse time (the override word) and the
-// value given to a secret setting are masked, so they never reach the channel, its watchers or
-// a record file.
+// The line as the echo shows it: the words after a pulse time (the override word), the value
+// given to a secret setting and the user parts of addresses are masked, so they never reach
+// the channel, its watchers or a record file.
 std::string echo_of(std::string_view line, const std::vector<std::string>& words,
                     const std::string& command) {
     std::size_t first_masked = words.size();
@@ -109,7 +110,7 @@ std::string echo_of(std::string_view line, const std::vector<std::string>& words
     else if (command == "set" && words.size() >= 3 && is_secret_setting(words[1]))
         first_masked = 2;
     if (first_masked >= words.size())
-        return std::string(line);
+        return mask_address_credentials(line);
     std::string echo = words[0];
     for (std::size_t i = 1; i < words.size(); ++i) {
         echo += ' ';

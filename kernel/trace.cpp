@@ -1,5 +1,6 @@
 #include "kernel/trace.h"
 
+#include "kernel/base/address_text.h"
 #include "kernel/base/output.h"
 #include "kernel/owner_only_file.h"
 
@@ -50,7 +51,8 @@ TraceArg TraceArg::keyword(std::string_view name, const Value& v) {
 }
 
 TraceArg TraceArg::setting_value(std::string_view key, const Value& v) {
-    return TraceArg(Raw{}, is_secret_setting(key) ? std::string("***") : repr_of(v));
+    return TraceArg(Raw{}, is_secret_setting(key) ? std::string("***")
+                                                  : mask_address_credentials(repr_of(v)));
 }
 
 DebugTrace& DebugTrace::instance() {

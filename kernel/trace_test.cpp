@@ -102,10 +102,13 @@ TEST_F(TraceTest, SecretSettingValuesAreMasked) {
     mark_secret_setting("unlock_password");
     t.write_setting("unlock_password", "hunter2");
     t.write_setting("bed_width", 280);
+    t.write_setting("camera_uri1", "rtsp://cam:hunter2@127.0.0.1/live");
     auto lines = file_lines();
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[3], "Calling halvorn:1.write_persistent('unlock_password', ***)");
     EXPECT_EQ(lines[5], "Calling halvorn:1.write_persistent('bed_width', 280)");
+    EXPECT_EQ(lines[7],
+              "Calling halvorn:1.write_persistent('camera_uri1', 'rtsp://***@127.0.0.1/live')");
     for (const auto& line : lines)
         EXPECT_EQ(line.find("hunter2"), std::string::npos);
 }
