@@ -1,0 +1,120 @@
+#include "gui/wx/raster/zoom_pan_view.h"
+
+#include "gui/wx/zmatrix.h"
+
+#include <algorithm>
+#include <memory>
+#include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
+
+namespace vantrel::gui {
+
+namespace {
+
+geom::Point point_of(const wxPoint& p) {
+    return {static_cast<double>(p.x), static_cast<double>(p.y)};
+}
+
+} // namespace
+
+ZoomPanView::ZoomPanView(wxWindow* parent, wxWindowID id)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxWANTS_CHARS) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(this);
+        if (picture_.IsOk())
+            dc.DrawBitmap(picture_, 0, 0);
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        redraw();
+        event.Skip();
+    });
+    for (const wxEventTypeTag<wxMouseEvent>& type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_RIGHT_DOWN,
+          wxEVT_MOTION, wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW})
+        Bind(type, &ZoomPanView::on_mouse, this);
+    // Losing the mouse to a menu or a dialog ends the drag; handling the event keeps the
+    // toolkit's capture count in balance.
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { navigation_.release(); });
+}
+
+void ZoomPanView::fit(const geom::BBox& box, double buffer) {
+    const wxSize size = GetClientSize();
+    navigation_.fit(
+        box, {static_cast<double>(std::max(1, size.x)), static_cast<double>(std::max(1, size.y))},
+        buffer);
+}
+
+void ZoomPanView::draw_picture() {
+    const wxSize client = GetClientSize();
+    const wxSize size(std::max(1, client.x), std::max(1, client.y));
+    if (!picture_.IsOk() || picture_.GetSize() != size)
+        picture_ = wxBitmap(size);
+    wxMemoryDC dc(picture_);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    if (painter_)
+        painter_(dc, navigation_.view());
+}
+
+void ZoomPanView::redraw() {
+    draw_picture();
+    Refresh(false);
+}
+
+void ZoomPanView::end_drag() {
+    navigation_.release();
+    if (HasCapture())
+        ReleaseMouse();
+}
+
+void ZoomPanView::on_mouse(wxMouseEvent& event) {
+    if (on_mouse_first && on_mouse_first(event))
+        return;
+    const wxEventType type = event.GetEventType();
+    const geom::Point at = point_of(event.GetPosition());
+    bool changed = false;
+    if (type == wxEVT_ENTER_WINDOW) {
+        SetFocus();
+    } else if (type == wxEVT_LEFT_DOWN || type == wxEVT_MIDDLE_DOWN) {
+        navigation_.press(at);
+        if (!HasCapture())
+            CaptureMouse();
+    } else if (type == wxEVT_LEFT_UP || type == wxEVT_MIDDLE_UP) {
+        end_drag();
+    } else if (type == wxEVT_MOTION) {
+        changed = navigation_.move(at);
+    } else if (type == wxEVT_MOUSEWHEEL) {
+        changed = navigation_.wheel(event.GetWheelRotation(), at, zoom_invert_);
+    } else if (type == wxEVT_RIGHT_DOWN) {
+        end_drag();
+        if (on_right_click)
+            on_right_click(event.GetPosition());
+    }
+    if (changed) {
+        redraw();
+        if (on_view_changed)
+            on_view_changed();
+    }
+}
+
+void draw_under_view(wxDC& dc, const wxBitmap& bitmap, const ViewMatrix& view) {
+    if (!bitmap.IsOk())
+        return;
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
+    if (!gc)
+        return;
+    gc->SetInterpolationQuality(wxINTERPOLATION_NONE);
+    gc->SetTransform(gc->CreateMatrix(ZMatrix(view)));
+    gc->DrawBitmap(bitmap, 0, 0, bitmap.GetWidth(), bitmap.GetHeight());
+}
+
+void draw_status_text(wxDC& dc, const wxString& text) {
+    dc.SetFont(wxFont(wxFontInfo(14).Bold()));
+    dc.SetTextForeground(*wxBLACK);
+    dc.DrawText(text, 0, 0);
+}
+
+} // namespace vantrel::gui
