@@ -105,16 +105,9 @@ void wizard(ImageContext& ic) {
     if (!script)
         return ic.ctx.out(fmt::format("Raster Script {} is not registered.", ic.args[0]));
     const Elemental::BoundsDeferral once(ic.store);
-    for (const auto& e : ic.images) {
-        auto result = planning::RasterScripts::wizard_image(*e, *script);
-        if (result.step) {
-            e->values["raster_step"] = std::to_string(*result.step);
-            std::get<elements::ImagePayload>(e->payload).raster_step = *result.step;
-        }
-        e->matrix = result.matrix;
-        e->values["lock"] = "True";
-        set_picture(ic, e, std::move(result.picture));
-    }
+    for (const auto& e : ic.images)
+        planning::apply_wizard_result(ic.store, e,
+                                      planning::RasterScripts::wizard_image(*e, *script));
 }
 
 void unlock(ImageContext& ic) {

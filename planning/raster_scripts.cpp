@@ -350,6 +350,21 @@ WizardResult RasterScripts::wizard_image(const image::Image& picture, const geom
     return {std::move(p.picture), p.matrix, p.step};
 }
 
+void apply_wizard_result(elements::Elemental& store, const elements::ElementPtr& element,
+                         WizardResult result) {
+    auto* payload = std::get_if<elements::ImagePayload>(&element->payload);
+    if (!payload)
+        throw ValueError("the element holds no picture");
+    if (result.step) {
+        element->values["raster_step"] = std::to_string(*result.step);
+        payload->raster_step = *result.step;
+    }
+    element->matrix = result.matrix;
+    element->values["lock"] = "True";
+    payload->image = std::make_shared<const image::Image>(std::move(result.picture));
+    store.altered(element);
+}
+
 void register_raster_scripts(Kernel& kernel) {
     ClassEntry entry;
     entry.class_name = "RasterScripts";

@@ -6,6 +6,7 @@
 #include "kernel/base/ordered_map.h"
 #include "kernel/base/value.h"
 #include "kernel/elements/element.h"
+#include "kernel/elements/elemental.h"
 #include "planning/actualize.h"
 #include "planning/halftone.h"
 #include "planning/tone_curves.h"
@@ -66,6 +67,14 @@ public:
     static WizardResult wizard_image(const image::Image& picture, const geom::Matrix& matrix,
                                      const RasterScript& operations);
 };
+
+// Puts a script's result on the image element: its picture is replaced as a whole (a renderer
+// or a job that holds the old one keeps it), its matrix becomes the result's, its raster step
+// (the value "raster_step" and the picture's own) the result's step when there is one, and it
+// is locked against the scene's and the console's transforms; the store hears it altered.
+// Call it under the model lock.
+void apply_wizard_result(elements::Elemental& store, const elements::ElementPtr& element,
+                         WizardResult result);
 
 // Registers RasterScripts under ("static", "RasterScripts"), which registers the scripts.
 void register_raster_scripts(Kernel& kernel);
