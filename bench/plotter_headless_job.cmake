@@ -3,4 +3,5 @@
 vantrel_benchmark(bench_plotter_headless_job
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/plotter_headless_job_bench.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/large_svg.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/headless_plotter.cpp
     LIBS vantrel_plotter vantrel_console vantrel_io vantrel_elements)

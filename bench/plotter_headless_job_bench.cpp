@@ -4,18 +4,10 @@
 // device's ticks less the streams they pull), controller and port (the bytes through the real
 // controller into a port that takes them at once). The line itself is not part of it: at
 // 9600 baud its time dwarfs everything here (see bench_plotter_line_rate).
+#include "bench/headless_plotter.h"
 #include "bench/large_svg.h"
-#include "console/console.h"
 #include "devices/link/testing/serial_fake_backend.h"
-#include "devices/plotter/halvorn_device.h"
 #include "devices/plotter/plotter_controller.h"
-#include "devices/plotter/plotter_interpreter.h"
-#include "io/svg_format.h"
-#include "kernel/base/clock.h"
-#include "kernel/elements/elemental.h"
-#include "kernel/kernel.h"
-#include "kernel/spooler.h"
-#include "kernel/thread_registry.h"
 #include "planning/operation_stream.h"
 
 #include <benchmark/benchmark.h>
@@ -29,19 +21,6 @@ namespace {
 using namespace vantrel;
 using Steady = std::chrono::steady_clock;
 
-// Keeps what the interpreter writes and reports nothing pending, so the ticks never wait.
-class KeepingPipe : public Module, public Pipe {
-public:
-    using Pipe::write;
-    std::size_t length() const override { return 0; }
-    void write(std::span<const std::uint8_t> bytes) override {
-        std::lock_guard lock(mutex);
-        kept.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-    std::mutex mutex;
-    std::string kept;
-};
-
 double seconds_since(Steady::time_point start) {
     return std::chrono::duration<double>(Steady::now() - start).count();
 }
@@ -52,33 +31,9 @@ void BM_HeadlessJob(benchmark::State& state) {
     double load = 0, plan = 0, stream = 0, ticks = 0, controller_s = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        FakeClock clock;
-        auto kernel = Kernel::create();
-        kernel->set_clock(clock);
-        elements::register_elemental(*kernel);
-        io::register_svg_loader(*kernel);
-        console::register_console(*kernel);
-        kernel->register_module("Spooler", class_entry<Spooler>("Spooler"));
-        auto pipe = std::make_shared<KeepingPipe>();
-        plotter::PlotterModules modules = plotter::standard_plotter_modules();
-        modules.controller.factory = [pipe](Device&, const OpenArgs&) { return pipe; };
-        modules.interpreter.factory = [](Device& opener, const OpenArgs& args) {
-            return std::make_shared<plotter::PlotterInterpreter>(opener, args,
-                                                                 [](std::string_view) {});
-        };
-        ClassEntry type = class_entry<plotter::HalvornDevice>("HalvornDevice");
-        type.factory = [modules](Device& opener, const OpenArgs& args) {
-            return std::make_shared<plotter::HalvornDevice>(opener, args, modules);
-        };
-        kernel->register_device("halvorn", type);
-        OpenArgs args;
-        args.keywords.set("uid", std::any(1));
-        auto device = kernel->device_instance_open("halvorn", "1", std::move(args));
-        auto console = device->using_as<console::Console>("module", "Console");
-        auto store =
-            kernel->using_as<elements::Elemental>("module", elements::Elemental::instance_name);
-        auto interpreter = device->find_as<plotter::PlotterInterpreter>("module", "interpreter");
-        auto spooler = spooler_of(*device);
+        bench::HeadlessPlotter headless;
+        auto& console = headless.console;
+        auto& store = headless.store;
 
         auto t = Steady::now();
         console->write("load " + file.string() + "\n");
@@ -98,12 +53,7 @@ void BM_HeadlessJob(benchmark::State& state) {
         benchmark::DoNotOptimize(commands);
 
         t = Steady::now();
-        for (long pass = 0; pass < 10'000'000; ++pass) {
-            clock.advance(0.01);
-            device->run_pass(clock.now());
-            if (spooler->empty() && !interpreter->has_current_job() && !interpreter->has_plot())
-                break;
-        }
+        headless.run_dry();
         ticks += seconds_since(t);
 
         link::testing::FakeSerialBackend backend;
@@ -120,17 +70,15 @@ void BM_HeadlessJob(benchmark::State& state) {
         controller->use_port("/dev/fake-plotter");
         t = Steady::now();
         {
-            std::lock_guard lock(pipe->mutex);
-            bytes = pipe->kept.size();
-            controller->write(pipe->kept);
+            std::lock_guard lock(headless.pipe->mutex);
+            bytes = headless.pipe->kept.size();
+            controller->write(headless.pipe->kept);
         }
         while (controller->length() > 0 && seconds_since(t) < 120)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         controller_s += seconds_since(t);
         controller->stop();
         owner->close("module", "pipe");
-        kernel->device_instance_close("1");
-        ThreadRegistry::instance().wait_all();
     }
     std::filesystem::remove(file);
     const double n = static_cast<double>(state.iterations());

@@ -1,8 +1,9 @@
 #include "planning/containment.h"
 
+#include "planning/box_nesting_index.h"
+
 #include <algorithm>
 #include <array>
-#include <numeric>
 
 namespace vantrel::planning {
 
@@ -26,77 +27,69 @@ std::vector<geom::Point> Containment::samples(const geom::Path& path) {
     return path.points_at_fractions(hundredth_fractions(), coarse_length_error);
 }
 
+bool Containment::is_closed(const geom::Path& subpath) {
+    if (subpath.empty())
+        return false;
+    if (std::holds_alternative<geom::Close>(subpath[subpath.size() - 1]))
+        return true;
+    const auto first = subpath.first_point(), last = subpath.last_point();
+    return first && last && *first == *last;
+}
+
 Containment::Containment(std::span<const geom::Path> paths)
-    : paths_(paths)
-    , samples_(paths.size())
-    , structures_(paths.size()) {
+    : paths_(paths) {
     boxes_.reserve(paths.size());
-    for (const geom::Path& p : paths)
+    closed_.reserve(paths.size());
+    for (const geom::Path& p : paths) {
         boxes_.push_back(p.bbox());
-}
-
-Containment::~Containment() = default;
-
-const std::vector<geom::Point>& Containment::samples_of(std::size_t id) {
-    if (!samples_[id])
-        samples_[id] = samples(paths_[id]);
-    return *samples_[id];
-}
-
-VectorMontonizer& Containment::structure_of(std::size_t id) {
-    if (!structures_[id]) {
-        structures_[id] = std::make_unique<VectorMontonizer>();
-        structures_[id]->add_cluster(samples_of(id));
+        closed_.push_back(is_closed(p) ? 1 : 0);
     }
-    return *structures_[id];
 }
 
-bool Containment::is_inside(std::size_t inner, std::size_t outer) {
+bool Containment::may_hold(std::size_t inner, std::size_t outer) const {
     const geom::BBox &in = boxes_[inner], &out = boxes_[outer];
-    if (out.min_x > in.min_x || out.min_y > in.min_y || out.max_x < in.max_x ||
-        out.max_y < in.max_y)
+    if (inner == outer || !closed_[outer] || !out.contains(in))
         return false;
-    if (in == out && paths_[inner] == paths_[outer])
-        return false;
-    const std::size_t key = inner * paths_.size() + outer;
-    if (const auto found = answers_.find(key); found != answers_.end())
-        return found->second;
+    return !(in == out && paths_[inner] == paths_[outer]);
+}
+
+bool Containment::samples_inside(std::size_t inner, VectorMontonizer& structure) {
     ++tests_run_;
-    VectorMontonizer& structure = structure_of(outer);
     // Every test sees the structure as freshly built: its crossing order depends on the
     // direction the scanline last moved in.
     structure.reset();
-    bool inside = true;
-    for (const geom::Point p : samples_of(inner)) {
-        if (!structure.is_point_inside(p.x, p.y)) {
-            inside = false;
-            break;
-        }
-    }
-    answers_.emplace(key, inside);
-    return inside;
+    for (const geom::Point p : samples(paths_[inner]))
+        if (!structure.is_point_inside(p.x, p.y))
+            return false;
+    return true;
 }
 
-std::vector<std::vector<std::size_t>> Containment::box_candidates() const {
-    const std::size_t n = boxes_.size();
-    std::vector<std::size_t> by_min_x(n);
-    std::iota(by_min_x.begin(), by_min_x.end(), std::size_t{0});
-    std::stable_sort(by_min_x.begin(), by_min_x.end(), [&](std::size_t l, std::size_t r) {
-        return boxes_[l].min_x < boxes_[r].min_x;
-    });
-    std::vector<std::vector<std::size_t>> out(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t outer = by_min_x[i];
-        const geom::BBox& o = boxes_[outer];
-        // Boxes sharing o's min_x may sort before it; start from the first of them.
-        std::size_t from = i;
-        while (from > 0 && boxes_[by_min_x[from - 1]].min_x == o.min_x)
-            --from;
-        for (std::size_t c = from; c < n && boxes_[by_min_x[c]].min_x <= o.max_x; ++c) {
-            const std::size_t inner = by_min_x[c];
-            if (inner != outer && o.contains(boxes_[inner]))
+bool Containment::is_inside(std::size_t inner, std::size_t outer) {
+    if (!may_hold(inner, outer))
+        return false;
+    VectorMontonizer structure;
+    structure.add_cluster(samples(paths_[outer]));
+    return samples_inside(inner, structure);
+}
+
+std::vector<std::vector<std::uint32_t>> Containment::inside_lists() {
+    std::vector<std::vector<std::uint32_t>> out(paths_.size());
+    const BoxNestingIndex index(boxes_);
+    std::vector<std::uint32_t> candidates;
+    for (std::size_t outer = 0; outer < paths_.size(); ++outer) {
+        if (!closed_[outer])
+            continue;
+        candidates.clear();
+        index.boxes_inside(boxes_[outer], candidates);
+        std::erase_if(candidates, [&](std::uint32_t inner) { return !may_hold(inner, outer); });
+        if (candidates.empty())
+            continue;
+        // One structure per outer, built when something may lie inside it and dropped after.
+        VectorMontonizer structure;
+        structure.add_cluster(samples(paths_[outer]));
+        for (const std::uint32_t inner : candidates)
+            if (samples_inside(inner, structure))
                 out[outer].push_back(inner);
-        }
         std::sort(out[outer].begin(), out[outer].end());
     }
     return out;

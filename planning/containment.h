@@ -1,16 +1,14 @@
 #pragma once
-// Which subpaths lie inside which: the test samples 101 points of each path along its drawn
-// length and checks the inner's samples against a scanline structure over the outer's. Boxes,
-// samples and structures are made once per subpath and answers are kept per pair, so asking
-// again costs a lookup and gives the same answer a fresh test would.
+// Which subpaths lie inside which. Only a closed subpath can hold another; the pairs worth
+// testing come from an index of boxes inside boxes, and each test samples 101 points of the
+// inner path along its drawn length and checks them against a scanline structure over the
+// outer's samples. Nothing is kept per pair, so memory stays that of the boxes.
 #include "planning/vector_montonizer.h"
 #include "platform/geom/path.h"
 
 #include <cstddef>
-#include <memory>
-#include <optional>
+#include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace vantrel::planning {
@@ -22,30 +20,29 @@ class Containment {
 public:
     // paths must outlive this object.
     explicit Containment(std::span<const geom::Path> paths);
-    ~Containment();
 
-    // True when path inner lies wholly inside path outer (a path is never inside an equal one).
+    // True when path inner lies wholly inside path outer: outer is closed, and a path is never
+    // inside an equal one.
     bool is_inside(std::size_t inner, std::size_t outer);
     const geom::BBox& box(std::size_t id) const { return boxes_[id]; }
-    // For every path, the ids whose box its box contains (itself left out), ascending; every
-    // pair that can be inside comes from these lists.
-    std::vector<std::vector<std::size_t>> box_candidates() const;
+    // For every path, the ids of the paths inside it, ascending (empty for an open path).
+    std::vector<std::vector<std::uint32_t>> inside_lists();
 
     std::size_t tests_run() const { return tests_run_; }
 
+    // A subpath that ends with a close or where it started.
+    static bool is_closed(const geom::Path& subpath);
     // The 101 sample points at the fractions i / 100 of the drawn length, with the coarse
     // length tolerance the containment test uses.
     static std::vector<geom::Point> samples(const geom::Path& path);
 
 private:
-    const std::vector<geom::Point>& samples_of(std::size_t id);
-    VectorMontonizer& structure_of(std::size_t id);
+    bool may_hold(std::size_t inner, std::size_t outer) const;
+    bool samples_inside(std::size_t inner, VectorMontonizer& structure);
 
     std::span<const geom::Path> paths_;
     std::vector<geom::BBox> boxes_;
-    std::vector<std::optional<std::vector<geom::Point>>> samples_;
-    std::vector<std::unique_ptr<VectorMontonizer>> structures_;
-    std::unordered_map<std::size_t, bool> answers_;
+    std::vector<char> closed_;
     std::size_t tests_run_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "planning/containment.h"
 #include "planning/eulerian_fill.h"
+#include "planning/inner_first_order.h"
 #include "planning/subpath_tour.h"
 
 #include <algorithm>
@@ -12,27 +13,6 @@ namespace vantrel::planning {
 namespace {
 
 constexpr double fine_length_error = 0.0001;
-
-// Forbids every block that would put an outer subpath before one of its inners: the block
-// [j, k) is constrained once some position m < k holds an outer whose inner sits in [j, m).
-class ContainmentGuard {
-public:
-    explicit ContainmentGuard(const std::vector<std::vector<std::size_t>>& inners)
-        : inners_of_(inners) {}
-
-    std::size_t first_constrained(const SubpathTour& tour, std::size_t j) const {
-        for (std::size_t m = j; m < tour.size(); ++m)
-            for (const std::size_t inner : inners_of_[tour.id_at(m)]) {
-                const std::size_t p = tour.position_of(inner);
-                if (p >= j && p < m)
-                    return m + 1;
-            }
-        return tour.size() + 1;
-    }
-
-private:
-    const std::vector<std::vector<std::size_t>>& inners_of_;
-};
 
 std::span<const geom::Path> one(const geom::Path& path) {
     return std::span<const geom::Path>(&path, 1);
@@ -83,7 +63,16 @@ geom::Path CutPlanner::optimize_travel(std::span<const elements::ElementPtr> ele
 }
 
 geom::Path CutPlanner::optimize_general(std::span<const elements::ElementPtr> elements) {
-    return optimize_general(reified_paths(elements));
+    // Element by element, so the placed copy of the whole design is never held beside its
+    // subpaths.
+    std::vector<geom::Path> subpaths;
+    for (const elements::ElementPtr& e : elements)
+        if (e && e->is_path()) {
+            const geom::Path placed = e->path()->transformed(e->matrix);
+            for (geom::Path& sub : split_subpaths(one(placed)))
+                subpaths.push_back(std::move(sub));
+        }
+    return inner_first_order(std::move(subpaths));
 }
 
 geom::Path CutPlanner::eulerian_fill(std::span<const elements::ElementPtr> elements,
@@ -116,53 +105,7 @@ geom::Path CutPlanner::optimize_travel(const geom::Path& path) {
 }
 
 geom::Path CutPlanner::optimize_general(std::span<const geom::Path> paths) {
-    const std::vector<geom::Path> subpaths = split_subpaths(paths);
-    const std::size_t n = subpaths.size();
-    Containment containment(subpaths);
-    // inside_of[x]: the ids inside x; only pairs whose boxes nest can be inside.
-    const std::vector<std::vector<std::size_t>> candidates = containment.box_candidates();
-    std::vector<std::vector<std::size_t>> inside_of(n);
-    for (std::size_t outer = 0; outer < n; ++outer)
-        for (const std::size_t inner : candidates[outer])
-            if (containment.is_inside(inner, outer))
-                inside_of[outer].push_back(inner);
-
-    // Constraints over the pairs j < k: k inside j first, else j inside k. inners_of[outer]
-    // holds the inner of every constraint on that outer.
-    std::vector<std::vector<std::size_t>> inners_of(n);
-    for (std::size_t outer = 0; outer < n; ++outer) {
-        for (const std::size_t inner : inside_of[outer]) {
-            const bool reverse_recorded =
-                inner < outer &&
-                std::binary_search(inside_of[inner].begin(), inside_of[inner].end(), outer);
-            // For j = inner < k = outer the pair (outer inside inner) is recorded first.
-            if (!reverse_recorded)
-                inners_of[outer].push_back(inner);
-        }
-    }
-
-    SubpathTour tour(subpaths, true);
-    // One ordering pass: for j < k in index order, exchange when the subpath now at k is
-    // inside the one now at j. Only positions j and the k reached change, so for each j it is
-    // enough to jump to the nearest later position holding something inside the current one.
-    for (std::size_t j = 0; j < n; ++j) {
-        std::size_t k = j;
-        for (;;) {
-            std::size_t next = n;
-            for (const std::size_t inner : inside_of[tour.id_at(j)]) {
-                const std::size_t p = tour.position_of(inner);
-                if (p > k && p < next)
-                    next = p;
-            }
-            if (next == n)
-                break;
-            tour.exchange(j, next);
-            k = next;
-        }
-    }
-
-    run_two_opt(tour, ContainmentGuard(inners_of));
-    return tour.build();
+    return inner_first_order(split_subpaths(paths));
 }
 
 geom::Path CutPlanner::optimize_general(const geom::Path& path) {

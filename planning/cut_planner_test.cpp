@@ -1,4 +1,5 @@
 #include "planning/cut_planner.h"
+#include "planning/inner_first_order.h"
 #include "platform/geom/path_data.h"
 
 #include <algorithm>
@@ -253,67 +254,58 @@ INSTANTIATE_TEST_SUITE_P(
                     LargeTravelCase{"all_strokes_leave_one_point", 200, 0, true}),
     [](const testing::TestParamInfo<LargeTravelCase>& info) { return info.param.name; });
 
-// The containment order as plainly written over the list, constraints by subpath id.
-Path plain_general(const Path& input, double eps) {
-    std::vector<Path> subs = input.subpaths();
-    std::vector<std::size_t> ids(subs.size());
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        ids[i] = i;
-    std::vector<OrderConstraint> constraints;
-    for (std::size_t j = 0; j < subs.size(); ++j)
-        for (std::size_t k = j + 1; k < subs.size(); ++k) {
-            if (CutPlanner::is_inside(subs[k], subs[j]))
-                constraints.push_back({k, j});
-            else if (CutPlanner::is_inside(subs[j], subs[k]))
-                constraints.push_back({j, k});
-        }
-    for (std::size_t j = 0; j < subs.size(); ++j)
-        for (std::size_t k = j + 1; k < subs.size(); ++k)
-            if (CutPlanner::is_inside(subs[k], subs[j])) {
-                std::swap(subs[j], subs[k]);
-                std::swap(ids[j], ids[k]);
-            }
-    bool improved = true;
-    while (improved) {
-        improved = false;
-        for (std::size_t j = 0; j < subs.size(); ++j)
-            for (std::size_t k = j + 1; k <= subs.size(); ++k)
-                if (CutPlanner::delta_distance(subs, j, k) < -eps &&
-                    !CutPlanner::is_order_constrained(ids, constraints, j, k)) {
-                    CutPlanner::cross(subs, j, k);
-                    std::reverse(ids.begin() + static_cast<std::ptrdiff_t>(j),
-                                 ids.begin() + static_cast<std::ptrdiff_t>(k));
-                    improved = true;
-                }
-    }
-    Path out;
-    for (const Path& sub : subs)
-        out.append(sub);
-    return out;
-}
-
-TEST(CutPlanner, ContainmentOrderEqualsThePlainListForm) {
+// Random squares (some inside others, some sharing outlines) among strokes: nothing is lost,
+// no square is cut after one that holds it, and the 2-opt passes never lengthen the greedy
+// tour they start from.
+TEST(CutPlanner, ContainmentOrderKeepsEveryInnerFirstAndShortensTheGreedyTour) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> corner(0, 400), side(5, 200), coordinate(0, 600);
     for (int round = 0; round < 12; ++round) {
         Path input;
-        double scale = 1;
-        for (int i = 0; i < 6 + round; ++i) {
+        for (int i = 0; i < 6 + 3 * round; ++i) {
             if (i % 3 == 2) {
-                const Point a{coordinate(rng), coordinate(rng)},
-                    b{coordinate(rng), coordinate(rng)};
-                input.move_to(a).line_to(b);
-                scale = std::max({scale, a.x, a.y, b.x, b.y});
+                input.move_to({coordinate(rng), coordinate(rng)});
+                input.line_to({coordinate(rng), coordinate(rng)});
                 continue;
             }
-            // Squares of random size and place: some fall inside others.
             const double x = corner(rng), y = corner(rng), w = side(rng);
             input.move_to({x, y}).line_to({x + w, y}).line_to({x + w, y + w});
             input.line_to({x, y + w}).close();
-            scale = std::max({scale, x, y});
+            if (i % 5 == 0) // the same outline again, drawn from another corner
+                input.move_to({x + w, y + w}).line_to({x, y + w}).line_to({x, y});
+            if (i % 5 == 0)
+                input.line_to({x + w, y}).close();
         }
-        EXPECT_EQ(CutPlanner::optimize_general(input), plain_general(input, 1e-9 * scale)) << round;
+        const Path out = CutPlanner::optimize_general(input);
+        EXPECT_EQ(drawn_lines(out), drawn_lines(input)) << round;
+        const std::vector<Path> subs = out.subpaths();
+        // Equal outlines hold each other on their shared edges; either may go first.
+        for (std::size_t i = 0; i < subs.size(); ++i)
+            for (std::size_t j = i + 1; j < subs.size(); ++j)
+                EXPECT_FALSE(subs[i].bbox() != subs[j].bbox() &&
+                             CutPlanner::is_inside(subs[j], subs[i]))
+                    << round << ": " << geom::write_path_data(subs[j]) << " inside "
+                    << geom::write_path_data(subs[i]) << " comes later";
+        const std::vector<Path> split = input.subpaths();
+        const std::vector<SubpathTour::Step> greedy =
+            free_nearest_tour(split, nesting_order(split));
+        Path greedy_path;
+        for (const SubpathTour::Step& step : greedy)
+            greedy_path.append(step.reversed ? split[step.id].reversed() : split[step.id]);
+        EXPECT_LE(CutPlanner::length_travel(out), CutPlanner::length_travel(greedy_path) + 1e-6)
+            << round;
     }
+}
+
+// Only a closed outline holds anything: the same corners left open hold nothing, closed by a
+// last line back to the start they do.
+TEST(CutPlanner, AnOpenOutlineHoldsNothing) {
+    const Path square = p("M40,40 L60,40 L60,60 L40,60 Z");
+    EXPECT_FALSE(CutPlanner::is_inside(square, p("M0,0 L100,0 L100,100 L0,100")));
+    EXPECT_TRUE(CutPlanner::is_inside(square, p("M0,0 L100,0 L100,100 L0,100 L0,0")));
+    const Path open_first = p("M0,0 L100,0 L100,100 L0,100 M40,40 L60,40 L60,60 L40,60 Z");
+    // The open outline may run backwards; the square stays after it.
+    EXPECT_EQ(CutPlanner::optimize_general(open_first).subpaths().back().first_point()->x, 40);
 }
 
 // A contains B contains C: C before B before A whatever the input order.

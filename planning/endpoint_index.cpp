@@ -1,6 +1,7 @@
 #include "planning/endpoint_index.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -86,6 +87,52 @@ void EndpointIndex::set_weight(std::uint32_t point, double weight) {
         const std::uint32_t left = nodes_[at].left;
         largest = std::max(nodes_[left].max_weight, nodes_[left + 1].max_weight);
     }
+}
+
+std::optional<std::uint32_t> EndpointIndex::nearest(geom::Point centre, double min_weight) const {
+    if (nodes_.empty() || nodes_[0].max_weight < min_weight)
+        return std::nullopt;
+    double best = std::numeric_limits<double>::infinity();
+    std::uint32_t best_point = 0;
+    bool found = false;
+    const auto box_distance2 = [&](const Node& node) {
+        const double dx = std::max({node.x0 - centre.x, 0.0, centre.x - node.x1});
+        const double dy = std::max({node.y0 - centre.y, 0.0, centre.y - node.y1});
+        return dx * dx + dy * dy;
+    };
+    std::array<std::uint32_t, 64> stack;
+    std::size_t top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const Node& node = nodes_[stack[--top]];
+        // An equal distance may still hold a lower name.
+        if (node.max_weight < min_weight || box_distance2(node) > best)
+            continue;
+        if (node.left == 0) {
+            for (std::uint32_t slot = node.begin; slot < node.end; ++slot) {
+                if (weight_[slot] < min_weight)
+                    continue;
+                const double px = x_[slot] - centre.x, py = y_[slot] - centre.y;
+                const double d2 = px * px + py * py;
+                const std::uint32_t point = point_at_slot_[slot];
+                if (d2 < best || (d2 == best && point < best_point))
+                    best = d2, best_point = point, found = true;
+            }
+            continue;
+        }
+        // The nearer child is taken first, so the other is mostly cut off by then.
+        const std::uint32_t near = node.left, far = node.left + 1;
+        if (box_distance2(nodes_[near]) <= box_distance2(nodes_[far])) {
+            stack[top++] = far;
+            stack[top++] = near;
+        } else {
+            stack[top++] = near;
+            stack[top++] = far;
+        }
+    }
+    if (!found)
+        return std::nullopt;
+    return best_point;
 }
 
 } // namespace vantrel::planning

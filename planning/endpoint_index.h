@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,10 @@ public:
     explicit EndpointIndex(std::span<const geom::Point> points);
 
     void set_weight(std::uint32_t point, double weight);
+
+    // The point nearest centre among those weighing at least min_weight (ties go to the
+    // lowest name); nothing when none does.
+    std::optional<std::uint32_t> nearest(geom::Point centre, double min_weight) const;
 
     // Calls visit(point) for every point p with |p - centre| <= reach, where reach is radius
     // or, when weighted, the larger of radius and p's weight, until visit answers false. The

@@ -11,17 +11,23 @@ namespace {
 
 using geom::Point;
 
+// Half anywhere on a 1000 square, half on a coarse grid of cells a side so that many coincide.
+std::vector<Point> scattered_points(std::mt19937& rng, std::size_t count, int cells) {
+    std::uniform_real_distribution<double> coordinate(0, 1000);
+    std::uniform_int_distribution<int> cell(0, cells - 1);
+    std::vector<Point> points(count);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i] = i % 2 ? Point{coordinate(rng), coordinate(rng)}
+                          : Point{cell(rng) * 100.0, cell(rng) * 100.0};
+    return points;
+}
+
 // Against every point tried by hand: all points within reach come back, none clearly beyond
 // it, also after weights change; a visitor answering false stops the walk.
 TEST(EndpointIndex, FindsExactlyThePointsWithinReach) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> coordinate(0, 1000), length(0, 60);
-    std::uniform_int_distribution<int> cell(0, 9);
-    std::vector<Point> points(3000);
-    // Half anywhere, half on a coarse grid so that many points coincide.
-    for (std::size_t i = 0; i < points.size(); ++i)
-        points[i] = i % 2 ? Point{coordinate(rng), coordinate(rng)}
-                          : Point{cell(rng) * 100.0, cell(rng) * 100.0};
+    const std::vector<Point> points = scattered_points(rng, 3000, 10);
     EndpointIndex index(points);
     std::vector<double> weight(points.size(), 0.0);
     for (int round = 0; round < 200; ++round) {
@@ -63,6 +69,36 @@ TEST(EndpointIndex, FindsExactlyThePointsWithinReach) {
             ADD_FAILURE();
             return true;
         }));
+}
+
+// The nearest heavy-enough point against a scan of all, ties to the lowest name, while
+// points are taken in and out as the cut planner's greedy tour does.
+TEST(EndpointIndex, NearestAmongHeavyPointsMatchesAFullScan) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> coordinate(0, 1000);
+    const std::vector<Point> points = scattered_points(rng, 2000, 8);
+    EndpointIndex index(points);
+    std::vector<double> weight(points.size(), 0.0);
+    EXPECT_FALSE(index.nearest({5, 5}, 1.0));
+    for (int round = 0; round < 400; ++round) {
+        for (int change = 0; change < 20; ++change) {
+            const auto at = static_cast<std::uint32_t>(rng() % points.size());
+            weight[at] = round < 200 ? 1.0 : 0.0;
+            index.set_weight(at, weight[at]);
+        }
+        const Point centre =
+            round % 3 ? Point{coordinate(rng), coordinate(rng)} : points[rng() % points.size()];
+        std::optional<std::uint32_t> expected;
+        double best = 0;
+        for (std::uint32_t p = 0; p < points.size(); ++p) {
+            if (weight[p] < 1.0)
+                continue;
+            const double dx = points[p].x - centre.x, dy = points[p].y - centre.y;
+            if (!expected || dx * dx + dy * dy < best)
+                expected = p, best = dx * dx + dy * dy;
+        }
+        EXPECT_EQ(index.nearest(centre, 1.0), expected) << round;
+    }
 }
 
 } // namespace

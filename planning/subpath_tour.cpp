@@ -237,6 +237,18 @@ void SubpathTour::exchange(std::size_t p, std::size_t q) {
         refresh_link(at);
 }
 
+void SubpathTour::arrange(std::span<const Step> steps) {
+    if (steps.size() != order_.size())
+        throw std::invalid_argument("an arrangement must name every subpath once");
+    for (std::size_t p = 0; p < steps.size(); ++p) {
+        // A subpath run backwards closes with an explicit line, as after a reversal.
+        order_[p] = steps[p].id | (steps[p].reversed ? reversed_flag | crossed_flag : 0u);
+        position_[steps[p].id] = static_cast<std::uint32_t>(p);
+    }
+    for (std::size_t p = 0; p <= order_.size(); ++p)
+        refresh_link(p);
+}
+
 geom::Path SubpathTour::build() const {
     geom::Path out;
     std::size_t count = 0;

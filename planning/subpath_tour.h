@@ -59,6 +59,12 @@ public:
     void cross(std::size_t j, std::size_t k);
     // Exchanges the subpaths at two positions, keeping their directions.
     void exchange(std::size_t p, std::size_t q);
+    // Takes a whole new order: every id once, each run forwards or backwards.
+    struct Step {
+        std::uint32_t id;
+        bool reversed;
+    };
+    void arrange(std::span<const Step> steps);
 
     // Sums below this are taken as no change (rounding noise would make equal orders swap
     // forever); scaled to the coordinates.
@@ -113,12 +119,14 @@ struct NoOrderGuard {
 // a block [j, k) that shortens travel is reversed at once, later pairs seeing the new order.
 // guard.first_constrained(tour, j) answers the smallest k whose block [j, k) it forbids (every
 // larger block from j contains it), asked again after each reversal. The first pass tries
-// every block (its links are long, as the input came); later ones ask the index.
-template <class Guard> void run_two_opt(SubpathTour& tour, const Guard& guard) {
+// every block (its links are long, as the input came); later ones ask the index, and so does
+// the first when the tour starts from an order whose links are mostly short already.
+template <class Guard>
+void run_two_opt(SubpathTour& tour, const Guard& guard, bool short_links = false) {
     const std::size_t n = tour.size();
     bool improved = true;
     for (bool first_pass = true; improved; first_pass = false) {
-        if (!first_pass)
+        if (!first_pass || short_links)
             tour.index_end_points();
         improved = false;
         for (std::size_t j = 0; j < n; ++j) {

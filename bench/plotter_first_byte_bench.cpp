@@ -1,0 +1,225 @@
+// The job's preparation on large generated designs, as a headless run does it: `load`, `plan
+// default`, then the time from `plan fulfill` to the first byte the plotter's controller is
+// handed, the heap's peak over that time against the heap the loaded design holds, and of
+// the cut order: inner shapes cut after a shape that holds them (violations) and travel
+// against a greedy nearest-neighbour tour. Three families on a 600 x 400 mm page: random
+// open polylines spanning the page (four points each), small closed parts, and nests of two
+// to four squares (each square its own path, outer ones listed first). Goals: first byte
+// within 1 s at 10k paths and 10 s at 100k; peak at most 3 times the loaded design; no
+// violation; travel at most 1.5 times the greedy tour's on nests and 1.0 times without.
+#include "bench/counting_heap.h"
+#include "bench/headless_plotter.h"
+#include "planning/box_nesting_index.h"
+#include "planning/cut_planner.h"
+#include "planning/endpoint_index.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+using namespace vantrel;
+using Steady = std::chrono::steady_clock;
+using bench::heap_in_use;
+using bench::heap_peak;
+
+enum Family { open_polylines, closed_parts, nests };
+constexpr const char* family_names[] = {"open_polylines", "closed_parts", "nests"};
+constexpr double page_w = 600, page_h = 400; // mm, one user unit each
+
+std::string polygon(const std::vector<geom::Point>& points, bool closed) {
+    std::string d = fmt::format("M{:.3f},{:.3f}", points[0].x, points[0].y);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        d += fmt::format("L{:.3f},{:.3f}", points[i].x, points[i].y);
+    if (closed)
+        d += "Z";
+    return fmt::format("<path d=\"{}\" fill=\"none\" stroke=\"#ff0000\"/>\n", d);
+}
+
+std::filesystem::path write_design(Family family, int count) {
+    const auto file =
+        std::filesystem::temp_directory_path() /
+        fmt::format("vantrel_bench_first_byte_{}_{}.svg", family_names[family], count);
+    std::mt19937 rng(static_cast<unsigned>(count) * 3 + family);
+    std::uniform_real_distribution<double> x(0, page_w), y(0, page_h), unit(0, 1);
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(count));
+    if (family == open_polylines) {
+        for (int i = 0; i < count; ++i)
+            paths.push_back(polygon(
+                {{x(rng), y(rng)}, {x(rng), y(rng)}, {x(rng), y(rng)}, {x(rng), y(rng)}}, false));
+    } else if (family == closed_parts) {
+        // Hexagons 2 to 6 mm across, anywhere on the page.
+        for (int i = 0; i < count; ++i) {
+            const geom::Point c{x(rng), y(rng)};
+            const double r = 1 + 2 * unit(rng), turn = unit(rng);
+            std::vector<geom::Point> corners;
+            for (int k = 0; k < 6; ++k) {
+                const double a = (k + turn) * M_PI / 3;
+                corners.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+            }
+            paths.push_back(polygon(corners, true));
+        }
+    } else {
+        // Cells on a grid, each a nest of 2 to 4 squares, nests in shuffled order.
+        const double cell = std::sqrt(page_w * page_h / (count / 3.0));
+        const int columns = std::max(1, static_cast<int>(page_w / cell));
+        std::uniform_int_distribution<int> depth(2, 4);
+        std::vector<std::vector<std::string>> all;
+        for (int made = 0, at = 0; made < count; ++at) {
+            const double x0 = (at % columns) * cell, y0 = (at / columns) * cell;
+            std::vector<std::string> nest;
+            const int d = std::min(depth(rng), count - made);
+            for (int level = 0; level < d; ++level, ++made) {
+                const double inset = cell * (0.05 + 0.1 * level), side = cell - 2 * inset;
+                const geom::Point o{x0 + inset, y0 + inset};
+                nest.push_back(polygon(
+                    {o, {o.x + side, o.y}, {o.x + side, o.y + side}, {o.x, o.y + side}}, true));
+            }
+            all.push_back(std::move(nest));
+        }
+        std::shuffle(all.begin(), all.end(), rng);
+        for (auto& nest : all)
+            for (auto& p : nest)
+                paths.push_back(std::move(p));
+    }
+    std::string text =
+        fmt::format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{}mm\" height=\"{}mm\" "
+                    "viewBox=\"0 0 {} {}\">\n",
+                    page_w, page_h, page_w, page_h);
+    for (const std::string& p : paths)
+        text += p;
+    text += "</svg>\n";
+    std::ofstream(file, std::ios::binary)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
+    return file;
+}
+
+// From the first subpath's start, always the nearest free end of any other (a 2-d tree of
+// the ends answers each step).
+double greedy_travel(const std::vector<geom::Path>& subs) {
+    const std::size_t n = subs.size();
+    if (n == 0)
+        return 0;
+    std::vector<geom::Point> ends(2 * n);
+    for (std::size_t i = 0; i < n; ++i)
+        ends[2 * i] = *subs[i].first_point(), ends[2 * i + 1] = *subs[i].last_point();
+    planning::EndpointIndex index(ends);
+    for (std::uint32_t e = 2; e < 2 * n; ++e)
+        index.set_weight(e, 1.0);
+    geom::Point at = ends[1];
+    double travel = 0;
+    for (std::size_t step = 1; step < n; ++step) {
+        const std::uint32_t e = *index.nearest(at, 1.0);
+        travel += std::hypot(ends[e].x - at.x, ends[e].y - at.y);
+        index.set_weight(e, 0.0);
+        index.set_weight(e ^ 1u, 0.0);
+        at = ends[e ^ 1u];
+    }
+    return travel;
+}
+
+bool point_in_polygon(geom::Point p, const std::vector<geom::Point>& polygon) {
+    bool inside = false;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++)
+        if ((polygon[i].y > p.y) != (polygon[j].y > p.y) &&
+            p.x < (polygon[j].x - polygon[i].x) * (p.y - polygon[i].y) /
+                          (polygon[j].y - polygon[i].y) +
+                      polygon[i].x)
+            inside = !inside;
+    return inside;
+}
+
+std::vector<geom::Point> corners(const geom::Path& sub) {
+    std::vector<geom::Point> out;
+    for (const geom::Segment& s : sub)
+        if (!std::holds_alternative<geom::Close>(s))
+            out.push_back(geom::end_point(s));
+    return out;
+}
+
+// Closed subpaths cut after a closed subpath whose box holds theirs and whose polygon holds
+// every corner of theirs.
+long violations(const std::vector<geom::Path>& subs) {
+    std::vector<geom::BBox> boxes;
+    for (const geom::Path& s : subs)
+        boxes.push_back(s.bbox());
+    const planning::BoxNestingIndex index(boxes);
+    long count = 0;
+    std::vector<std::uint32_t> inside;
+    for (std::uint32_t outer = 0; outer < subs.size(); ++outer) {
+        const geom::Path& o = subs[outer];
+        if (o.empty() || !std::holds_alternative<geom::Close>(o[o.size() - 1]))
+            continue;
+        inside.clear();
+        index.boxes_inside(boxes[outer], inside);
+        const std::vector<geom::Point> outline = corners(subs[outer]);
+        for (const std::uint32_t inner : inside) {
+            if (inner <= outer || boxes[inner] == boxes[outer])
+                continue;
+            bool all = true;
+            for (const geom::Point c : corners(subs[inner]))
+                all = all && point_in_polygon(c, outline);
+            count += all ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+double seconds_since(Steady::time_point start) {
+    return std::chrono::duration<double>(Steady::now() - start).count();
+}
+
+void BM_PlanFulfillToFirstByte(benchmark::State& state) {
+    const auto family = static_cast<Family>(state.range(0));
+    const int count = static_cast<int>(state.range(1));
+    const auto file = write_design(family, count);
+    double first_byte = 0, design_mb = 0, peak_mb = 0;
+    for (auto _ : state) {
+        bench::HeadlessPlotter headless;
+        const std::size_t empty = heap_in_use.load();
+        headless.console->write("load " + file.string() + "\nplan default\n");
+        const std::size_t loaded = heap_in_use.load();
+        heap_peak.store(loaded);
+        const auto t = Steady::now();
+        headless.console->write("plan fulfill\n");
+        while (headless.pipe->size() == 0 && seconds_since(t) < 600)
+            headless.tick();
+        first_byte = seconds_since(t);
+        design_mb = static_cast<double>(loaded - empty) / 1e6;
+        peak_mb = static_cast<double>(heap_peak.load() - empty) / 1e6;
+        state.PauseTiming();
+        // The order the job's cut step makes, measured apart from the timed run.
+        const geom::Path planned = planning::CutPlanner::optimize_general(headless.store->elems());
+        const geom::Path input = planning::CutPlanner::optimize_cut_inside(headless.store->elems());
+        const double nn = greedy_travel(input.subpaths());
+        const auto per_nn = [&](const geom::Path& p) {
+            return nn > 0 ? planning::CutPlanner::length_travel(p) / nn : 0.0;
+        };
+        state.counters["violations"] = static_cast<double>(violations(planned.subpaths()));
+        state.counters["travel_per_nn"] = per_nn(planned);
+        state.counters["input_travel_per_nn"] = per_nn(input);
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(file);
+    state.SetLabel(family_names[family]);
+    state.counters["first_byte_s"] = first_byte;
+    state.counters["design_MB"] = design_mb;
+    state.counters["peak_MB"] = peak_mb;
+    state.counters["peak_per_design"] = design_mb > 0 ? peak_mb / design_mb : 0;
+}
+BENCHMARK(BM_PlanFulfillToFirstByte)
+    ->ArgsProduct({{open_polylines, closed_parts, nests}, {1'000, 10'000, 100'000}})
+    ->ArgNames({"family", "paths"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,123 @@
+#include "planning/inner_first_order.h"
+
+#include "planning/containment.h"
+#include "planning/endpoint_index.h"
+
+#include <algorithm>
+
+namespace vantrel::planning {
+
+namespace {
+// How far the guard looks ahead of a position: in positions, and in inner ids checked.
+constexpr std::size_t guard_positions = 512;
+constexpr std::size_t guard_checks = 4096;
+// End weights in the greedy's index: a free end weighs 1, a taken or waiting one 0.
+constexpr double free_end = 1.0, held_end = 0.0;
+} // namespace
+
+NestingOrder nesting_order(std::span<const geom::Path> subpaths) {
+    const std::size_t n = subpaths.size();
+    Containment containment(subpaths);
+    const std::vector<std::vector<std::uint32_t>> inside = containment.inside_lists();
+    NestingOrder order;
+    order.inners_of.resize(n);
+    order.outers_of.resize(n);
+    for (std::uint32_t outer = 0; outer < n; ++outer)
+        for (const std::uint32_t inner : inside[outer]) {
+            const bool mutual = inner < outer && std::binary_search(inside[inner].begin(),
+                                                                    inside[inner].end(), outer);
+            if (mutual)
+                continue;
+            order.inners_of[outer].push_back(inner);
+            order.outers_of[inner].push_back(outer);
+            order.any = true;
+        }
+    return order;
+}
+
+std::vector<SubpathTour::Step> free_nearest_tour(std::span<const geom::Path> subpaths,
+                                                 const NestingOrder& nesting) {
+    const std::size_t n = subpaths.size();
+    std::vector<SubpathTour::Step> steps;
+    if (n == 0)
+        return steps;
+    steps.reserve(n);
+    // Ends are named 2 id (first point) and 2 id + 1 (last point).
+    std::vector<geom::Point> ends(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        ends[2 * i] = *subpaths[i].first_point();
+        ends[2 * i + 1] = *subpaths[i].last_point();
+    }
+    EndpointIndex index(ends);
+    std::vector<std::uint32_t> waiting(n);
+    std::vector<char> taken(n, 0);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        waiting[i] = static_cast<std::uint32_t>(nesting.inners_of[i].size());
+        if (waiting[i] == 0) {
+            index.set_weight(2 * i, free_end);
+            index.set_weight(2 * i + 1, free_end);
+        }
+    }
+    std::uint32_t lowest_untaken = 0;
+    const auto take = [&](std::uint32_t id, bool reversed) {
+        taken[id] = 1;
+        index.set_weight(2 * id, held_end);
+        index.set_weight(2 * id + 1, held_end);
+        steps.push_back({id, reversed});
+        for (const std::uint32_t outer : nesting.outers_of[id])
+            if (--waiting[outer] == 0 && !taken[outer]) {
+                index.set_weight(2 * outer, free_end);
+                index.set_weight(2 * outer + 1, free_end);
+            }
+        while (lowest_untaken < n && taken[lowest_untaken])
+            ++lowest_untaken;
+    };
+    // The first free subpath in input order starts the tour, run as drawn.
+    std::uint32_t first = 0;
+    while (first < n && waiting[first] != 0)
+        ++first;
+    take(first < n ? first : 0, false);
+    geom::Point at = *subpaths[steps.back().id].last_point();
+    while (steps.size() < n) {
+        const auto end = index.nearest(at, free_end);
+        // Nothing free: only a cycle of waits is left, broken at its lowest id.
+        const std::uint32_t id = end ? *end >> 1 : lowest_untaken;
+        const bool reversed = end && (*end & 1u);
+        take(id, reversed);
+        at = reversed ? *subpaths[id].first_point() : *subpaths[id].last_point();
+    }
+    return steps;
+}
+
+std::size_t NestingGuard::first_constrained(const SubpathTour& tour, std::size_t j) const {
+    const std::size_t n = tour.size();
+    const std::size_t limit = std::min(n, j + guard_positions);
+    std::size_t checks = 0;
+    for (std::size_t m = j; m < limit; ++m) {
+        const auto& inners = inners_of_[tour.id_at(m)];
+        checks += inners.size();
+        // Positions j .. m - 1 are checked: blocks ending before m stay allowed.
+        if (checks > guard_checks)
+            return m + 1;
+        for (const std::uint32_t inner : inners) {
+            const std::size_t p = tour.position_of(inner);
+            if (p >= j && p < m)
+                return m + 1;
+        }
+    }
+    return limit + 1;
+}
+
+geom::Path inner_first_order(std::vector<geom::Path> subpaths) {
+    const NestingOrder nesting = nesting_order(subpaths);
+    const std::vector<SubpathTour::Step> steps = free_nearest_tour(subpaths, nesting);
+    SubpathTour tour(std::move(subpaths), true);
+    tour.arrange(steps);
+    if (nesting.any)
+        run_two_opt(tour, NestingGuard(nesting), true);
+    else
+        run_two_opt(tour, NoOrderGuard{}, true);
+    return tour.build();
+}
+
+} // namespace vantrel::planning

@@ -1,0 +1,47 @@
+#pragma once
+// The cut order that keeps every inner shape before the shapes around it (a part must not
+// shift before its holes are cut) while staying near the order travel alone would choose: a
+// greedy nearest-end tour over the subpaths whose inners are all cut already, then 2-opt
+// passes that never reverse a block holding an inner and its outer.
+#include "planning/subpath_tour.h"
+#include "platform/geom/path.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vantrel::planning {
+
+// Who must come before whom: inners_of[x], the ids to cut before x; outers_of[x], the ids
+// waiting for x. Where two outlines lie inside each other (equal shapes drawn apart) only
+// the later one is taken as the inner.
+struct NestingOrder {
+    std::vector<std::vector<std::uint32_t>> inners_of, outers_of;
+    bool any = false;
+};
+NestingOrder nesting_order(std::span<const geom::Path> subpaths);
+
+// From the first subpath free to go, always the nearest free end (ties to the lower id, a
+// start before an end), where a subpath is free once everything it waits for is cut. A
+// cycle of waits (none arises from real outlines) is broken at its lowest id.
+std::vector<SubpathTour::Step> free_nearest_tour(std::span<const geom::Path> subpaths,
+                                                 const NestingOrder& nesting);
+
+// The 2-opt's guard: the block [j, k) is forbidden once some position m < k holds an outer
+// whose inner sits in [j, m). It looks a bounded way ahead of j, and forbids what lies
+// beyond instead of looking further, so a pass costs a bounded amount per position.
+class NestingGuard {
+public:
+    explicit NestingGuard(const NestingOrder& nesting)
+        : inners_of_(nesting.inners_of) {}
+    std::size_t first_constrained(const SubpathTour& tour, std::size_t j) const;
+
+private:
+    const std::vector<std::vector<std::uint32_t>>& inners_of_;
+};
+
+// The subpaths (standalone, non-empty) in that order, joined with their travel moves.
+geom::Path inner_first_order(std::vector<geom::Path> subpaths);
+
+} // namespace vantrel::planning
