@@ -1,0 +1,189 @@
+#include "gui/raster/step_panels.h"
+#include "gui/raster/tone_curve_editor.h"
+#include "planning/tone_curves.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel::gui {
+namespace {
+
+using planning::ScriptStep;
+
+const planning::RasterScript& script(const std::string& name) {
+    for (const auto& [n, s] : planning::RasterScripts::built_in())
+        if (n == name)
+            return s;
+    throw std::out_of_range(name);
+}
+
+ScriptStep step_of(const std::string& script_name, const std::string& step_name) {
+    for (const ScriptStep& s : script(script_name))
+        if (s.name == step_name)
+            return s;
+    throw std::out_of_range(step_name);
+}
+
+TEST(StepPanels, EachStepOfEveryScriptHasItsPanel) {
+    const std::vector<std::pair<std::string, PanelKind>> cases = {
+        {"crop", PanelKind::crop},           {"resample", PanelKind::resample},
+        {"grayscale", PanelKind::grayscale}, {"tone", PanelKind::tone},
+        {"gamma", PanelKind::gamma},         {"unsharp_mask", PanelKind::sharpen},
+        {"dither", PanelKind::dither},       {"output", PanelKind::output},
+        {"contrast", PanelKind::contrast},   {"halftone", PanelKind::halftone},
+        {"edge_enhance", PanelKind::basic},  {"auto_contrast", PanelKind::basic}};
+    for (const auto& [name, kind] : cases) {
+        EXPECT_EQ(panel_kind(name), kind) << name;
+        EXPECT_EQ(panel_spec(kind).checks.front().field, "enable") << name;
+    }
+    // Every slider's initial position lies in its range.
+    for (const auto& [name, kind] : cases)
+        for (const SliderRow& row : panel_spec(kind).sliders)
+            EXPECT_TRUE(row.min <= row.initial && row.initial <= row.max) << row.field;
+}
+
+struct Recorder {
+    int signals = 0;
+    std::function<void()> fn() {
+        return [this] { ++signals; };
+    }
+};
+
+TEST(StepPanels, TheGrayscaleSlidersAreWrittenTogether) {
+    ScriptStep step = step_of("Gold", "grayscale");
+    Recorder r;
+    StepPanelRules rules(panel_spec(PanelKind::grayscale), step, r.fn());
+    // Bound: each slider at its field times 500, whole part.
+    EXPECT_EQ(rules.position(0), 500);
+    EXPECT_EQ(rules.text(0), "1.0");
+    step.fields.set("green", Value(0.3337));
+    EXPECT_EQ(rules.position(1), 166);
+    rules.slider_moved(0, {250, 166, 500, 500});
+    EXPECT_EQ(step.field("red")->as_real(), 0.5);
+    EXPECT_EQ(step.field("green")->as_real(), 166 / 500.0) << "rewritten from its slider";
+    EXPECT_EQ(step.field("blue")->as_real(), 1.0);
+    EXPECT_EQ(step.field("lightness")->as_real(), 1.0);
+    EXPECT_EQ(rules.text(0), "0.5");
+    EXPECT_EQ(r.signals, 1);
+    rules.check_changed(1, true);
+    EXPECT_TRUE(step.field("invert")->as_bool());
+    EXPECT_EQ(r.signals, 2);
+}
+
+TEST(StepPanels, GammaShowsItsFactorAndResetsTo3Point5) {
+    ScriptStep step = step_of("Stipo", "gamma");
+    step.fields.set("factor", Value(1.237));
+    Recorder r;
+    StepPanelRules rules(panel_spec(PanelKind::gamma), step, r.fn());
+    EXPECT_EQ(rules.position(0), 123);
+    EXPECT_EQ(rules.text(0), "1.237");
+    rules.slider_moved(0, {250});
+    EXPECT_EQ(step.field("factor")->as_real(), 2.5);
+    rules.reset();
+    EXPECT_EQ(rules.position(0), 350);
+    EXPECT_EQ(rules.text(0), "3.5");
+    EXPECT_EQ(r.signals, 2);
+}
+
+TEST(StepPanels, HalftoneResetWritesItsFiveFieldsWithOneSignal) {
+    ScriptStep step = step_of("Newsy", "halftone");
+    step.enable = false;
+    Recorder r;
+    StepPanelRules rules(panel_spec(PanelKind::halftone), step, r.fn());
+    rules.reset();
+    EXPECT_FALSE(step.field("black")->as_bool());
+    EXPECT_EQ(step.field("sample")->as_int(), 10);
+    EXPECT_TRUE(step.field("angle")->is_real());
+    EXPECT_EQ(step.field("angle")->as_real(), 22.0);
+    EXPECT_EQ(step.field("oversample")->as_int(), 2);
+    EXPECT_EQ(step.field("scale")->as_int(), 2);
+    EXPECT_FALSE(rules.checked(0)) << "the enable box shows the step's flag again";
+    EXPECT_EQ(r.signals, 1);
+    // Whole-number sliders write whole numbers.
+    rules.slider_moved(0, {0, 22, 2});
+    EXPECT_TRUE(step.field("sample")->is_int());
+    EXPECT_EQ(step.field("sample")->as_int(), 0);
+}
+
+TEST(StepPanels, TheOutputPanelAsksForNoPictureAndAMissingFieldTakesItsInitial) {
+    ScriptStep step{"output", true, {}};
+    Recorder r;
+    StepPanelRules rules(panel_spec(PanelKind::output), step, r.fn());
+    EXPECT_TRUE(rules.checked(1)) << "no replace field: the box stays ticked";
+    rules.check_changed(0, false);
+    EXPECT_FALSE(step.enable);
+    EXPECT_EQ(r.signals, 0);
+    ScriptStep sharpen{"unsharp_mask", true, {}};
+    StepPanelRules sharp(panel_spec(PanelKind::sharpen), sharpen, r.fn());
+    EXPECT_EQ(sharp.position(0), 500);
+    EXPECT_EQ(sharp.text(1), "20");
+    EXPECT_EQ(basic_enable_label(ScriptStep{"edge_enhance", true, {}}), "Enable edge_enhance");
+}
+
+TEST(ToneCurve, DraggingTheMiddlePointPastTheLastLeavesThePointsUnsorted) {
+    ScriptStep step = step_of("Stipo", "tone");
+    ToneCurveEditor editor(step);
+    // The press at (110, 255 - 140) is nearest the middle point (100, 150).
+    EXPECT_FALSE(editor.press(110, 115));
+    ASSERT_EQ(editor.dragged(), 1u);
+    EXPECT_TRUE(editor.drag(300, 55));
+    editor.release();
+    EXPECT_FALSE(editor.drag(10, 10)) << "released: nothing is dragged";
+    const auto& items = step.field("values")->as_list().items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].as_list().items[0].as_int(), 300);
+    EXPECT_EQ(items[1].as_list().items[1].as_int(), 200);
+    EXPECT_EQ(items[2].as_list().items[0].as_int(), 255) << "not re-sorted";
+    const auto table = planning::spline({{0, 0}, {300, 200}, {255, 255}});
+    EXPECT_EQ(editor.table(), table);
+    const auto curve = editor.curve();
+    ASSERT_EQ(curve.size(), 255u);
+    EXPECT_EQ(curve[10].y0, 255.0 - table[10]);
+    EXPECT_EQ(curve[10].y1, 255.0 - table[11]);
+}
+
+TEST(ToneCurve, NearestPointTakesTheFirstOfEqualsAndTuplesStayTuples) {
+    ScriptStep step = step_of("Gravy", "tone"); // a line through tuples
+    ToneCurveEditor editor(step);
+    editor.press(2, 255 - 32);
+    EXPECT_EQ(editor.dragged(), 0u);
+    EXPECT_TRUE(editor.drag(5, 255 - 40));
+    const Value& first = step.field("values")->as_list().items[0];
+    EXPECT_TRUE(first.as_list().is_tuple);
+    EXPECT_EQ(editor.table(), planning::line({{5, 40},
+                                              {9, 50},
+                                              {30, 84},
+                                              {40, 99},
+                                              {76, 144},
+                                              {101, 170},
+                                              {126, 193},
+                                              {156, 214},
+                                              {181, 230},
+                                              {206, 246},
+                                              {256, 254}}));
+    // Equal distances: the first point wins.
+    ScriptStep twin{"tone", true, {}};
+    twin.fields.set("type", Value("spline"));
+    twin.fields.set("values", Value::list({Value::list({Value(10), Value(10)}),
+                                           Value::list({Value(30), Value(10)})}));
+    ToneCurveEditor t(twin);
+    t.press(20, 245);
+    EXPECT_EQ(t.dragged(), 0u);
+}
+
+TEST(ToneCurve, PointTypeSetsTheEntryAtXAndIgnoresEntriesThatAreNotThere) {
+    ScriptStep step{"tone", true, {}};
+    step.fields.set("type", Value("point"));
+    std::vector<Value> entries(4, Value::list({}));
+    step.fields.set("values", Value::list(entries));
+    ToneCurveEditor editor(step);
+    EXPECT_TRUE(editor.press(2, 55));
+    EXPECT_EQ(step.field("values")->as_list().items[2].as_list().items[1].as_int(), 200);
+    EXPECT_FALSE(editor.press(9, 55)) << "no entry 9";
+    EXPECT_FALSE(editor.drag(300, 0)) << "past 255";
+    EXPECT_FALSE(editor.drag(-1, 0));
+    EXPECT_TRUE(editor.drag(3, 0));
+    EXPECT_EQ(editor.table().size(), 256u) << "empty entries are left out";
+}
+
+} // namespace
+} // namespace vantrel::gui
