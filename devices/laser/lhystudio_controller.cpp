@@ -161,15 +161,9 @@ void LhystudioController::initialize(Channel&) {
                 ((*self).*fn)();
         };
     };
-    owner.control_instance_add("Connect_USB", [weak](std::span<const Value>) {
-        if (auto self = std::dynamic_pointer_cast<LhystudioController>(weak.lock())) {
-            try {
-                self->open();
-            } catch (const ConnectionRefused&) {
-                // The "usb" channel has said why.
-            }
-        }
-    });
+    // A refusal reaches the caller (the controller window shows it; the console answers it);
+    // the "usb" channel has said why.
+    owner.control_instance_add("Connect_USB", control(&LhystudioController::open));
     owner.control_instance_add("Disconnect_USB", control(&LhystudioController::close));
     owner.control_instance_add("Status Update", control(&LhystudioController::update_status));
     owner.control_instance_add("Pause", control(&LhystudioController::pause));

@@ -288,5 +288,14 @@ TEST(LhystudioStatus, CodeStrings) {
     EXPECT_EQ(get_code_string_from_code(171), "UNK ab");
 }
 
+TEST_F(ControllerTest, ARefusedConnectionReachesTheCallerOfConnect) {
+    FakeUsbBackend empty_bus;
+    LhystudioOptions options;
+    options.backend = &empty_bus;
+    open(options);
+    EXPECT_THROW(device->execute("Connect_USB"), link::ConnectionRefused);
+    EXPECT_FALSE(usb_lines.lines().empty()) << "the USB log says why";
+}
+
 } // namespace
 } // namespace vantrel::laser

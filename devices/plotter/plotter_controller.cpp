@@ -2,6 +2,7 @@
 
 #include "devices/link/connection_states.h"
 #include "devices/link/controller_output.h"
+#include "devices/link/usb_backend.h"
 #include "devices/plotter/plotter_settings.h"
 #include "kernel/base/output.h"
 #include "kernel/device.h"
@@ -80,7 +81,9 @@ std::size_t PlotterController::buffered() const {
 
 void PlotterController::open() {
     channel_line("pipe", "open()");
-    ensure_driver();
+    if (!ensure_driver())
+        throw link::ConnectionRefused(
+            fmt::format("the port '{}' could not be opened", port_text()));
 }
 
 void PlotterController::close() {

@@ -63,6 +63,8 @@ public:
     // --- Pipe ---
     std::size_t length() const override;
     std::optional<std::string> pending_snapshot() const override;
+    // Throws link::ConnectionRefused when the port cannot be opened; the "usb" channel says
+    // why.
     void open() override;
     void close() override;
     void write(std::span<const std::uint8_t> bytes) override;

@@ -1,6 +1,7 @@
 // The plotter controller against a scripted serial backend: framing on the wire, pause,
 // abort, markers, refusals and failing writes, port changes and bounded stops.
 #include "devices/link/testing/serial_fake_backend.h"
+#include "devices/link/usb_backend.h"
 #include "devices/plotter/plotter_controller.h"
 #include "kernel/device.h"
 #include "kernel/state.h"
@@ -315,6 +316,19 @@ TEST_F(ControllerTest, StateChangesAreSignalledAndTheControlsAreThere) {
     kernel->execute("Disconnect_USB");
     std::lock_guard lock(record()->mutex);
     EXPECT_FALSE(record()->open);
+}
+
+TEST_F(ControllerTest, ARefusedConnectionReachesTheCallerOfConnect) {
+    {
+        std::lock_guard lock(record()->mutex);
+        record()->refuse_open = true;
+    }
+    EXPECT_THROW(kernel->execute("Connect_USB"), link::ConnectionRefused);
+    {
+        std::lock_guard lock(record()->mutex);
+        record()->refuse_open = false;
+    }
+    EXPECT_NO_THROW(kernel->execute("Connect_USB"));
 }
 
 } // namespace
