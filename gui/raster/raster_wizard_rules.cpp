@@ -1,0 +1,107 @@
+#include "gui/raster/raster_wizard_rules.h"
+
+#include "kernel/elements/model_lock.h"
+#include "kernel/registry.h"
+
+#include <fmt/format.h>
+
+namespace vantrel::gui {
+
+namespace {
+
+// The picture's own step, else its value "raster_step", else 1.
+std::int64_t raster_step_of(const elements::Element& e) {
+    if (auto i = e.image(); i && i->raster_step)
+        return *i->raster_step;
+    return e.int_value("raster_step").value_or(1);
+}
+
+} // namespace
+
+RasterWizardRules::RasterWizardRules(std::shared_ptr<WizardRunner> runner)
+    : runner_(std::move(runner)) {}
+
+std::vector<std::string> RasterWizardRules::script_names(const Device& device) {
+    return device.registry().names("raster_script");
+}
+
+std::optional<std::string> RasterWizardRules::refuse_script(const Device& device,
+                                                            const std::string& name) {
+    if (planning::RasterScripts::find(device, name))
+        return std::nullopt;
+    const auto names = script_names(device);
+    std::string known;
+    for (const auto& n : names)
+        known += (known.empty() ? "" : ", ") + n;
+    return fmt::format("Raster Script {} is not registered (the scripts are: {}).", name,
+                       known.empty() ? "none" : known);
+}
+
+bool RasterWizardRules::load_script(const Device& device, const std::string& name) {
+    const auto script = planning::RasterScripts::find(device, name);
+    if (!script)
+        return false;
+    script_name_ = name;
+    steps_ = *script;
+    selected_.reset();
+    changed();
+    return true;
+}
+
+bool RasterWizardRules::choose_image(const elements::Elemental& store) {
+    const auto lock = elements::lock_model();
+    for (const auto& e : store.elems({.emphasized = true})) {
+        const elements::ImagePayload* payload = e->image();
+        if (!payload || !payload->image)
+            continue;
+        image_ = e;
+        picture_ = payload->image;
+        matrix_ = e->matrix;
+        step_ = raster_step_of(*e);
+        needs_centering_ = true;
+        runner_->clear_output();
+        changed();
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::size_t> RasterWizardRules::shown_step() const {
+    if (selected_ && *selected_ < steps_.size())
+        return selected_;
+    if (steps_.empty())
+        return std::nullopt;
+    return steps_.size() - 1;
+}
+
+void RasterWizardRules::changed() {
+    runner_->request(WizardInput{picture_, matrix_, step_, steps_});
+}
+
+std::optional<std::string> RasterWizardRules::status_text() const {
+    if (runner_->running())
+        return std::string("Processing...");
+    if (!image_ || !runner_->output().picture)
+        return std::string("No image...");
+    return std::nullopt;
+}
+
+bool RasterWizardRules::take_centering(const WizardOutput& output) {
+    if (!needs_centering_ || !output.picture)
+        return false;
+    needs_centering_ = false;
+    return true;
+}
+
+bool RasterWizardRules::apply(elements::Elemental& store) {
+    const std::optional<WizardOutput> out = runner_->output_for_apply();
+    if (!out || !image_)
+        return false;
+    const auto lock = elements::lock_model();
+    image_->values["image_width"] = std::to_string(out->picture->width());
+    image_->values["image_height"] = std::to_string(out->picture->height());
+    planning::apply_wizard_result(store, image_, {*out->picture, out->matrix, out->step});
+    return true;
+}
+
+} // namespace vantrel::gui
