@@ -45,15 +45,17 @@ std::int32_t read_le32(const std::uint8_t* p) {
                                      (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24));
 }
 
-void check_size(std::string_view name, std::uint64_t width, std::uint64_t height) {
+void check_size(std::string_view name, std::uint64_t width, std::uint64_t height,
+                std::uint64_t cap) {
     if (width == 0 || height == 0)
         fail(name, "the header gives no size");
-    if (width * height > max_pixels)
+    if (width * height > cap)
         fail(name, "the picture is too large");
 }
 
 // The frame size of the first start-of-frame segment, checked before anything is decoded.
-void check_jpeg_size(std::span<const std::uint8_t> bytes, std::string_view name) {
+void check_jpeg_size(std::span<const std::uint8_t> bytes, std::string_view name,
+                     std::uint64_t cap) {
     std::size_t pos = 2;
     while (pos + 4 <= bytes.size()) {
         if (bytes[pos] != 0xff)
@@ -69,7 +71,7 @@ void check_jpeg_size(std::span<const std::uint8_t> bytes, std::string_view name)
         if (frame) {
             if (length < 7 || pos + 9 > bytes.size())
                 fail(name, "the file is cut short");
-            check_size(name, read_u16(&bytes[pos + 7]), read_u16(&bytes[pos + 5]));
+            check_size(name, read_u16(&bytes[pos + 7]), read_u16(&bytes[pos + 5]), cap);
             return;
         }
         if (marker == 0xd9 || marker == 0xda || length < 2)
@@ -80,17 +82,18 @@ void check_jpeg_size(std::span<const std::uint8_t> bytes, std::string_view name)
 }
 
 // The BMP's declared size (a negative height is a top-down picture) and its resolution.
-std::optional<Dpi> read_bmp_header(std::span<const std::uint8_t> bytes, std::string_view name) {
+std::optional<Dpi> read_bmp_header(std::span<const std::uint8_t> bytes, std::string_view name,
+                                   std::uint64_t cap) {
     if (bytes.size() < 26)
         fail(name, "the file is cut short");
     const std::uint32_t header_size = static_cast<std::uint32_t>(read_le32(&bytes[14]));
     if (header_size < 40) { // the old OS/2 header: 16-bit sizes, no resolution
-        check_size(name, bytes[18] | (bytes[19] << 8), bytes[20] | (bytes[21] << 8));
+        check_size(name, bytes[18] | (bytes[19] << 8), bytes[20] | (bytes[21] << 8), cap);
         return std::nullopt;
     }
     const std::int64_t width = read_le32(&bytes[18]), height = read_le32(&bytes[22]);
     check_size(name, static_cast<std::uint64_t>(std::abs(width)),
-               static_cast<std::uint64_t>(std::abs(height)));
+               static_cast<std::uint64_t>(std::abs(height)), cap);
     if (bytes.size() < 46)
         return std::nullopt;
     const std::int32_t x = read_le32(&bytes[38]), y = read_le32(&bytes[42]);
@@ -107,7 +110,8 @@ struct PngHeader {
     std::optional<Dpi> dpi;
 };
 
-PngHeader read_png_header(std::span<const std::uint8_t> bytes, std::string_view name) {
+PngHeader read_png_header(std::span<const std::uint8_t> bytes, std::string_view name,
+                          std::uint64_t cap) {
     PngHeader header;
     std::size_t pos = 8;
     bool seen_header = false;
@@ -121,7 +125,7 @@ PngHeader read_png_header(std::span<const std::uint8_t> bytes, std::string_view 
         if (!seen_header) {
             if (type != "IHDR" || length != 13)
                 fail(name, "the PNG header is damaged");
-            check_size(name, read_u32(data), read_u32(data + 4));
+            check_size(name, read_u32(data), read_u32(data + 4), cap);
             header.bit_depth = data[8];
             header.colour_type = data[9];
             seen_header = true;
@@ -247,19 +251,20 @@ Image from_decoded(cv::Mat decoded, const PngHeader* png) {
 
 } // namespace
 
-Image decode_image(std::span<const std::uint8_t> bytes, std::string_view name) {
+Image decode_image(std::span<const std::uint8_t> bytes, std::string_view name,
+                   std::uint64_t pixel_cap) {
     if (bytes.empty())
         fail(name, "the file is empty");
     std::optional<PngHeader> png;
     std::optional<Dpi> dpi;
     if (is_png(bytes)) {
-        png = read_png_header(bytes, name);
+        png = read_png_header(bytes, name, pixel_cap);
         dpi = png->dpi;
     } else if (is_jpeg(bytes)) {
-        check_jpeg_size(bytes, name);
+        check_jpeg_size(bytes, name, pixel_cap);
         dpi = read_jfif_density(bytes);
     } else if (is_bmp(bytes)) {
-        dpi = read_bmp_header(bytes, name);
+        dpi = read_bmp_header(bytes, name, pixel_cap);
     } else {
         fail(name, "it is not a PNG, JPEG or BMP picture");
     }

@@ -30,8 +30,10 @@ public:
 inline constexpr std::uint64_t max_pixels = std::uint64_t{1} << 28;
 inline constexpr std::uint64_t max_png_pixels = max_pixels;
 
-// `name` says where the bytes came from (a file name, "embedded image") for the message.
-Image decode_image(std::span<const std::uint8_t> bytes, std::string_view name);
+// `name` says where the bytes came from (a file name, "embedded image") for the message. A
+// caller that takes pictures from a stranger may give a smaller cap than max_pixels.
+Image decode_image(std::span<const std::uint8_t> bytes, std::string_view name,
+                   std::uint64_t pixel_cap = max_pixels);
 Image load_image(const std::filesystem::path& path);
 
 // PNG of any mode except an empty image (which throws ImageError); the resolution is written

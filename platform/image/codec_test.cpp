@@ -117,6 +117,16 @@ TEST(JpegDecode, GivesSizeModeAndRecordedResolution) {
     EXPECT_NEAR(grey.color_at(10, 2).r, 56, 6); // lossy, but near what was written
 }
 
+// A caller's own cap refuses a picture the default would take, before it is decoded.
+TEST(DecodeErrors, CallersPixelCapRefusesLargerPictures) {
+    const Bytes jpeg = jpeg_fixture(true); // 24 x 16
+    const Bytes png = encode_png(random_image(Mode::rgb, 24, 16, 3));
+    for (const Bytes& bytes : {jpeg, png}) {
+        EXPECT_EQ(decode_image(bytes, "fits", 24 * 16).width(), 24);
+        EXPECT_THROW(decode_image(bytes, "too large", 24 * 16 - 1), ImageError);
+    }
+}
+
 void expect_error_naming(const Bytes& bytes, const std::string& name) {
     try {
         decode_image(bytes, name);
