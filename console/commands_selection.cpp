@@ -110,7 +110,9 @@ void split_subpaths(Elemental& store) {
         if (!e->is_path())
             continue;
         std::vector<ElementPtr> parts;
-        for (auto& sub : e->path()->transformed(e->matrix).subpaths()) {
+        geom::Path whole = e->path()->transformed(e->matrix);
+        whole.drop_lone_moves();
+        for (auto& sub : whole.subpaths()) {
             auto part = elements::Element::make(std::move(sub));
             part->stroke = e->stroke;
             part->fill = e->fill;

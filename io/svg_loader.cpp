@@ -163,6 +163,11 @@ ElementPtr element_of(svg::Node& node, ValueInterner& interner) {
         if (node.path.empty())
             return nullptr;
         geom::Path path = std::move(node.path);
+        // SVG strokes nothing for a subpath that is a moveto alone; kept, its point would
+        // move the design's box and the plot origin with it.
+        path.drop_lone_moves();
+        if (path.empty())
+            return nullptr;
         path.transform(node.transform);
         snap_to_whole(path);
         auto e = Element::make(std::move(path));

@@ -162,6 +162,47 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(x="254" y="254" width="254" height="254")"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A subpath that is a moveto alone strokes nothing: it is dropped before the element is made,
+// so its point neither widens the box (which places the plot origin) nor reaches the knife.
+TEST_F(SvgLoaderTest, MovetoAloneMakesNoSubpath) {
+    struct Row {
+        const char* d;
+        std::size_t subpaths; // 0: no element at all
+        geom::BBox box;       // in the document's millimetres
+        geom::Point first;
+    };
+    const Row rows[] = {
+        {"M10 10 m40 0 h40 v40 h-40 z", 1, {50, 10, 90, 50}, {50, 10}},
+        {"M0 0 h10 v10 z m0 0", 1, {0, 0, 10, 10}, {0, 0}},
+        {"M1 1 M2 2 L3 3", 1, {2, 2, 3, 3}, {2, 2}},
+        {"M5 5", 0, {}, {}},
+    };
+    const double mils_per_doc_mm = 1000.0 / 25.4;
+    const auto file = std::filesystem::path(::testing::TempDir()) / "io_moveto_alone.svg";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.d);
+        std::ofstream(file) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" )"
+                            << R"(height="60mm" viewBox="0 0 100 60"><path d=")" << row.d
+                            << R"(" fill="none" stroke="black"/></svg>)";
+        auto r = load(file);
+        if (row.subpaths == 0) {
+            EXPECT_TRUE(r.elements.empty());
+            continue;
+        }
+        ASSERT_EQ(r.elements.size(), 1u);
+        const geom::Path& path = *r.elements[0]->path();
+        EXPECT_EQ(path.subpath_ranges().size(), row.subpaths);
+        const geom::BBox box = path.bbox();
+        EXPECT_NEAR(box.min_x / mils_per_doc_mm, row.box.min_x, 1e-6);
+        EXPECT_NEAR(box.min_y / mils_per_doc_mm, row.box.min_y, 1e-6);
+        EXPECT_NEAR(box.max_x / mils_per_doc_mm, row.box.max_x, 1e-6);
+        EXPECT_NEAR(box.max_y / mils_per_doc_mm, row.box.max_y, 1e-6);
+        EXPECT_NEAR(path.first_point()->x / mils_per_doc_mm, row.first.x, 1e-6);
+        EXPECT_NEAR(path.first_point()->y / mils_per_doc_mm, row.first.y, 1e-6);
+    }
+    std::filesystem::remove(file);
+}
+
 TEST_F(SvgLoaderTest, MalformedDocumentFailsWithPositionAndStoreUnchanged) {
     store->add_elem(square(0, 0, 5));
     store->set_note(std::string("kept"));

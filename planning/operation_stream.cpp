@@ -99,7 +99,11 @@ VectorSnapshot vector_snapshot(const LaserOperation& op, std::optional<geom::BBo
         if (cut && !cut_takes(*e))
             continue;
         snap.names.push_back(std::make_shared<const std::string>(element_name(*e, position)));
-        auto path = std::make_shared<const geom::Path>(e->plot_path());
+        geom::Path plotted = e->plot_path();
+        // Subpaths that are a Move alone are left out whatever made the path (the console,
+        // a loader, a plug-in): the knife would go down on their point.
+        plotted.drop_lone_moves();
+        auto path = std::make_shared<const geom::Path>(std::move(plotted));
         if (snap.paths.empty()) {
             if (e->is_image()) {
                 if (auto box = e->transformed_bbox())

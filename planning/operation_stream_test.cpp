@@ -115,6 +115,22 @@ TEST(VectorStream, WithoutRapidOnePlotPerElement) {
     EXPECT_TRUE(plotted(commands[10]).empty()) << "a text plots an empty path";
 }
 
+// A path made elsewhere (the console, a plug-in) may hold movetos alone; neither stream plots
+// them nor leads in to their point.
+TEST(VectorStream, SubpathsOfAMoveAloneAreNotPlotted) {
+    auto op = op_of("Cut");
+    op->children = {path("M5,5 M0,0 L1000,0 M9,9 M0,500 L1000,500 M7,7")};
+    auto rapid = all(operation_commands(*op, true, 0));
+    EXPECT_EQ(rapid[7].args, (std::vector<Value>{Value(0.0), Value(0.0)})) << "lead-in";
+    EXPECT_EQ(codes({rapid.begin() + 9, rapid.end()}),
+              (std::vector<int>{COMMAND_JOG, COMMAND_PLOT, COMMAND_JOG, COMMAND_PLOT,
+                                COMMAND_MODE_RAPID}));
+    EXPECT_EQ(plotted(rapid[10]), geom::parse_path("M0,0 L1000,0"));
+    EXPECT_EQ(plotted(rapid[12]), geom::parse_path("M0,500 L1000,500"));
+    auto whole = all(operation_commands(*op, false, 0));
+    EXPECT_EQ(plotted(whole[9]), geom::parse_path("M0,0 L1000,0 M0,500 L1000,500"));
+}
+
 // A cut follows what is drawn: shapes without a stroke, absent or none, stay out of it, and so
 // does a fill-only one until it is given a stroke. An engraving takes them all.
 TEST(VectorStream, ACutLeavesOutShapesDrawnWithoutAStroke) {

@@ -59,7 +59,8 @@ std::vector<geom::Path> split_subpaths(std::span<const geom::Path> paths) {
     std::vector<geom::Path> out;
     for (const geom::Path& path : paths) {
         for (const geom::Path::Range r : path.subpath_ranges()) {
-            if (r.begin == r.end)
+            // A Move alone draws nothing: as a subpath of its own it would be a knife poke.
+            if (r.begin == r.end || geom::Path::is_lone_move(path.segments(), r.begin))
                 continue;
             geom::Path sub;
             sub.reserve(r.end - r.begin + 1);

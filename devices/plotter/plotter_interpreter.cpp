@@ -189,6 +189,10 @@ void PlotterInterpreter::execute() {
         }
         if (!p) {
             plot_ = {};
+            // A plot that ends on its travel piece drew nothing, yet that piece lowered the
+            // knife: the next plot must lift it and travel, wherever that plot starts.
+            if (switch_on == 0)
+                switch_on = 1;
             break;
         }
         set_current_position(p->x, p->y);

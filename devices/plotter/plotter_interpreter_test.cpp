@@ -87,6 +87,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   "U0,0 F662 @"}),
     [](const auto& info) { return info.param.name; });
 
+// A plot that draws nothing still lowers the knife with its travel piece; the next plot lifts
+// it and travels instead of cutting from that point, also when it starts on a whole unit.
+TEST_F(InterpreterTest, APlotThatDrewNothingLeavesNoKnifeDown) {
+    device->set_angle_value(0.0);
+    device->set_close_value(0.0);
+    const geom::BBox bounds(500, 500, 3000, 3000);
+    std::vector<Command> job =
+        cut_job(shape_object(geom::Path().move_to({500, 500}), bounds), 500, 500);
+    job.insert(job.end() - 1, Command(COMMAND_PLOT, {Value(shape_object(square_path(), bounds))}));
+    spool(std::move(job));
+    run_job();
+    EXPECT_EQ(recording->text(), "IN;PA;PU0,0;PD0,0;PU500,500;PD500,500,500,500,500,2500,2500,"
+                                 "2500,2500,500,500,500,500,500;PU500,500;PU0,0;!PG;");
+}
+
 TEST_F(InterpreterTest, SquareIsOneWritePerPieceAndEchoedUnshifted) {
     spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));
     run_job();

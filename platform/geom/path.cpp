@@ -162,6 +162,40 @@ std::vector<Path::Range> Path::subpath_ranges() const {
     return out;
 }
 
+bool Path::is_lone_move(std::span<const Segment> segments, std::size_t i) {
+    return std::holds_alternative<Move>(segments[i]) &&
+           (i + 1 == segments.size() || std::holds_alternative<Move>(segments[i + 1]));
+}
+
+bool Path::drop_lone_moves() {
+    std::size_t i = 0;
+    while (i < segments_.size() && !is_lone_move(segments_, i))
+        ++i;
+    if (i == segments_.size())
+        return false;
+    std::vector<Segment> kept(segments_.begin(),
+                              segments_.begin() + static_cast<std::ptrdiff_t>(i));
+    bool after_drop = false;
+    for (; i < segments_.size(); ++i) {
+        if (is_lone_move(segments_, i)) {
+            after_drop = true;
+            continue;
+        }
+        Segment s = segments_[i];
+        Move* m = std::get_if<Move>(&s);
+        if (m && after_drop) {
+            if (kept.empty())
+                m->start.reset();
+            else
+                m->start = end_point(kept.back());
+        }
+        after_drop = false;
+        kept.push_back(std::move(s));
+    }
+    segments_ = std::move(kept);
+    return true;
+}
+
 Path& Path::append(const Path& other) {
     if (&other == this) {
         const Path copy = other;

@@ -88,6 +88,12 @@ public:
         constexpr bool operator==(const Range&) const = default;
     };
     std::vector<Range> subpath_ranges() const;
+    // A subpath that is a Move alone draws nothing (editors write them, `z m0 0` at the end of
+    // a path for one), yet its point would widen the box and be where a knife goes down.
+    static bool is_lone_move(std::span<const Segment> segments, std::size_t i);
+    // Drops every such subpath; a Move that followed one starts where the drawing before it
+    // ended (none when it is now the first). True when anything was dropped.
+    bool drop_lone_moves();
     // Appends other's segments. A Move of other without start gets this path's last point as
     // its start (so the travel between the parts is counted).
     Path& append(const Path& other);

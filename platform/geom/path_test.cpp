@@ -121,6 +121,33 @@ TEST(Path, SplitIntoSubpaths) {
     EXPECT_EQ(loose.subpaths().size(), 2u);
 }
 
+TEST(Path, DropsSubpathsThatAreAMoveAlone) {
+    struct Case {
+        const char* data;
+        const char* kept; // written path data after the drop
+        bool dropped;
+    };
+    for (const Case& c : {
+             Case{"M0.5 0.5 m1 0 h2 v2 h-2 z", "M 1.5,0.5 L 3.5,0.5 L 3.5,2.5 L 1.5,2.5 Z", true},
+             Case{"M0 0 h10 v10 z m0 0", "M 0,0 L 10,0 L 10,10 Z", true},
+             Case{"M1 1 M2 2 L3 3", "M 2,2 L 3,3", true},
+             Case{"M5 5", "", true},
+             Case{"M0 0 L1 1 M7 7 M4 4 L5 5", "M 0,0 L 1,1 M 4,4 L 5,5", true},
+             Case{"M0 0 L1 1 M4 4 L5 5", "M 0,0 L 1,1 M 4,4 L 5,5", false},
+         }) {
+        SCOPED_TRACE(c.data);
+        Path p = parse_path(c.data);
+        EXPECT_EQ(p.drop_lone_moves(), c.dropped);
+        EXPECT_EQ(write_path_data(p), c.kept);
+        if (!p.empty())
+            EXPECT_FALSE(std::get<Move>(p[0]).start);
+    }
+    // A Move after a dropped one travels from where the drawing ended.
+    Path p = parse_path("M0 0 L1 1 M7 7 M4 4 L5 5");
+    p.drop_lone_moves();
+    EXPECT_EQ(std::get<Move>(p[2]).start, Point(1, 1));
+}
+
 TEST(Path, ConcatenateGivesMovesAStart) {
     Path a = parse_path("M0 0L1 0");
     Path b = parse_path("M5 5L6 6");

@@ -13,9 +13,14 @@ console() {
 # Loads a 4000 x 4000 SVG of the given content, plans it and sends it to a pretend HPGL
 # plotter; the bytes it got are in received.bin. Fails when the run does not end cleanly.
 plot_design() {
+    plot_document "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4000\" height=\"4000\">$1</svg>"
+}
+
+# The same for a whole document.
+plot_document() {
     start_plotter
     printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
-    printf '<svg xmlns="http://www.w3.org/2000/svg" width="4000" height="4000">%s</svg>\n' "$1" >design.svg
+    printf '%s\n' "$1" >design.svg
     printf 'load design.svg\nplan default\nplan fulfill\n' >job.txt
     timeout 30 "$program" -z -b job.txt >out.txt 2>err.txt
     local status=$?
@@ -71,6 +76,13 @@ nested_inner_first)
     second=$(grep -ao 'PD[^;]*' received.bin | sed -n 2p | widest)
     [ -n "$first" ] && [ -n "$second" ] || fail "two cuts expected: '$(cat received.bin)'"
     [ "$first" -lt "$second" ] || fail "the outer square was cut first: '$(cat received.bin)'"
+    ;;
+moveto_alone_cuts_nothing)
+    # A moveto alone before a square: no cut runs from its point, and it does not place the
+    # origin.
+    plot_document '<svg xmlns="http://www.w3.org/2000/svg" width="4in" height="3in" viewBox="0 0 4 3"><path d="M0.5 0.5 m1 0 h2 v2 h-2 z" fill="none" stroke="black" stroke-width="0.01"/></svg>'
+    expected='IN;PA;PU0,0;PD0,0,0,0,0,2000,2000,2000,2000,0,0,0,0,0;PU0,0;PU0,0;!PG;'
+    [ "$(cat received.bin)" = "$expected" ] || fail "the plotter received '$(cat received.bin)'"
     ;;
 *) fail "no case $case_name" ;;
 esac
