@@ -162,9 +162,78 @@ bool usable(const Spline& s) {
     return s.knots[p] < s.knots[s.knots.size() - p - 1];
 }
 
+// A C2 cubic through the fit points, one Bezier piece between neighbours, parameterised by
+// chord length (so a unit tangent is the curve's speed). An end takes the entity's tangent
+// where it gives one, and is free (no bending) where it does not. The tangents at the points
+// come from one tridiagonal system, solved in linear time.
+geom::Path fit_path(const Spline& s) {
+    std::vector<geom::Point> q;
+    q.reserve(s.fit.size() + 1);
+    for (const auto& f : s.fit)
+        if (q.empty() || !(geom::Point{f.x, f.y} == q.back()))
+            q.push_back({f.x, f.y});
+    if (s.closed && q.size() > 2 && !(q.front() == q.back()))
+        q.push_back(q.front());
+    if (q.size() < 2)
+        return through(q);
+    const std::size_t n = q.size();
+    std::vector<double> h(n - 1);
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        h[i] = std::hypot(q[i + 1].x - q[i].x, q[i + 1].y - q[i].y);
+    auto unit = [](const std::optional<Vec3>& v) -> std::optional<geom::Point> {
+        if (!v)
+            return std::nullopt;
+        const double len = std::hypot(v->x, v->y);
+        if (!(len > 0.0) || !std::isfinite(len))
+            return std::nullopt;
+        return geom::Point{v->x / len, v->y / len};
+    };
+    const std::optional<geom::Point> t0 = unit(s.start_tangent), t1 = unit(s.end_tangent);
+    // Row i: lower[i] d[i-1] + diag[i] d[i] + upper[i] d[i+1] = rhs[i].
+    std::vector<double> lower(n, 0.0), diag(n, 1.0), upper(n, 0.0);
+    std::vector<geom::Point> rhs(n);
+    if (t0) {
+        rhs[0] = *t0;
+    } else {
+        diag[0] = 2.0;
+        upper[0] = 1.0;
+        rhs[0] = (q[1] - q[0]) * (3.0 / h[0]);
+    }
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        lower[i] = h[i];
+        diag[i] = 2.0 * (h[i - 1] + h[i]);
+        upper[i] = h[i - 1];
+        rhs[i] = (q[i] - q[i - 1]) * (3.0 * h[i] / h[i - 1]) +
+                 (q[i + 1] - q[i]) * (3.0 * h[i - 1] / h[i]);
+    }
+    if (t1) {
+        rhs[n - 1] = *t1;
+    } else {
+        lower[n - 1] = 1.0;
+        diag[n - 1] = 2.0;
+        rhs[n - 1] = (q[n - 1] - q[n - 2]) * (3.0 / h[n - 2]);
+    }
+    for (std::size_t i = 1; i < n; ++i) { // Thomas: diagonally dominant, no pivoting
+        const double m = lower[i] / diag[i - 1];
+        diag[i] -= m * upper[i - 1];
+        rhs[i] = rhs[i] - rhs[i - 1] * m;
+    }
+    std::vector<geom::Point> d(n);
+    d[n - 1] = rhs[n - 1] * (1.0 / diag[n - 1]);
+    for (std::size_t i = n - 1; i-- > 0;)
+        d[i] = (rhs[i] - d[i + 1] * upper[i]) * (1.0 / diag[i]);
+    geom::Path path;
+    path.move_to(q[0]);
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        path.cubic_to(q[i] + d[i] * (h[i] / 3.0), q[i + 1] - d[i + 1] * (h[i] / 3.0), q[i + 1]);
+    return path;
+}
+
 } // namespace
 
 geom::Path spline_path(const Spline& s) {
+    if (s.control.empty() && s.fit.size() >= 2)
+        return fit_path(s);
     if (!usable(s))
         return fallback(s);
     const unsigned p = s.degree;

@@ -25,7 +25,8 @@ geom::Path arc_path(geom::Point centre, double radius, double start_degrees, dou
 // Cubic (or lower) Bezier pieces of a B-spline found by knot insertion, starting with a move
 // to the first piece's start. Rational splines and degrees above 3 are approximated by 16
 // lines per piece; a spline whose knots do not fit its control points gives lines through
-// the control points (or, without any, through the fit points).
+// the control points. A spline of fit points alone is a cubic through them, along the
+// entity's end tangents where it gives them.
 geom::Path spline_path(const Spline& spline);
 
 // Scene units (1/1000 inch) per drawing unit for an $INSUNITS code; nothing for 0 and for a

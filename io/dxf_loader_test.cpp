@@ -2,10 +2,11 @@
 // entity rules, colours, units, placement, fitting, joining, blocks that insert themselves,
 // and files that are not readable DXF.
 #include "io/dxf_loader.h"
-#include "io/plt_loader.h"
 #include "io/loader_support.h"
+#include "io/plt_loader.h"
 #include "io/testing/loader_test.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -201,6 +202,56 @@ TEST_F(DxfLoaderTest, LinesJoinInEitherOrderAndCirclesAreNeverJoined) {
     ASSERT_EQ(r.elements.size(), 2u) << "a circle of radius 0 draws nothing";
     EXPECT_FALSE(closed(*r.elements[0]));
     EXPECT_NEAR(box(r).width(), 393.701, 1e-6);
+}
+
+// A line that starts or ends on a circle's 0 degree point stays a line of its own, in either
+// direction and in either order: the circle keeps its close (and so its closing overcut).
+TEST_F(DxfLoaderTest, ClosedOutlinesAreNeverJoinedTo) {
+    const std::string circle =
+        groups({{0, "CIRCLE"}, {8, "0"}, {10, "50"}, {20, "50"}, {40, "10"}});
+    for (const std::string& entities :
+         {circle + line(80, 50, 60, 50), circle + line(60, 50, 80, 50),
+          line(80, 50, 60, 50) + circle}) {
+        auto r = load_text(drawing(entities));
+        ASSERT_EQ(r.elements.size(), 2u);
+        const auto round = std::find_if(r.elements.begin(), r.elements.end(), [](const auto& e) {
+            return e->path()->bbox().height() > 700;
+        });
+        ASSERT_NE(round, r.elements.end());
+        EXPECT_TRUE(closed(**round));
+    }
+}
+
+// A SPLINE of fit points only, with its start tangent (12/22) pointing straight up: a curve
+// through the points that leaves the first one upwards (y is flipped on the way into the
+// scene), not lines between them.
+TEST_F(DxfLoaderTest, FitPointSplineIsACurveAlongItsTangent) {
+    auto r = load_text(drawing(groups({{0, "SPLINE"},
+                                       {8, "0"},
+                                       {70, "8"},
+                                       {71, "3"},
+                                       {72, "0"},
+                                       {73, "0"},
+                                       {74, "3"},
+                                       {12, "0"},
+                                       {22, "1"},
+                                       {32, "0"},
+                                       {11, "0"},
+                                       {21, "0"},
+                                       {31, "0"},
+                                       {11, "10"},
+                                       {21, "10"},
+                                       {31, "0"},
+                                       {11, "20"},
+                                       {21, "0"},
+                                       {31, "0"}})));
+    ASSERT_EQ(r.elements.size(), 1u);
+    const auto& p = *r.elements[0]->path();
+    ASSERT_EQ(p.size(), 3u);
+    const auto& first = std::get<geom::CubicBezier>(p[1]);
+    EXPECT_NEAR(first.control1.x, first.start.x, 1e-9);
+    EXPECT_LT(first.control1.y, first.start.y);
+    EXPECT_NEAR(std::get<geom::CubicBezier>(p[2]).end.x, 20 * mils_per_mm, 1e-9);
 }
 
 TEST_F(DxfLoaderTest, SolidOutlineIsNoBowTie) {

@@ -78,6 +78,7 @@ struct Spline { // WCS
     std::vector<double> knots;
     std::vector<ControlPoint> control;
     std::vector<Vec3> fit;
+    std::optional<Vec3> start_tangent, end_tangent; // of a curve through the fit points
     bool closed = false;
 };
 struct Insert { // OCS

@@ -78,6 +78,7 @@ struct RawEntity {
     Vec3 extrusion{0.0, 0.0, 1.0};
     double elevation = 0.0; // LWPOLYLINE 38, POLYLINE and HATCH 30
     Hatch hatch;
+    std::optional<Vec3> start_tangent, end_tangent; // SPLINE 12/22/32 and 13/23/33
     bool in_polyline_loop = false;
     bool background_app = false;
 };
@@ -111,6 +112,7 @@ public:
             list.back().lightweight = type == "LWPOLYLINE";
             current_ = &list.back();
             hatch_ = k == "HATCH";
+            spline_ = k == "SPLINE";
             polyline_ = type == "POLYLINE";
         } else {
             current_ = nullptr;
@@ -134,6 +136,8 @@ public:
         }
         if (hatch_)
             hatch_group(r, code, value);
+        if (spline_)
+            tangent_group(r, code, value);
     }
     // The next record of that kind; an empty one when the file had no more.
     RawEntity take(std::string_view type) {
@@ -146,6 +150,15 @@ public:
     }
 
 private:
+    static void tangent_group(RawEntity& r, std::int64_t code, std::string_view value) {
+        const std::int64_t axis = code / 10, end = code % 10;
+        if ((end != 2 && end != 3) || axis < 1 || axis > 3)
+            return;
+        auto& tangent = end == 2 ? r.start_tangent : r.end_tangent;
+        if (!tangent)
+            tangent = Vec3{0.0, 0.0, 0.0};
+        (axis == 1 ? tangent->x : axis == 2 ? tangent->y : tangent->z) = real_of(value);
+    }
     static void hatch_group(RawEntity& r, std::int64_t code, std::string_view value) {
         switch (code) {
         case 92:
@@ -189,7 +202,7 @@ private:
 
     std::map<std::string, std::deque<RawEntity>, std::less<>> by_kind_;
     RawEntity* current_ = nullptr;
-    bool hatch_ = false, polyline_ = false;
+    bool hatch_ = false, polyline_ = false, spline_ = false;
 };
 
 // Every pair is a whole-number group code and a value of the code's type; the text has an
@@ -396,6 +409,10 @@ private:
         if (auto* hatch = std::get_if<Hatch>(&shape)) {
             *hatch = std::move(raw.hatch);
             hatch->elevation = raw.elevation;
+        }
+        if (auto* spline = std::get_if<Spline>(&shape)) {
+            spline->start_tangent = raw.start_tangent;
+            spline->end_tangent = raw.end_tangent;
         }
         e.shape = std::move(shape);
         e.layer = attributes.getLayer();

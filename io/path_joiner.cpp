@@ -30,10 +30,8 @@ void append_tail(geom::Path& to, const geom::Path& from) {
     }
 }
 
-void open_last_close(geom::Path& p) {
-    if (!p.empty())
-        if (const auto* c = std::get_if<geom::Close>(&p.segments().back()))
-            p.segments().back() = geom::Line{c->start, c->end};
+bool ends_closed(const geom::Path& p) {
+    return !p.empty() && std::holds_alternative<geom::Close>(p.segments().back());
 }
 
 std::size_t hash_of(double x, double y) {
@@ -116,6 +114,10 @@ void PathJoiner::reserve(std::size_t count) {
 
 void PathJoiner::index(std::size_t at) {
     const auto& p = *items_[at]->path();
+    // A closed outline is never joined to: opened, a circle would lose its closing overcut and
+    // run on into whatever line touches it.
+    if (ends_closed(p))
+        return;
     const auto a = first_of(p), b = last_of(p);
     ends_.add({a.x, a.y}, start, at);
     ends_.add({b.x, b.y}, end, at);
@@ -148,8 +150,7 @@ void PathJoiner::add_path(elements::ElementPtr element) {
     geom::Path& path = *element->path();
     if (path.empty())
         return;
-    const bool closed = std::holds_alternative<geom::Close>(path.segments().back());
-    if (!closed) {
+    if (!ends_closed(path)) {
         std::size_t before = items_.size();
         geom::Point first = first_of(path), last = last_of(path);
         while (auto at = earlier({last.x, last.y}, {first.x, first.y}, before)) {
@@ -158,7 +159,6 @@ void PathJoiner::add_path(elements::ElementPtr element) {
             if (last == first_of(old)) {
                 append_tail(path, old);
             } else {
-                open_last_close(old);
                 append_tail(old, path);
                 path = std::move(old);
             }

@@ -19,7 +19,7 @@ public:
     void add_unjoined(elements::ElementPtr element);
     // A path element in its final coordinates, starting with a move. A path that ends with a
     // close is added as it is; an open one is joined, and closed when it ends where it starts.
-    // Paths added either way can be joined onto later.
+    // Later paths are joined only onto the open ones.
     void add_path(elements::ElementPtr element);
     // The elements in their order, the joined ones removed.
     std::vector<elements::ElementPtr> take();
