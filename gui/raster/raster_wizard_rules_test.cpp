@@ -21,7 +21,8 @@ protected:
     ElementPtr picture_element(int width, int height) {
         image::Image grey(width, height, image::Mode::grey);
         cv::randu(grey.writable_pixels(), 0, 256);
-        auto e = Element::make(elements::ImagePayload{std::make_shared<const image::Image>(grey)});
+        auto e = Element::make(
+            elements::ImagePayload{std::make_shared<const image::Image>(grey), std::nullopt});
         e->matrix = geom::Matrix::translation(100, 200);
         return e;
     }

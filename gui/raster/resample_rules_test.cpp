@@ -42,8 +42,8 @@ TEST(ResampleRules, TheStepAndDpiDropDownsMoveTogetherAndSignalOnlyOnAChange) {
 TEST(ResampleRules, TheSizeBoxesMeasureThePicturesContentThroughItsMatrix) {
     image::Image grey(100, 50, image::Mode::grey);
     grey.writable_pixels()(cv::Rect(10, 5, 40, 20)).setTo(255);
-    auto e =
-        elements::Element::make(elements::ImagePayload{std::make_shared<const image::Image>(grey)});
+    auto e = elements::Element::make(
+        elements::ImagePayload{std::make_shared<const image::Image>(grey), std::nullopt});
     e->matrix = geom::Matrix::scaling(2.5, 2.5);
     e->values["raster_step"] = "2";
     // The content is 40 x 20 pixels, 100 x 50 units under the matrix, times the step 2.
@@ -54,8 +54,8 @@ TEST(ResampleRules, TheSizeBoxesMeasureThePicturesContentThroughItsMatrix) {
     EXPECT_EQ(resample_pixels_text(*e), "100 x 50 pixels");
     e->values["image_width"] = "7";
     EXPECT_EQ(resample_pixels_text(*e), "7 x 50 pixels");
-    auto black = elements::Element::make(
-        elements::ImagePayload{std::make_shared<const image::Image>(4, 4, image::Mode::grey)});
+    auto black = elements::Element::make(elements::ImagePayload{
+        std::make_shared<const image::Image>(4, 4, image::Mode::grey), std::nullopt});
     EXPECT_EQ(resample_size(*black, 0), std::nullopt);
 }
 

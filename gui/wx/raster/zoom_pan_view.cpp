@@ -3,6 +3,7 @@
 #include "gui/wx/zmatrix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
@@ -100,15 +101,41 @@ void ZoomPanView::on_mouse(wxMouseEvent& event) {
     }
 }
 
-void draw_under_view(wxDC& dc, const wxBitmap& bitmap, const ViewMatrix& view) {
-    if (!bitmap.IsOk())
+void draw_under_view(wxDC& dc, const wxImage& image, const ViewMatrix& view, wxSize stands_for) {
+    if (!image.IsOk() || image.GetWidth() < 1 || image.GetHeight() < 1)
         return;
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
-    if (!gc)
+    geom::Matrix m = view.matrix();
+    if (stands_for.x > 0 && stands_for.y > 0)
+        m = m * geom::Matrix::scaling(static_cast<double>(stands_for.x) / image.GetWidth(),
+                                      static_cast<double>(stands_for.y) / image.GetHeight());
+    if (m.b != 0 || m.c != 0 || !(m.a > 0) || !(m.d > 0)) {
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
+        if (!gc)
+            return;
+        gc->SetTransform(gc->CreateMatrix(ZMatrix(m)));
+        gc->DrawBitmap(wxBitmap(image), 0, 0, image.GetWidth(), image.GetHeight());
         return;
-    gc->SetInterpolationQuality(wxINTERPOLATION_NONE);
-    gc->SetTransform(gc->CreateMatrix(ZMatrix(view)));
-    gc->DrawBitmap(bitmap, 0, 0, bitmap.GetWidth(), bitmap.GetHeight());
+    }
+    const wxSize window = dc.GetSize();
+    // The source pixels whose blocks reach into the window, one more on each side.
+    const auto first = [](double window_edge, double offset, double scale) {
+        return std::floor((window_edge - offset) / scale);
+    };
+    const int x0 = std::clamp(static_cast<int>(first(0, m.e, m.a)), 0, image.GetWidth());
+    const int y0 = std::clamp(static_cast<int>(first(0, m.f, m.d)), 0, image.GetHeight());
+    const int x1 = std::clamp(static_cast<int>(first(window.x, m.e, m.a)) + 1, 0, image.GetWidth());
+    const int y1 =
+        std::clamp(static_cast<int>(first(window.y, m.f, m.d)) + 1, 0, image.GetHeight());
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const double left = m.e + x0 * m.a, top = m.f + y0 * m.d;
+    const int width = static_cast<int>(std::lround(m.e + x1 * m.a - left));
+    const int height = static_cast<int>(std::lround(m.f + y1 * m.d - top));
+    if (width < 1 || height < 1)
+        return;
+    const wxImage part = image.GetSubImage(wxRect(x0, y0, x1 - x0, y1 - y0));
+    dc.DrawBitmap(wxBitmap(part.Scale(width, height, wxIMAGE_QUALITY_NEAREST)),
+                  static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)), true);
 }
 
 void draw_status_text(wxDC& dc, const wxString& text) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <wx/bitmap.h>
 #include <wx/dc.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/string.h>
 
@@ -57,9 +58,13 @@ private:
     wxBitmap picture_;
 };
 
-// Draws bitmap with its top left at the picture's (0, 0) under the view, pixels kept crisp
-// (no smoothing between them, so a one-bit picture shows its dots when zoomed in).
-void draw_under_view(wxDC& dc, const wxBitmap& bitmap, const ViewMatrix& view);
+// Draws the picture with its top left at the picture's (0, 0) under the view, each pixel a
+// crisp block (a one-bit picture shows its dots when zoomed in). `stands_for` is the size of the
+// picture the view measures when `image` is a shrunk copy of it. Only the part inside the
+// window is scaled, so a large picture costs what the window shows. A view that turns or skews
+// is drawn through a graphics context instead.
+void draw_under_view(wxDC& dc, const wxImage& image, const ViewMatrix& view,
+                     wxSize stands_for = wxDefaultSize);
 
 // A line of bold 14-point black text at the window's (0, 0): "Processing...", "No image...".
 void draw_status_text(wxDC& dc, const wxString& text);

@@ -10,11 +10,11 @@ namespace vantrel::gui {
 namespace {
 
 // A 10 x 10 picture: black with one red pixel at (0, 0).
-wxBitmap red_corner() {
+wxImage red_corner() {
     wxImage image(10, 10);
     image.SetRGB(wxRect(0, 0, 10, 10), 0, 0, 0);
     image.SetRGB(0, 0, 255, 0, 0);
-    return wxBitmap(image);
+    return image;
 }
 
 wxColour colour_at(const wxBitmap& bitmap, int x, int y) {
@@ -51,7 +51,7 @@ protected:
 
     wxFrame* frame = nullptr;
     ZoomPanView* view = nullptr;
-    wxBitmap bitmap = red_corner();
+    wxImage bitmap = red_corner();
     int paints = 0;
 };
 
@@ -80,6 +80,15 @@ TEST_F(ZoomPanViewTest, ThePictureFollowsTheFitTheWheelAndTheDrag) {
     mouse(wxEVT_MOUSEWHEEL, {150, 100}, 120);
     EXPECT_NEAR(view->view().GetScaleX(), scale * 1.1 * 0.9, 1e-9);
 
+    // Zoomed in far enough that the picture passes the window's edges: still in place.
+    for (int i = 0; i < 12; ++i)
+        mouse(wxEVT_MOUSEWHEEL, {20, 20}, 120);
+    const geom::Point corner = view->view().TransformPoint({0.75, 0.75});
+    EXPECT_EQ(colour_at(view->picture(), static_cast<int>(corner.x), static_cast<int>(corner.y)),
+              wxColour(255, 0, 0));
+    const geom::Point beside = view->view().TransformPoint({1.25, 1.25});
+    EXPECT_EQ(colour_at(view->picture(), static_cast<int>(beside.x), static_cast<int>(beside.y)),
+              wxColour(0, 0, 0));
     const geom::Matrix zoomed = view->view().matrix();
     mouse(wxEVT_LEFT_DOWN, {50, 50});
     mouse(wxEVT_MOTION, {70, 45});
@@ -87,8 +96,8 @@ TEST_F(ZoomPanViewTest, ThePictureFollowsTheFitTheWheelAndTheDrag) {
     mouse(wxEVT_MOTION, {200, 200});
     EXPECT_NEAR(view->view().GetTranslateX(), zoomed.e + 20, 1e-9);
     EXPECT_NEAR(view->view().GetTranslateY(), zoomed.f - 5, 1e-9);
-    EXPECT_EQ(changes, 3);
-    EXPECT_EQ(paints, before + 3);
+    EXPECT_EQ(changes, 15);
+    EXPECT_EQ(paints, before + 15);
 }
 
 TEST_F(ZoomPanViewTest, AnOwnerCanTakeTheMouseFirstAndTheRightClick) {

@@ -1,0 +1,150 @@
+#pragma once
+// The raster wizard's step panels: one family over the tables of gui/raster/step_panels.h.
+// Each builds the controls its table names inside a titled group (sliders in inner groups,
+// the slider five sixths of the row and its read-only text one sixth), and once bound to a
+// step of the wizard's copy of the script it shows that step and writes the user's changes
+// into it, asking for a new picture through `changed`. Filling the controls never counts as a
+// change.
+#include "gui/raster/resample_rules.h"
+#include "gui/raster/step_panels.h"
+#include "gui/raster/tone_curve_editor.h"
+#include "kernel/elements/element.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+#include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
+
+namespace vantrel::gui {
+
+class StepPanel : public wxPanel {
+public:
+    StepPanel(wxWindow* parent, const StepPanelSpec& spec);
+
+    // Binds the panel to one step (which outlives the panel or its next binding) and sets every
+    // control from it; `image` (may be null) is the picture being prepared.
+    virtual void set_operation(planning::ScriptStep& step, std::function<void()> changed,
+                               const elements::ElementPtr& image);
+
+    PanelKind kind() const { return spec_->kind; }
+    const StepPanelSpec& spec() const { return *spec_; }
+
+    // The controls, as the tests reach them; what the user does to them goes through the
+    // handlers below.
+    wxCheckBox* check(std::size_t i) const { return checks_.at(i); }
+    wxSlider* slider(std::size_t i) const { return sliders_.at(i); }
+    wxTextCtrl* slider_text(std::size_t i) const { return slider_texts_.at(i); }
+    wxButton* reset_button() const { return reset_; }
+
+    void user_moved_slider(std::size_t i, int position);
+    void user_ticked(std::size_t i, bool ticked);
+    void user_reset();
+
+protected:
+    // The group's sizer and its box (the parent of the group's controls), for a member's own
+    // controls.
+    wxSizer* group() const { return group_; }
+    wxWindow* box() const;
+    // The label in the current language, or as it stands for an untranslated panel.
+    wxString label(const std::string& text) const;
+    void add_check(std::size_t i);
+    void add_reset();
+    void add_sliders();
+    // Sets every control from the step.
+    virtual void fill();
+    void asked() {
+        if (changed_)
+            changed_();
+    }
+
+    const StepPanelSpec* spec_;
+    std::unique_ptr<StepPanelRules> rules_;
+    std::function<void()> changed_;
+    elements::ElementPtr image_;
+    bool filling_ = false;
+
+private:
+    wxStaticBoxSizer* group_;
+    std::vector<wxCheckBox*> checks_;
+    std::vector<wxSlider*> sliders_;
+    std::vector<wxTextCtrl*> slider_texts_;
+    wxButton* reset_ = nullptr;
+};
+
+// A panel for the step of that name ("resample", "tone", ...; any other the basic one).
+StepPanel* make_step_panel(wxWindow* parent, const std::string& step_name);
+
+// The tone curve's field: the step's table drawn black on white in an off-screen picture of
+// the field's size; a left drag moves the nearest control point.
+class ToneCurveField final : public wxPanel {
+public:
+    explicit ToneCurveField(wxWindow* parent);
+    void bind(ToneCurveEditor* editor, std::function<void()> changed);
+    void redraw();
+    const wxBitmap& picture() const { return picture_; }
+    // The mouse, as the tests drive it: field coordinates.
+    void press(int x, int y);
+    void drag(int x, int y);
+    void release();
+
+private:
+    ToneCurveEditor* editor_ = nullptr;
+    std::function<void()> changed_;
+    wxBitmap picture_;
+};
+
+class ToneCurvePanel final : public StepPanel {
+public:
+    explicit ToneCurvePanel(wxWindow* parent);
+    void set_operation(planning::ScriptStep& step, std::function<void()> changed,
+                       const elements::ElementPtr& image) override;
+    ToneCurveField* field() const { return field_; }
+
+protected:
+    void fill() override;
+
+private:
+    ToneCurveField* field_;
+    std::unique_ptr<ToneCurveEditor> editor_;
+};
+
+class ResamplePanel final : public StepPanel {
+public:
+    explicit ResamplePanel(wxWindow* parent);
+    void set_operation(planning::ScriptStep& step, std::function<void()> changed,
+                       const elements::ElementPtr& image) override;
+
+    wxChoice* step_choice() const { return step_; }
+    wxChoice* dpi_choice() const { return dpi_; }
+    wxChoice* units_choice() const { return units_; }
+    wxTextCtrl* width_text() const { return width_; }
+    wxTextCtrl* height_text() const { return height_; }
+    wxTextCtrl* pixels_text() const { return pixels_; }
+
+    void user_chose_step(int entry);
+    void user_chose_dpi(int entry);
+    void user_chose_units(int entry);
+
+protected:
+    void fill() override;
+
+private:
+    void refresh_size();
+
+    std::unique_ptr<ResampleRules> resample_;
+    wxTextCtrl* width_;
+    wxTextCtrl* height_;
+    wxTextCtrl* pixels_;
+    wxChoice* units_;
+    wxChoice* step_;
+    wxChoice* dpi_;
+};
+
+} // namespace vantrel::gui
