@@ -3,8 +3,9 @@
 // handed, the heap's peak over that time against the heap the loaded design holds, and of
 // the cut order: inner shapes cut after a shape that holds them (violations) and travel
 // against a greedy nearest-neighbour tour. Three families on a 600 x 400 mm page: random
-// open polylines spanning the page (four points each), small closed parts, and nests of two
-// to four squares (each square its own path, outer ones listed first). Goals: first byte
+// open polylines spanning the page (four points each), small closed parts apart from each
+// other, and nests of two to four squares (each square its own path, outer ones listed
+// first). Goals: first byte
 // within 1 s at 10k paths and 10 s at 100k; peak at most 3 times the loaded design; no
 // violation; travel at most 1.5 times the greedy tour's on nests and 1.0 times without.
 #include "bench/counting_heap.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,10 +57,17 @@ std::filesystem::path write_design(Family family, int count) {
             paths.push_back(polygon(
                 {{x(rng), y(rng)}, {x(rng), y(rng)}, {x(rng), y(rng)}, {x(rng), y(rng)}}, false));
     } else if (family == closed_parts) {
-        // Hexagons 2 to 6 mm across, anywhere on the page.
-        for (int i = 0; i < count; ++i) {
-            const geom::Point c{x(rng), y(rng)};
-            const double r = 1 + 2 * unit(rng), turn = unit(rng);
+        // Hexagons apart from each other, one in each cell of a grid over the page, at a
+        // place and size of their own, cells in shuffled order.
+        const double cell = std::sqrt(page_w * page_h / count);
+        const int columns = std::max(1, static_cast<int>(page_w / cell));
+        std::vector<int> cells(static_cast<std::size_t>(count));
+        std::iota(cells.begin(), cells.end(), 0);
+        std::shuffle(cells.begin(), cells.end(), rng);
+        for (const int at : cells) {
+            const double r = cell * (0.2 + 0.2 * unit(rng)), turn = unit(rng);
+            const geom::Point c{(at % columns + 0.5) * cell + (unit(rng) - 0.5) * (cell - 2 * r),
+                                (at / columns + 0.5) * cell + (unit(rng) - 0.5) * (cell - 2 * r)};
             std::vector<geom::Point> corners;
             for (int k = 0; k < 6; ++k) {
                 const double a = (k + turn) * M_PI / 3;

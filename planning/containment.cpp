@@ -36,11 +36,12 @@ bool Containment::is_closed(const geom::Path& subpath) {
     return first && last && *first == *last;
 }
 
-Containment::Containment(std::span<const geom::Path> paths)
+Containment::Containment(const SubpathSource& paths)
     : paths_(paths) {
     boxes_.reserve(paths.size());
     closed_.reserve(paths.size());
-    for (const geom::Path& p : paths) {
+    for (std::size_t id = 0; id < paths.size(); ++id) {
+        const geom::Path p = paths.subpath(id);
         boxes_.push_back(p.bbox());
         closed_.push_back(is_closed(p) ? 1 : 0);
     }
@@ -50,15 +51,15 @@ bool Containment::may_hold(std::size_t inner, std::size_t outer) const {
     const geom::BBox &in = boxes_[inner], &out = boxes_[outer];
     if (inner == outer || !closed_[outer] || !out.contains(in))
         return false;
-    return !(in == out && paths_[inner] == paths_[outer]);
+    return !(in == out && paths_.subpath(inner) == paths_.subpath(outer));
 }
 
-bool Containment::samples_inside(std::size_t inner, VectorMontonizer& structure) {
+bool Containment::samples_inside(const geom::Path& inner, VectorMontonizer& structure) {
     ++tests_run_;
     // Every test sees the structure as freshly built: its crossing order depends on the
     // direction the scanline last moved in.
     structure.reset();
-    for (const geom::Point p : samples(paths_[inner]))
+    for (const geom::Point p : samples(inner))
         if (!structure.is_point_inside(p.x, p.y))
             return false;
     return true;
@@ -68,8 +69,8 @@ bool Containment::is_inside(std::size_t inner, std::size_t outer) {
     if (!may_hold(inner, outer))
         return false;
     VectorMontonizer structure;
-    structure.add_cluster(samples(paths_[outer]));
-    return samples_inside(inner, structure);
+    structure.add_cluster(samples(paths_.subpath(outer)));
+    return samples_inside(paths_.subpath(inner), structure);
 }
 
 std::vector<std::vector<std::uint32_t>> Containment::inside_lists() {
@@ -86,9 +87,9 @@ std::vector<std::vector<std::uint32_t>> Containment::inside_lists() {
             continue;
         // One structure per outer, built when something may lie inside it and dropped after.
         VectorMontonizer structure;
-        structure.add_cluster(samples(paths_[outer]));
+        structure.add_cluster(samples(paths_.subpath(outer)));
         for (const std::uint32_t inner : candidates)
-            if (samples_inside(inner, structure))
+            if (samples_inside(paths_.subpath(inner), structure))
                 out[outer].push_back(inner);
         std::sort(out[outer].begin(), out[outer].end());
     }

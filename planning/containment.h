@@ -3,6 +3,7 @@
 // testing come from an index of boxes inside boxes, and each test samples 101 points of the
 // inner path along its drawn length and checks them against a scanline structure over the
 // outer's samples. Nothing is kept per pair, so memory stays that of the boxes.
+#include "planning/subpath_source.h"
 #include "planning/vector_montonizer.h"
 #include "platform/geom/path.h"
 
@@ -18,8 +19,8 @@ std::span<const double> hundredth_fractions();
 
 class Containment {
 public:
-    // paths must outlive this object.
-    explicit Containment(std::span<const geom::Path> paths);
+    // The source must outlive this object.
+    explicit Containment(const SubpathSource& paths);
 
     // True when path inner lies wholly inside path outer: outer is closed, and a path is never
     // inside an equal one.
@@ -38,9 +39,9 @@ public:
 
 private:
     bool may_hold(std::size_t inner, std::size_t outer) const;
-    bool samples_inside(std::size_t inner, VectorMontonizer& structure);
+    bool samples_inside(const geom::Path& inner, VectorMontonizer& structure);
 
-    std::span<const geom::Path> paths_;
+    const SubpathSource& paths_;
     std::vector<geom::BBox> boxes_;
     std::vector<char> closed_;
     std::size_t tests_run_ = 0;

@@ -63,16 +63,7 @@ geom::Path CutPlanner::optimize_travel(std::span<const elements::ElementPtr> ele
 }
 
 geom::Path CutPlanner::optimize_general(std::span<const elements::ElementPtr> elements) {
-    // Element by element, so the placed copy of the whole design is never held beside its
-    // subpaths.
-    std::vector<geom::Path> subpaths;
-    for (const elements::ElementPtr& e : elements)
-        if (e && e->is_path()) {
-            const geom::Path placed = e->path()->transformed(e->matrix);
-            for (geom::Path& sub : split_subpaths(one(placed)))
-                subpaths.push_back(std::move(sub));
-        }
-    return inner_first_order(std::move(subpaths));
+    return inner_first_order(PlacedElementSubpaths(elements));
 }
 
 geom::Path CutPlanner::eulerian_fill(std::span<const elements::ElementPtr> elements,
@@ -82,7 +73,8 @@ geom::Path CutPlanner::eulerian_fill(std::span<const elements::ElementPtr> eleme
 
 bool CutPlanner::is_inside(const geom::Path& inner, const geom::Path& outer) {
     const std::array<geom::Path, 2> pair = {inner, outer};
-    Containment containment(pair);
+    const HeldSubpaths source(pair);
+    Containment containment(source);
     return containment.is_inside(0, 1);
 }
 
@@ -105,7 +97,8 @@ geom::Path CutPlanner::optimize_travel(const geom::Path& path) {
 }
 
 geom::Path CutPlanner::optimize_general(std::span<const geom::Path> paths) {
-    return inner_first_order(split_subpaths(paths));
+    const std::vector<geom::Path> subpaths = split_subpaths(paths);
+    return inner_first_order(HeldSubpaths(subpaths));
 }
 
 geom::Path CutPlanner::optimize_general(const geom::Path& path) {

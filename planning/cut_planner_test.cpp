@@ -127,6 +127,15 @@ TEST(CutPlanner, ElementsArePlannedWithTheirPlacementApplied) {
     EXPECT_FALSE(CutPlanner::bounding_box(std::vector<elements::ElementPtr>{text}));
 }
 
+// The job's cut step takes its subpaths from the elements by the same rule as the split: a
+// moveto alone is no subpath.
+TEST(CutPlanner, ElementsLoseTheirLoneMovetosInTheCutOrder) {
+    const auto element = elements::Element::make(p("M5,5 M0,0 L10,0 M7,7"));
+    element->matrix = geom::Matrix::translation(100, 0);
+    const std::vector<elements::ElementPtr> list = {element};
+    EXPECT_EQ(CutPlanner::optimize_general(list), p("M100,0 L110,0"));
+}
+
 TEST(CutPlanner, ListHelpersAgreeWithTheSpecifiedMeaning) {
     std::vector<Path> subs = {p("M0,0 L10,0"), p("M30,0 L20,0"), p("M40,0 L50,0")};
     // Reversing [1, 2) turns the middle stroke: 10 + 10 of travel become 10 + 10 shorter.
@@ -288,7 +297,7 @@ TEST(CutPlanner, ContainmentOrderKeepsEveryInnerFirstAndShortensTheGreedyTour) {
                     << geom::write_path_data(subs[i]) << " comes later";
         const std::vector<Path> split = input.subpaths();
         const std::vector<SubpathTour::Step> greedy =
-            free_nearest_tour(split, nesting_order(split));
+            free_nearest_tour(subpath_ends(split), nesting_order(HeldSubpaths(split)));
         Path greedy_path;
         for (const SubpathTour::Step& step : greedy)
             greedy_path.append(step.reversed ? split[step.id].reversed() : split[step.id]);

@@ -8,14 +8,16 @@
 namespace vantrel::planning {
 
 namespace {
-// How far the guard looks ahead of a position: in positions, and in inner ids checked.
-constexpr std::size_t guard_positions = 512;
+// From a greedy start, the passes after the eighth shorten travel by a few tenths of a per
+// cent in all and cost as much as the first eight.
+constexpr std::size_t two_opt_passes = 8;
+// How far the guard looks ahead of a position, in inner ids checked.
 constexpr std::size_t guard_checks = 4096;
 // End weights in the greedy's index: a free end weighs 1, a taken or waiting one 0.
 constexpr double free_end = 1.0, held_end = 0.0;
 } // namespace
 
-NestingOrder nesting_order(std::span<const geom::Path> subpaths) {
+NestingOrder nesting_order(const SubpathSource& subpaths) {
     const std::size_t n = subpaths.size();
     Containment containment(subpaths);
     const std::vector<std::vector<std::uint32_t>> inside = containment.inside_lists();
@@ -35,9 +37,9 @@ NestingOrder nesting_order(std::span<const geom::Path> subpaths) {
     return order;
 }
 
-std::vector<SubpathTour::Step> free_nearest_tour(std::span<const geom::Path> subpaths,
+std::vector<SubpathTour::Step> free_nearest_tour(std::span<const SubpathEnds> subpath_ends,
                                                  const NestingOrder& nesting) {
-    const std::size_t n = subpaths.size();
+    const std::size_t n = subpath_ends.size();
     std::vector<SubpathTour::Step> steps;
     if (n == 0)
         return steps;
@@ -45,8 +47,8 @@ std::vector<SubpathTour::Step> free_nearest_tour(std::span<const geom::Path> sub
     // Ends are named 2 id (first point) and 2 id + 1 (last point).
     std::vector<geom::Point> ends(2 * n);
     for (std::size_t i = 0; i < n; ++i) {
-        ends[2 * i] = *subpaths[i].first_point();
-        ends[2 * i + 1] = *subpaths[i].last_point();
+        ends[2 * i] = subpath_ends[i].first;
+        ends[2 * i + 1] = subpath_ends[i].last;
     }
     EndpointIndex index(ends);
     std::vector<std::uint32_t> waiting(n);
@@ -77,47 +79,57 @@ std::vector<SubpathTour::Step> free_nearest_tour(std::span<const geom::Path> sub
     while (first < n && waiting[first] != 0)
         ++first;
     take(first < n ? first : 0, false);
-    geom::Point at = *subpaths[steps.back().id].last_point();
+    geom::Point at = subpath_ends[steps.back().id].last;
     while (steps.size() < n) {
         const auto end = index.nearest(at, free_end);
         // Nothing free: only a cycle of waits is left, broken at its lowest id.
         const std::uint32_t id = end ? *end >> 1 : lowest_untaken;
         const bool reversed = end && (*end & 1u);
         take(id, reversed);
-        at = reversed ? *subpaths[id].first_point() : *subpaths[id].last_point();
+        at = reversed ? subpath_ends[id].first : subpath_ends[id].last;
     }
     return steps;
 }
 
 std::size_t NestingGuard::first_constrained(const SubpathTour& tour, std::size_t j) const {
     const std::size_t n = tour.size();
-    const std::size_t limit = std::min(n, j + guard_positions);
     std::size_t checks = 0;
-    for (std::size_t m = j; m < limit; ++m) {
-        const auto& inners = inners_of_[tour.id_at(m)];
-        checks += inners.size();
-        // Positions j .. m - 1 are checked: blocks ending before m stay allowed.
-        if (checks > guard_checks)
-            return m + 1;
-        for (const std::uint32_t inner : inners) {
+    // Only positions holding an outer can forbid anything; the tour marks them.
+    for (std::size_t m = tour.next_marked(j); m < n; m = tour.next_marked(m + 1))
+        for (const std::uint32_t inner : inners_of_[tour.id_at(m)]) {
+            // Positions j .. m - 1 are checked: blocks ending before m stay allowed.
+            if (++checks > guard_checks)
+                return m + 1;
             const std::size_t p = tour.position_of(inner);
             if (p >= j && p < m)
                 return m + 1;
         }
-    }
-    return limit + 1;
+    return n + 1;
 }
 
-geom::Path inner_first_order(std::vector<geom::Path> subpaths) {
+geom::Path inner_first_order(const SubpathSource& subpaths) {
+    std::vector<SubpathEnds> ends;
+    ends.reserve(subpaths.size());
+    std::size_t segments = 0;
+    for (std::size_t id = 0; id < subpaths.size(); ++id) {
+        const geom::Path sub = subpaths.subpath(id);
+        ends.push_back({*sub.first_point(), *sub.last_point()});
+        // A reversed close may become a line and a close.
+        segments += sub.size() + 2;
+    }
     const NestingOrder nesting = nesting_order(subpaths);
-    const std::vector<SubpathTour::Step> steps = free_nearest_tour(subpaths, nesting);
-    SubpathTour tour(std::move(subpaths), true);
+    const std::vector<SubpathTour::Step> steps = free_nearest_tour(ends, nesting);
+    SubpathTour tour(ends, true);
     tour.arrange(steps);
-    if (nesting.any)
-        run_two_opt(tour, NestingGuard(nesting), true);
-    else
-        run_two_opt(tour, NoOrderGuard{}, true);
-    return tour.build();
+    if (nesting.any) {
+        std::vector<char> outers(nesting.inners_of.size());
+        for (std::size_t id = 0; id < outers.size(); ++id)
+            outers[id] = nesting.inners_of[id].empty() ? 0 : 1;
+        tour.mark(std::move(outers));
+        run_two_opt(tour, NestingGuard(nesting), true, two_opt_passes);
+    } else
+        run_two_opt(tour, NoOrderGuard{}, true, two_opt_passes);
+    return tour.build(subpaths, segments);
 }
 
 } // namespace vantrel::planning

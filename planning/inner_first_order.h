@@ -3,6 +3,7 @@
 // shift before its holes are cut) while staying near the order travel alone would choose: a
 // greedy nearest-end tour over the subpaths whose inners are all cut already, then 2-opt
 // passes that never reverse a block holding an inner and its outer.
+#include "planning/subpath_source.h"
 #include "planning/subpath_tour.h"
 #include "platform/geom/path.h"
 
@@ -20,17 +21,18 @@ struct NestingOrder {
     std::vector<std::vector<std::uint32_t>> inners_of, outers_of;
     bool any = false;
 };
-NestingOrder nesting_order(std::span<const geom::Path> subpaths);
+NestingOrder nesting_order(const SubpathSource& subpaths);
 
 // From the first subpath free to go, always the nearest free end (ties to the lower id, a
 // start before an end), where a subpath is free once everything it waits for is cut. A
 // cycle of waits (none arises from real outlines) is broken at its lowest id.
-std::vector<SubpathTour::Step> free_nearest_tour(std::span<const geom::Path> subpaths,
+std::vector<SubpathTour::Step> free_nearest_tour(std::span<const SubpathEnds> ends,
                                                  const NestingOrder& nesting);
 
 // The 2-opt's guard: the block [j, k) is forbidden once some position m < k holds an outer
-// whose inner sits in [j, m). It looks a bounded way ahead of j, and forbids what lies
-// beyond instead of looking further, so a pass costs a bounded amount per position.
+// whose inner sits in [j, m). It visits only the positions the tour marks as holding an
+// outer, checks a bounded number of inners, and forbids what lies beyond instead of looking
+// further, so a pass costs a bounded amount per position.
 class NestingGuard {
 public:
     explicit NestingGuard(const NestingOrder& nesting)
@@ -41,7 +43,7 @@ private:
     const std::vector<std::vector<std::uint32_t>>& inners_of_;
 };
 
-// The subpaths (standalone, non-empty) in that order, joined with their travel moves.
-geom::Path inner_first_order(std::vector<geom::Path> subpaths);
+// The source's subpaths in that order, joined with their travel moves.
+geom::Path inner_first_order(const SubpathSource& subpaths);
 
 } // namespace vantrel::planning

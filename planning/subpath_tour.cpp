@@ -57,49 +57,45 @@ template <class T, class Mark> void reverse_marked(T* v, std::size_t size, Mark 
 
 std::vector<geom::Path> split_subpaths(std::span<const geom::Path> paths) {
     std::vector<geom::Path> out;
-    for (const geom::Path& path : paths) {
-        for (const geom::Path::Range r : path.subpath_ranges()) {
-            // A Move alone draws nothing: as a subpath of its own it would be a knife poke.
-            if (r.begin == r.end || geom::Path::is_lone_move(path.segments(), r.begin))
-                continue;
-            geom::Path sub;
-            sub.reserve(r.end - r.begin + 1);
-            const geom::Segment& first = path[r.begin];
-            // Segments before a path's first Move get a Move of their own, so the subpath
-            // stays apart from whatever precedes it once reordered.
-            if (const auto* m = std::get_if<geom::Move>(&first))
-                sub.push_back(geom::Move{std::nullopt, m->end});
-            else
-                sub.push_back(geom::Move{std::nullopt, *geom::start_point(first)}).push_back(first);
-            for (std::size_t i = r.begin + 1; i < r.end; ++i)
-                sub.push_back(path[i]);
-            out.push_back(std::move(sub));
-        }
-    }
+    for (const geom::Path& path : paths)
+        for (const geom::Path::Range r : plannable_ranges(path))
+            out.push_back(standalone_subpath(path, r));
+    return out;
+}
+
+std::vector<SubpathEnds> subpath_ends(std::span<const geom::Path> subpaths) {
+    std::vector<SubpathEnds> out;
+    out.reserve(subpaths.size());
+    for (const geom::Path& sub : subpaths)
+        out.push_back({*sub.first_point(), *sub.last_point()});
     return out;
 }
 
 SubpathTour::SubpathTour(std::vector<geom::Path> subpaths, bool track_positions)
-    : subpaths_(std::move(subpaths))
-    , order_(subpaths_.size())
-    , position_(subpaths_.size())
-    , ends_(2 * subpaths_.size())
-    , link_(subpaths_.size(), 0.0)
+    : SubpathTour(subpath_ends(subpaths), track_positions) {
+    subpaths_ = std::move(subpaths);
+}
+
+SubpathTour::SubpathTour(std::span<const SubpathEnds> ends, bool track_positions)
+    : order_(ends.size())
+    , position_(ends.size())
+    , ends_(2 * ends.size())
+    , link_(ends.size(), 0.0)
     , track_positions_(track_positions) {
-    if (subpaths_.size() > id_mask)
+    if (ends.size() > id_mask)
         throw std::length_error("too many subpaths to order");
     std::iota(order_.begin(), order_.end(), std::uint32_t{0});
     std::iota(position_.begin(), position_.end(), std::uint32_t{0});
     double scale = 1.0;
-    for (std::size_t i = 0; i < subpaths_.size(); ++i) {
-        const geom::Point s = *subpaths_[i].first_point(), e = *subpaths_[i].last_point();
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const geom::Point s = ends[i].first, e = ends[i].last;
         ends_[2 * i] = s, ends_[2 * i + 1] = e;
         scale = std::max({scale, std::fabs(s.x), std::fabs(s.y), std::fabs(e.x), std::fabs(e.y)});
         finite_ = finite_ && std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(e.x) &&
                   std::isfinite(e.y);
     }
     epsilon_ = 1e-9 * scale;
-    for (std::size_t i = 1; i < subpaths_.size(); ++i)
+    for (std::size_t i = 1; i < ends.size(); ++i)
         refresh_link(i);
 }
 
@@ -228,6 +224,7 @@ void SubpathTour::cross(std::size_t j, std::size_t k) {
         reverse_marked(link_.data() + j + 1, size - 1, [](auto link) { return link; });
     refresh_link(j);
     refresh_link(k);
+    refresh_marks(j, k);
 }
 
 void SubpathTour::exchange(std::size_t p, std::size_t q) {
@@ -236,6 +233,8 @@ void SubpathTour::exchange(std::size_t p, std::size_t q) {
     position_[id_at(q)] = static_cast<std::uint32_t>(q);
     for (const std::size_t at : {p, p + 1, q, q + 1})
         refresh_link(at);
+    refresh_marks(p, p + 1);
+    refresh_marks(q, q + 1);
 }
 
 void SubpathTour::arrange(std::span<const Step> steps) {
@@ -248,16 +247,55 @@ void SubpathTour::arrange(std::span<const Step> steps) {
     }
     for (std::size_t p = 0; p <= order_.size(); ++p)
         refresh_link(p);
+    refresh_marks(0, order_.size());
+}
+
+void SubpathTour::mark(std::vector<char> flagged_ids) {
+    if (flagged_ids.size() != order_.size())
+        throw std::invalid_argument("marks must flag every subpath");
+    marked_ids_ = std::move(flagged_ids);
+    marked_at_.assign((order_.size() + 63) / 64, 0);
+    refresh_marks(0, order_.size());
+}
+
+void SubpathTour::refresh_marks(std::size_t begin, std::size_t end) {
+    if (marked_ids_.empty())
+        return;
+    for (std::size_t p = begin; p < end; ++p) {
+        const std::uint64_t bit = std::uint64_t{1} << (p % 64);
+        if (marked_ids_[id_at(p)])
+            marked_at_[p / 64] |= bit;
+        else
+            marked_at_[p / 64] &= ~bit;
+    }
+}
+
+std::size_t SubpathTour::next_marked(std::size_t from) const {
+    const std::size_t n = order_.size();
+    if (marked_ids_.empty() || from >= n)
+        return n;
+    std::size_t word = from / 64;
+    std::uint64_t bits = marked_at_[word] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+        if (++word == marked_at_.size())
+            return n;
+        bits = marked_at_[word];
+    }
+    return std::min(n, word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
 }
 
 geom::Path SubpathTour::build() const {
-    geom::Path out;
     std::size_t count = 0;
     for (const geom::Path& p : subpaths_)
         count += p.size() + 1;
-    out.reserve(count);
+    return build(HeldSubpaths(subpaths_), count);
+}
+
+geom::Path SubpathTour::build(const SubpathSource& source, std::size_t segment_count) const {
+    geom::Path out;
+    out.reserve(segment_count);
     for (const std::uint32_t entry : order_) {
-        geom::Path sub = subpaths_[entry & id_mask];
+        geom::Path sub = source.subpath(entry & id_mask);
         // A subpath once reversed keeps its close as an explicit line, also when reversed back.
         if (entry & crossed_flag)
             sub.make_closes_explicit();

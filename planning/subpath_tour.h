@@ -5,6 +5,7 @@
 // ends' points stay where they are, looked up by name. Once most links are short, an index
 // of the subpath ends names the few blocks worth trying.
 #include "planning/endpoint_index.h"
+#include "planning/subpath_source.h"
 #include "platform/geom/path.h"
 
 #include <cmath>
@@ -26,16 +27,23 @@ inline double travel_distance(geom::Point a, geom::Point b) {
 // order, dropping empty ones; the paths are taken as already in scene coordinates.
 std::vector<geom::Path> split_subpaths(std::span<const geom::Path> paths);
 
+// A subpath's first and last point.
+struct SubpathEnds {
+    geom::Point first, last;
+};
+std::vector<SubpathEnds> subpath_ends(std::span<const geom::Path> subpaths);
+
 class SubpathTour {
 public:
     // subpaths: standalone, non-empty; their index is their id. position_of() is kept up to
     // date only with track_positions (reversals are cheaper without).
     explicit SubpathTour(std::vector<geom::Path> subpaths, bool track_positions = false);
+    // From the subpaths' ends alone; the path is then built from a source of the subpaths.
+    explicit SubpathTour(std::span<const SubpathEnds> ends, bool track_positions = false);
 
     std::size_t size() const { return order_.size(); }
     std::size_t id_at(std::size_t position) const { return order_[position] & id_mask; }
     std::size_t position_of(std::size_t id) const { return position_[id]; }
-    const geom::Path& subpath(std::size_t id) const { return subpaths_[id]; }
     geom::Point start_at(std::size_t position) const { return ends_[start_point_name(position)]; }
     geom::Point end_at(std::size_t position) const { return ends_[end_point_name(position)]; }
 
@@ -65,13 +73,20 @@ public:
         bool reversed;
     };
     void arrange(std::span<const Step> steps);
+    // Marks the subpaths whose ids are flagged; next_marked then finds the next position
+    // holding one, a machine word of positions at a time.
+    void mark(std::vector<char> flagged_ids);
+    // The first position at or after from holding a marked subpath, or size().
+    std::size_t next_marked(std::size_t from) const;
 
     // Sums below this are taken as no change (rounding noise would make equal orders swap
     // forever); scaled to the coordinates.
     double epsilon() const { return epsilon_; }
 
-    // The subpaths in the working order and direction, joined with their travel moves.
+    // The subpaths in the working order and direction, joined with their travel moves: those
+    // the tour was made with, or those of a source (segment_count: what to reserve).
     geom::Path build() const;
+    geom::Path build(const SubpathSource& source, std::size_t segment_count = 0) const;
 
 private:
     // An order entry is the id with two flags: the subpath there runs reversed, and it was
@@ -84,6 +99,7 @@ private:
     std::optional<std::size_t> first_improving_indexed(std::size_t j, std::size_t from,
                                                        std::size_t last);
     void refresh_link(std::size_t position);
+    void refresh_marks(std::size_t begin, std::size_t end);
     // The two ends of subpath id are named 2 id (its first point) and 2 id + 1.
     std::uint32_t start_point_name(std::size_t position) const {
         const std::uint32_t entry = order_[position];
@@ -105,6 +121,9 @@ private:
     bool indexed_ = false;
     EndpointIndex index_;
     std::vector<std::uint32_t> candidates_;
+    // By id: marked; by position, one bit each: holds a marked subpath.
+    std::vector<char> marked_ids_;
+    std::vector<std::uint64_t> marked_at_;
 };
 
 // Blocks an order guard allows for a fixed j: every block [j, k) with k below the bound it
@@ -120,12 +139,15 @@ struct NoOrderGuard {
 // guard.first_constrained(tour, j) answers the smallest k whose block [j, k) it forbids (every
 // larger block from j contains it), asked again after each reversal. The first pass tries
 // every block (its links are long, as the input came); later ones ask the index, and so does
-// the first when the tour starts from an order whose links are mostly short already.
+// the first when the tour starts from an order whose links are mostly short already. At most
+// max_passes passes are made.
 template <class Guard>
-void run_two_opt(SubpathTour& tour, const Guard& guard, bool short_links = false) {
+void run_two_opt(SubpathTour& tour, const Guard& guard, bool short_links = false,
+                 std::size_t max_passes = SIZE_MAX) {
     const std::size_t n = tour.size();
     bool improved = true;
-    for (bool first_pass = true; improved; first_pass = false) {
+    for (std::size_t pass = 0; improved && pass < max_passes; ++pass) {
+        const bool first_pass = pass == 0;
         if (!first_pass || short_links)
             tour.index_end_points();
         improved = false;

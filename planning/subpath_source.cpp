@@ -1,0 +1,45 @@
+#include "planning/subpath_source.h"
+
+#include <stdexcept>
+
+namespace vantrel::planning {
+
+std::vector<geom::Path::Range> plannable_ranges(const geom::Path& path) {
+    std::vector<geom::Path::Range> out = path.subpath_ranges();
+    // A Move alone draws nothing: as a subpath of its own it would be a knife poke.
+    std::erase_if(out, [&](const geom::Path::Range& r) {
+        return r.begin == r.end || geom::Path::is_lone_move(path.segments(), r.begin);
+    });
+    return out;
+}
+
+geom::Path standalone_subpath(const geom::Path& path, geom::Path::Range r) {
+    geom::Path sub;
+    sub.reserve(r.end - r.begin + 1);
+    const geom::Segment& first = path[r.begin];
+    if (const auto* m = std::get_if<geom::Move>(&first))
+        sub.push_back(geom::Move{std::nullopt, m->end});
+    else
+        sub.push_back(geom::Move{std::nullopt, *geom::start_point(first)}).push_back(first);
+    for (std::size_t i = r.begin + 1; i < r.end; ++i)
+        sub.push_back(path[i]);
+    return sub;
+}
+
+PlacedElementSubpaths::PlacedElementSubpaths(std::span<const elements::ElementPtr> elements)
+    : elements_(elements) {
+    if (elements.size() > UINT32_MAX)
+        throw std::length_error("too many elements to order");
+    for (std::size_t e = 0; e < elements.size(); ++e)
+        if (elements[e] && elements[e]->is_path())
+            for (const geom::Path::Range r : plannable_ranges(*elements[e]->path()))
+                pieces_.push_back({static_cast<std::uint32_t>(e), r});
+}
+
+geom::Path PlacedElementSubpaths::subpath(std::size_t id) const {
+    const Piece& piece = pieces_[id];
+    const elements::Element& element = *elements_[piece.element];
+    return standalone_subpath(*element.path(), piece.range).transformed(element.matrix);
+}
+
+} // namespace vantrel::planning
