@@ -56,12 +56,12 @@ struct CheckRow {
 
 struct StepPanelSpec {
     PanelKind kind = PanelKind::basic;
-    std::string group;
-    std::vector<CheckRow> checks; // the "Enable" box first
-    std::vector<SliderRow> sliders;
+    std::string group = {};
+    std::vector<CheckRow> checks = {}; // the "Enable" box first
+    std::vector<SliderRow> sliders = {};
     // A "Reset" button when it has a tooltip: the fields it writes.
-    std::string reset_tooltip;
-    std::vector<std::pair<std::string, Value>> reset_values;
+    std::string reset_tooltip = {};
+    std::vector<std::pair<std::string, Value>> reset_values = {};
     // A change of any slider writes every slider's field (the grayscale weights).
     bool sliders_write_all = false;
     // The changes ask for no new picture (the output panel).

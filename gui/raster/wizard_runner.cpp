@@ -1,6 +1,8 @@
 #include "gui/raster/wizard_runner.h"
 
 #include "gui/render/laser_render.h"
+#include "platform/image/convert.h"
+#include "platform/image/enhance.h"
 #include "platform/image/geometry.h"
 
 #include <exception>
@@ -118,8 +120,9 @@ void WizardRunner::loop() {
                     pipeline_(*input.picture, input.matrix, input.steps);
                 made.matrix = result.matrix;
                 made.step = result.step.value_or(input.step);
-                made.thumbnail = std::make_shared<const image::Image>(
-                    make_thumbnail(result.picture, preview_maximum));
+                // Made here rather than on the GUI thread, which then only copies the bytes.
+                made.thumbnail = std::make_shared<const image::Image>(image::to_rgb(
+                    image::transparent_to_white(make_thumbnail(result.picture, preview_maximum))));
                 if (const auto box = image::content_box(result.picture))
                     made.content_box = geom::BBox(box->left, box->upper, box->right, box->lower);
                 made.picture = std::make_shared<const image::Image>(std::move(result.picture));

@@ -35,8 +35,8 @@ struct WizardOutput {
     std::shared_ptr<const image::Image> picture; // null when there is none
     geom::Matrix matrix;
     std::int64_t step = 1;
-    // The picture as RGBA for showing, its longer side capped; the box of its non-zero pixels
-    // (nothing when it is all black), which the preview is fitted to.
+    // The picture as RGB on white for showing, its longer side capped; the box of its non-zero
+    // pixels (nothing when it is all black), which the preview is fitted to.
     std::shared_ptr<const image::Image> thumbnail;
     std::optional<geom::BBox> content_box;
     // The pipeline's message when the pass failed (the picture is then the last good one).

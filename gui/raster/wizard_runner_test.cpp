@@ -186,7 +186,14 @@ TEST(WizardRunner, TheScriptPipelineMakesTheScriptsPictureAndItsThumbnail) {
     EXPECT_TRUE(out.picture->same_pixels(
         planning::RasterScripts::wizard_image(grey, {}, in.steps).picture));
     ASSERT_TRUE(out.thumbnail);
-    EXPECT_EQ(out.thumbnail->mode(), image::Mode::rgba);
+    EXPECT_EQ(out.thumbnail->mode(), image::Mode::rgb);
+    // The one-bit picture shows as black and white.
+    for (int y = 0; y < out.thumbnail->height(); ++y)
+        for (int x = 0; x < out.thumbnail->width(); ++x) {
+            const auto c = out.thumbnail->color_at(x, y);
+            const auto v = out.picture->color_at(x, y);
+            ASSERT_TRUE(c.r == v.r && c.g == v.r && c.b == v.r) << x << "," << y;
+        }
     EXPECT_EQ(out.step, 1) << "no resample step: the element's own";
     ASSERT_TRUE(out.content_box);
 }

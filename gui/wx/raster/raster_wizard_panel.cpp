@@ -1,0 +1,195 @@
+#include "gui/wx/raster/raster_wizard_panel.h"
+
+#include "gui/wx/icons.h"
+#include "gui/wx/text.h"
+
+#include <cstring>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+namespace vantrel::gui {
+
+namespace {
+
+// The thumbnail's bytes copied into a toolkit picture; the GUI thread does nothing more with
+// the pixels than this copy.
+wxImage to_wx(const image::Image& rgb) {
+    const int w = rgb.width(), h = rgb.height();
+    auto* data = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(w) * h * 3));
+    const cv::Mat& pixels = rgb.pixels();
+    for (int y = 0; y < h; ++y)
+        std::memcpy(data + static_cast<std::size_t>(y) * w * 3, pixels.ptr(y),
+                    static_cast<std::size_t>(w) * 3);
+    return wxImage(w, h, data); // the picture frees the bytes
+}
+
+bool zoom_invert(const Device& device) {
+    const std::optional<Value> v = device.device_root().get_attr("mouse_zoom_invert");
+    return v && v->truthy();
+}
+
+} // namespace
+
+RasterWizardPanel::RasterWizardPanel(wxWindow* parent, Device& device,
+                                     std::function<void()> ask_picture,
+                                     std::function<void()> picture_ready)
+    : wxPanel(parent, wxID_ANY)
+    , device_(device)
+    , ask_picture_(std::move(ask_picture))
+    , runner_(std::make_shared<WizardRunner>(
+          WizardRunner::script_pipeline(),
+          [&device](std::function<void()> loop) {
+              device.threaded(std::move(loop), "RasterWizard");
+          },
+          std::move(picture_ready)))
+    , rules_(runner_) {
+    preview_ = new ZoomPanView(this);
+    preview_->SetToolTip(tr("Processed image preview"));
+    preview_->set_painter([this](wxDC& dc, const ViewMatrix& view) { paint(dc, view); });
+    preview_->on_view_changed = [this] { preview_->redraw(); };
+    preview_->on_right_click = [this](wxPoint at) { popup_scripts(at); };
+
+    steps_ = new wxListBox(this, wxID_ANY);
+    steps_->SetToolTip(tr("Image operations applied in order to generate a raster image."));
+    steps_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { select_step(e.GetSelection()); });
+    process_ = new wxBitmapButton(this, wxID_ANY, icon("icons8_fantasy_50").GetBitmap());
+    process_->SetBackgroundColour(wxColour(0, 255, 0));
+    process_->SetToolTip(tr("Process Image and Export"));
+    panel_area_ = new wxPanel(this, wxID_ANY);
+    panel_area_->SetSizer(new wxBoxSizer(wxVERTICAL));
+
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    const int list_height = std::max(40, 301 - process_->GetBestSize().y);
+    steps_->SetMinSize(wxSize(-1, list_height));
+    left->Add(steps_, 0, wxEXPAND);
+    left->Add(process_, 0, wxEXPAND);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    bottom->Add(left, 1, wxEXPAND);
+    bottom->Add(panel_area_, 2, wxEXPAND);
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    main->Add(preview_, 2, wxEXPAND);
+    main->Add(bottom, 1, wxEXPAND);
+    SetSizer(main);
+    preview_->set_zoom_invert(zoom_invert(device));
+}
+
+RasterWizardPanel::~RasterWizardPanel() {
+    detach();
+}
+
+void RasterWizardPanel::detach() {
+    runner_->detach();
+}
+
+void RasterWizardPanel::busy_for(std::chrono::steady_clock::time_point start) {
+    longest_busy_ =
+        std::max<std::chrono::nanoseconds>(longest_busy_, std::chrono::steady_clock::now() - start);
+}
+
+void RasterWizardPanel::load_script(const std::string& name) {
+    if (!rules_.load_script(device_, name))
+        return;
+    fill_steps();
+    show_panel();
+    preview_->redraw();
+}
+
+void RasterWizardPanel::fill_steps() {
+    wxArrayString names;
+    for (const auto& step : rules_.steps())
+        names.Add(tr_utf8(step.name).empty() ? wx_text(step.name) : tr(step.name.c_str()));
+    steps_->Set(names);
+}
+
+void RasterWizardPanel::select_step(int row) {
+    rules_.select(row >= 0 ? std::optional<std::size_t>(row) : std::nullopt);
+    if (row >= 0 && steps_->GetSelection() != row)
+        steps_->SetSelection(row);
+    show_panel();
+}
+
+void RasterWizardPanel::show_panel() {
+    wxSizer* sizer = panel_area_->GetSizer();
+    sizer->Clear(true);
+    panel_ = nullptr;
+    const std::optional<std::size_t> shown = rules_.shown_step();
+    if (shown) {
+        planning::ScriptStep& step = rules_.steps()[*shown];
+        panel_ = make_step_panel(panel_area_, step.name);
+        sizer->Add(panel_, 1, wxEXPAND);
+        panel_->set_operation(step, ask_picture_, rules_.image());
+    }
+    Layout();
+    panel_area_->Layout();
+}
+
+void RasterWizardPanel::picture_wanted() {
+    const auto start = std::chrono::steady_clock::now();
+    rules_.changed();
+    preview_->redraw();
+    busy_for(start);
+}
+
+void RasterWizardPanel::show_picture() {
+    const auto start = std::chrono::steady_clock::now();
+    const WizardOutput out = runner_->output();
+    if (out.serial != shown_serial_) {
+        shown_serial_ = out.serial;
+        shown_error_ = out.error;
+        if (out.thumbnail && out.picture) {
+            shown_ = to_wx(*out.thumbnail);
+            shown_stands_for_ = wxSize(out.picture->width(), out.picture->height());
+        } else {
+            shown_ = wxImage();
+        }
+        if (rules_.take_centering(out)) {
+            const geom::BBox whole(0, 0, out.picture->width(), out.picture->height());
+            preview_->fit(out.content_box.value_or(whole));
+        }
+    }
+    preview_->redraw();
+    busy_for(start);
+}
+
+void RasterWizardPanel::emphasis_changed(const elements::Elemental& store) {
+    if (!rules_.choose_image(store))
+        return;
+    shown_ = wxImage();
+    show_panel();
+    preview_->redraw();
+}
+
+bool RasterWizardPanel::apply(elements::Elemental& store) {
+    return rules_.apply(store);
+}
+
+void RasterWizardPanel::paint(wxDC& dc, const ViewMatrix& view) {
+    const std::optional<std::string> status = rules_.status_text();
+    if (shown_.IsOk() && rules_.image())
+        draw_under_view(dc, shown_, view, shown_stands_for_);
+    if (status)
+        draw_status_text(dc, tr(status->c_str()));
+    if (!shown_error_.empty())
+        draw_status_text(dc, (status ? "\n" : "") + wx_text(shown_error_));
+}
+
+std::vector<std::string> RasterWizardPanel::script_menu() const {
+    return RasterWizardRules::script_names(device_);
+}
+
+void RasterWizardPanel::popup_scripts(wxPoint at) {
+    const std::vector<std::string> names = script_menu();
+    if (names.empty())
+        return;
+    wxMenu menu;
+    auto* scripts = new wxMenu;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        scripts->Append(static_cast<int>(wxID_HIGHEST + 1 + i), wx_text(names[i]));
+    menu.AppendSubMenu(scripts, tr("Raster Script"));
+    const int chosen = preview_->GetPopupMenuSelectionFromUser(menu, at);
+    const int index = chosen - wxID_HIGHEST - 1;
+    if (index >= 0 && index < static_cast<int>(names.size()))
+        load_script(names[static_cast<std::size_t>(index)]);
+}
+
+} // namespace vantrel::gui

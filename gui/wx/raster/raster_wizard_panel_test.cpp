@@ -1,0 +1,143 @@
+#include "gui/wx/raster/raster_wizard_panel.h"
+#include "gui/wx/testing/gui_fixture.h"
+#include "kernel/elements/model_lock.h"
+#include "planning/raster_scripts.h"
+#include "platform/image/codec.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+namespace vantrel::gui {
+namespace {
+
+// The wizard's contents in a plain frame, on device 1 of the GUI fixture, preparing the
+// committed photograph. Signals are left out: the test calls what they would call.
+class RasterWizardPanelTest : public testing::GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        planning::RasterScripts::sub_register(*kernel);
+        store = kernel->find_as<elements::Elemental>("module", "Elemental");
+        ASSERT_TRUE(store);
+        auto picture = std::make_shared<const image::Image>(
+            image::load_image(std::string(VANTREL_TESTDATA) + "/bird.jpg"));
+        photo = elements::Element::make(elements::ImagePayload{picture, std::nullopt});
+        {
+            const auto lock = elements::lock_model();
+            store->add_elem(photo);
+            store->set_selected(std::vector<elements::ElementPtr>{photo});
+        }
+        frame =
+            new wxFrame(nullptr, wxID_ANY, "Raster Wizard", wxDefaultPosition, wxSize(605, 636));
+        panel = new RasterWizardPanel(
+            frame, *device, [this] { ++asked; }, [this] { ++ready; });
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(panel, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Show();
+        frame->Layout();
+        testing::pump_until([this] { return panel->preview()->GetClientSize().y > 100; });
+    }
+    void TearDown() override {
+        panel->detach();
+        testing::pump_until([this] { return !panel->runner().running(); });
+        frame->Destroy();
+        testing::pump_for(std::chrono::milliseconds(20));
+        GuiFixture::TearDown();
+    }
+
+    // Waits for the pass that a change asked for and shows its picture.
+    void finish_pass() {
+        ASSERT_TRUE(testing::pump_until([this] { return !panel->runner().running(); },
+                                        std::chrono::seconds(20)));
+        panel->show_picture();
+    }
+
+    void screenshot(const std::string& name) {
+        std::filesystem::create_directories(VANTREL_SCREENS_DIR);
+        testing::pump_for(std::chrono::milliseconds(50));
+        wxClientDC dc(frame);
+        const wxSize size = frame->GetClientSize();
+        wxBitmap shot(size);
+        wxMemoryDC mem(shot);
+        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+        mem.SelectObject(wxNullBitmap);
+        shot.SaveFile(std::string(VANTREL_SCREENS_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    }
+
+    std::shared_ptr<elements::Elemental> store;
+    elements::ElementPtr photo;
+    wxFrame* frame = nullptr;
+    RasterWizardPanel* panel = nullptr;
+    std::atomic<int> asked{0}, ready{0};
+};
+
+TEST_F(RasterWizardPanelTest, EachScriptShowsItsPictureOfThePhotograph) {
+    for (const std::string name : {"Gold", "Stipo", "Gravy", "Xin", "Newsy", "Simple"}) {
+        panel->load_script(name);
+        panel->emphasis_changed(*store);
+        finish_pass();
+        EXPECT_EQ(panel->step_list()->GetCount(), panel->rules().steps().size()) << name;
+        ASSERT_TRUE(panel->step_panel()) << name;
+        EXPECT_EQ(panel->step_panel()->kind(), PanelKind::dither) << "the last step's panel";
+        const auto out = panel->runner().output();
+        ASSERT_TRUE(out.picture) << name;
+        EXPECT_EQ(out.picture->mode(), image::Mode::one_bit) << name;
+        // The preview shows black and white pixels of the fitted picture.
+        const wxImage shown = panel->preview()->picture().ConvertToImage();
+        const geom::Point centre = panel->preview()->view().TransformPoint(
+            {out.picture->width() / 2.0, out.picture->height() / 2.0});
+        EXPECT_NEAR(centre.x, shown.GetWidth() / 2.0, shown.GetWidth() / 4.0) << name;
+        screenshot("raster_wizard_" + name);
+    }
+}
+
+TEST_F(RasterWizardPanelTest, AStepChangeRedrawsThePreviewAndApplyTakesThePicture) {
+    panel->load_script("Simple");
+    panel->emphasis_changed(*store);
+    finish_pass();
+    const wxImage before = panel->preview()->picture().ConvertToImage();
+    panel->select_step(0);
+    auto* resample = dynamic_cast<ResamplePanel*>(panel->step_panel());
+    ASSERT_TRUE(resample);
+    resample->user_chose_step(0);
+    EXPECT_EQ(asked, 1) << "the panel asks for a new picture";
+    panel->picture_wanted();
+    finish_pass();
+    const wxImage after = panel->preview()->picture().ConvertToImage();
+    EXPECT_NE(
+        std::memcmp(before.GetData(), after.GetData(), before.GetWidth() * before.GetHeight() * 3),
+        0);
+    EXPECT_EQ(panel->runner().output().step, 1);
+
+    const auto expected = planning::RasterScripts::wizard_image(*photo, panel->rules().steps());
+    const auto old_picture = photo->image()->image;
+    ASSERT_TRUE(panel->apply(*store));
+    EXPECT_TRUE(photo->image()->image->same_pixels(expected.picture));
+    EXPECT_EQ(*photo->values.find("lock"), "True");
+    EXPECT_EQ(*photo->values.find("raster_step"), "1");
+    EXPECT_EQ(old_picture->mode(), image::Mode::rgb) << "the old picture is left as it was";
+    EXPECT_EQ(panel->script_menu(),
+              (std::vector<std::string>{"Gold", "Stipo", "Gravy", "Xin", "Newsy", "Simple"}));
+    EXPECT_LT(panel->longest_busy(), std::chrono::milliseconds(200));
+}
+
+TEST_F(RasterWizardPanelTest, AHalftoneSampleOfZeroEndsThePassWithAMessage) {
+    panel->load_script("Newsy");
+    panel->emphasis_changed(*store);
+    finish_pass();
+    ASSERT_TRUE(panel->runner().output().picture);
+    panel->select_step(3);
+    ASSERT_EQ(panel->step_panel()->kind(), PanelKind::halftone);
+    panel->step_panel()->user_moved_slider(0, 0);
+    panel->picture_wanted();
+    finish_pass();
+    const auto out = panel->runner().output();
+    EXPECT_NE(out.error.find("halftone sample"), std::string::npos);
+    EXPECT_TRUE(out.picture) << "the last picture stays on show";
+    screenshot("raster_wizard_halftone_sample_0");
+}
+
+} // namespace
+} // namespace vantrel::gui
