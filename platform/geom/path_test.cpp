@@ -139,8 +139,9 @@ TEST(Path, DropsSubpathsThatAreAMoveAlone) {
         Path p = parse_path(c.data);
         EXPECT_EQ(p.drop_lone_moves(), c.dropped);
         EXPECT_EQ(write_path_data(p), c.kept);
-        if (!p.empty())
+        if (!p.empty()) {
             EXPECT_FALSE(std::get<Move>(p[0]).start);
+        }
     }
     // A Move after a dropped one travels from where the drawing ended.
     Path p = parse_path("M0 0 L1 1 M7 7 M4 4 L5 5");
