@@ -342,6 +342,56 @@ TEST_F(DxfLoaderTest, TooBigIsFittedAndCentredOutsideIsCentred) {
     EXPECT_NEAR(b.center().y, bed_height / 2, 1e-6);
 }
 
+// Counts the library allocates from, each followed by two items: a count the file cannot
+// hold, a negative one, and one smaller than the items that follow are refused before the
+// library reads them, naming the file and the count's line.
+struct CountCase {
+    const char* entity;
+    int count_code, item_code;
+    const char* count;
+};
+
+class DxfCounts : public DxfLoaderTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(DxfCounts, PastWhatTheFileHoldsAreRefused) {
+    const CountCase& c = GetParam();
+    const std::string entity = groups({{0, c.entity},
+                                       {8, "0"},
+                                       {c.count_code, c.count},
+                                       {c.item_code, "0"},
+                                       {c.item_code + 10, "0"},
+                                       {c.item_code, "1"},
+                                       {c.item_code + 10, "1"}});
+    const std::string text = drawing(entity);
+    // The count's value line: the lines before the entity, then 0, type, 8, layer, code.
+    const std::size_t line =
+        6 +
+        static_cast<std::size_t>(std::count(text.begin(), text.begin() + text.find(entity), '\n'));
+    const std::string says =
+        std::string_view(c.count) == "0"
+            ? fmt::format("than its count 0 (group {}, line {})", c.count_code, line)
+            : fmt::format("line {}: {} count {}", line, c.entity, c.count);
+    expect_refused(std::make_shared<DxfLoader>(), "counts.dxf", text, says);
+}
+
+std::vector<CountCase> count_cases() {
+    std::vector<CountCase> out;
+    for (const CountCase& c : {CountCase{"LWPOLYLINE", 90, 10, ""}, CountCase{"SPLINE", 72, 40, ""},
+                               CountCase{"SPLINE", 73, 10, ""}, CountCase{"SPLINE", 74, 11, ""}})
+        for (const char* count :
+             {"0", "-1", "536870913", "1073741825", "2147483647", "100000000", "1000000000"})
+            out.push_back({c.entity, c.count_code, c.item_code, count});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, DxfCounts, ::testing::ValuesIn(count_cases()),
+                         [](const auto& info) {
+                             std::string count = info.param.count;
+                             std::replace(count.begin(), count.end(), '-', 'm');
+                             return fmt::format("{}_{}_{}", info.param.entity,
+                                                info.param.count_code, count);
+                         });
+
 struct Bad {
     const char* name;
     std::string text;

@@ -3,16 +3,19 @@
 #include "io/dxf_geometry.h"
 #include "io/dxf_model.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <deque>
-#include <map>
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #include <fmt/format.h>
-#include <memory>
 #include <istream>
+#include <map>
+#include <memory>
 #include <streambuf>
+#include <string>
+#include <vector>
 
 namespace vantrel::io::dxf {
 
@@ -205,6 +208,73 @@ private:
     bool hatch_ = false, polyline_ = false, spline_ = false;
 };
 
+// Counts that dxflib sizes its buffers from, before the items they count arrive: the entity,
+// the count's group and the group of each item it counts (none: the count is only bounded).
+struct CountedGroup {
+    std::string_view entity;
+    std::int64_t count_code;
+    std::int64_t item_code;
+};
+constexpr std::int64_t no_item = -1;
+constexpr CountedGroup counted_groups[] = {
+    {"LWPOLYLINE", 90, 10}, {"SPLINE", 72, 40},     {"SPLINE", 73, 10},     {"SPLINE", 73, 41},
+    {"SPLINE", 74, 11},     {"LEADER", 76, 10},     {"HATCH", 91, no_item}, {"HATCH", 93, no_item},
+    {"HATCH", 97, no_item}, {"HATCH", 98, no_item},
+};
+// The shortest group an item can be ("10\n0\n"), and a bound that keeps the library's own
+// size arithmetic (four numbers per vertex, in an int) from overflowing.
+constexpr std::size_t shortest_group = 5;
+constexpr std::int64_t most_counted = std::int64_t{1} << 28;
+
+// Refuses, before dxflib sees it, a count that is negative or larger than the rest of the
+// file can hold, and an entity with more items than its count: the library allocates from the
+// count and writes the items into what it allocated.
+class CountGuard {
+public:
+    void begin(std::string_view entity) {
+        finish();
+        entity_ = entity;
+        counts_.clear();
+    }
+    void group(std::int64_t code, std::string_view value, std::size_t line,
+               std::size_t bytes_left) {
+        for (const CountedGroup& c : counted_groups) {
+            if (c.entity != entity_)
+                continue;
+            if (c.count_code == code) {
+                const std::int64_t n = integer_of(value).value_or(0);
+                if (n < 0)
+                    throw ReadError(
+                        fmt::format("{} count {} (group {}) is negative", entity_, n, code), line);
+                if (n > most_counted || static_cast<std::size_t>(n) > bytes_left / shortest_group)
+                    throw ReadError(fmt::format("{} count {} (group {}) is more than the rest of "
+                                                "the file can hold",
+                                                entity_, n, code),
+                                    line);
+                if (c.item_code != no_item)
+                    counts_.push_back({c.item_code, n, 0, line, code});
+            } else if (c.item_code == code) {
+                for (Count& k : counts_)
+                    if (k.item_code == code && ++k.items > k.count)
+                        throw ReadError(fmt::format("{} has more items (group {}) than its count "
+                                                    "{} (group {}, line {})",
+                                                    entity_, code, k.count, k.count_code, k.line),
+                                        line);
+            }
+        }
+    }
+    void finish() { entity_ = {}; }
+
+private:
+    struct Count {
+        std::int64_t item_code, count, items;
+        std::size_t line;
+        std::int64_t count_code;
+    };
+    std::string entity_;
+    std::vector<Count> counts_;
+};
+
 // Every pair is a whole-number group code and a value of the code's type; the text has an
 // ENTITIES section and ends with EOF. dxflib takes anything and reads bad numbers as 0, so
 // this runs first, and gathers the raw records on the way.
@@ -212,6 +282,7 @@ RawEntities scan_groups(std::string_view text, const std::function<void(double)>
     if (text.starts_with("AutoCAD Binary DXF"))
         throw ReadError("binary DXF is not supported; save the drawing as ASCII DXF", 1);
     RawEntities raw;
+    CountGuard counts;
     std::size_t at = 0, line = 0;
     auto next_line = [&](std::string_view& out) {
         if (at >= text.size())
@@ -264,16 +335,20 @@ RawEntities scan_groups(std::string_view text, const std::function<void(double)>
                 seen_eof = true;
                 break; // what follows EOF is not read
             }
-            if (section == "ENTITIES" || section == "BLOCKS")
+            if (section == "ENTITIES" || section == "BLOCKS") {
                 raw.begin(v, code_line);
-            else
+                counts.begin(v);
+            } else {
                 raw.end();
+                counts.finish();
+            }
         } else if (*code == 2 && in_section_header) {
             in_section_header = false;
             section = std::string(v);
             if (v == "ENTITIES")
                 seen_entities = true;
         } else {
+            counts.group(*code, value, code_line + 1, text.size() - std::min(at, text.size()));
             raw.group(*code, value);
         }
         if (progress && ++pairs % 65536 == 0)
