@@ -148,8 +148,8 @@ void window_command(CommandContext& ctx, Arguments args) {
     if (!ctx.root.registry().find("window", name))
         return ctx.out(fmt::format("Window '{}' not found.", name));
     OpenArgs open_args;
-    if (auto gui = device->find("module", "gui"))
-        open_args.keywords.set("parent", std::any(gui));
+    // The parent first (nothing without a main window), then the words.
+    open_args.positional.emplace_back(device->find("window", MAIN_WINDOW));
     for (std::size_t i = 2; i < args.size(); ++i)
         open_args.positional.emplace_back(args[i]);
     on_gui_thread(ctx, [device, name, open_args] { device->open("window", name, open_args); });

@@ -33,6 +33,10 @@ struct OpenArgs {
     }
 };
 
+// The instance name of a device's main window. A window opened by a console line floats on it:
+// the line passes it as the window's parent, the first positional argument.
+inline constexpr const char* MAIN_WINDOW = "Vantrel";
+
 // The keywords that open itself consumes: the instance name ("name" when not given, the
 // registry name) and the sub name, appended as "name:sub".
 struct OpenOptions {

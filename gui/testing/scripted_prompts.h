@@ -10,9 +10,11 @@ namespace vantrel::gui::testing {
 class ScriptedPrompts final : public Prompts {
 public:
     struct Asked {
-        std::string kind; // "message", "confirm", "open", "save", "text", "colour"
+        std::string kind; // "message", "confirm", "open", "save", "text", "password", "font",
+                          // "colour"
         std::string title;
         std::string text;
+        std::string preset;
     };
 
     void message(const std::string& title, const std::string& text, PromptIcon) override {
@@ -34,15 +36,20 @@ public:
         return next_path();
     }
 
-    std::optional<std::string> text_entry(const std::string& title,
-                                          const std::string& message) override {
-        record("text", title, message);
+    std::optional<std::string> text_entry(const std::string& title, const std::string& message,
+                                          const std::string& preset = {}) override {
+        record("text", title, message, preset);
+        return next_text();
+    }
+    std::optional<std::string> password(const std::string& title,
+                                        const std::string& message) override {
+        record("password", title, message);
+        return next_text();
+    }
+    std::optional<FontChoice> font(const std::optional<FontChoice>& initial) override {
+        record("font", "", initial ? initial->family : std::string());
         std::lock_guard lock(mutex_);
-        if (texts_.empty())
-            return std::nullopt;
-        auto text = texts_.front();
-        texts_.pop_front();
-        return text;
+        return font_answer;
     }
     std::optional<std::uint32_t> colour(std::optional<std::uint32_t> initial) override {
         record("colour", "", initial ? std::to_string(*initial) : std::string());
@@ -64,6 +71,7 @@ public:
         std::lock_guard lock(mutex_);
         paths_.assign(paths.begin(), paths.end());
     }
+    // The answers of text_entry and password, in turn; once used up, each is a cancel.
     void answer_texts(std::vector<std::string> texts) {
         std::lock_guard lock(mutex_);
         texts_.assign(texts.begin(), texts.end());
@@ -75,11 +83,21 @@ public:
 
     bool confirm_answer = true;
     std::optional<std::uint32_t> colour_answer;
+    std::optional<FontChoice> font_answer;
 
 private:
-    void record(const char* kind, const std::string& title, const std::string& text) {
+    void record(const char* kind, const std::string& title, const std::string& text,
+                const std::string& preset = {}) {
         std::lock_guard lock(mutex_);
-        asked_.push_back({kind, title, text});
+        asked_.push_back({kind, title, text, preset});
+    }
+    std::optional<std::string> next_text() {
+        std::lock_guard lock(mutex_);
+        if (texts_.empty())
+            return std::nullopt;
+        auto text = texts_.front();
+        texts_.pop_front();
+        return text;
     }
     std::optional<std::filesystem::path> next_path() {
         std::lock_guard lock(mutex_);

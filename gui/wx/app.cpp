@@ -56,6 +56,11 @@ void destroy_later(const Device& device, wxWindow* window) {
     });
 }
 
+void run_on_gui(std::function<void()> fn) {
+    if (auto* app = vantrel_app())
+        app->gate()->run(std::move(fn));
+}
+
 WxVantrelApp* vantrel_app() {
     return dynamic_cast<WxVantrelApp*>(wxTheApp);
 }

@@ -6,6 +6,7 @@
 #include "gui/wx/device_manager_stand_in.h"
 #include "gui/wx/main_frame.h"
 #include "gui/wx/text.h"
+#include "gui/wx/windows/window_factories.h"
 #include "kernel/registry.h"
 
 #include <cstdlib>
@@ -175,6 +176,7 @@ void register_gui(Kernel& kernel, GuiOptions options) {
     entry.sub_register = [](Device& device) {
         register_main_frame(device);
         register_device_manager_stand_in(device);
+        register_windows(device);
     };
     kernel.register_module(GuiModule::registry_name, std::move(entry));
 }

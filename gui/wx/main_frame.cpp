@@ -457,6 +457,10 @@ MainFrameModule::~MainFrameModule() {
         frame_->detach_module();
 }
 
+wxWindow* MainFrameModule::frame_window() const {
+    return frame_.get();
+}
+
 GuiModule* MainFrameModule::gui() const {
     return gui_module(owner()).get();
 }

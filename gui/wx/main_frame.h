@@ -3,6 +3,7 @@
 // Like every window it is two objects: MainFrameModule is the Module the device holds, and
 // MainFrame is the toolkit frame that wx owns and destroys. The module keeps a weak reference
 // to the frame; the frame keeps a plain pointer back, cleared when the module lets go.
+#include "gui/wx/windows/tool_window.h"
 #include "kernel/device.h"
 #include "kernel/listener.h"
 #include "kernel/module.h"
@@ -56,7 +57,7 @@ class ScenePanel;
 struct KeyRoute;
 class TreePanel;
 
-class MainFrameModule final : public Module, public Restorable {
+class MainFrameModule final : public Module, public Restorable, public FrameOwner {
 public:
     static constexpr const char* registry_name = "Vantrel";
 
@@ -69,6 +70,7 @@ public:
     void restore(const OpenArgs& args) override;
 
     MainFrame* frame() const { return frame_.get(); }
+    wxWindow* frame_window() const override;
     Device& owner() const { return *device(); }
 
     // --- files ---

@@ -4,6 +4,7 @@
 
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
+#include <wx/fontdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
@@ -43,11 +44,51 @@ std::optional<std::filesystem::path> WxPrompts::save_file(const std::string& tit
 }
 
 std::optional<std::string> WxPrompts::text_entry(const std::string& title,
-                                                 const std::string& message) {
-    wxTextEntryDialog dialog(parent_.get(), wx_text(message), wx_text(title), wxEmptyString);
+                                                 const std::string& message,
+                                                 const std::string& preset) {
+    wxTextEntryDialog dialog(parent_.get(), wx_text(message), wx_text(title), wx_text(preset));
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
     return utf8(dialog.GetValue());
+}
+
+std::optional<std::string> WxPrompts::password(const std::string& title,
+                                               const std::string& message) {
+    // The dialog, not wxGetPasswordFromUser: that one answers "" for a cancel.
+    wxPasswordEntryDialog dialog(parent_.get(), wx_text(message), wx_text(title));
+    if (dialog.ShowModal() != wxID_OK)
+        return std::nullopt;
+    return utf8(dialog.GetValue());
+}
+
+std::optional<FontChoice> WxPrompts::font(const std::optional<FontChoice>& initial) {
+    wxFontData data;
+    if (initial) {
+        wxFontInfo info(initial->size);
+        info.FaceName(wx_text(initial->family))
+            .Bold(initial->weight == "bold")
+            .Italic(initial->style == "italic");
+        data.SetInitialFont(wxFont(info));
+        if (initial->colour)
+            data.SetColour(wxColour(static_cast<unsigned char>(*initial->colour >> 16),
+                                    static_cast<unsigned char>(*initial->colour >> 8),
+                                    static_cast<unsigned char>(*initial->colour)));
+    }
+    wxFontDialog dialog(parent_.get(), data);
+    if (dialog.ShowModal() != wxID_OK)
+        return std::nullopt;
+    const wxFontData& chosen = dialog.GetFontData();
+    const wxFont font = chosen.GetChosenFont();
+    FontChoice answer;
+    answer.family = utf8(font.GetFaceName());
+    answer.size = font.GetFractionalPointSize();
+    answer.weight = font.GetWeight() >= wxFONTWEIGHT_BOLD ? "bold" : "normal";
+    answer.style = font.GetStyle() == wxFONTSTYLE_ITALIC ? "italic" : "normal";
+    const wxColour colour = chosen.GetColour();
+    if (colour.IsOk())
+        answer.colour = (std::uint32_t{colour.Red()} << 16) | (std::uint32_t{colour.Green()} << 8) |
+                        colour.Blue();
+    return answer;
 }
 
 std::optional<std::uint32_t> WxPrompts::colour(std::optional<std::uint32_t> initial) {

@@ -18,8 +18,11 @@ public:
                                                    const std::string& wildcard) override;
     std::optional<std::filesystem::path> save_file(const std::string& title,
                                                    const std::string& wildcard) override;
-    std::optional<std::string> text_entry(const std::string& title,
-                                          const std::string& message) override;
+    std::optional<std::string> text_entry(const std::string& title, const std::string& message,
+                                          const std::string& preset = {}) override;
+    std::optional<std::string> password(const std::string& title,
+                                        const std::string& message) override;
+    std::optional<FontChoice> font(const std::optional<FontChoice>& initial) override;
     std::optional<std::uint32_t> colour(std::optional<std::uint32_t> initial) override;
 
 private:

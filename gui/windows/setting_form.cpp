@@ -1,0 +1,154 @@
+#include "gui/windows/setting_form.h"
+
+#include "gui/position_fields.h"
+#include "kernel/preferences.h"
+
+#include <cmath>
+
+namespace vantrel::gui {
+namespace {
+
+std::optional<ValueType> type_of(const Value& value) {
+    if (value.is_bool())
+        return ValueType::Bool;
+    if (value.is_int())
+        return ValueType::Int;
+    if (value.is_real())
+        return ValueType::Real;
+    if (value.is_text())
+        return ValueType::Text;
+    return std::nullopt;
+}
+
+// The value as the row's type, or nothing when it does not convert.
+std::optional<Value> as_row_type(const SettingRow& row, const Value& value) {
+    if (row.fallback.is_bool()) {
+        if (value.is_bool())
+            return value;
+        if (value.is_int())
+            return Value(value.as_int() != 0);
+        return std::nullopt;
+    }
+    if (row.fallback.is_int()) {
+        if (value.is_int())
+            return value;
+        if (value.is_real() && std::isfinite(value.as_real()))
+            return Value(static_cast<std::int64_t>(std::trunc(value.as_real())));
+        return std::nullopt;
+    }
+    if (row.fallback.is_real()) {
+        if (auto real = value.to_real(); real && !value.is_bool())
+            return Value(*real);
+        return std::nullopt;
+    }
+    if (value.is_text())
+        return value;
+    return std::nullopt;
+}
+
+} // namespace
+
+SettingForm::SettingForm(std::vector<SettingRow> rows)
+    : rows_(std::move(rows)) {}
+
+std::optional<std::size_t> SettingForm::row_of(std::string_view key) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].key == key)
+            return i;
+    return std::nullopt;
+}
+
+void SettingForm::bind(Reflectable* target) {
+    target_ = target;
+    if (auto* settings = dynamic_cast<Preferences*>(target))
+        for (const auto& row : rows_)
+            if (auto type = type_of(row.fallback))
+                settings->setting(*type, row.key, row.fallback);
+    refill();
+}
+
+void SettingForm::set_view(SettingFormView* view) {
+    view_ = view;
+    refill();
+}
+
+void SettingForm::refill() {
+    if (!view_)
+        return;
+    view_->set_enabled(target_ != nullptr);
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        show(i);
+}
+
+void SettingForm::show(std::size_t row) {
+    if (view_)
+        view_->show(row, value(row));
+}
+
+Value SettingForm::value(std::size_t index) const {
+    const SettingRow& row = rows_.at(index);
+    if (target_)
+        if (auto held = target_->get_attr(row.key))
+            if (auto typed = as_row_type(row, *held))
+                return *typed;
+    return row.fallback;
+}
+
+std::optional<Value> SettingForm::accept(const SettingRow& row, const Value& value) const {
+    auto typed = as_row_type(row, value);
+    if (!typed)
+        return std::nullopt;
+    if (auto number = typed->to_real(); number && !typed->is_bool()) {
+        if ((row.min && *number < *row.min) || (row.max && *number > *row.max))
+            return std::nullopt;
+    }
+    if (row.kind == ControlKind::Choice && typed->is_text() && !row.choices.empty()) {
+        bool offered = false;
+        for (const auto& choice : row.choices)
+            offered = offered || choice == typed->as_text();
+        if (!offered)
+            return std::nullopt;
+    }
+    return typed;
+}
+
+bool SettingForm::edit(std::size_t index, const Value& value) {
+    const SettingRow& row = rows_.at(index);
+    std::optional<Value> accepted = target_ ? accept(row, value) : std::nullopt;
+    if (!accepted || target_->set_attr(row.key, *accepted) != SetResult::Ok) {
+        show(index);
+        return false;
+    }
+    if (row.after)
+        row.after(*accepted);
+    return true;
+}
+
+bool SettingForm::edit_text(std::size_t index, const std::string& text) {
+    const SettingRow& row = rows_.at(index);
+    if (row.fallback.is_text())
+        return edit(index, Value(text));
+    if (row.fallback.is_bool())
+        return edit(index, Value(text == "1" || text == "true" || text == "True"));
+    auto number = parse_field_number(text);
+    if (!number || (row.fallback.is_int() && *number != std::trunc(*number))) {
+        show(index);
+        return false;
+    }
+    if (row.fallback.is_int())
+        return edit(index, Value(static_cast<std::int64_t>(*number)));
+    return edit(index, Value(*number));
+}
+
+bool SettingForm::edit_choice(std::size_t index, int choice) {
+    const SettingRow& row = rows_.at(index);
+    if (choice < 0 || static_cast<std::size_t>(choice) >= row.choices.size()) {
+        show(index);
+        return false;
+    }
+    if (row.fallback.is_int())
+        return edit(index, Value(static_cast<std::int64_t>(choice)));
+    return edit(index, Value(row.choices[static_cast<std::size_t>(choice)]));
+}
+
+} // namespace vantrel::gui

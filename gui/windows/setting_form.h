@@ -1,0 +1,92 @@
+#pragma once
+// Setting rows: a window's settings as a table of rows, each bound by name to an attribute of
+// the form's target (a device, the kernel, an operation: anything Reflectable). The form fills
+// the controls from the target, takes the user's edits back into it, and shows the old value
+// again when an edit is refused. SettingControls (gui/wx/windows/) turns the rows into
+// controls; a test gives the form a recording view instead.
+//
+//     SettingForm form({{.key = "bed_width", .fallback = Value(std::int64_t{310}),
+//                        .kind = ControlKind::Integer, .label = "Width", .unit = "mm",
+//                        .min = 1, .max = 4000}});
+//     form.bind(&device);          // declares the rows on a device; the held value wins
+//     form.set_view(&view);        // view.show(row, value) for every row
+//     form.edit_text(0, "400");    // parsed, range-checked, set; refused: old value shown
+#include "kernel/attributes.h"
+#include "kernel/base/value.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel::gui {
+
+// Check: bool. Integer: whole number (spin). Real: number (text field, strict). Text: free
+// text. Password: text shown masked. Choice: one of `choices`, stored as the index when the
+// row's default is an integer, else as the chosen text.
+enum class ControlKind { Check, Integer, Real, Text, Password, Choice };
+
+struct SettingRow {
+    std::string key = {};
+    // The default when the target holds nothing of the row's type; its type is the row's.
+    Value fallback = {};
+    ControlKind kind = ControlKind::Text;
+    std::string label = {};
+    std::string tooltip = {};
+    std::string unit = {};
+    // Inclusive bounds of a number.
+    std::optional<double> min = {};
+    std::optional<double> max = {};
+    std::vector<std::string> choices = {};
+    // Runs after an accepted edit with the new value (a signal, a control).
+    std::function<void(const Value&)> after = {};
+};
+
+class SettingFormView {
+public:
+    virtual ~SettingFormView() = default;
+    // Puts the value into the row's control without it counting as an edit.
+    virtual void show(std::size_t row, const Value& value) = 0;
+    // With no target every control is disabled.
+    virtual void set_enabled(bool enabled) = 0;
+};
+
+class SettingForm {
+public:
+    explicit SettingForm(std::vector<SettingRow> rows);
+
+    const std::vector<SettingRow>& rows() const { return rows_; }
+    // The row of that key, or nothing.
+    std::optional<std::size_t> row_of(std::string_view key) const;
+
+    // Binds the target (null unbinds: edits are ignored) and refills the view. A target that
+    // keeps settings (a device, the kernel) has each row declared on it with the row's
+    // default, so a value it already holds or has stored wins.
+    void bind(Reflectable* target);
+    void set_view(SettingFormView* view);
+    // Shows every row's current value again.
+    void refill();
+
+    // The row's value: the target's when it holds one of the row's type, else the default.
+    Value value(std::size_t row) const;
+
+    // An edit from the row's control: true when taken. Refused (a word in a number field, out
+    // of range, a choice not offered, no target, the target refusing it): the view shows the
+    // old value again.
+    bool edit(std::size_t row, const Value& value);
+    // A field's text, parsed by the row's kind.
+    bool edit_text(std::size_t row, const std::string& text);
+    // The index of a Choice row's selection.
+    bool edit_choice(std::size_t row, int index);
+
+private:
+    std::optional<Value> accept(const SettingRow& row, const Value& value) const;
+    void show(std::size_t row);
+
+    std::vector<SettingRow> rows_;
+    Reflectable* target_ = nullptr;
+    SettingFormView* view_ = nullptr;
+};
+
+} // namespace vantrel::gui

@@ -1,0 +1,43 @@
+#include "gui/windows/window_names.h"
+#include "gui/windows/window_table.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+namespace vantrel::gui {
+namespace {
+
+TEST(WindowTable, HoldsEveryToolWindowOnceWithASizeAndLaunchersOpenOnlyThose) {
+    std::set<std::string> names;
+    for (const auto& spec : window_table()) {
+        EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
+        EXPECT_GT(spec.width, 0) << spec.name;
+        EXPECT_GT(spec.height, 0) << spec.name;
+        EXPECT_EQ(find_window_spec(spec.name), &spec);
+    }
+    EXPECT_EQ(names.size(), 23u);
+    EXPECT_FALSE(find_window_spec(window_names::Vantrel));
+    EXPECT_FALSE(find_window_spec("Nowhere"));
+    for (const auto& launcher : window_launchers()) {
+        const WindowSpec* spec = find_window_spec(launcher.window);
+        ASSERT_TRUE(spec) << launcher.label;
+        if (spec->opened_on != OpenedOn::KernelOrDevice) {
+            EXPECT_EQ(launcher.on_kernel, spec->opened_on == OpenedOn::Kernel) << launcher.label;
+        }
+    }
+}
+
+TEST(WindowTable, RowsThatDifferFromTheUsualWindow) {
+    EXPECT_FALSE(find_window_spec(window_names::BufferView)->ctrl_w);
+    EXPECT_FALSE(find_window_spec(window_names::Adjustments)->ctrl_w);
+    EXPECT_FALSE(find_window_spec(window_names::Advert)->ctrl_w);
+    EXPECT_EQ(find_window_spec(window_names::Advert)->style, FrameStyle::StaysOnTop);
+    EXPECT_EQ(find_window_spec(window_names::CameraInterface)->style, FrameStyle::Plain);
+    EXPECT_EQ(find_window_spec(window_names::DeviceManager)->opened_on, OpenedOn::Kernel);
+    EXPECT_EQ(find_window_spec(window_names::OperationProperty)->restore, RestoreRule::Retargets);
+    EXPECT_EQ(find_window_spec(window_names::RasterWizard)->restore, RestoreRule::ChangesScript);
+}
+
+} // namespace
+} // namespace vantrel::gui

@@ -1,0 +1,152 @@
+#include "gui/wx/windows/setting_controls.h"
+
+#include "gui/wx/text.h"
+#include "kernel/base/textform.h"
+
+#include <climits>
+#include <cmath>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace vantrel::gui {
+namespace {
+
+int bound(const std::optional<double>& limit, int otherwise) {
+    if (!limit)
+        return otherwise;
+    return static_cast<int>(std::clamp(*limit, double(INT_MIN), double(INT_MAX)));
+}
+
+std::string text_of(const Value& value) {
+    if (value.is_text())
+        return value.as_text();
+    if (value.is_real())
+        return real_repr(value.as_real());
+    return str_of(value);
+}
+
+} // namespace
+
+SettingControls::SettingControls(wxWindow* parent, SettingForm& form)
+    : form_(form)
+    , sizer_(new wxFlexGridSizer(3, wxSize(6, 4))) {
+    sizer_->AddGrowableCol(1, 1);
+    for (std::size_t row = 0; row < form.rows().size(); ++row)
+        build(parent, row);
+    form_.set_view(this);
+}
+
+SettingControls::~SettingControls() {
+    form_.set_view(nullptr);
+}
+
+void SettingControls::build(wxWindow* parent, std::size_t row) {
+    const SettingRow& spec = form_.rows()[row];
+    wxWindow* control = nullptr;
+    switch (spec.kind) {
+    case ControlKind::Check: {
+        auto* box = new wxCheckBox(parent, wxID_ANY, wxEmptyString);
+        box->Bind(wxEVT_CHECKBOX, [this, row, box](wxCommandEvent&) {
+            if (!filling_)
+                form_.edit(row, Value(box->GetValue()));
+        });
+        control = box;
+        break;
+    }
+    case ControlKind::Integer: {
+        auto* spin = new wxSpinCtrl(parent, wxID_ANY);
+        spin->SetRange(bound(spec.min, INT_MIN), bound(spec.max, INT_MAX));
+        spin->Bind(wxEVT_SPINCTRL, [this, row, spin](wxCommandEvent&) {
+            if (!filling_)
+                form_.edit(row, Value(static_cast<std::int64_t>(spin->GetValue())));
+        });
+        control = spin;
+        break;
+    }
+    case ControlKind::Real:
+    case ControlKind::Text:
+    case ControlKind::Password: {
+        long style = wxTE_PROCESS_ENTER | (spec.kind == ControlKind::Password ? wxTE_PASSWORD : 0);
+        auto* field = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                     wxDefaultSize, style);
+        field->Bind(wxEVT_TEXT_ENTER, [this, row](wxCommandEvent&) { commit_text(row); });
+        field->Bind(wxEVT_KILL_FOCUS, [this, row](wxFocusEvent& event) {
+            event.Skip();
+            commit_text(row);
+        });
+        control = field;
+        break;
+    }
+    case ControlKind::Choice: {
+        auto* choice = new wxChoice(parent, wxID_ANY);
+        for (const auto& item : spec.choices)
+            choice->Append(tr(item.c_str()));
+        choice->Bind(wxEVT_CHOICE, [this, row, choice](wxCommandEvent&) {
+            if (!filling_)
+                form_.edit_choice(row, choice->GetSelection());
+        });
+        control = choice;
+        break;
+    }
+    }
+    if (!spec.tooltip.empty())
+        control->SetToolTip(tr(spec.tooltip.c_str()));
+    sizer_->Add(new wxStaticText(parent, wxID_ANY, tr(spec.label.c_str())), 0,
+                wxALIGN_CENTER_VERTICAL);
+    sizer_->Add(control, 1, wxEXPAND);
+    sizer_->Add(new wxStaticText(parent, wxID_ANY, tr(spec.unit.c_str())), 0,
+                wxALIGN_CENTER_VERTICAL);
+    controls_.emplace_back(control);
+}
+
+void SettingControls::commit_text(std::size_t row) {
+    if (filling_)
+        return;
+    auto* field = dynamic_cast<wxTextCtrl*>(controls_.at(row).get());
+    if (!field)
+        return;
+    const std::string text = utf8(field->GetValue());
+    if (text != text_of(form_.value(row)))
+        form_.edit_text(row, text);
+}
+
+void SettingControls::show(std::size_t row, const Value& value) {
+    if (row >= controls_.size())
+        return;
+    filling_ = true;
+    wxWindow* control = controls_[row].get();
+    if (!control) {
+        filling_ = false;
+        return;
+    }
+    if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
+        box->SetValue(value.truthy());
+    } else if (auto* spin = dynamic_cast<wxSpinCtrl*>(control)) {
+        spin->SetValue(static_cast<int>(value.to_int().value_or(0)));
+    } else if (auto* field = dynamic_cast<wxTextCtrl*>(control)) {
+        field->ChangeValue(wx_text(text_of(value)));
+    } else if (auto* choice = dynamic_cast<wxChoice*>(control)) {
+        const auto& choices = form_.rows()[row].choices;
+        int index = wxNOT_FOUND;
+        if (value.is_int())
+            index = static_cast<int>(value.as_int());
+        else
+            for (std::size_t i = 0; i < choices.size(); ++i)
+                if (value.is_text() && choices[i] == value.as_text())
+                    index = static_cast<int>(i);
+        choice->SetSelection(index >= 0 && index < static_cast<int>(choices.size()) ? index
+                                                                                    : wxNOT_FOUND);
+    }
+    filling_ = false;
+}
+
+void SettingControls::set_enabled(bool enabled) {
+    for (const auto& control : controls_)
+        if (control)
+            control->Enable(enabled);
+}
+
+} // namespace vantrel::gui

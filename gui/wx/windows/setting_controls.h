@@ -1,0 +1,45 @@
+#pragma once
+// Setting rows as toolkit controls: a label, the control and the unit per row, in a two- or
+// three-column grid. The controls only show and report; the form decides. A filled value never
+// counts as an edit.
+//
+//     SettingControls controls(panel, form);   // form: a SettingForm the window keeps
+//     sizer->Add(controls.sizer(), 0, wxEXPAND);
+//     form.bind(&device);
+#include "gui/windows/setting_form.h"
+
+#include <vector>
+#include <wx/sizer.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
+#include <wx/wx.h>
+
+namespace vantrel::gui {
+
+class SettingControls final : public SettingFormView {
+public:
+    // Builds the controls on `parent` and becomes the form's view. The form outlives them.
+    SettingControls(wxWindow* parent, SettingForm& form);
+    ~SettingControls() override;
+    SettingControls(const SettingControls&) = delete;
+    SettingControls& operator=(const SettingControls&) = delete;
+
+    wxSizer* sizer() const { return sizer_; }
+    // The row's control (a wxCheckBox, wxSpinCtrl, wxTextCtrl or wxChoice); null once the
+    // frame has destroyed it.
+    wxWindow* control(std::size_t row) const { return controls_.at(row).get(); }
+
+    void show(std::size_t row, const Value& value) override;
+    void set_enabled(bool enabled) override;
+
+private:
+    void build(wxWindow* parent, std::size_t row);
+    void commit_text(std::size_t row);
+
+    SettingForm& form_;
+    wxFlexGridSizer* sizer_;
+    std::vector<wxWeakRef<wxWindow>> controls_;
+    bool filling_ = false;
+};
+
+} // namespace vantrel::gui

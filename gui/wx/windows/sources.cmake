@@ -1,0 +1,10 @@
+# The windows' frames, included by gui/wx/CMakeLists.txt into the toolkit adapters' library
+# and tests: one file a line, so windows land without touching each other's lines.
+set(VANTREL_WX_WINDOW_SOURCES
+    windows/setting_controls.cpp
+    windows/tool_window.cpp
+    windows/window_registration.cpp
+)
+set(VANTREL_WX_WINDOW_TESTS
+    windows/tool_window_test.cpp
+)

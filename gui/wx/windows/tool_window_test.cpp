@@ -1,0 +1,170 @@
+#include "gui/windows/window_names.h"
+#include "gui/windows/window_table.h"
+#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/text.h"
+#include "gui/wx/windows/tool_window.h"
+
+#include <thread>
+
+namespace vantrel::gui::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Probe {
+    int built = 0;
+    int finalized = 0;
+    int heard = 0;
+    int restored = 0;
+};
+
+const WindowSpec probe_spec{"Probe",
+                            "Probe",
+                            true,
+                            "icons8_route_50",
+                            320,
+                            240,
+                            true,
+                            FrameStyle::FloatsOnParent,
+                            OpenedOn::Device,
+                            RestoreRule::Nothing};
+
+class ProbeWindow final : public ToolWindow {
+public:
+    ProbeWindow(const OpenArgs& args, Probe& probe)
+        : ToolWindow(probe_spec, args)
+        , probe_(probe) {
+        ++probe_.built;
+    }
+    void restore(const OpenArgs&) override { ++probe_.restored; }
+
+private:
+    void on_open(Channel&) override {
+        listeners().listen(owner(), "probe", [this](const SignalArgs&) { ++probe_.heard; });
+    }
+    void on_close(Channel&) override { ++probe_.finalized; }
+    Probe& probe_;
+};
+
+class ToolWindowTest : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        ClassEntry entry;
+        entry.class_name = "ProbeWindow";
+        entry.factory = [this](Device&, const OpenArgs& args) -> std::shared_ptr<Object> {
+            return std::make_shared<ProbeWindow>(args, probe);
+        };
+        kernel->register_class("window", "Probe", std::move(entry));
+    }
+    std::shared_ptr<ProbeWindow> open(wxWindow* parent) {
+        OpenArgs args;
+        args.positional.emplace_back(parent);
+        return std::dynamic_pointer_cast<ProbeWindow>(device->open("window", "Probe", args));
+    }
+    bool heard_after_signal() {
+        int before = probe.heard;
+        device->signal("probe");
+        pump_for(150ms);
+        return probe.heard > before;
+    }
+    Probe probe;
+};
+
+// Every way a window ends runs finalize once, stops its listeners and lets the next open build
+// a new window.
+TEST_F(ToolWindowTest, EveryWayAWindowEndsFinalizesOnce) {
+    auto& main = open_frame();
+    using End = std::function<void(ToolWindow&)>;
+    const std::pair<const char*, End> ends[] = {
+        {"close box", [](ToolWindow& w) { w.frame()->Close(); }},
+        {"Ctrl+W",
+         [](ToolWindow& w) {
+             wxCommandEvent key(wxEVT_MENU, CLOSE_ACCELERATOR_ID);
+             w.frame()->GetEventHandler()->ProcessEvent(key);
+         }},
+        {"console window close", [this](ToolWindow&) { device->close("window", "Probe"); }},
+        {"device shutdown thread",
+         [this](ToolWindow&) {
+             std::thread scheduler([this] { device->close("window", "Probe"); });
+             scheduler.join();
+         }},
+    };
+    std::shared_ptr<ProbeWindow> last;
+    for (const auto& [how, end] : ends) {
+        SCOPED_TRACE(how);
+        probe = Probe{};
+        auto window = open(main.frame());
+        ASSERT_TRUE(window);
+        EXPECT_NE(window, last);
+        EXPECT_TRUE(heard_after_signal());
+        wxWeakRef<ToolFrame> frame = window->frame();
+        EXPECT_TRUE(frame->IsShown());
+        EXPECT_EQ(utf8(frame->GetTitle()), "Probe");
+        EXPECT_TRUE(frame->GetAcceleratorTable()->IsOk());
+        EXPECT_TRUE(frame->HasFlag(wxFRAME_FLOAT_ON_PARENT));
+        EXPECT_EQ(open(main.frame()), window);
+        EXPECT_EQ(probe.restored, 1);
+        end(*window);
+        EXPECT_TRUE(pump_until([&] { return !frame; }));
+        EXPECT_EQ(probe.finalized, 1);
+        EXPECT_FALSE(device->find("window", "Probe"));
+        EXPECT_EQ(window->state, STATE_END);
+        EXPECT_FALSE(heard_after_signal());
+        last = std::move(window);
+        EXPECT_EQ(probe.built, 1);
+    }
+}
+
+TEST_F(ToolWindowTest, WithoutAParentThereIsNoCtrlWAndNoFloating) {
+    auto window = open(nullptr);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->frame()->GetAcceleratorTable()->IsOk());
+    EXPECT_FALSE(window->frame()->HasFlag(wxFRAME_FLOAT_ON_PARENT));
+    EXPECT_EQ(window->frame()->GetSize(), wxSize(320, 240));
+    wxWeakRef<ToolFrame> frame = window->frame();
+    window->frame()->Close();
+    EXPECT_TRUE(pump_until([&] { return !frame; }));
+    EXPECT_EQ(probe.finalized, 1);
+}
+
+TEST_F(ToolWindowTest, ParentDestroyedFirstStillClosesTheInstance) {
+    auto* parent = new wxFrame(nullptr, wxID_ANY, "parent");
+    auto window = open(parent);
+    wxWeakRef<ToolFrame> frame = window->frame();
+    parent->Destroy();
+    EXPECT_TRUE(pump_until([&] { return !frame; }));
+    EXPECT_EQ(probe.finalized, 1);
+    EXPECT_FALSE(device->find("window", "Probe"));
+}
+
+TEST_F(ToolWindowTest, TheConsoleParentIsTheMainWindowAndWordsAreNotObjects) {
+    auto& main = open_frame();
+    OpenArgs args;
+    args.positional.emplace_back(device->find("window", window_names::Vantrel));
+    EXPECT_EQ(window_parent(args), main.frame());
+    args.positional.emplace_back(std::string("foo"));
+    EXPECT_THROW(window_arg<std::vector<int>>(args, 0, "JobInfo", "a list of operations"),
+                 WindowArgumentError);
+    EXPECT_EQ(window_arg<std::string>(args, 0, "RasterWizard", "a script name"), "foo");
+    EXPECT_FALSE(window_arg<std::string>(args, 1, "RasterWizard", "a script name"));
+}
+
+// Every name of the table is registered once the GUI module has registered its windows, but
+// for the windows not built yet: those answer "not found" until they land.
+TEST_F(ToolWindowTest, EveryBuiltWindowIsRegisteredAndTheRestAreNot) {
+    const std::set<std::string> not_built_yet = {
+        "Navigation",   "JobInfo",        "JobSpooler",    "Controller",  "Keymap",
+        "Terminal",     "BufferView",     "Notes",         "UsbConnect",  "OperationProperty",
+        "PathProperty", "TextProperty",   "ImageProperty", "Preferences", "Settings",
+        "Rotary",       "Alignment",      "Adjustments",   "About",       "Advert",
+        "RasterWizard", "CameraInterface"};
+    EXPECT_TRUE(kernel->registry().find("window", window_names::Vantrel));
+    for (const auto& spec : window_table())
+        EXPECT_EQ(kernel->registry().find("window", spec.name).has_value(),
+                  !not_built_yet.contains(spec.name))
+            << spec.name;
+}
+
+} // namespace
+} // namespace vantrel::gui::testing
