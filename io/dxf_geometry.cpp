@@ -96,26 +96,37 @@ geom::Point projected(const Homogeneous& h) {
     return {h.x / h.w, h.y / h.w};
 }
 
-// Boehm's insertion of knot u once.
-void insert_knot(std::vector<double>& knots, std::vector<Homogeneous>& points, unsigned p,
-                 double u) {
-    const std::size_t n = points.size();
-    std::size_t k = p;
-    while (k + 1 < n && knots[k + 1] <= u)
-        ++k;
-    std::vector<Homogeneous> next;
-    next.reserve(n + 1);
-    for (std::size_t i = 0; i <= k - p; ++i)
-        next.push_back(points[i]);
-    for (std::size_t i = k - p + 1; i <= k; ++i) {
-        const double span = knots[i + p] - knots[i];
-        const double a = span > 0 ? (u - knots[i]) / span : 0.0;
-        next.push_back(lerp(points[i - 1], points[i], a));
+// The blossom of the spline's span k at (t_1 .. t_p): de Boor's algorithm with its own
+// parameter at every level. Only the span's p + 1 points are read, so the whole curve costs
+// time linear in its control points.
+Homogeneous blossom(std::span<const double> knots, std::span<const Homogeneous> points, unsigned p,
+                    std::size_t k, std::span<const double> t) {
+    std::vector<Homogeneous> d(points.begin() + static_cast<std::ptrdiff_t>(k - p),
+                               points.begin() + static_cast<std::ptrdiff_t>(k + 1));
+    for (unsigned r = 1; r <= p; ++r) {
+        for (std::size_t j = p; j >= r; --j) {
+            const std::size_t i = k - p + j;
+            // At least knots[k + 1] - knots[k] > 0 for every i of the span.
+            const double a = (t[r - 1] - knots[i]) / (knots[i + p + 1 - r] - knots[i]);
+            d[j] = lerp(d[j - 1], d[j], a);
+        }
     }
-    for (std::size_t i = k; i < n; ++i)
-        next.push_back(points[i]);
-    points = std::move(next);
-    knots.insert(knots.begin() + static_cast<std::ptrdiff_t>(k + 1), u);
+    return d[p];
+}
+
+// The Bezier points of span k: the blossoms at (a .. a, b .. b) with j b's, j = 0 .. p.
+std::vector<Homogeneous> bezier_of_span(std::span<const double> knots,
+                                        std::span<const Homogeneous> points, unsigned p,
+                                        std::size_t k) {
+    std::vector<Homogeneous> q;
+    q.reserve(p + 1);
+    std::vector<double> t(p);
+    for (unsigned j = 0; j <= p; ++j) {
+        std::fill(t.begin(), t.begin() + (p - j), knots[k]);
+        std::fill(t.begin() + (p - j), t.end(), knots[k + 1]);
+        q.push_back(blossom(knots, points, p, k, t));
+    }
+    return q;
 }
 
 // A point of a Bezier of any degree by de Casteljau.
@@ -237,7 +248,6 @@ geom::Path spline_path(const Spline& s) {
     if (!usable(s))
         return fallback(s);
     const unsigned p = s.degree;
-    std::vector<double> knots = s.knots;
     std::vector<Homogeneous> points;
     points.reserve(s.control.size());
     bool rational = false;
@@ -245,28 +255,14 @@ geom::Path spline_path(const Spline& s) {
         points.push_back({c.x * c.w, c.y * c.w, c.w});
         rational = rational || c.w != s.control.front().w;
     }
-    const double lo = knots[p], hi = knots[knots.size() - p - 1];
-    // Every distinct knot of the domain, its ends included, to multiplicity p.
-    std::vector<double> distinct;
-    for (double u : knots)
-        if (u >= lo && u <= hi && (distinct.empty() || distinct.back() != u))
-            distinct.push_back(u);
-    for (double u : distinct) {
-        const auto count = static_cast<unsigned>(std::count(knots.begin(), knots.end(), u));
-        for (unsigned m = count; m < p; ++m)
-            insert_knot(knots, points, p, u);
-    }
     geom::Path path;
-    bool started = false;
-    for (std::size_t k = p; k + 1 < knots.size() && k < points.size(); ++k) {
-        if (!(knots[k] < knots[k + 1]) || knots[k] < lo || knots[k + 1] > hi)
+    // The domain runs over spans p .. n - 1; each span of non-zero length is one piece.
+    for (std::size_t k = p; k < points.size(); ++k) {
+        if (!(s.knots[k] < s.knots[k + 1]))
             continue;
-        std::vector<Homogeneous> q(points.begin() + static_cast<std::ptrdiff_t>(k - p),
-                                   points.begin() + static_cast<std::ptrdiff_t>(k + 1));
-        if (!started) {
+        const std::vector<Homogeneous> q = bezier_of_span(s.knots, points, p, k);
+        if (path.empty())
             path.move_to(projected(q.front()));
-            started = true;
-        }
         if (!rational && p == 1) {
             path.line_to(projected(q[1]));
         } else if (!rational && p == 2) {
@@ -279,7 +275,7 @@ geom::Path spline_path(const Spline& s) {
                 path.line_to(projected(bezier_at(q, double(i) / lines)));
         }
     }
-    return started ? path : fallback(s);
+    return path.empty() ? fallback(s) : path;
 }
 
 std::optional<double> scene_units_per_unit(int insunits) {

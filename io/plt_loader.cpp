@@ -70,7 +70,8 @@ public:
     }
 
     PltDrawing finish() {
-        search_item(std::move(current_), drawing_.polylines);
+        joiner_.add(std::move(current_));
+        drawing_.polylines = joiner_.take();
         return std::move(drawing_);
     }
 
@@ -82,7 +83,7 @@ private:
     }
 
     void pen_up(const Instruction& ins) {
-        search_item(std::move(current_), drawing_.polylines);
+        joiner_.add(std::move(current_));
         current_.clear();
         // LT's parameters are a line type and pattern length, not a place to go.
         if (ins.code == "LT")
@@ -112,41 +113,88 @@ private:
 
     void polygon_mark() {
         if (current_.size() > 1)
-            drawing_.polylines.push_back({std::move(current_), true});
+            joiner_.add_unjoined({std::move(current_), true});
         current_.clear();
     }
 
     const elements::LoadOptions& options_;
     std::vector<PltPoint> current_;
+    PolylineJoiner joiner_;
     PltDrawing drawing_;
 };
 
 } // namespace
 
-void search_item(std::vector<PltPoint> points, std::vector<PltPolyline>& finished) {
+std::size_t PolylineJoiner::PointHash::operator()(const PltPoint& p) const noexcept {
+    const auto x = static_cast<std::uint64_t>(p.x), y = static_cast<std::uint64_t>(p.y);
+    std::uint64_t z = x * 0x9e3779b97f4a7c15ull ^ (y + 0x632be59bd9b4e019ull + (x << 6));
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    return static_cast<std::size_t>(z ^ (z >> 27));
+}
+
+std::optional<std::size_t> PolylineJoiner::first_at(const Index& index, const PltPoint& p,
+                                                    std::size_t from) const {
+    const auto it = index.find(p);
+    if (it == index.end())
+        return std::nullopt;
+    const std::vector<std::size_t>& at = it->second; // ascending
+    for (auto i = std::lower_bound(at.begin(), at.end(), from); i != at.end(); ++i)
+        if (live_[*i])
+            return *i;
+    return std::nullopt;
+}
+
+void PolylineJoiner::push(PltPolyline polyline) {
+    const std::size_t at = items_.size();
+    fronts_[polyline.points.front()].push_back(at);
+    backs_[polyline.points.back()].push_back(at);
+    items_.push_back(std::move(polyline));
+    live_.push_back(true);
+}
+
+void PolylineJoiner::add_unjoined(PltPolyline polyline) {
+    if (!polyline.points.empty())
+        push(std::move(polyline));
+}
+
+void PolylineJoiner::add(std::vector<PltPoint> points) {
     if (points.size() < 2)
         return;
-    if (points.front() == points.back() || finished.empty()) {
-        const bool closed = points.front() == points.back();
-        finished.push_back({std::move(points), closed});
-        return;
-    }
-    for (std::size_t i = 0; i < finished.size();) {
-        auto& other = finished[i].points;
-        if (points.front() == other.back()) {
+    const bool starts_closed = points.front() == points.back();
+    for (std::size_t from = 0; !starts_closed;) {
+        const auto before = first_at(backs_, points.front(), from);
+        const auto after = first_at(fronts_, points.back(), from);
+        if (!before && !after)
+            break;
+        // The earlier of the two, as a search in list order meets it; at one polyline both
+        // ways, the one it starts at the end of.
+        const std::size_t j = before && (!after || *before <= *after) ? *before : *after;
+        std::vector<PltPoint>& other = items_[j].points;
+        if (before && *before == j) {
             other.insert(other.end(), points.begin(), points.end());
             points = std::move(other);
-        } else if (points.back() == other.front()) {
-            points.insert(points.end(), other.begin(), other.end());
         } else {
-            ++i;
-            continue;
+            points.insert(points.end(), other.begin(), other.end());
         }
-        // The joined polyline goes on with the entries after this one.
-        finished.erase(finished.begin() + static_cast<std::ptrdiff_t>(i));
+        other = {};
+        live_[j] = false;
+        from = j + 1;
     }
     const bool closed = points.front() == points.back();
-    finished.push_back({std::move(points), closed});
+    push({std::move(points), closed});
+}
+
+std::vector<PltPolyline> PolylineJoiner::take() {
+    std::vector<PltPolyline> out;
+    out.reserve(items_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (live_[i])
+            out.push_back(std::move(items_[i]));
+    items_.clear();
+    live_.clear();
+    fronts_.clear();
+    backs_.clear();
+    return out;
 }
 
 PltDrawing read_plt(std::string_view text, const elements::LoadOptions& options) {

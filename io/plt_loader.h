@@ -4,8 +4,11 @@
 // and the drawing is flipped and shifted into the positive quadrant with a margin of 50.
 #include "kernel/elements/file_types.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vantrel {
@@ -24,10 +27,33 @@ struct PltPolyline {
     bool closed = false;
 };
 
-// Adds a finished polyline to `finished`, joining it with the polylines there: one that it
-// starts at the end of comes first, one that it ends at the start of comes after; each joined
-// one leaves the list, and the result goes to the end. Fewer than two points add nothing.
-void search_item(std::vector<PltPoint> points, std::vector<PltPolyline>& finished);
+// The finished polylines of a drawing, joined as they come. A new polyline is compared with
+// the finished ones in their order: one that it starts at the end of comes first, one that it
+// ends at the start of comes after; each joined one leaves the list, the search goes on with
+// the ones after it, and the result goes to the end. A polyline that ends where it starts is
+// not joined. The ends are indexed by point, so n polylines take time linear in n.
+class PolylineJoiner {
+public:
+    // Fewer than two points add nothing.
+    void add(std::vector<PltPoint> points);
+    // Added as it is, and joined onto later like the others.
+    void add_unjoined(PltPolyline polyline);
+    std::vector<PltPolyline> take();
+
+private:
+    struct PointHash {
+        std::size_t operator()(const PltPoint& p) const noexcept;
+    };
+    using Index = std::unordered_map<PltPoint, std::vector<std::size_t>, PointHash>;
+    // The first live polyline at or after `from` with its end (in `index`) at p.
+    std::optional<std::size_t> first_at(const Index& index, const PltPoint& p,
+                                        std::size_t from) const;
+    void push(PltPolyline polyline);
+
+    std::vector<PltPolyline> items_;
+    std::vector<bool> live_;
+    Index fronts_, backs_;
+};
 
 // The instructions of an HPGL text read into finished polylines, in file units (y up).
 // Unsupported instructions are reported through `report`, which may be empty. ParseError

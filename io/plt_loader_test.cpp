@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace vantrel::io {
 namespace {
@@ -114,6 +115,60 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"EmptyParameter", "PU0,0;PD1,,2;", "\"\" is not a whole number"},
                       BadCase{"Overflow", "PD99999999999999999999,0;", "not a whole number"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The joining rule in its plain list form: every finished polyline looked at in order.
+void joined_plainly(std::vector<PltPoint> points, std::vector<PltPolyline>& finished) {
+    if (points.size() < 2)
+        return;
+    if (points.front() == points.back() || finished.empty()) {
+        const bool closed = points.front() == points.back();
+        finished.push_back({std::move(points), closed});
+        return;
+    }
+    for (std::size_t i = 0; i < finished.size();) {
+        auto& other = finished[i].points;
+        if (points.front() == other.back()) {
+            other.insert(other.end(), points.begin(), points.end());
+            points = std::move(other);
+        } else if (points.back() == other.front()) {
+            points.insert(points.end(), other.begin(), other.end());
+        } else {
+            ++i;
+            continue;
+        }
+        finished.erase(finished.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    const bool closed = points.front() == points.back();
+    finished.push_back({std::move(points), closed});
+}
+
+// Short random strokes on a small grid meet each other often, closed ones among them.
+TEST(PolylineJoiner, EqualsThePlainListForm) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> coordinate(0, 4), length(1, 4);
+    for (int round = 0; round < 200; ++round) {
+        PolylineJoiner joiner;
+        std::vector<PltPolyline> plain;
+        for (int n = 0; n < 40; ++n) {
+            std::vector<PltPoint> points(static_cast<std::size_t>(length(random)));
+            for (auto& p : points)
+                p = {coordinate(random), coordinate(random)};
+            if (n % 9 == 8) {
+                joiner.add_unjoined({points, true});
+                plain.push_back({points, true});
+            } else {
+                joiner.add(points);
+                joined_plainly(points, plain);
+            }
+        }
+        const std::vector<PltPolyline> joined = joiner.take();
+        ASSERT_EQ(joined.size(), plain.size()) << round;
+        for (std::size_t i = 0; i < joined.size(); ++i) {
+            EXPECT_EQ(joined[i].points, plain[i].points) << round << " " << i;
+            EXPECT_EQ(joined[i].closed, plain[i].closed) << round << " " << i;
+        }
+    }
+}
 
 TEST_F(PltLoaderTest, MissingFileIsNotFound) {
     EXPECT_TRUE(std::holds_alternative<elements::FileNotFound>(

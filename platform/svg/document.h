@@ -114,6 +114,7 @@ struct ReadOptions {
     int max_use_depth = 32;                                  // use inside use inside ...
     int max_nesting_depth = 256; // containers inside containers (deeper ones are left out)
     std::size_t max_use_elements = 1'000'000; // elements drawn through use, all together
+    std::size_t max_use_bytes = std::size_t{64} << 20; // what those elements hold, about
 };
 
 struct Document {

@@ -121,6 +121,39 @@ void Walker::add_path(pugi::xml_node el, std::string_view tag, Values values, co
     if (const auto id = values.find_own("id"))
         node.id = std::string(*id);
     node.values = std::move(values);
+    push(std::move(node), ctx);
+}
+
+namespace {
+
+// What a node holds, about: its own size, its path's segments, its picture's pixels and its
+// texts. Enough to bound memory, not an exact count of the allocator's bytes.
+std::size_t node_bytes(const Node& node) {
+    std::size_t bytes =
+        sizeof(Node) + node.tag.size() + node.id.size() + node.path.size() * sizeof(geom::Segment);
+    if (node.text)
+        bytes += sizeof(TextContent) + node.text->text.size() + node.text->font_family.size();
+    if (node.picture)
+        bytes += static_cast<std::size_t>(node.picture->width()) *
+                 static_cast<std::size_t>(node.picture->height()) *
+                 static_cast<std::size_t>(node.picture->bands());
+    return bytes;
+}
+
+} // namespace
+
+void Walker::push(Node node, const Context& ctx) {
+    if (ctx.use_depth > 0) {
+        use_bytes_ += node_bytes(node);
+        if (use_bytes_ > options_.max_use_bytes) {
+            if (!use_budget_warned_) {
+                warn(fmt::format("'use' references draw more than {} MB; the rest are left out",
+                                 options_.max_use_bytes >> 20));
+                use_budget_warned_ = true;
+            }
+            return;
+        }
+    }
     document_.nodes.push_back(std::move(node));
 }
 
@@ -151,7 +184,7 @@ void Walker::add_text(pugi::xml_node el, Values values, const Context& ctx) {
     if (const auto id = values.find_own("id"))
         node.id = std::string(*id);
     node.values = std::move(values);
-    document_.nodes.push_back(std::move(node));
+    push(std::move(node), ctx);
 }
 
 void Walker::add_image(pugi::xml_node el, Values values, const Context& ctx) {
@@ -199,7 +232,7 @@ void Walker::add_image(pugi::xml_node el, Values values, const Context& ctx) {
     if (const auto id = values.find_own("id"))
         node.id = std::string(*id);
     node.values = std::move(values);
-    document_.nodes.push_back(std::move(node));
+    push(std::move(node), ctx);
 }
 
 void Walker::add_generic(pugi::xml_node el, std::string tag, Values values, const Context& ctx) {
@@ -210,7 +243,7 @@ void Walker::add_generic(pugi::xml_node el, std::string tag, Values values, cons
     if (const auto id = values.find_own("id"))
         node.id = std::string(*id);
     node.values = std::move(values);
-    document_.nodes.push_back(std::move(node));
+    push(std::move(node), ctx);
 }
 
 } // namespace vantrel::svg::detail

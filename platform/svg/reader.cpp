@@ -309,6 +309,9 @@ void Walker::walk(pugi::xml_node el, const Context& ctx, const UseSize* use_size
         }
         return;
     }
+    // Past the memory budget nothing more is drawn through use: the warning is given already.
+    if (ctx.use_depth > 0 && use_bytes_ > options_.max_use_bytes)
+        return;
     if (ctx.use_depth > 0 && ++use_elements_ > options_.max_use_elements) {
         if (!use_budget_warned_) {
             warn(fmt::format("'use' references draw more than {} elements; the rest are left out",

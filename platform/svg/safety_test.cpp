@@ -197,6 +197,31 @@ TEST(UseSafety, FanOutIsBoundedByABudget) {
     EXPECT_TRUE(any_warning_contains(doc, "more than 5000"));
 }
 
+// Doubling thirty times stays under the count cap for a while, but each copy of a long path
+// holds kilobytes: the budget on memory stops it first.
+TEST(UseSafety, FanOutIsBoundedByMemoryAsWellAsCount) {
+    std::string d = "M0 0";
+    for (int i = 1; i < 120; ++i)
+        d += fmt::format(" L{} {}", i, i % 7);
+    std::string body = fmt::format("<defs><path id=\"g0\" d=\"{}\"/>", d);
+    for (int level = 1; level <= 30; ++level)
+        body += fmt::format("<g id=\"g{0}\"><use href=\"#g{1}\"/><use href=\"#g{1}\" x=\"1\"/></g>",
+                            level, level - 1);
+    body += "</defs><use href=\"#g30\"/>";
+    ReadOptions options;
+    options.max_use_bytes = std::size_t{8} << 20;
+    const auto start = std::chrono::steady_clock::now();
+    const auto doc = read_svg(document_with(body), "fan.svg", {}, options);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    std::size_t segments = 0;
+    for (const Node& node : doc.nodes)
+        segments += node.path.size();
+    EXPECT_GT(doc.nodes.size(), 0u);
+    EXPECT_LE(segments * sizeof(geom::Segment), options.max_use_bytes);
+    EXPECT_LT(doc.nodes.size(), options.max_use_elements);
+    EXPECT_TRUE(any_warning_contains(doc, "more than 8 MB"));
+}
+
 TEST(NestingSafety, DeepNestingIsCutNotACrash) {
     // Deep enough to overflow the stack of a recursive walk.
     constexpr int depth = 200'000;

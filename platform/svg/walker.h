@@ -85,6 +85,9 @@ private:
     void add_image(pugi::xml_node el, Values values, const Context& ctx);
     void add_generic(pugi::xml_node el, std::string tag, Values values, const Context& ctx);
     void set_paint(Node& node, const Values& values, const Context& ctx, double font_size) const;
+    // Adds a node to the document; one drawn through use only while the memory that use has
+    // drawn stays within its budget.
+    void push(Node node, const Context& ctx);
 
     const ReadOptions& options_;
     std::string_view name_;
@@ -97,6 +100,7 @@ private:
     std::optional<std::unordered_map<std::string_view, pugi::xml_node>> ids_;
     std::vector<pugi::xml_node_struct*> active_; // containers being walked, for use cycles
     std::size_t use_elements_ = 0;
+    std::size_t use_bytes_ = 0; // about what the nodes drawn through use hold
     bool use_budget_warned_ = false;
     bool depth_warned_ = false;
 
