@@ -63,7 +63,8 @@ LhystudioController::LhystudioController(LhystudioOptions options)
     , max_attempts_(options.max_attempts)
     , max_rejections_(options.max_rejections)
     , random_(options.seed.value_or(std::random_device{}()))
-    , waiter_(std::move(options.sleep_hook))
+    , sender_(
+          state, queue_, [this] { return device(); }, std::move(options.sleep_hook))
     , packet_count_(nullptr, 0)
     , rejected_count_(nullptr, 0)
     , usb_index_(nullptr, -1)
@@ -172,7 +173,7 @@ void LhystudioController::initialize(Channel&) {
 }
 
 void LhystudioController::finalize(Channel&) {
-    waiter_.cancel();
+    sender_.cancel();
     std::lock_guard lock(driver_mutex_);
     if (driver_ && driver_->is_open())
         driver_->close();
@@ -181,39 +182,26 @@ void LhystudioController::finalize(Channel&) {
 // --- sender control ---
 
 bool LhystudioController::is_sender_running() const {
-    std::lock_guard lock(start_mutex_);
-    return running_;
+    return sender_.running();
 }
 
 void LhystudioController::start() {
-    std::lock_guard lock(start_mutex_);
-    if (running_)
-        return;
-    Device* owner = device();
-    auto self = std::dynamic_pointer_cast<LhystudioController>(weak_from_this().lock());
-    if (!owner || !self)
-        return;
-    running_ = true;
-    waiter_.clear_cancel();
-    set_state(STATE_INITIALIZE);
-    thread_ = owner->threaded([self] { self->run_sender(); }, "_thread_data_send");
-    std::weak_ptr<LhystudioController> weak = self;
-    thread_->set_stop([weak] {
-        if (auto me = weak.lock())
-            me->waiter_.cancel();
-    });
+    sender_.start(weak_from_this().lock(), {[this] { begin_sending(); }, [this] { return turn(); },
+                                            [this] {
+                                                is_shutdown_ = false;
+                                                pre_ok_ = false;
+                                            }});
 }
 
 void LhystudioController::pause() {
-    const int s = state.load();
-    if (s == STATE_ACTIVE || s == STATE_IDLE || s == STATE_INITIALIZE)
-        set_state(STATE_PAUSE);
+    sender_.pause();
 }
 
 void LhystudioController::resume() {
-    if (link::is_held(state.load()))
+    // The board's busy hold ends here too.
+    if (state.load() == STATE_BUSY)
         set_state(STATE_ACTIVE);
-    wake();
+    sender_.resume();
 }
 
 void LhystudioController::abort_queue() {
@@ -223,140 +211,83 @@ void LhystudioController::abort_queue() {
 }
 
 void LhystudioController::stop() {
-    std::shared_ptr<ThreadHandle> thread;
-    {
-        std::lock_guard lock(start_mutex_);
-        if (!running_)
-            return;
-        thread = thread_;
-    }
-    if (!thread || thread->is_current())
-        return;
-    write(std::string_view("\x18\n", 2));
     // The quit sequence waits behind every pending byte; the sender is given the time to send
     // them while it makes progress. Held, or without progress for 2 s, it is cancelled.
-    using Steady = std::chrono::steady_clock;
-    auto last_change = Steady::now();
-    std::uint64_t seen = progress_.load();
-    std::optional<Steady::time_point> cancelled_at;
-    while (!thread->wait_for(0.05)) {
-        const auto now = Steady::now();
-        if (progress_.load() != seen) {
-            seen = progress_.load();
-            last_change = now;
-        }
-        if (!cancelled_at &&
-            (link::is_held(state.load()) || now - last_change > std::chrono::seconds(2))) {
-            waiter_.cancel();
-            cancelled_at = now;
-        }
-        if (cancelled_at && now - *cancelled_at > std::chrono::seconds(2))
-            break;
-    }
-    if (cancelled_at) {
-        std::size_t pending = queue_.clear();
-        pending = pending >= 2 ? pending - 2 : 0;
-        if (pending > 0) {
-            // Read once the sender has ended: its failure texts are no longer written.
-            std::string reason = fmt::format("{} took no more data", where());
-            if (!lost_.empty())
-                reason = lost_;
-            else if (refusals_.load() > 0)
-                reason = last_error_.empty()
-                             ? std::string("no LHYMICRO-GL board could be opened")
-                             : fmt::format("no LHYMICRO-GL board could be opened ({})", last_error_);
-            report_failure(reason, pending);
-        }
-    }
+    const auto cancel_now = [this](std::chrono::steady_clock::duration quiet) {
+        return link::is_held(state.load()) || quiet > std::chrono::seconds(2);
+    };
+    const auto dropped =
+        sender_.stop([this] { write(std::string_view("\x18\n", 2)); }, cancel_now, queue_, 2);
+    if (!dropped || *dropped == 0)
+        return;
+    // Read once the sender has ended: its failure texts are no longer written.
+    std::string reason = fmt::format("{} took no more data", where());
+    if (!lost_.empty())
+        reason = lost_;
+    else if (refusals_.load() > 0)
+        reason = last_error_.empty()
+                     ? std::string("no LHYMICRO-GL board could be opened")
+                     : fmt::format("no LHYMICRO-GL board could be opened ({})", last_error_);
+    report_failure(reason, *dropped);
 }
 
 // --- the sender ---
 
-void LhystudioController::run_sender() {
-    count_ = 0;
+void LhystudioController::begin_sending() {
     pre_ok_ = false;
-    int& refusals = refusals_in_row_;
-    refusals = 0;
+    refusals_in_row_ = 0;
     refusals_ = 0;
-    int errors_in_row = 0;
-    struct Finish {
-        LhystudioController& c;
-        ~Finish() {
-            c.is_shutdown_ = false;
-            c.pre_ok_ = false;
-            std::lock_guard lock(c.start_mutex_);
-            c.set_state(STATE_END);
-            c.running_ = false;
-            c.thread_.reset();
-        }
-    } finish{*this};
+    errors_in_row_ = 0;
+}
 
-    while (!cancelled()) {
-        int s = state.load();
-        if (s == STATE_END || s == STATE_TERMINATE)
-            break;
-        if (s == STATE_INITIALIZE)
-            replace_state(s, STATE_ACTIVE);
-        if (link::is_held(state.load()) && !queue_.has_realtime()) {
-            wait_for(0.25, true);
-            continue;
+link::Turn LhystudioController::turn() {
+    const PassResult result = process_queue();
+    if (cancelled())
+        return link::Turn::Done;
+    int& refusals = refusals_in_row_;
+    switch (result) {
+    case PassResult::Processed:
+        lost_.clear();
+        refusals = 0;
+        refusals_ = 0;
+        errors_in_row_ = 0;
+        return is_shutdown_ ? link::Turn::Done : link::Turn::Sent;
+    case PassResult::Empty:
+        refusals = 0;
+        return link::Turn::Idle;
+    case PassResult::Rejected:
+        // The same packet goes again on the next pass.
+        return link::Turn::Again;
+    case PassResult::Refused:
+        ++refusals;
+        refusals_ = refusals;
+        pre_ok_ = false;
+        wait_for(3.0, false);
+        if (refusals >= max_attempts_ && !cancelled()) {
+            // A board lost in the middle of a job is named by the transfer that failed.
+            if (!lost_.empty())
+                give_up(refusals, fmt::format("{}; it could not be opened again", lost_));
+            else if (last_error_.empty())
+                give_up(refusals, "no LHYMICRO-GL board could be opened");
+            else
+                give_up(refusals,
+                        fmt::format("no LHYMICRO-GL board could be opened ({})", last_error_));
+            return link::Turn::Done;
         }
-        const PassResult result = process_queue();
-        if (cancelled())
-            break;
-        switch (result) {
-        case PassResult::Processed:
-            lost_.clear();
-            refusals = 0;
-            refusals_ = 0;
-            errors_in_row = 0;
-            count_ = 0;
-            if (is_shutdown_)
-                return;
-            if (const int seen = state.load(); !link::is_held(seen) && seen != STATE_TERMINATE)
-                replace_state(seen, STATE_ACTIVE);
-            break;
-        case PassResult::Empty:
-            refusals = 0;
-            if (const int seen = state.load(); !link::is_held(seen) && seen != STATE_TERMINATE)
-                replace_state(seen, STATE_IDLE);
-            count_ = std::min(count_, 50);
-            wait_for(0.02 * count_, true);
-            ++count_;
-            break;
-        case PassResult::Rejected:
-            // The same packet goes again on the next pass.
-            break;
-        case PassResult::Refused:
-            ++refusals;
-            refusals_ = refusals;
-            pre_ok_ = false;
-            wait_for(3.0, false);
-            if (refusals >= max_attempts_ && !cancelled()) {
-                // A board lost in the middle of a job is named by the transfer that failed.
-                if (!lost_.empty())
-                    give_up(refusals, fmt::format("{}; it could not be opened again", lost_));
-                else if (last_error_.empty())
-                    give_up(refusals, "no LHYMICRO-GL board could be opened");
-                else
-                    give_up(refusals,
-                            fmt::format("no LHYMICRO-GL board could be opened ({})", last_error_));
-                return;
-            }
-            break;
-        case PassResult::ConnectionError:
-            lost_ = last_error_;
-            ++errors_in_row;
-            pre_ok_ = false;
-            wait_for(0.5, false);
-            close();
-            if (errors_in_row >= max_attempts_ && !cancelled()) {
-                give_up(errors_in_row, last_error_);
-                return;
-            }
-            break;
+        return link::Turn::Again;
+    case PassResult::ConnectionError:
+        lost_ = last_error_;
+        ++errors_in_row_;
+        pre_ok_ = false;
+        wait_for(0.5, false);
+        close();
+        if (errors_in_row_ >= max_attempts_ && !cancelled()) {
+            give_up(errors_in_row_, last_error_);
+            return link::Turn::Done;
         }
+        return link::Turn::Again;
     }
+    return link::Turn::Again;
 }
 
 int LhystudioController::poll() {
@@ -392,7 +323,7 @@ LhystudioController::PassResult LhystudioController::process_queue() {
 
     auto after_send = [&] {
         queue_.consume(id, plan.consumed);
-        progress_.fetch_add(1);
+        sender_.progressed();
         signal_buffer();
         if (plan.command_line && plan.marker == link::ChunkMarker::Wait && wait_pending_)
             wait_finished();
@@ -580,11 +511,11 @@ void LhystudioController::report_failure(const std::string& reason, std::size_t 
 }
 
 void LhystudioController::set_state(int new_state) {
-    link::set_thread_state(device(), state, new_state);
+    sender_.set_state(new_state);
 }
 
 void LhystudioController::replace_state(int seen, int new_state) {
-    link::replace_thread_state(device(), state, seen, new_state);
+    sender_.replace_state(seen, new_state);
 }
 
 void LhystudioController::signal(const std::string& code, std::vector<Value> values) {

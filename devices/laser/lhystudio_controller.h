@@ -12,7 +12,7 @@
 #include "devices/laser/ch341_driver.h"
 #include "devices/link/board_codes.h"
 #include "devices/link/send_queue.h"
-#include "devices/link/sender_wait.h"
+#include "devices/link/sender_thread.h"
 #include "kernel/attributes.h"
 #include "kernel/module.h"
 #include "kernel/pipe.h"
@@ -100,10 +100,12 @@ public:
     bool is_mock() const { return mock_.get(); }
 
 private:
-    void run_sender();
-    void wait_for(double seconds, bool by_work) { waiter_.wait_for(seconds, by_work); }
-    void wake() { waiter_.wake(); }
-    bool cancelled() const { return waiter_.cancelled(); }
+    // The sender thread's own steps: before its first turn, and one turn.
+    void begin_sending();
+    link::Turn turn();
+    void wait_for(double seconds, bool by_work) { sender_.wait_for(seconds, by_work); }
+    void wake() { sender_.wake(); }
+    bool cancelled() const { return sender_.cancelled(); }
     // The driver's status byte, or 0 when the read failed.
     int poll();
     bool ensure_driver();
@@ -127,15 +129,11 @@ private:
     std::mt19937 random_;
 
     link::SendQueue queue_;
-    mutable std::mutex start_mutex_;
-    bool running_ = false;
-    std::shared_ptr<ThreadHandle> thread_;
     std::atomic<bool> is_shutdown_{false};
     std::atomic<bool> pre_ok_{false};
     std::atomic<std::uint64_t> failures_{0};
-    std::atomic<std::uint64_t> progress_{0};
     std::atomic<int> usb_state_{-1};
-    int count_ = 0;
+    int errors_in_row_ = 0; // sender thread only
     int rejections_in_row_ = 0;
     int refusals_in_row_ = 0;
     std::atomic<int> refusals_{0};
@@ -151,7 +149,7 @@ private:
     mutable std::mutex driver_mutex_;
     std::unique_ptr<CH341Driver> driver_;
 
-    link::SenderWait waiter_;
+    link::SenderThread sender_;
 
     Setting<std::int64_t> packet_count_, rejected_count_;
     Setting<std::int64_t> usb_index_, usb_bus_, usb_address_, usb_serial_, usb_version_;

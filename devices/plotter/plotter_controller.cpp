@@ -54,7 +54,8 @@ PlotterController::PlotterController(ControllerOptions options)
     : Module("pipe")
     , backend_(options.backend ? *options.backend : link::system_serial_backend())
     , max_attempts_(options.max_attempts)
-    , waiter_(std::move(options.sleep_hook))
+    , sender_(
+          state, queue_, [this] { return device(); }, std::move(options.sleep_hook))
     , packet_count_(nullptr, settings::packet_count.fallback)
     , rejected_count_(nullptr, settings::rejected_count.fallback)
     , usb_index_(nullptr, settings::usb_index.fallback)
@@ -157,56 +158,32 @@ void PlotterController::initialize(Channel&) {
 
 void PlotterController::finalize(Channel&) {
     publish_held_failure();
-    waiter_.cancel();
+    sender_.cancel();
 }
 
 // --- sender control ---
 
 bool PlotterController::is_sender_running() const {
-    std::lock_guard lock(start_mutex_);
-    return running_;
+    return sender_.running();
 }
 
 void PlotterController::start() {
-    std::lock_guard lock(start_mutex_);
-    if (running_)
-        return;
-    Device* owner = device();
-    if (!owner)
-        return;
-    auto self = std::dynamic_pointer_cast<PlotterController>(weak_from_this().lock());
-    if (!self)
-        return;
-    running_ = true;
-    waiter_.clear_cancel();
-    set_state(STATE_INITIALIZE);
-    try {
-        thread_ = owner->threaded([self] { self->run_sender(); }, "_thread_data_send");
-    } catch (...) {
-        running_ = false;
-        throw;
-    }
-    std::weak_ptr<PlotterController> weak = self;
-    thread_->set_stop([weak] {
-        if (auto me = weak.lock())
-            me->waiter_.cancel();
-    });
+    sender_.start(weak_from_this().lock(), {[this] { begin_sending(); }, [this] { return turn(); },
+                                            [this] {
+                                                is_shutdown_ = false;
+                                                pre_ok_ = false;
+                                            }});
 }
 
 void PlotterController::pause() {
-    const int s = state.load();
-    if (s == STATE_INITIALIZE) {
+    // A pause before anything was written holds the sender from its first turn.
+    if (state.load() == STATE_INITIALIZE)
         start();
-        set_state(STATE_PAUSE);
-    } else if (s == STATE_ACTIVE || s == STATE_IDLE) {
-        set_state(STATE_PAUSE);
-    }
+    sender_.pause();
 }
 
 void PlotterController::resume() {
-    if (state.load() == STATE_PAUSE)
-        set_state(STATE_ACTIVE);
-    wake();
+    sender_.resume();
 }
 
 void PlotterController::pause_busy() {
@@ -241,56 +218,25 @@ void PlotterController::quit() {
 }
 
 void PlotterController::stop() {
-    std::shared_ptr<ThreadHandle> thread;
-    {
-        std::lock_guard lock(start_mutex_);
-        if (!running_)
-            return;
-        thread = thread_;
-    }
-    if (!thread || thread->is_current())
-        return;
-    quit();
     // The quit sequence waits behind every pending byte, and the sender is given the time to
     // send them all while the port takes data, however slowly. A sender that is held, or that
     // has no open port for 1.5 s, is cancelled instead of waited for. The sender's own stall
     // budget ends a port that takes nothing; the last bound only guards against a sender that
     // stopped counting.
-    using Steady = std::chrono::steady_clock;
-    auto last_change = Steady::now();
-    std::uint64_t seen = progress_.load();
-    std::optional<Steady::time_point> cancelled_at;
     const auto stalled_for_good = write_timeout() + std::chrono::seconds(5);
-    while (!thread->wait_for(0.05)) {
-        const auto now = Steady::now();
-        if (progress_.load() != seen) {
-            seen = progress_.load();
-            last_change = now;
-        }
+    const auto cancel_now = [this, stalled_for_good](std::chrono::steady_clock::duration quiet) {
         const int s = state.load();
         auto drv = driver();
         const bool port_open = drv && drv->serial().is_open();
-        const auto quiet = now - last_change;
-        if (!cancelled_at &&
-            (link::is_held(s) || s == STATE_WAIT ||
-             (!port_open && quiet > std::chrono::milliseconds(1500)) || quiet > stalled_for_good)) {
-            waiter_.cancel();
-            cancelled_at = now;
-        }
-        // A cancelled write ends within its 100 ms cancel check; past that something is wrong,
-        // and the thread registry still joins the thread at the end of the program.
-        if (cancelled_at && now - *cancelled_at > std::chrono::seconds(2))
-            break;
-    }
-    if (cancelled_at) {
-        std::size_t pending = queue_.clear();
-        // The quit sequence itself is not the user's data.
-        if (pending >= 2)
-            pending -= 2;
-        if (pending > 0)
-            report_failure(fmt::format("the plotter on port \"{}\" took no more data", port_text()),
-                           pending);
-    }
+        return link::is_held(s) || s == STATE_WAIT ||
+               (!port_open && quiet > std::chrono::milliseconds(1500)) || quiet > stalled_for_good;
+    };
+    const auto dropped = sender_.stop([this] { quit(); }, cancel_now, queue_, 2);
+    if (!dropped)
+        return;
+    if (*dropped > 0)
+        report_failure(fmt::format("the plotter on port \"{}\" took no more data", port_text()),
+                       *dropped);
     // No interpreter runs after this to count what is left of a failed job.
     publish_held_failure();
 }
@@ -332,97 +278,59 @@ void PlotterController::abort_wait() {
 
 // --- the sender ---
 
-void PlotterController::run_sender() {
-    std::unique_lock main(main_lock_);
-    count_ = 0;
+void PlotterController::begin_sending() {
     pre_ok_ = false;
     stalled_since_.reset();
-    int errors_in_row = 0;
-    struct Finish {
-        PlotterController& c;
-        ~Finish() {
-            c.is_shutdown_ = false;
-            c.pre_ok_ = false;
-            std::lock_guard lock(c.start_mutex_);
-            c.set_state(STATE_END);
-            c.running_ = false;
-            c.thread_.reset();
-        }
-    } finish{*this};
+    errors_in_row_ = 0;
+}
 
-    while (!cancelled()) {
-        int s = state.load();
-        if (s == STATE_END || s == STATE_TERMINATE)
-            break;
-        if (s == STATE_INITIALIZE)
-            replace_state(s, STATE_ACTIVE);
-        s = state.load();
-        if (link::is_held(s)) {
-            if (!queue_.has_realtime()) {
-                wait_for(0.25, true);
-                continue;
-            }
+link::Turn PlotterController::turn() {
+    const PassResult result = process_queue();
+    if (cancelled())
+        return link::Turn::Done;
+    switch (result) {
+    case PassResult::Processed:
+    case PassResult::Empty:
+        refuse_counts_ = 0;
+        if (result == PassResult::Processed)
+            errors_in_row_ = 0;
+        if (is_shutdown_) {
+            drain_port();
+            return link::Turn::Done;
         }
-        const PassResult result = process_queue();
-        if (cancelled())
-            break;
-        switch (result) {
-        case PassResult::Processed:
-        case PassResult::Empty:
-            refuse_counts_ = 0;
-            if (result == PassResult::Processed)
-                errors_in_row = 0;
-            if (is_shutdown_) {
-                drain_port();
-                return;
-            }
-            s = state.load();
-            if (result == PassResult::Processed) {
-                if (!link::is_held(s) && s != STATE_ACTIVE && s != STATE_TERMINATE)
-                    replace_state(s, STATE_ACTIVE);
-                count_ = 0;
-            } else {
-                if (!link::is_held(s) && s != STATE_TERMINATE)
-                    replace_state(s, STATE_IDLE);
-                count_ = std::min(count_, 50);
-                wait_for(0.02 * count_, true);
-                ++count_;
-            }
-            break;
-        case PassResult::Refused:
-            refuse_counts_.fetch_add(1);
-            pre_ok_ = false;
-            wait_for(3.0, false);
-            if (refuse_counts_.load() >= max_attempts_ && !cancelled()) {
-                give_up(refuse_counts_.load(),
-                        fmt::format("the plotter port \"{}\" could not be opened", port_text()));
-                return;
-            }
-            break;
-        case PassResult::ConnectionError:
-            connection_errors_.fetch_add(1);
-            ++errors_in_row;
-            pre_ok_ = false;
-            wait_for(0.5, false);
-            close();
-            // A write that keeps failing is not sent: after as many tries as an opening gets,
-            // or once the port has taken nothing for write_timeout in all, the job fails
-            // rather than being counted as sent.
-            if (stall_budget().count() <= 0 && !cancelled()) {
-                give_up(errors_in_row,
-                        fmt::format("the plotter on port \"{}\" took no data for {} s", port_text(),
-                                    write_timeout().count() / 1000.0));
-                return;
-            }
-            if (errors_in_row >= max_attempts_ && !cancelled()) {
-                give_up(
-                    errors_in_row,
+        return result == PassResult::Processed ? link::Turn::Sent : link::Turn::Idle;
+    case PassResult::Refused:
+        refuse_counts_.fetch_add(1);
+        pre_ok_ = false;
+        wait_for(3.0, false);
+        if (refuse_counts_.load() >= max_attempts_ && !cancelled()) {
+            give_up(refuse_counts_.load(),
+                    fmt::format("the plotter port \"{}\" could not be opened", port_text()));
+            return link::Turn::Done;
+        }
+        return link::Turn::Again;
+    case PassResult::ConnectionError:
+        connection_errors_.fetch_add(1);
+        ++errors_in_row_;
+        pre_ok_ = false;
+        wait_for(0.5, false);
+        close();
+        // A write that keeps failing is not sent: after as many tries as an opening gets,
+        // or once the port has taken nothing for write_timeout in all, the job fails
+        // rather than being counted as sent.
+        if (stall_budget().count() <= 0 && !cancelled()) {
+            give_up(errors_in_row_, fmt::format("the plotter on port \"{}\" took no data for {} s",
+                                                port_text(), write_timeout().count() / 1000.0));
+            return link::Turn::Done;
+        }
+        if (errors_in_row_ >= max_attempts_ && !cancelled()) {
+            give_up(errors_in_row_,
                     fmt::format("writing to the plotter port \"{}\" kept failing", port_text()));
-                return;
-            }
-            break;
+            return link::Turn::Done;
         }
+        return link::Turn::Again;
     }
+    return link::Turn::Again;
 }
 
 PlotterController::PassResult PlotterController::process_queue() {
@@ -494,7 +402,7 @@ PlotterController::PassResult PlotterController::process_queue() {
 
     packet_count_.set(packet_count_.get() + 1);
     queue_.consume(id, plan.consumed);
-    progress_.fetch_add(1);
+    sender_.progressed();
     signal_buffer();
     if (plan.command_line && plan.marker == link::ChunkMarker::Wait)
         wait_finished();
@@ -703,11 +611,11 @@ void PlotterController::publish_failure(std::string_view reason, std::size_t pen
 }
 
 void PlotterController::set_state(int new_state) {
-    link::set_thread_state(device(), state, new_state);
+    sender_.set_state(new_state);
 }
 
 void PlotterController::replace_state(int seen, int new_state) {
-    link::replace_thread_state(device(), state, seen, new_state);
+    sender_.replace_state(seen, new_state);
 }
 
 void PlotterController::signal(const std::string& code, std::vector<Value> values) {

@@ -10,7 +10,7 @@
 // wait of the sender goes through wait_for(), which stop() cuts short.
 #include "devices/link/board_codes.h"
 #include "devices/link/send_queue.h"
-#include "devices/link/sender_wait.h"
+#include "devices/link/sender_thread.h"
 #include "devices/link/serial_link_driver.h"
 #include "kernel/attributes.h"
 #include "kernel/module.h"
@@ -123,11 +123,13 @@ private:
     // The sender's own step from the state it saw; a pause or abort that came meanwhile wins.
     void replace_state(int seen, int new_state);
     void set_state_silently(int new_state) { state = new_state; }
-    void run_sender();
+    // The sender thread's own steps: before its first turn, and one turn.
+    void begin_sending();
+    link::Turn turn();
     // Waits `seconds`; woken early by stop(), and by new work when `by_work` is set.
-    void wait_for(double seconds, bool by_work) { waiter_.wait_for(seconds, by_work); }
-    void wake() { waiter_.wake(); }
-    bool cancelled() const { return waiter_.cancelled(); }
+    void wait_for(double seconds, bool by_work) { sender_.wait_for(seconds, by_work); }
+    void wake() { sender_.wake(); }
+    bool cancelled() const { return sender_.cancelled(); }
     // The adapter, created when absent or made for another port; refused gives null.
     std::shared_ptr<link::SerialLinkDriver> ensure_driver();
     std::shared_ptr<link::SerialLinkDriver> driver() const;
@@ -173,16 +175,10 @@ private:
 
     link::SendQueue queue_;
 
-    std::timed_mutex main_lock_;
-    mutable std::mutex start_mutex_;
-    bool running_ = false;
-    std::shared_ptr<ThreadHandle> thread_;
-
     std::atomic<bool> is_shutdown_{false};
     std::atomic<bool> pre_ok_{false};
     std::atomic<std::uint64_t> failures_{0};
-    std::atomic<std::uint64_t> progress_{0}; // chunks handled, watched by stop()
-    int count_ = 0;
+    int errors_in_row_ = 0; // sender thread only
     int wait_pass_ = 0;
 
     mutable std::mutex status_mutex_;
@@ -194,7 +190,7 @@ private:
     mutable std::mutex driver_mutex_;
     std::shared_ptr<link::SerialLinkDriver> driver_;
 
-    link::SenderWait waiter_;
+    link::SenderThread sender_;
 
     Setting<std::int64_t> packet_count_;
     Setting<std::int64_t> rejected_count_;
