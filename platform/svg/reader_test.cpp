@@ -3,6 +3,7 @@
 #include "platform/svg/document.h"
 #include "platform/svg/xml_writer.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace vantrel::svg {
@@ -178,6 +179,31 @@ INSTANTIATE_TEST_SUITE_P(
                        <path id="p" class="c" d="M0,0 L1,0"/>)",
                     "red"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A stroke value that does not parse, in a sheet or in a style attribute, is dropped before
+// the cascade: the element's own red stroke, or its group's, is what it is drawn with.
+TEST(Reader, BadStyleValuesLeaveTheStrokeAsItWas) {
+    const Color red = Color::from_rgb(255, 0, 0);
+    for (const char* bad : {"bogus", "#12", "rgb(1,2)", "red !imp", "url(#x) nonsense"}) {
+        const std::string sheet = fmt::format("<style>path{{stroke:{}}}</style>", bad);
+        const std::string style = fmt::format(R"( style="stroke:{}")", bad);
+        const std::string path = R"(<path d="M0,0 L1,0" fill="none")";
+        for (const std::string& body :
+             {sheet + path + R"( stroke="#ff0000"/>)", path + R"( stroke="#ff0000")" + style + "/>",
+              sheet + R"(<g stroke="#ff0000">)" + path + "/></g>",
+              R"(<g stroke="#ff0000">)" + path + style + "/></g>"}) {
+            SCOPED_TRACE(body);
+            const Document doc =
+                read(R"(<svg xmlns="http://www.w3.org/2000/svg">)" + body + "</svg>");
+            ASSERT_EQ(doc.nodes.size(), 1u);
+            EXPECT_EQ(doc.nodes[0].stroke, red);
+        }
+    }
+    // A good value still wins over the attribute.
+    const Document doc = read(R"(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0,0 L1,0" )"
+                              R"(stroke="#ff0000" style="stroke:blue"/></svg>)");
+    EXPECT_EQ(doc.nodes[0].stroke, Color::from_rgb(0, 0, 255));
+}
 
 TEST(Reader, InheritanceIntoValuesAndPaint) {
     const Document doc = read(R"svg(<svg xmlns="http://www.w3.org/2000/svg"

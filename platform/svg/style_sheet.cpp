@@ -1,5 +1,7 @@
 #include "platform/svg/style_sheet.h"
 
+#include "platform/svg/attribute_text.h"
+
 #include <algorithm>
 
 namespace vantrel::svg {
@@ -61,6 +63,19 @@ bool take_important(std::string_view& value) {
     return false;
 }
 
+// A value its property cannot take drops the whole declaration, as in CSS, so what the
+// cascade had without it (the attribute, the inherited value) stays. Only the paints and the
+// colour are checked: a bad one would otherwise take a shape's stroke away without a word.
+bool value_parses(std::string_view name, std::string_view value) {
+    if (value == "inherit" || value == "initial" || value == "unset")
+        return true;
+    if (name == "fill" || name == "stroke")
+        return detail::parse_paint(value, geom::Color::none()).has_value();
+    if (name == "color")
+        return geom::Color::parse(value, geom::Color::none()).has_value();
+    return true;
+}
+
 void append_declarations(std::string_view text, std::vector<Declaration>& out) {
     std::size_t start = 0;
     char quote = 0;
@@ -90,7 +105,10 @@ void append_declarations(std::string_view text, std::vector<Declaration>& out) {
             const bool important = take_important(value);
             if (name.empty() || value.empty())
                 continue;
-            out.push_back({lower(name), std::string(value), important});
+            std::string property = lower(name);
+            if (!value_parses(property, value))
+                continue;
+            out.push_back({std::move(property), std::string(value), important});
         }
     }
 }
