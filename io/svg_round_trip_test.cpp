@@ -1,7 +1,11 @@
-// Load, save, load: the same elements, operations and note over varied documents.
+// Load, save, load: the same elements (their fill and stroke too), operations and note over
+// varied documents, SVG, DXF and PLT.
+#include "io/dxf_loader.h"
+#include "io/plt_loader.h"
 #include "io/svg_format.h"
 #include "kernel/elements/testing/store_test.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,10 +30,15 @@ void expect_same_matrix(const geom::Matrix& a, const geom::Matrix& b) {
     expect_near(a.f, b.f, "f");
 }
 
+// No paint at all and the paint "none" draw the same; an SVG file can only say the second.
+std::optional<geom::Color> drawn(const std::optional<geom::Color>& paint) {
+    return paint ? paint : geom::Color::none();
+}
+
 void expect_same(const Element& a, const Element& b) {
     EXPECT_EQ(a.payload.index(), b.payload.index());
-    EXPECT_EQ(a.stroke, b.stroke);
-    EXPECT_EQ(a.fill, b.fill);
+    EXPECT_EQ(drawn(a.stroke), drawn(b.stroke));
+    EXPECT_EQ(drawn(a.fill), drawn(b.fill));
     ASSERT_EQ(a.stroke_width.has_value(), b.stroke_width.has_value());
     if (a.stroke_width)
         expect_near(*a.stroke_width, *b.stroke_width, "stroke width");
@@ -71,6 +80,8 @@ struct Store {
     Store() {
         register_elemental(*kernel);
         register_svg_loader(*kernel);
+        register_dxf_loader(*kernel);
+        register_plt_loader(*kernel);
         register_svg_writer(*kernel);
         store = kernel->using_as<Elemental>("module", Elemental::instance_name);
     }
@@ -83,7 +94,7 @@ TEST_P(SvgRoundTripTest, LoadSaveLoadKeepsEverything) {
     ASSERT_TRUE(first.store->load(data / GetParam()));
     // One file per fixture and process: the fixtures run side by side, and so do other builds.
     const auto saved = std::filesystem::path(::testing::TempDir()) /
-                       fmt::format("io_round_trip_{}_{}", ::getpid(), GetParam());
+                       fmt::format("io_round_trip_{}_{}.svg", ::getpid(), GetParam());
     ASSERT_TRUE(first.store->save(saved));
     ASSERT_TRUE(second.store->load(saved));
     std::filesystem::remove(saved);
@@ -106,10 +117,12 @@ TEST_P(SvgRoundTripTest, LoadSaveLoadKeepsEverything) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SvgRoundTripTest,
                          ::testing::Values("own_project.svg", "drawing_export.svg",
-                                           "texts_and_groups.svg"),
+                                           "texts_and_groups.svg", "rect.dxf",
+                                           "inkscape_rect_100x50mm.dxf", "square_1in.plt"),
                          [](const auto& info) {
                              std::string name = info.param;
-                             return name.substr(0, name.find('.'));
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
                          });
 
 } // namespace

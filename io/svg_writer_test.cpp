@@ -62,8 +62,10 @@ TEST_F(SvgWriterTest, PathInSceneUnitsWithIdAndWithoutUnsetWidth) {
     cut->values["vantrel"] = "ignored"; // only the named extra values are written
     store->add_elem(cut);
     const std::string doc = saved();
-    EXPECT_THAT(doc, HasSubstr(R"~(<path d="M 10,20 L 1010,20 L 1010,1020 Z" id="outline" )~"
-                               R"~(speed="35" stroke="#0000ff" transform="scale(0.096000)"/>)~"));
+    // No fill is written as none: SVG's default would fill the outline black.
+    EXPECT_THAT(doc, HasSubstr(R"~(<path d="M 10,20 L 1010,20 L 1010,1020 Z" fill="none" )~"
+                               R"~(id="outline" speed="35" stroke="#0000ff" )~"
+                               R"~(transform="scale(0.096000)"/>)~"));
     cut->stroke_width = 25.0;
     cut->stroke = geom::Color::from_rgb(0, 0, 255, 51);
     EXPECT_THAT(saved(), HasSubstr(R"~(stroke="#0000ff" stroke-opacity="0.2" stroke-width="25.0")~"));
