@@ -1,6 +1,7 @@
 #include "kernel/elements/file_types.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ext/stdio_filebuf.h>
 #include <fcntl.h>
@@ -27,6 +28,7 @@ namespace {
 struct SaveTarget {
     std::filesystem::path file;
     std::optional<mode_t> mode; // of the file that is there; none for a new file
+    bool linked = false;        // the file has other names (hard links) that must see the save
 };
 
 SaveTarget save_target(const std::filesystem::path& path) {
@@ -47,6 +49,7 @@ SaveTarget save_target(const std::filesystem::path& path) {
     if (!S_ISREG(info.st_mode))
         throw FileError(path.string(), "it is not a regular file, so it is not replaced");
     target.mode = info.st_mode & 07777;
+    target.linked = info.st_nlink > 1;
     return target;
 }
 
@@ -56,6 +59,13 @@ void Saver::save(Device& kernel, const std::filesystem::path& path,
                  std::string_view version) const {
     namespace fs = std::filesystem;
     const SaveTarget target = save_target(path);
+    // Past the file-size limit a write fails (EFBIG), which is reported like any other failed
+    // write, instead of the signal ending the program with the temporary file left behind.
+    static const bool size_signal_ignored = [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)size_signal_ignored;
     std::random_device seed;
     const fs::path temp = target.file.parent_path() /
                           fmt::format(".{}.{:08x}.tmp", target.file.filename().string(), seed());
@@ -85,6 +95,15 @@ void Saver::save(Device& kernel, const std::filesystem::path& path,
         }
     } // closes fd
     std::error_code ec;
+    if (target.linked) {
+        // A rename would split the names: the others would keep the old content. The whole
+        // new content, written and checked above, is copied into the file itself instead.
+        fs::copy_file(temp, target.file, fs::copy_options::overwrite_existing, ec);
+        discard();
+        if (ec)
+            throw FileError(path.string(), "writing the file failed");
+        return;
+    }
     fs::rename(temp, target.file, ec);
     if (ec) {
         discard();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace vantrel::elements {
@@ -236,6 +237,37 @@ TEST_F(FileTypes, AFailedSaveKeepsTheFileThatWasThere) {
     std::filesystem::remove_all(folder);
 }
 
+// Past the file-size limit the save fails with a message (no signal ends the test), the file
+// there keeps its content, and no temporary file is left beside it.
+TEST_F(FileTypes, ASaveOverTheFileSizeLimitFailsCleanly) {
+    namespace fs = std::filesystem;
+    const auto folder = fs::path(::testing::TempDir()) / "vantrel-save-limit";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const auto file = folder / "big.svg";
+    std::ofstream(file) << "old";
+    add_saver(false);
+    struct rlimit old_limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 8; // fewer bytes than the saver writes
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string reason;
+    try {
+        store->save(file);
+    } catch (const FileError& error) {
+        reason = error.reason();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    EXPECT_EQ(reason, "writing the file failed");
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << "no temporary file left";
+    fs::remove_all(folder);
+}
+
 // A saved file keeps the mode of the one it replaces (a private file stays private), a link
 // is written through to its file, and what is not a regular file is never replaced.
 TEST_F(FileTypes, SavingKeepsModesAndNeverReplacesLinksOrDevices) {
@@ -268,6 +300,14 @@ TEST_F(FileTypes, SavingKeepsModesAndNeverReplacesLinksOrDevices) {
     EXPECT_TRUE(fs::is_symlink(folder / "link.svg"));
     EXPECT_EQ(read(target), "<svg version='default'/>");
     EXPECT_EQ(mode(target), owner_only);
+
+    // A hard link is written through too: both names see the new content.
+    const auto first = folder / "first.svg", second = folder / "second.svg";
+    std::ofstream(first) << "old";
+    fs::create_hard_link(first, second);
+    ASSERT_TRUE(store->save(second));
+    EXPECT_EQ(read(first), "<svg version='default'/>");
+    EXPECT_EQ(fs::hard_link_count(first), 2u);
 
     fs::create_symlink(folder / "missing.svg", folder / "dangling.svg");
     ASSERT_EQ(::mkfifo((folder / "pipe.svg").c_str(), 0600), 0);
