@@ -89,13 +89,13 @@ Value SettingForm::value(std::size_t index) const {
     const SettingRow& row = rows_.at(index);
     if (target_)
         if (auto held = target_->get_attr(row.key))
-            if (auto typed = as_row_type(row, *held))
+            if (auto typed = row.check ? row.check(*held) : as_row_type(row, *held))
                 return *typed;
     return row.fallback;
 }
 
 std::optional<Value> SettingForm::accept(const SettingRow& row, const Value& value) const {
-    auto typed = as_row_type(row, value);
+    auto typed = row.check ? row.check(value) : as_row_type(row, value);
     if (!typed)
         return std::nullopt;
     if (auto number = typed->to_real(); number && !typed->is_bool()) {
@@ -126,7 +126,7 @@ bool SettingForm::edit(std::size_t index, const Value& value) {
 
 bool SettingForm::edit_text(std::size_t index, const std::string& text) {
     const SettingRow& row = rows_.at(index);
-    if (row.fallback.is_text())
+    if (row.check || row.fallback.is_text())
         return edit(index, Value(text));
     if (row.fallback.is_bool())
         return edit(index, Value(text == "1" || text == "true" || text == "True"));

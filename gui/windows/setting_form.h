@@ -41,6 +41,10 @@ struct SettingRow {
     std::vector<std::string> choices = {};
     // Runs after an accepted edit with the new value (a signal, a control).
     std::function<void(const Value&)> after = {};
+    // A rule of the row's own in place of its type: the value to keep (a number, or a text
+    // such as "5%"), or nothing to refuse it. It reads both what the target holds and what
+    // the user gives, a field's text as typed; the range applies afterwards.
+    std::function<std::optional<Value>(const Value&)> check = {};
 };
 
 class SettingFormView {

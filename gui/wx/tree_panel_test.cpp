@@ -121,9 +121,7 @@ TEST_F(TreePanelTest, ActivatingAnElementOpensItsPropertyWindow) {
     auto& tree = loaded_tree();
     auto e = children(tree, children(tree, tree.GetRootItem())[1])[0];
     send(tree, wxEVT_TREE_ITEM_ACTIVATED, e);
-    // This build has no property windows: the frame says so instead of failing.
-    EXPECT_NE(utf8(frame_module->frame()->GetStatusBar()->GetStatusText(0)).find("PathProperty"),
-              std::string::npos);
+    EXPECT_TRUE(device->find("window", "PathProperty"));
 }
 
 TEST_F(TreePanelTest, TheSelectionsMenuOpensAndItsRemoveTakesTheSelectionAway) {

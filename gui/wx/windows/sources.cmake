@@ -1,6 +1,11 @@
 # The windows' frames, included by gui/wx/CMakeLists.txt into the toolkit adapters' library
 # and tests: one file a line, so windows land without touching each other's lines.
 set(VANTREL_WX_WINDOW_SOURCES
+    windows/colour_palette_panel.cpp
+    windows/element_property_windows.cpp
+    windows/operation_property_window.cpp
+    windows/property_support.cpp
+    windows/settings_windows.cpp
     windows/setting_controls.cpp
     windows/tool_window.cpp
     windows/window_registration.cpp

@@ -41,19 +41,19 @@ void register_windows(Device& kernel) {
 
     // add(kernel, n::DeviceManager, make_device_manager_window);
 
-    // add(kernel, n::OperationProperty, make_operation_property_window);
+    add(kernel, n::OperationProperty, make_operation_property_window);
 
-    // add(kernel, n::PathProperty, make_path_property_window);
+    add(kernel, n::PathProperty, make_path_property_window);
 
-    // add(kernel, n::TextProperty, make_text_property_window);
+    add(kernel, n::TextProperty, make_text_property_window);
 
-    // add(kernel, n::ImageProperty, make_image_property_window);
+    add(kernel, n::ImageProperty, make_image_property_window);
 
-    // add(kernel, n::Preferences, make_preferences_window);
+    add(kernel, n::Preferences, make_preferences_window);
 
-    // add(kernel, n::Settings, make_settings_window);
+    add(kernel, n::Settings, make_settings_window);
 
-    // add(kernel, n::Rotary, make_rotary_window);
+    add(kernel, n::Rotary, make_rotary_window);
 
     // add(kernel, n::Alignment, make_alignment_window);
 

@@ -1,0 +1,43 @@
+#pragma once
+// The settings and rotary windows' rules without the toolkit: the unit table, the SVG pixels
+// per inch list and field, and the rotary scales.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel::gui {
+
+// One unit radio and the kernel values it sets. `convert` is scene units (1/1000 inch) per
+// display unit; `marks` the grid spacing in display units. The millimetre factor is the
+// rounded 39.37 the position fields use too, not the kernel's 39.3701 default.
+struct UnitChoice {
+    const char* caption;
+    double convert;
+    const char* name;
+    std::int64_t marks;
+};
+inline constexpr std::array<UnitChoice, 4> UNIT_CHOICES{{
+    {"mm", 39.37, "mm", 10},
+    {"cm", 393.7, "cm", 1},
+    {"inch", 1000.0, "inch", 1},
+    {"mils", 1.0, "mil", 1000},
+}};
+
+// The SVG drop-down: its entries and the pixels per inch each gives ("Custom" gives 96).
+struct SvgPpiChoice {
+    const char* label;
+    double ppi;
+};
+inline constexpr std::array<SvgPpiChoice, 4> SVG_PPI_CHOICES{{
+    {"96 px/in Inkscape", 96.0},
+    {"72 px/in Illustrator", 72.0},
+    {"90 px/in Old Inkscape", 90.0},
+    {"Custom", 96.0},
+}};
+inline constexpr int SVG_PPI_CUSTOM = 3;
+
+// The entry a value selects: 96, 72 and 90 their own, any other value "Custom".
+int svg_ppi_entry(double ppi);
+} // namespace vantrel::gui
