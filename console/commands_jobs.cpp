@@ -100,8 +100,9 @@ std::size_t skip_past(const std::string& text, std::size_t from, char mark, int 
 void egv_command(CommandContext& ctx, Arguments args) {
     if (args.empty())
         return;
+    // Laser data sent to another device's port is garbage to it (a plotter cuts it).
     if (ctx.active->device_name() != raw_data_device)
-        ctx.out("Device cannot send egv data.");
+        return ctx.out("Device cannot send egv data.");
     Pipe* pipe = pipe_of(ctx);
     if (!pipe)
         return;
@@ -148,7 +149,7 @@ void egv_import_command(CommandContext& ctx, Arguments args) {
     if (args.empty())
         return ctx.out("Syntax Error");
     if (ctx.active->device_name() != raw_data_device)
-        ctx.out("Device cannot send egv data.");
+        return ctx.out("Device cannot send egv data.");
     const auto path = file_of(ctx, args);
     std::string text;
     if (auto refusal = read_regular_file(path, ctx.console.egv_import_max_bytes(), text))

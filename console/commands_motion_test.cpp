@@ -193,24 +193,26 @@ TEST_F(MotionCommands, RawControllerData) {
         std::ofstream(folder / "big.egv") << std::string(4097, 'I');
     }
     device->set_attr("egv_import_max_bytes", Value(std::int64_t{4096}));
+    // Another device sends nothing at all: its port would take the laser data as its own.
+    for (const char* line : {"egv I$S1P", "egv_import header.egv"}) {
+        EXPECT_EQ(answers(line), Lines{"Device cannot send egv data."}) << line;
+        EXPECT_EQ(pipe->data, "") << line;
+    }
+    EXPECT_EQ(answers("egv_export out file.egv"), Lines{"Device has no egv data."});
+    device->set_device_name("Lhystudios");
     const std::vector<std::tuple<std::string, Lines, std::string>> rows = {
-        {"egv I$S1P", {"Device cannot send egv data."}, "I\nS1P"},
-        {"egv_import no marks.egv", {"Device cannot send egv data."}, "DATA%\n"},
-        {"egv_import header.egv", {"Device cannot send egv data."}, "IPP\n"},
+        {"egv I$S1P", {}, "I\nS1P"},
+        {"egv_import no marks.egv", {}, "DATA%\n"},
+        {"egv_import header.egv", {}, "IPP\n"},
         {"egv_import absent.egv",
-         {"Device cannot send egv data.",
-          fmt::format("Could not read {}.", (folder / "absent.egv").string())},
+         {fmt::format("Could not read {}.", (folder / "absent.egv").string())},
          ""},
         // A device never ends and a file may be huge: both are refused before reading.
-        {"egv_import /dev/zero",
-         {"Device cannot send egv data.", "Could not read /dev/zero: it is not a regular file."},
-         ""},
+        {"egv_import /dev/zero", {"Could not read /dev/zero: it is not a regular file."}, ""},
         {"egv_import big.egv",
-         {"Device cannot send egv data.",
-          fmt::format("Could not read {}: it is larger than 4096 bytes (egv_import_max_bytes).",
+         {fmt::format("Could not read {}: it is larger than 4096 bytes (egv_import_max_bytes).",
                       (folder / "big.egv").string())},
          ""},
-        {"egv_export out file.egv", {"Device has no egv data."}, ""},
     };
     for (const auto& [line, expected, written] : rows) {
         pipe->data.clear();

@@ -63,7 +63,7 @@ public:
     // With every connection slot taken, the peer idle for longest gives its slot to a new one
     // once it has sent nothing for this long (seconds).
     static constexpr const char* idle_timeout_setting = "server_idle_timeout";
-    static constexpr double default_idle_timeout = 300.0;
+    static constexpr double default_idle_timeout = 30.0;
     // A pause that ends a burst of received data (see EchoLimiter).
     static constexpr int burst_gap_ms = 250;
 
