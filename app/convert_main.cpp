@@ -77,6 +77,12 @@ int main(int argc, char** argv) {
             const vantrel::io::PenColours pens(std::random_device{}());
             vantrel::io::plt2svg(files[0], pens, std::cout, output);
         }
+    } catch (const vantrel::io::UnknownFrame& error) {
+        std::string names;
+        for (const auto& name : error.names())
+            names += (names.empty() ? "" : ", ") + ("\"" + name + "\"");
+        return usage_error(std::string(error.what()) +
+                           "; the frames are: " + (names.empty() ? std::string("none") : names));
     } catch (const std::exception& error) {
         std::cerr << "vantrel-convert: " << error.what() << "\n";
         return 1;

@@ -11,6 +11,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vantrel::io {
 
@@ -19,13 +20,25 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A frame name the drawing does not hold: a usage error, with the names it does hold.
+class UnknownFrame : public ConvertError {
+public:
+    UnknownFrame(const std::string& message, std::vector<std::string> names)
+        : ConvertError(message)
+        , names_(std::move(names)) {}
+    const std::vector<std::string>& names() const { return names_; }
+
+private:
+    std::vector<std::string> names_;
+};
+
 // The input's file name with its extension replaced by ".svg", in the input's folder.
 std::filesystem::path svg_path_for(const std::filesystem::path& input);
 
 // Lines, circles, arcs, polylines and texts of the drawing's model space into a size x size
 // SVG. Without a frame name: everything off the layer "svgframe", in a box that holds the
 // origin, with a 5 % margin. With one: what lies inside the LWPOLYLINE frame next to the
-// TEXT of that name on "svgframe" (a name with no such text is a ConvertError naming it).
+// TEXT of that name on "svgframe" (a name with no such text is UnknownFrame naming it).
 // Progress lines go to `log`. Returns the path written.
 std::filesystem::path dxf2svg(const std::filesystem::path& path, const std::string& frame_name,
                               int size, std::ostream& log,

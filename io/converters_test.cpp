@@ -101,8 +101,9 @@ TEST_F(ConvertersTest, FrameTakesWhatLiesInside) {
     try {
         dxf(drawing(frame + inside), "B");
         FAIL() << "converted";
-    } catch (const ConvertError& error) {
+    } catch (const UnknownFrame& error) {
         EXPECT_THAT(error.what(), HasSubstr("no frame named \"B\""));
+        EXPECT_EQ(error.names(), std::vector<std::string>{"A"}) << "the names there are given";
     }
 }
 

@@ -95,9 +95,15 @@ Selection framed(const Drawing& d, const std::string& name, const std::string& f
     for (const auto& e : d.entities)
         if (const auto* t = std::get_if<Text>(&e.shape); t && e.layer == frame_layer && t->text == name)
             label = t;
-    if (!label)
-        throw ConvertError(fmt::format("{}: no frame named \"{}\" on the layer \"{}\"", file,
-                                       name, frame_layer));
+    if (!label) {
+        std::vector<std::string> names;
+        for (const auto& e : d.entities)
+            if (const auto* t = std::get_if<Text>(&e.shape); t && e.layer == frame_layer)
+                names.push_back(t->text);
+        throw UnknownFrame(
+            fmt::format("{}: no frame named \"{}\" on the layer \"{}\"", file, name, frame_layer),
+            std::move(names));
+    }
     const Polyline* frame = nullptr;
     for (const auto& e : d.entities) {
         const auto* p = std::get_if<Polyline>(&e.shape);

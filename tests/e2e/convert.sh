@@ -60,6 +60,10 @@ usage)
         status=$?
         [ "$status" -eq 2 ] || fail "'$args' exit status $status"
     done
+    # An unknown frame is a usage error that lists the frames the drawing has.
+    printf '0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\nsvgframe\n10\n0\n20\n0\n40\n5\n1\nA\n0\nENDSEC\n0\nEOF\n' >framed.dxf
+    "$program" dxf2svg framed.dxf --frame Z >out.txt 2>&1
+    [ $? -eq 2 ] && grep -q 'the frames are: "A"' out.txt || fail "an unknown frame: $(cat out.txt)"
     "$program" dxf2svg missing.dxf >out.txt 2>&1
     [ $? -eq 1 ] && grep -q "missing.dxf" out.txt || fail "a missing file: $(cat out.txt)"
     ;;
