@@ -7,6 +7,7 @@
 #include "kernel/base/errors.h"
 #include "planning/cut_planner.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 
 namespace vantrel::console {
@@ -91,7 +92,7 @@ void embroider_command(CommandContext& ctx, Arguments args) {
     if (!std::isfinite(distance) || distance < 1.0)
         return ctx.out(fmt::format("Invalid value: the hatch distance {} is below one unit",
                                    args.size() > 1 ? args[1] : std::string()));
-    bool unfilled = false;
+    bool unfilled = false, too_small = false;
     {
         const Elemental::BoundsDeferral once(*store);
         for (const auto& e : emphasized_paths(*store)) {
@@ -100,9 +101,13 @@ void embroider_command(CommandContext& ctx, Arguments args) {
                 placed.post(geom::Matrix::rotation(*angle));
             const geom::Path outline = e->path()->transformed(placed);
             geom::Path hatch = CutPlanner::eulerian_fill(std::span(&outline, 1), distance);
-            // An open path has nothing to fill; it keeps the geometry it had.
+            // An open path has nothing to fill, and a closed shape lower than the spacing
+            // holds no rung; either keeps the geometry it had.
             if (hatch.empty()) {
-                unfilled = true;
+                const bool closed = std::any_of(outline.begin(), outline.end(), [](const auto& s) {
+                    return std::holds_alternative<geom::Close>(s);
+                });
+                (closed ? too_small : unfilled) = true;
                 continue;
             }
             replace_geometry(*store, e, std::move(hatch));
@@ -114,6 +119,8 @@ void embroider_command(CommandContext& ctx, Arguments args) {
     }
     if (unfilled)
         ctx.out("Paths without a closed shape were left as they were.");
+    if (too_small)
+        ctx.out("Shapes smaller than the hatch spacing were left as they were.");
     refresh_scene(ctx);
 }
 

@@ -96,6 +96,13 @@ TEST_F(ElementFixture, EmbroiderRefusesWhatCannotBeFilled) {
         answers("embroider"),
         (Lines{"Embroidery Filling", "Paths without a closed shape were left as they were."}));
     EXPECT_EQ(geom::write_path_data(*line->path()), "M 0,0 L 100,0");
+    // A closed shape lower than the spacing is named as that, not as an open path.
+    auto flat = add_path("M0,0 L100,0 L100,2 L0,2 Z");
+    answers("element *");
+    EXPECT_EQ(answers("embroider 0 10"),
+              (Lines{"Embroidery Filling", "Paths without a closed shape were left as they were.",
+                     "Shapes smaller than the hatch spacing were left as they were."}));
+    EXPECT_EQ(flat->path()->size(), 5u);
 }
 
 } // namespace

@@ -285,6 +285,36 @@ Handler each_unlocked(std::string word, std::function<void(Elemental&, const Ele
 
 // A path takes its matrix into its segments; a text whose matrix only moves and scales evenly
 // takes it into its anchor and font size. A picture keeps its matrix: its pixels cannot hold it.
+bool reify(Element& e);
+
+// Each element's line says whether its matrix went into it or what kept it.
+void reify_command(CommandContext& ctx, Arguments) {
+    Elemental* store = store_or_answer(ctx);
+    if (!store)
+        return;
+    {
+        const Elemental::BoundsDeferral once(*store);
+        for (const auto& e : emphasized_elements(*store)) {
+            if (is_locked(*e))
+                continue;
+            if (reify(*e)) {
+                ctx.out(fmt::format("reified - {}", listed_name(*e)));
+                store->altered(e);
+            } else if (e->is_image()) {
+                ctx.out(fmt::format("left as it was - {}: a picture keeps its matrix",
+                                    listed_name(*e)));
+            } else if (e->text()) {
+                ctx.out(fmt::format("left as it was - {}: a rotated or unevenly scaled text "
+                                    "keeps its matrix",
+                                    listed_name(*e)));
+            } else {
+                ctx.out(fmt::format("left as it was - {}", listed_name(*e)));
+            }
+        }
+    }
+    refresh_scene(ctx);
+}
+
 bool reify(Element& e) {
     if (auto p = e.path()) {
         p->transform(e.matrix);
@@ -321,10 +351,7 @@ void register_transform_commands(CommandTable& table) {
                   e->matrix = Matrix::identity();
                   store.modified(e);
               }));
-    table.add("reify", each_unlocked("reified", [](Elemental& store, const ElementPtr& e) {
-                  if (reify(*e))
-                      store.altered(e);
-              }));
+    table.add("reify", reify_command);
 }
 
 } // namespace vantrel::console

@@ -148,8 +148,18 @@ TEST_F(ElementFixture, ReifyMovesTheMatrixIntoPathsAndEvenlyScaledTexts) {
     store->add_elem(text);
     auto picture = add_image();
     picture->matrix = Matrix::translation(7, 7);
+    auto turned = elements::Element::make(words);
+    turned->matrix = Matrix::rotation(30);
+    store->add_elem(turned);
     answers("element *");
-    EXPECT_EQ(answers("reify").size(), 3u);
+    const auto lines = answers("reify");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines[0].starts_with("reified - ")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("reified - ")) << lines[1];
+    // What keeps its matrix says so, and why.
+    EXPECT_NE(lines[2].find("left as it was"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("picture keeps its matrix"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("text keeps its matrix"), std::string::npos) << lines[3];
     EXPECT_EQ(geom::write_path_data(*path->path()), "M 5,0 L 25,0");
     EXPECT_TRUE(path->matrix.is_identity());
     EXPECT_TRUE(text->matrix.is_identity());
