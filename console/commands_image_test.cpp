@@ -2,6 +2,7 @@
 #include "console/testing/element_fixture.h"
 #include "planning/raster_scripts.h"
 #include "platform/image/codec.h"
+#include "platform/image/convert.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -257,6 +258,10 @@ TEST_F(ImageCommands, SaveWritesByTheExtension) {
     EXPECT_EQ(grey_values(image::load_image(folder / "a.PNG")), grey_values(numbered_grey()));
     EXPECT_EQ(answers("image save a.jpeg"), Lines{"Saved: a.jpeg"});
     EXPECT_EQ(image::load_image(folder / "a.jpeg").width(), 4);
+    // BMP is read, so it is written too: the same grey values come back.
+    EXPECT_EQ(answers("image save a.bmp"), Lines{"Saved: a.bmp"});
+    EXPECT_EQ(grey_values(image::to_grey(image::load_image(folder / "a.bmp"))),
+              grey_values(numbered_grey()));
     EXPECT_EQ(answers("image save a.tiff"), Lines{"Could not determine expected format."});
     EXPECT_EQ(answers("image save no/such/folder/a.png"),
               Lines{"File could not be written / created."});

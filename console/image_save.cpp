@@ -12,15 +12,17 @@ namespace vantrel::console {
 
 namespace {
 
-// JPEG holds grey or colour without alpha; the codec wants OpenCV's BGR order.
-bool write_jpeg(const image::Image& picture, const std::filesystem::path& path) {
+// JPEG and BMP (as the image layer reads them) hold grey or colour without alpha; the codec
+// wants OpenCV's BGR order. `format` is the codec's extension, ".jpg" or ".bmp".
+bool write_encoded(const image::Image& picture, const std::filesystem::path& path,
+                   const char* format) {
     const bool grey = picture.mode() == image::Mode::grey || picture.mode() == image::Mode::one_bit;
     const image::Image flat = grey ? image::to_grey(picture) : image::to_rgb(picture);
     cv::Mat out = flat.pixels();
     if (!grey)
         cv::cvtColor(flat.pixels(), out, cv::COLOR_RGB2BGR);
     std::vector<std::uint8_t> bytes;
-    if (!cv::imencode(".jpg", out, bytes))
+    if (!cv::imencode(format, out, bytes))
         return false;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -41,12 +43,13 @@ SaveOutcome save_picture(const image::Image& picture, const std::filesystem::pat
             return SaveOutcome::not_written;
         }
     }
-    if (extension != ".jpg" && extension != ".jpeg")
+    const char* format = extension == ".bmp" ? ".bmp" : ".jpg";
+    if (extension != ".jpg" && extension != ".jpeg" && extension != ".bmp")
         return SaveOutcome::unknown_format;
     std::filesystem::path partial = path;
     partial += ".part";
     std::error_code error;
-    if (write_jpeg(picture, partial))
+    if (write_encoded(picture, partial, format))
         std::filesystem::rename(partial, path, error);
     else
         error = std::make_error_code(std::errc::io_error);
