@@ -8,9 +8,9 @@
 namespace vantrel::planning {
 
 namespace {
-// From a greedy start, the passes after the eighth shorten travel by a few tenths of a per
-// cent in all and cost as much as the first eight.
-constexpr std::size_t two_opt_passes = 8;
+// From a greedy start the first pass shortens travel by about a tenth and each later one by
+// less; after the fifth, all the rest together gain about one per cent at three times the cost.
+constexpr std::size_t two_opt_passes = 5;
 // How far the guard looks ahead of a position, in inner ids checked.
 constexpr std::size_t guard_checks = 4096;
 // End weights in the greedy's index: a free end weighs 1, a taken or waiting one 0.
