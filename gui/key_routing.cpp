@@ -1,5 +1,10 @@
 #include "gui/key_routing.h"
 
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+#include <vector>
+
 namespace vantrel::gui {
 
 KeyRoute route_key_down(const std::optional<std::string>& key_name, const KeyBinding& binding) {
@@ -16,6 +21,21 @@ KeyRoute route_key_up(const std::optional<std::string>& key_name, const KeyBindi
     if (!action->starts_with("+"))
         return {};
     return {"-" + action->substr(1) + "\n", false};
+}
+
+std::optional<std::string> window_opened_by(std::string_view line) {
+    std::istringstream words{std::string(line)};
+    std::vector<std::string> parts;
+    for (std::string word; words >> word;)
+        parts.push_back(word);
+    if (parts.size() < 3 || parts[0] != "window")
+        return std::nullopt;
+    std::string action = parts[1];
+    std::transform(action.begin(), action.end(), action.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (action != "open" && action != "toggle")
+        return std::nullopt;
+    return parts[2];
 }
 
 } // namespace vantrel::gui

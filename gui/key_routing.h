@@ -19,4 +19,9 @@ using KeyBinding = std::function<std::optional<std::string>(std::string_view key
 KeyRoute route_key_down(const std::optional<std::string>& key_name, const KeyBinding& binding);
 KeyRoute route_key_up(const std::optional<std::string>& key_name, const KeyBinding& binding);
 
+// The window a console line opens ("window open NAME" or "window toggle NAME", the action in
+// any case), so a key bound to a window can answer as the window's button does; nothing for
+// any other line.
+std::optional<std::string> window_opened_by(std::string_view line);
+
 } // namespace vantrel::gui

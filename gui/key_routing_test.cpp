@@ -34,5 +34,13 @@ TEST(KeyRouting, UnboundKeysGoOnToTheToolkit) {
     }
 }
 
+TEST(KeyRouting, LinesThatOpenAWindowNameIt) {
+    EXPECT_EQ(window_opened_by("window open JobSpooler\n"), "JobSpooler");
+    EXPECT_EQ(window_opened_by("window Toggle Terminal extra"), "Terminal");
+    for (const char* other :
+         {"window close Terminal", "window open", "windows open X", "element delete", ""})
+        EXPECT_FALSE(window_opened_by(other)) << other;
+}
+
 } // namespace
 } // namespace vantrel::gui

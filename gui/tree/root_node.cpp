@@ -3,6 +3,9 @@
 #include "gui/tree/tree_drop.h"
 #include "gui/tree/tree_icons.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <unordered_set>
 
 namespace vantrel::gui {
@@ -73,6 +76,44 @@ void RootNode::build_element(Node& parent, NodeType type, const ElementPtr& elem
 }
 
 void RootNode::rebuild_tree(bool icons) {
+    start_rebuild(icons);
+    while (!continue_rebuild(SIZE_MAX)) {
+    }
+}
+
+std::size_t RootNode::store_fingerprint() const {
+    // Which objects the branches hold and in what order; labels and flags are left out.
+    std::size_t print = 1469598103934665603u;
+    const auto mix = [&print](const void* p) {
+        print = (print ^ reinterpret_cast<std::uintptr_t>(p)) * 1099511628211u;
+    };
+    const auto mix_name = [&print](const std::string& name) {
+        print = (print ^ std::hash<std::string>{}(name)) * 1099511628211u;
+    };
+    for (const auto& op : store_.ops()) {
+        mix(op.get());
+        for (const auto& element : op->children)
+            mix(element.get());
+    }
+    mix(nullptr);
+    for (const auto& element : store_.elems())
+        mix(element.get());
+    for (const auto& [path, list] : store_.files()) {
+        mix_name(path);
+        for (const auto& element : list)
+            mix(element.get());
+    }
+    return print;
+}
+
+bool RootNode::rebuilding_current() {
+    if (!rebuilding())
+        return false;
+    auto lock = elements::lock_model();
+    return fingerprint_ == store_fingerprint();
+}
+
+void RootNode::start_rebuild(bool icons) {
     auto lock = elements::lock_model();
     SelectGuard guard(do_not_select_);
     dragging_ = nullptr;
@@ -82,29 +123,56 @@ void RootNode::rebuild_tree(bool icons) {
     by_item_.clear();
     tree_lookup_.clear();
     nodes_.clear();
+    pending_.clear();
+    next_pending_ = 0;
+    fingerprint_ = store_fingerprint();
+    // The branches, operations and files come at once; the elements under them are queued.
     root_ = &add_node(nullptr, NODE_ROOT, {}, "Project");
     node_operations_ = &add_node(root_, NODE_OPERATION_BRANCH, {}, translate("Operations"));
     for (const auto& op : store_.ops()) {
         Node& op_node = add_node(node_operations_, NODE_OPERATION, op, op->text());
         for (const auto& element : op->children)
-            build_element(op_node, NODE_OPERATION_ELEMENT, element);
+            pending_.push_back({&op_node, NODE_OPERATION_ELEMENT, element});
     }
     node_elements_ = &add_node(root_, NODE_ELEMENTS_BRANCH, {}, translate("Elements"));
     for (const auto& element : store_.elems())
-        build_element(*node_elements_, NODE_ELEMENT, element);
+        pending_.push_back({node_elements_, NODE_ELEMENT, element});
     node_files_ = &add_node(root_, NODE_FILES_BRANCH, {}, translate("Files"));
     for (const auto& [path, list] : store_.files()) {
         Node& file = add_node(node_files_, NODE_FILE_FILE, path, path);
         file.filepath = path;
         for (const auto& element : list)
-            build_element(file, NODE_FILE_ELEMENT, element);
+            pending_.push_back({&file, NODE_FILE_ELEMENT, element});
     }
+    // Expanded from the start, the branches show their items as they come.
+    view_.expand_all();
+    filling_ = true;
+}
+
+bool RootNode::continue_rebuild(std::size_t count) {
+    if (!filling_)
+        return true;
+    auto lock = elements::lock_model();
+    SelectGuard guard(do_not_select_);
+    const std::size_t end =
+        std::min(pending_.size(), next_pending_ + std::min(count, pending_.size()));
+    for (; next_pending_ < end; ++next_pending_) {
+        const Pending& next = pending_[next_pending_];
+        build_element(*next.parent, next.type, next.element);
+    }
+    if (next_pending_ < pending_.size())
+        return false;
+    pending_.clear();
+    pending_.shrink_to_fit();
+    next_pending_ = 0;
+    filling_ = false;
     view_.expand_all();
     // The design's selection survives the rebuild.
     for (const auto& element : store_.elems({.selected = true}))
         if (Node* node = element_node(*element))
             view_.select(node->item, true);
     refresh_tree();
+    return true;
 }
 
 void RootNode::colour_item(const Node& node) {
@@ -212,7 +280,8 @@ void RootNode::on_selection_changed() {
 }
 
 void RootNode::select_in_tree_by_selected() {
-    if (!root_)
+    // A tree still filling takes the selection when it is whole.
+    if (!root_ || filling_)
         return;
     auto lock = elements::lock_model();
     {

@@ -30,6 +30,15 @@ public:
 
     // Icons are left out altogether while `icons` is false (DRAW_MODE_ICONS).
     void rebuild_tree(bool icons = true);
+    // The same in steps, so that a large design never holds the GUI thread for long: the
+    // start makes the branches, operations and files, and each continue_rebuild adds up to
+    // `count` element nodes, answering true once the tree is whole.
+    void start_rebuild(bool icons = true);
+    bool continue_rebuild(std::size_t count);
+    bool rebuilding() const { return filling_; }
+    // A rebuild is under way and the store still holds what it started from (the same
+    // objects in the same branches and order): starting again would make the same tree.
+    bool rebuilding_current();
     // Backgrounds from the flags: yellow highlighted, else cyan emphasized, else red selected.
     void refresh_tree();
     // Text and colour again for every node of the object; an object without nodes is ignored.
@@ -94,6 +103,17 @@ private:
     bool icons_ = true;
     bool do_not_select_ = false;
     std::function<std::string(const std::string&)> translate_;
+    // The element nodes a rebuild still has to add, from next_pending_ on.
+    struct Pending {
+        Node* parent;
+        NodeType type;
+        elements::ElementPtr element;
+    };
+    std::size_t store_fingerprint() const;
+    std::vector<Pending> pending_;
+    std::size_t next_pending_ = 0;
+    bool filling_ = false;
+    std::size_t fingerprint_ = 0;
 };
 
 } // namespace vantrel::gui

@@ -40,6 +40,39 @@ TEST_F(TreeTest, AnEmptyDesignShowsTheThreeBranchesWithNoChildren) {
         EXPECT_TRUE(view.entry(branch(i)).children.empty());
 }
 
+// A large design fills in steps: the branches at once, the elements a few at a time, the
+// selection once whole. Asked again meanwhile, the same store gives the same tree, so the
+// rebuild under way is the answer; a changed store is not.
+TEST_F(TreeTest, ARebuildInStepsEndsAsTheWholeTreeDoes) {
+    store->clear_operations();
+    std::vector<ElementPtr> squares;
+    for (int i = 0; i < 5; ++i)
+        squares.push_back(add_square(200.0 * i));
+    store->classify(squares);
+    store->set_selected(std::vector<ElementPtr>{squares[3]});
+    tree.start_rebuild();
+    EXPECT_TRUE(tree.rebuilding());
+    EXPECT_TRUE(tree.rebuilding_current());
+    EXPECT_TRUE(view.entry(branch(1)).children.empty());
+    // No node of a selected element yet is no reason to rebuild.
+    tree.select_in_tree_by_selected();
+    EXPECT_EQ(host.rebuilds, 0);
+    int steps = 0;
+    while (!tree.continue_rebuild(2))
+        ++steps;
+    EXPECT_EQ(steps, 4) << "5 operation and 5 element nodes, two a step";
+    EXPECT_FALSE(tree.rebuilding());
+    EXPECT_EQ(view.entry(branch(1)).children.size(), 5u);
+    EXPECT_EQ(view.selection(), std::vector<TreeItem>{tree.element_node(*squares[3])->item});
+    const std::size_t whole = tree.node_count();
+    tree.rebuild_tree();
+    EXPECT_EQ(tree.node_count(), whole);
+
+    tree.start_rebuild();
+    store->add_elem(square(2000, 0, 100));
+    EXPECT_FALSE(tree.rebuilding_current());
+}
+
 TEST_F(TreeTest, ALoadedFileIsShownUnderEveryBranchInItsStrokeColour) {
     store->clear_operations();
     auto loaded = store->load(VANTREL_TESTDATA "/two_red_paths.svg");

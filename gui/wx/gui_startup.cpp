@@ -5,6 +5,7 @@
 #include "gui/wx/wx_prompts.h"
 #include "kernel/base/output.h"
 
+#include <fmt/format.h>
 #include <vector>
 
 namespace vantrel::gui {
@@ -40,7 +41,12 @@ bool start_gui(Kernel& kernel, GuiOptions options, const std::string& program_na
 void run_gui(Kernel& kernel, Device& device, const std::optional<std::string>& input) {
     auto frame = std::dynamic_pointer_cast<MainFrameModule>(
         device.open("window", MainFrameModule::registry_name));
-    if (frame && input)
+    // A run asked to end once its jobs are done (-a, -H, a batch's plan fulfill) may shut its
+    // device down while the file loads, taking the element store with it.
+    const auto quit = device.get_attr("quit");
+    if (frame && input && quit && quit->truthy())
+        print_line(fmt::format("{} was not loaded: the run ends once its jobs are done.", *input));
+    else if (frame && input)
         frame->load(*input);
     frame.reset();
     run_main_loop();

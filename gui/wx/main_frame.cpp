@@ -146,6 +146,11 @@ MainFrame::MainFrame(MainFrameModule& module)
         wxAcceleratorEntry(wxACCEL_CTRL, '+', wxID_ZOOM_IN),
         wxAcceleratorEntry(wxACCEL_CTRL, '=', wxID_ZOOM_IN),
         wxAcceleratorEntry(wxACCEL_CTRL, '-', wxID_ZOOM_OUT),
+        // Where + is a shifted key the press arrives with Shift held.
+        wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, '+', wxID_ZOOM_IN),
+        wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, '=', wxID_ZOOM_IN),
+        wxAcceleratorEntry(wxACCEL_CTRL, WXK_NUMPAD_ADD, wxID_ZOOM_IN),
+        wxAcceleratorEntry(wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT, wxID_ZOOM_OUT),
     };
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(entries)), entries));
 
@@ -230,6 +235,7 @@ void MainFrame::build_ribbon() {
     auto click = [this](wxRibbonButtonBarEvent& event) {
         if (!module_)
             return;
+        clear_last_answer();
         switch (event.GetId()) {
         case ID_RIBBON_OPEN:
             module_->open_dialog();
@@ -279,9 +285,9 @@ void MainFrame::build_menus() {
     bar->Append(file, tr("File"));
 
     auto* view = new wxMenu();
-    // Ctrl-+ and Ctrl-- are in the frame's accelerator table: the label parser misreads them.
-    view->Append(wxID_ZOOM_OUT, tr("Zoom Out"));
-    view->Append(wxID_ZOOM_IN, tr("Zoom In"));
+    // The frame's accelerator table also takes Ctrl+= and the keypad's keys.
+    view->Append(wxID_ZOOM_OUT, tr("Zoom Out") + "\tCtrl+-");
+    view->Append(wxID_ZOOM_IN, tr("Zoom In") + "\tCtrl++");
     view->Append(ID_ZOOM_SIZE, tr("Zoom To Size"));
     view->AppendSeparator();
     for (const auto& toggle : view_toggles)
@@ -306,6 +312,7 @@ void MainFrame::build_menus() {
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
         if (!module_)
             return;
+        clear_last_answer();
         int id = event.GetId();
         for (const auto& toggle : view_toggles)
             if (toggle.id == id)
@@ -425,6 +432,8 @@ void MainFrame::on_key(wxKeyEvent& event) {
     Kernel& kernel = kernel_of(module_->owner());
     const KeyRoute route =
         route_key_down(name, [&](std::string_view key) { return kernel.binding(key); });
+    if (route.line)
+        clear_last_answer();
     write_key_line(route, event);
 }
 
@@ -438,11 +447,21 @@ void MainFrame::on_key_up(wxKeyEvent& event) {
     write_key_line(route, event);
 }
 
+void MainFrame::clear_last_answer() {
+    // The status line answers what was done last; left there, it would read as the answer to
+    // the next action too.
+    SetStatusText(wxEmptyString, 0);
+}
+
 void MainFrame::write_key_line(const KeyRoute& route, wxKeyEvent& event) {
     if (route.skip)
         return event.Skip();
     if (!route.line)
         return;
+    // A key bound to a window this build lacks answers as the window's button does.
+    if (const auto window = window_opened_by(*route.line);
+        window && !module_->owner().device_root().registry().find("window", *window))
+        return module_->open_window(*window, true);
     if (auto console = std::dynamic_pointer_cast<Pipe>(module_->owner().use("module", "Console")))
         console->write(*route.line);
 }

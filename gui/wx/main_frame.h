@@ -142,6 +142,7 @@ private:
     void on_close(wxCloseEvent& event);
     void on_key(wxKeyEvent& event);
     void on_key_up(wxKeyEvent& event);
+    void clear_last_answer();
     void write_key_line(const KeyRoute& route, wxKeyEvent& event);
 
     MainFrameModule* module_;

@@ -3,8 +3,10 @@
 #include "gui/recent_files.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/main_frame.h"
+#include "gui/wx/scene_panel.h"
 #include "gui/wx/text.h"
 #include "kernel/base/errors.h"
+#include "kernel/base/output.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/elements/model_lock.h"
 #include "kernel/kernel.h"
@@ -31,6 +33,12 @@ bool bool_setting(Device& device, const char* key, bool fallback) {
 bool MainFrameModule::load(const std::filesystem::path& given) {
     Device& device = owner();
     Device& kernel = device.device_root();
+    // A device shutting down closes the element store under the load.
+    if (device.state.load() == STATE_TERMINATE || kernel.state.load() == STATE_TERMINATE) {
+        print_error_line(
+            fmt::format("{} was not loaded: the device has shut down.", given.string()));
+        return false;
+    }
     auto store = elements::elements_of(device);
     if (!store)
         return false;
@@ -51,6 +59,15 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
     // A large file shows how far it is and can be stopped; the dialog's updates also keep
     // the frame painting while the loader works.
     std::atomic<bool> cancel{false};
+    // Closing, the dialog leaves the keyboard focus nowhere; the frame's keys would go unheard
+    // until a click. Declared before the dialog, this runs after it is gone.
+    struct FocusBack {
+        wxWeakRef<MainFrame> frame;
+        ~FocusBack() {
+            if (frame)
+                frame->scene()->SetFocus();
+        }
+    } focus_back;
     std::optional<wxBusyCursor> cursor;
     std::optional<wxProgressDialog> busy;
     std::error_code size_error;
@@ -60,6 +77,7 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
         if (!size_error && size >= progress_threshold_bytes) {
             busy.emplace(tr("Loading File..."), wx_text(path.filename().string()), 1000,
                          frame_.get(), wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
+            focus_back.frame = frame_.get();
             options.progress = [&busy, &cancel](double fraction) {
                 int value = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 999);
                 if (busy && !busy->Update(value))

@@ -10,6 +10,7 @@
 #include "kernel/elements/elemental.h"
 #include "kernel/pipe.h"
 
+#include <chrono>
 #include <wx/busyinfo.h>
 #include <wx/msgdlg.h>
 
@@ -95,9 +96,32 @@ void TreePanel::rebuild() {
         return;
     auto mode = device_->get_attr("draw_mode");
     std::int64_t draw_mode = mode && mode->is_int() ? mode->as_int() : 0;
+    // A load asks twice (its own signals and its end); the tree being filled is that one.
+    if (root_->rebuilding_current())
+        return;
     Freeze();
-    root_->rebuild_tree((draw_mode & DRAW_MODE_ICONS) == 0);
+    root_->start_rebuild((draw_mode & DRAW_MODE_ICONS) == 0);
     Thaw();
+    // A small design is whole after the first slice, before this returns.
+    fill_step();
+}
+
+void TreePanel::fill_step() {
+    fill_asked_ = false;
+    if (!root_ || !root_->rebuilding())
+        return;
+    // Well under the time a frame may be held back.
+    constexpr auto slice = std::chrono::milliseconds(30);
+    const auto until = std::chrono::steady_clock::now() + slice;
+    bool whole = false;
+    Freeze();
+    while (!whole && std::chrono::steady_clock::now() < until)
+        whole = root_->continue_rebuild(64);
+    Thaw();
+    if (!whole && !fill_asked_) {
+        fill_asked_ = true;
+        CallAfter(&TreePanel::fill_step);
+    }
 }
 
 void TreePanel::on_right_click(wxTreeEvent& event) {

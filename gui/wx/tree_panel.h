@@ -68,6 +68,9 @@ public:
 private:
     void on_right_click(wxTreeEvent& event);
     int image_index(const TreeIcon& icon);
+    // Adds nodes for a slice of time and, while the tree is not whole, asks for the next
+    // slice after the events waiting (paints, the loading dialog, keys) have had their turn.
+    void fill_step();
 
     Device* device_;
     MainFrameModule* module_;
@@ -80,6 +83,7 @@ private:
     // A rebuild's icons reuse the pictures of the last one; a picture kept here stays alive
     // so its address is not taken by another one.
     std::vector<std::shared_ptr<const image::Image>> pictures_;
+    bool fill_asked_ = false;
 };
 
 } // namespace vantrel::gui

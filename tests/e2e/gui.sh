@@ -10,6 +10,24 @@ source "$(dirname "${BASH_SOURCE[0]}")/window.sh"
 on_own_display "$@"
 require_tools xdotool import
 
+# large_design <paths>: an SVG of that many small closed red paths over a 600 x 400 mm page;
+# 6,000 make a file large enough for the loading dialog.
+large_design() {
+    awk -v n="$1" 'BEGIN { srand(3); print "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600mm\" height=\"400mm\" viewBox=\"0 0 600 400\">"
+        for (i = 0; i < n; i++) { x = rand() * 580; y = rand() * 380
+            printf "<path d=\"M%.2f,%.2f C%.2f,%.2f %.2f,%.2f %.2f,%.2f Z\" fill=\"none\" stroke=\"red\"/>\n", x, y, x + 9, y, x + 9, y + 9, x, y + 9 }
+        print "</svg>" }'
+}
+
+# shows_red <png> / shows_no_red <png>: the scene of the 1200 x 600 window holds strokes of
+# the large design (red), or none.
+red_share() {
+    convert "$1" -crop 700x300+450+230 +repage -fx "(r>0.7&&g<0.45&&b<0.45)" \
+        -format "%[fx:mean>0.002]" info: 2>/dev/null
+}
+shows_red() { [ "$(red_share "$1")" = 1 ]; }
+shows_no_red() { [ "$(red_share "$1")" = 0 ]; }
+
 case "$case_name" in
 window_opens_and_closes)
     "$program" >out.txt 2>err.txt &
@@ -68,6 +86,37 @@ device_manager_alone)
     id=$(find_window "Device Manager")
     [ -n "$id" ] || { fail "no device manager"; kill $pid; exit 1; }
     screenshot "$id" device_manager_alone
+    close_with_ctrl_w "$id" $pid
+    ;;
+job_option_with_a_file)
+    # A job option ends the run once its job is done; the window must not load the file of
+    # the command line under a device that is shutting down (it crashed one run in two).
+    large_design 6000 >big.svg
+    for option in -H -a -H -a -H -a; do
+        timeout 60 "$program" "$option" big.svg >out.txt 2>err.txt
+        status=$?
+        [ "$status" -eq 0 ] || fail "vantrel $option big.svg: exit status $status ($(tail -3 err.txt))"
+        grep -q "^big.svg was not loaded: the run ends once its jobs are done.$" out.txt ||
+            fail "vantrel $option big.svg: no line about the file: $(tail -3 out.txt)"
+    done
+    ;;
+keys_after_the_loading_dialog)
+    # The loading dialog of a large file gives the keyboard back to the frame as it closes:
+    # Ctrl++ zooms, Ctrl+A and Delete empty the scene, all without a click.
+    large_design 8000 >big.svg
+    "$program" big.svg >out.txt 2>err.txt &
+    pid=$!
+    id=$(find_window "big.svg")
+    [ -n "$id" ] || { fail "no window showing big.svg"; kill $pid; exit 1; }
+    screenshot_when "$id" large_file_loaded 60 "the design was not drawn" shows_red
+    point_at "$id" 700 500
+    xdotool key ctrl+plus
+    screenshot_when "$id" large_file_zoomed 15 "Ctrl++ did not zoom" \
+        differs_in 900x30+240+175 "$screens/large_file_loaded.png"
+    xdotool key ctrl+a
+    xdotool key Delete
+    screenshot_when "$id" large_file_deleted 30 "Ctrl+A and Delete did not empty the scene" \
+        shows_no_red
     close_with_ctrl_w "$id" $pid
     ;;
 no_display_with_z)
