@@ -6,6 +6,8 @@
 #include "kernel/channels.h"
 #include "kernel/device.h"
 
+#include <fmt/format.h>
+
 namespace vantrel::laser {
 namespace {
 
@@ -49,7 +51,7 @@ std::vector<elements::FileType> RDLoader::load_types() const {
     return {{"RDWorks File", {"rd"}, "application/x-rd"}};
 }
 
-elements::LoadOutcome RDLoader::load(Device&, const std::filesystem::path& path,
+elements::LoadOutcome RDLoader::load(Device& kernel, const std::filesystem::path& path,
                                      const elements::LoadOptions& options) const {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
@@ -61,12 +63,20 @@ elements::LoadOutcome RDLoader::load(Device&, const std::filesystem::path& path,
 
     elements::LoadResult result;
     RuidaEmulator emulator;
-    ruida::TraceSink trace;
-    if (options.channel)
-        trace = [channel = options.channel](std::string_view line) { (*channel)(line); };
+    // Every decoded command goes to the debug channel only (a large job decodes to many times
+    // its size in text); the load's channel gets one line for the file.
+    std::size_t commands = 0;
+    const Channel& debug = kernel.channel("debug");
+    const ruida::TraceSink trace = [&](std::string_view line) {
+        ++commands;
+        debug(line);
+    };
     emulator.parse(stream, {}, trace,
                    [&result](const elements::ElementPtr& e) { result.elements.push_back(e); });
     options.poll_cancel();
+    if (options.channel)
+        (*options.channel)(fmt::format("{}: {} commands decoded, {} elements", path.string(),
+                                       commands, result.elements.size()));
     result.pathname = path.string();
     result.basename = path.filename().string();
     result.extent = y_extent(result.elements);

@@ -51,6 +51,22 @@ TEST_F(RdLoaderTest, FixtureReadsBackAsTheDatagramsPath) {
     EXPECT_EQ(store->elems().front()->stroke, geom::Color::from_rgb(0, 0, 0));
 }
 
+// The load's channel gets one line for the file; each decoded command goes to the debug
+// channel only, so a large job never floods what the user reads.
+TEST_F(RdLoaderTest, OneSummaryLineAndTheTraceOnTheDebugChannel) {
+    CaptureWatcher load_lines, debug_lines;
+    kernel->add_watcher("load", load_lines.watcher());
+    kernel->add_watcher("debug", debug_lines.watcher());
+    elements::LoadOptions options;
+    options.channel = &kernel->channel("load");
+    auto outcome = RDLoader().load(*kernel, fixture, options);
+    ASSERT_TRUE(std::holds_alternative<elements::LoadResult>(outcome));
+    ASSERT_EQ(load_lines.lines().size(), 1u);
+    EXPECT_NE(load_lines.lines()[0].find("commands decoded, 1 elements"), std::string::npos)
+        << load_lines.lines()[0];
+    EXPECT_GE(debug_lines.lines().size(), 3u) << "move, cut and end of file";
+}
+
 // Files scrambled with either key read as the plain one does.
 TEST_F(RdLoaderTest, ScrambledFilesAreUnscrambled) {
     for (std::uint8_t key : {ruida::first_key, ruida::second_key}) {
