@@ -1,5 +1,7 @@
 #include "gui/wx/gui_startup.h"
 
+#include "gui/web_page.h"
+#include "gui/windows/window_names.h"
 #include "gui/wx/app.h"
 #include "gui/wx/main_frame.h"
 #include "gui/wx/wx_prompts.h"
@@ -39,6 +41,11 @@ bool start_gui(Kernel& kernel, GuiOptions options, const std::string& program_na
 }
 
 void run_gui(Kernel& kernel, Device& device, const std::optional<std::string>& input) {
+    // The maker's pictures, opened with no parent just before the main window; with no web
+    // address set there is nothing to show, and no window.
+    declare_maker_settings(kernel);
+    if (!maker_setting(kernel, WEB_URL_SETTING).empty())
+        device.open("window", window_names::Advert);
     auto frame = std::dynamic_pointer_cast<MainFrameModule>(
         device.open("window", MainFrameModule::registry_name));
     // A run asked to end once its jobs are done (-a, -H, a batch's plan fulfill) may shut its

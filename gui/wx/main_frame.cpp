@@ -3,7 +3,9 @@
 #include "gui/draw_mode.h"
 #include "gui/key_routing.h"
 #include "gui/languages.h"
+#include "gui/picture_message.h"
 #include "gui/wx/app.h"
+#include "gui/wx/browser.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/key_event.h"
@@ -76,16 +78,6 @@ std::int64_t int_setting(Device& device, const char* key, std::int64_t fallback)
 
 Kernel& kernel_of(Device& device) {
     return static_cast<Kernel&>(device.device_root());
-}
-
-bool web_address(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
-
-void open_browser(Device& kernel, const char* key) {
-    Value url = kernel.setting(ValueType::Text, key, Value(std::string()));
-    if (url.is_text() && web_address(url.as_text()))
-        wxLaunchDefaultBrowser(wx_text(url.as_text()));
 }
 
 class FileDrop final : public wxFileDropTarget {
@@ -265,7 +257,7 @@ void MainFrame::build_ribbon() {
     bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, click);
     bar->Bind(wxEVT_RIBBONBAR_HELP_CLICK, [this](wxRibbonBarEvent&) {
         if (module_)
-            open_browser(module_->owner().device_root(), "help_url");
+            open_maker_page_from(this, module_->owner().device_root(), HELP_URL_SETTING);
     });
 }
 
@@ -371,10 +363,10 @@ void MainFrame::build_menus() {
             module_->open_window("JobInfo", false);
             break;
         case wxID_HELP:
-            open_browser(module_->owner().device_root(), "help_url");
+            open_maker_page_from(this, module_->owner().device_root(), HELP_URL_SETTING);
             break;
         case ID_WEBPAGE:
-            open_browser(module_->owner().device_root(), "web_url");
+            open_maker_page_from(this, module_->owner().device_root(), WEB_URL_SETTING);
             break;
         case wxID_ABOUT:
             module_->open_window("About", false);
@@ -561,6 +553,13 @@ void MainFrameModule::listen_signals() {
     });
     listen(prefix + "refresh_scene", [this](const SignalArgs&) { refresh_scene(); });
     listen(prefix + "bed_size", [this](const SignalArgs&) { rescale_scene(); });
+    // The camera's picture of the bed; a signal with no picture clears it.
+    listen(prefix + "background", [this](const SignalArgs& args) {
+        if (!frame_)
+            return;
+        frame_->scene()->scene().signal("background", {std::any(PictureMessage::picture_of(args))});
+        refresh_scene();
+    });
     listen("units", [this](const SignalArgs&) {
         if (frame_)
             frame_->position()->fields().units_changed(

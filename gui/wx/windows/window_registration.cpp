@@ -59,13 +59,13 @@ void register_windows(Device& kernel) {
 
     // add(kernel, n::Adjustments, make_adjustments_window);
 
-    // add(kernel, n::About, make_about_window);
+    add(kernel, n::About, make_about_window);
 
-    // add(kernel, n::Advert, make_advert_window);
+    add(kernel, n::Advert, make_advert_window);
 
     // add(kernel, n::RasterWizard, make_raster_wizard_window);
 
-    // add(kernel, n::CameraInterface, make_camera_window);
+    add(kernel, n::CameraInterface, make_camera_window);
 }
 
 } // namespace vantrel::gui

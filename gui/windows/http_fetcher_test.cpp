@@ -1,0 +1,55 @@
+#include "gui/windows/http_fetcher.h"
+#include "gui/windows/testing/loopback_http_server.h"
+#include "kernel/testing/eventually.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace vantrel::gui {
+namespace {
+
+using testing::CannedAnswer;
+using testing::LoopbackHttpServer;
+
+const FetchLimits short_limits{std::chrono::milliseconds(500), std::chrono::milliseconds(800),
+                               1000};
+
+TEST(HttpFetcher, BodyOnlyForASuccessWithinTheCap) {
+    LoopbackHttpServer server({{"/ok", {200, "picture bytes"}},
+                               {"/missing", {404, "no"}},
+                               {"/fails", {500, "oops"}},
+                               {"/large", {200, std::string(1001, 'x')}},
+                               {"/moved", {301, ""}}});
+    const HttpFetcher fetcher(short_limits);
+    EXPECT_EQ(fetcher.get(server.address() + "/ok"), "picture bytes");
+    EXPECT_FALSE(fetcher.get(server.address() + "/missing"));
+    EXPECT_FALSE(fetcher.get(server.address() + "/fails"));
+    EXPECT_FALSE(fetcher.get(server.address() + "/large")) << "past the size cap";
+    EXPECT_FALSE(fetcher.get(testing::closed_port_address() + "/ok"));
+    EXPECT_FALSE(fetcher.get("file:///etc/hostname")) << "only http and https are spoken";
+    EXPECT_FALSE(fetcher.get("not an address"));
+}
+
+TEST(HttpFetcher, ServerThatNeverAnswersTimesOut) {
+    LoopbackHttpServer server({{"/held", {200, "", "", true}}});
+    testing::SilentPort silent;
+    const HttpFetcher fetcher(short_limits);
+    EXPECT_FALSE(fetcher.get(server.address() + "/held"));
+    EXPECT_FALSE(fetcher.get(silent.address() + "/ad/ad1.jpg"));
+}
+
+// A cancel ends a transfer that waits for its server long before the time-out.
+TEST(HttpFetcher, CancelEndsAWaitingTransfer) {
+    LoopbackHttpServer server({{"/held", {200, "", "", true}}});
+    const HttpFetcher fetcher(FetchLimits{std::chrono::hours(1), std::chrono::hours(1), 1000});
+    std::atomic<bool> cancel{false};
+    std::optional<std::string> body{"unset"};
+    std::thread transfer([&] { body = fetcher.get(server.address() + "/held", &cancel); });
+    ASSERT_TRUE(vantrel::testing::eventually([&] { return server.requests() == 1; }));
+    cancel = true;
+    transfer.join();
+    EXPECT_FALSE(body);
+}
+
+} // namespace
+} // namespace vantrel::gui

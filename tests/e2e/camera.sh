@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The camera, about and advertisement windows of the real program under a display of its own
+# (xvfb-run), driven with xdotool as a user would. There is no camera on these machines: a
+# generated video file stands in for one, and the maker's web server is a port on 127.0.0.1.
+# Screenshots land under build/screens/. Usage: camera.sh <vantrel> <case> <screens folder>
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+screens=$3
+mkdir -p "$screens"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+source "$(dirname "${BASH_SOURCE[0]}")/window.sh"
+on_own_display "$@"
+require_tools xdotool import convert
+
+# red_in <png>: the picture holds the video's red disc (red well above green and blue).
+red_in() {
+    convert "$1" -fx 'r > 0.6 && g < 0.3 && b < 0.3 ? 1 : 0' -format '%[fx:mean]' info: |
+        awk '{ exit !($1 > 0.002) }'
+}
+
+# silent_port: a loopback port that takes connections and never answers; its number in $port,
+# the listener's pid in $silent.
+silent_port() {
+    /usr/bin/python3 -c '
+import socket, sys, time
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen(64)
+print(s.getsockname()[1], flush=True)
+time.sleep(600)' >port.txt &
+    silent=$!
+    wait_for 10 test -s port.txt || fail "no silent port"
+    port=$(cat port.txt)
+}
+
+# run_seconds <settings>: starts the program with that settings file and closes it with
+# Ctrl+W once its main window shows; prints how long the whole run took.
+run_seconds() {
+    printf '%s' "$1" >"$HOME/.Vantrel3"
+    local start end
+    start=$(date +%s%N)
+    "$program" >out.txt 2>err.txt &
+    pid=$!
+    id=$(find_window "Vantrel V3.0")
+    [ -n "$id" ] || { fail "no main window"; kill $pid; return 1; }
+    shown=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)
+    close_with_ctrl_w "$id" $pid
+    end=$(date +%s%N)
+    echo "$shown" >shown.txt
+    echo $(((end - start) / 1000000))
+}
+
+case "$case_name" in
+video_camera)
+    require_tools /usr/bin/python3
+    /usr/bin/python3 -c 'import cv2' 2>/dev/null || { echo "SKIP: python3-opencv is missing"; exit 0; }
+    /usr/bin/python3 "$here/make_camera_video.py" bed.avi || fail "no video"
+    printf '[1]\ncamera_index=-1\ncamera_uri1=%s\ncamera_correction_perspective=1\ncamera_fps=10\n' \
+        "$PWD/bed.avi" >"$HOME/.Vantrel3"
+    # The console is recorded, so what a key bound to `element` answers can be read back.
+    printf 'channel save console\nbind f9 element\n' >setup.txt
+    "$program" -b setup.txt >out.txt 2>err.txt &
+    pid=$!
+    main=$(find_window "Vantrel V3.0")
+    [ -n "$main" ] || { fail "no main window"; kill $pid; exit 1; }
+    point_at "$main" 600 400
+    xdotool key F4
+    cam=$(find_window "CameraInterface")
+    [ -n "$cam" ] || { fail "F4 opened no camera window"; kill $pid; exit 1; }
+    screenshot_when "$cam" camera_window 15 "the camera window shows no frame" red_in
+    # Update Image, the first button of the row under the menu.
+    xdotool mousemove --window "$cam" 30 60 click 1
+    screenshot_when "$main" camera_on_bed 15 "the bed shows no camera picture" red_in
+    # Export Snapshot, the second button.
+    xdotool mousemove --window "$cam" 90 60 click 1
+    sleep 0.5
+    point_at "$main" 600 400
+    xdotool key F9
+    wait_for 10 grep -q "Image(width=620, height=420" Vantrel-channel-*.txt ||
+        fail "element lists no 620 x 420 picture: $(cat Vantrel-channel-*.txt)"
+    screenshot "$main" camera_snapshot_in_design
+    # The camera window floats over the main window's corner: it closes first, by its own
+    # Ctrl+W.
+    point_at "$cam" 300 300
+    xdotool key ctrl+w
+    wait_for 10 bash -c "! xdotool search --onlyvisible --name CameraInterface >/dev/null" ||
+        fail "Ctrl+W left the camera window open"
+    close_with_ctrl_w "$main" $pid
+    ;;
+about_title)
+    # Opened from the running main window (a key bound to the console line), so it floats on it.
+    printf 'bind f9 window open About\n' >about.txt
+    "$program" -b about.txt >out.txt 2>err.txt &
+    pid=$!
+    main=$(find_window "Vantrel V3.0")
+    [ -n "$main" ] || { fail "no main window"; kill $pid; exit 1; }
+    point_at "$main" 600 400
+    xdotool key F9
+    about=$(find_window "About Vantrel v3.0")
+    [ -n "$about" ] || { fail "no window titled About Vantrel v3.0"; kill $pid; exit 1; }
+    screenshot_when "$about" about_window 10 "the about window shows nothing" true
+    point_at "$about" 300 100
+    xdotool key ctrl+w
+    wait_for 10 bash -c "! xdotool search --onlyvisible --name 'About Vantrel' >/dev/null" ||
+        fail "Ctrl+W left the about window open"
+    close_with_ctrl_w "$main" $pid
+    ;;
+no_web_address)
+    # With no address set there is nothing to show: the start-up opens no advertisement.
+    "$program" >out.txt 2>err.txt &
+    pid=$!
+    main=$(find_window "Vantrel V3.0")
+    [ -n "$main" ] || { fail "no main window"; kill $pid; exit 1; }
+    sleep 0.5
+    shown=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)
+    [ "$shown" -eq 1 ] || fail "$shown windows are shown, not the main window alone"
+    close_with_ctrl_w "$main" $pid
+    ;;
+unanswering_web_server)
+    # A web address whose server never answers: the advertisement window opens with its logo,
+    # and the program starts and ends as fast as without it.
+    silent_port
+    plain=() served=()
+    for round in 1 2 3; do
+        plain+=("$(run_seconds '')")
+        served+=("$(run_seconds "web_url=http://127.0.0.1:$port
+")")
+        [ "$(cat shown.txt)" -ge 2 ] || fail "no advertisement window beside the main window"
+    done
+    kill "$silent"
+    median() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
+    without=$(median "${plain[@]}") with=$(median "${served[@]}")
+    echo "start and exit: ${without} ms without the advertisement, ${with} ms with a server that never answers"
+    [ $((with - without)) -le 500 ] || fail "the advertisement's fetch held the program up by $((with - without)) ms"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+exit $((failures > 0))
