@@ -7,6 +7,7 @@
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/window_factories.h"
+#include "gui/wx/wx_canvas.h"
 #include "gui/wx/zmatrix.h"
 #include "kernel/elements/elemental.h"
 
@@ -161,11 +162,8 @@ void CameraWindow::show_settings(bool fisheye, bool perspective, int fps, int ca
 void CameraWindow::show_picture(std::shared_ptr<const image::Image> picture, int width,
                                 int height) {
     const bool first = !bitmap_.IsOk();
-    const image::Image& rgb = *picture;
-    wxImage image(rgb.width(), rgb.height(), false);
-    for (int y = 0; y < rgb.height(); ++y)
-        std::copy_n(rgb.row(y), rgb.width() * 3, image.GetData() + y * rgb.width() * 3);
-    if (width != rgb.width() || height != rgb.height())
+    wxImage image = to_wx_image(*picture);
+    if (width != picture->width() || height != picture->height())
         image.Rescale(width, height, wxIMAGE_QUALITY_BILINEAR);
     bitmap_ = wxBitmap(image);
     picture_width_ = width;

@@ -2,6 +2,7 @@
 #include "gui/windows/window_names.h"
 #include "gui/wx/raster/camera_window.h"
 #include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/testing/screenshot.h"
 #include "kernel/signaler.h"
 
 #include <opencv2/imgproc.hpp>
@@ -41,13 +42,6 @@ protected:
         return std::dynamic_pointer_cast<CameraWindow>(
             device->open("window", window_names::CameraInterface, args));
     }
-    static void screenshot(const std::string& name) {
-        std::filesystem::path screens = VANTREL_SCREENS_DIR;
-        std::filesystem::create_directories(screens);
-        const std::string command =
-            "import -window root '" + (screens / (name + ".png")).string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    }
     std::filesystem::path video;
 };
 
@@ -58,7 +52,7 @@ TEST_F(CameraWindowTest, VideoFileShowsCorrectedAndGoesOntoTheBedAndIntoTheDesig
                            std::chrono::milliseconds(5000)));
     EXPECT_EQ(window->rules().picture_height(), 420);
     pump_for(std::chrono::milliseconds(300));
-    screenshot("camera_window");
+    save_screenshot("camera_window");
 
     window->press_update_image();
     auto hub = kernel->signaler();
@@ -102,7 +96,7 @@ TEST_F(CameraWindowTest, DraggingACornerStoresThePerspective) {
     EXPECT_NEAR((*stored)[2].y, moved.y, 2.0);
     EXPECT_EQ((*stored)[0], (PicturePoint{0, 0}));
     pump_for(std::chrono::milliseconds(200));
-    screenshot("camera_window_corners");
+    save_screenshot("camera_window_corners");
 }
 
 TEST_F(CameraWindowTest, WithoutTheCameraLibraryTheControlsAreOff) {

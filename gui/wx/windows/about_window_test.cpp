@@ -2,6 +2,7 @@
 #include "gui/windows/window_names.h"
 #include "gui/wx/browser.h"
 #include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/testing/screenshot.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/about_window.h"
 
@@ -31,11 +32,7 @@ TEST_F(AboutWindowTest, TitleNamesTheProgramAndItsVersion) {
     EXPECT_EQ(window->lines(), (std::vector<std::string>{"Vantrel V3.0", "Maker Works"}));
     EXPECT_EQ(window->frame()->GetSize(), wxSize(650, 440));
     pump_for(std::chrono::milliseconds(300));
-    std::filesystem::path screens = VANTREL_SCREENS_DIR;
-    std::filesystem::create_directories(screens);
-    const std::string command =
-        "import -window root '" + (screens / "about_window.png").string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    save_screenshot("about_window");
 }
 
 TEST_F(AboutWindowTest, LogoOpensTheWebPageOrSaysNoAddressIsSet) {

@@ -6,6 +6,7 @@
 #include "gui/wx/browser.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/windows/window_factories.h"
+#include "gui/wx/wx_canvas.h"
 
 #include <wx/sizer.h>
 
@@ -14,10 +15,7 @@ namespace vantrel::gui {
 namespace {
 
 wxBitmap bitmap_of(const image::Image& rgb) {
-    wxImage image(rgb.width(), rgb.height(), false);
-    for (int y = 0; y < rgb.height(); ++y)
-        std::copy_n(rgb.row(y), rgb.width() * 3, image.GetData() + y * rgb.width() * 3);
-    return wxBitmap(image);
+    return wxBitmap(to_wx_image(rgb));
 }
 
 } // namespace

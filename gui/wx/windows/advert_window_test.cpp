@@ -3,6 +3,7 @@
 #include "gui/windows/window_names.h"
 #include "gui/wx/browser.h"
 #include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/testing/screenshot.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/advert_window.h"
 #include "kernel/testing/eventually.h"
@@ -31,13 +32,6 @@ protected:
         return std::dynamic_pointer_cast<AdvertWindow>(
             device->open("window", window_names::Advert));
     }
-    static void screenshot(const std::string& name) {
-        std::filesystem::path screens = VANTREL_SCREENS_DIR;
-        std::filesystem::create_directories(screens);
-        const std::string command =
-            "import -window root '" + (screens / (name + ".png")).string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    }
 };
 
 // ad1 a picture of 1600 x 1300, ad2 missing, ad3 not a picture: one picture, at 800 x 650.
@@ -55,7 +49,7 @@ TEST_F(AdvertWindowTest, OnlyThePictureThatCameBackIsShownScaledAndCentred) {
     EXPECT_EQ(window->frame()->GetSize(), wxSize(800, 680));
     EXPECT_TRUE(window->frame()->HasFlag(wxSTAY_ON_TOP));
     EXPECT_FALSE(window->frame()->GetAcceleratorTable()->IsOk()) << "no parent, no Ctrl+W";
-    screenshot("advert_window");
+    save_screenshot("advert_window");
 }
 
 TEST_F(AdvertWindowTest, RightThreeTimesReturnsToTheFirstPicture) {
