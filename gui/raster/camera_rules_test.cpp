@@ -5,6 +5,7 @@
 #include "kernel/testing/eventually.h"
 #include "kernel/testing/signal_capture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -218,8 +219,14 @@ TEST_F(CameraRulesTest, NetworkCameraAsksItsAddressWithTheLoginMasked) {
     EXPECT_EQ(device.get_attr("camera_uri2")->as_text(),
               "rtsp://admin:swordfish@127.0.0.1:8554/other");
     EXPECT_EQ(device.get_attr("camera_index")->as_int(), -2);
+    // The first camera's thread and this one's run in either order.
     ASSERT_TRUE(eventually([&] { return backend->opened().size() == 2; }));
-    EXPECT_EQ(std::get<NetworkCamera>(backend->opened()[1]).address,
+    const auto opened = backend->opened();
+    const auto network = std::find_if(opened.begin(), opened.end(), [](const CameraTarget& t) {
+        return std::holds_alternative<NetworkCamera>(t);
+    });
+    ASSERT_NE(network, opened.end());
+    EXPECT_EQ(std::get<NetworkCamera>(*network).address,
               "rtsp://admin:swordfish@127.0.0.1:8554/other");
 
     rules->choose_camera(-3); // cancelled
