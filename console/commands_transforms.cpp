@@ -264,19 +264,17 @@ void matrix_command(CommandContext& ctx, Arguments args) {
     refresh_scene(ctx);
 }
 
-// reset and reify: per unlocked selected element the answer "<word> - <name>", then `act`.
-Handler each_unlocked(std::string word, std::function<void(Elemental&, const ElementPtr&)> act) {
-    return [word, act](CommandContext& ctx, Arguments) {
+// reset and reify: per unlocked selected element `act`, then the answer it gives.
+Handler each_unlocked(std::function<std::string(Elemental&, const ElementPtr&)> act) {
+    return [act](CommandContext& ctx, Arguments) {
         Elemental* store = store_or_answer(ctx);
         if (!store)
             return;
         {
             const Elemental::BoundsDeferral once(*store);
             for (const auto& e : emphasized_elements(*store)) {
-                if (is_locked(*e))
-                    continue;
-                ctx.out(fmt::format("{} - {}", word, listed_name(*e)));
-                act(*store, e);
+                if (!is_locked(*e))
+                    ctx.out(act(*store, e));
             }
         }
         refresh_scene(ctx);
@@ -287,32 +285,19 @@ Handler each_unlocked(std::string word, std::function<void(Elemental&, const Ele
 // takes it into its anchor and font size. A picture keeps its matrix: its pixels cannot hold it.
 bool reify(Element& e);
 
-// Each element's line says whether its matrix went into it or what kept it.
-void reify_command(CommandContext& ctx, Arguments) {
-    Elemental* store = store_or_answer(ctx);
-    if (!store)
-        return;
-    {
-        const Elemental::BoundsDeferral once(*store);
-        for (const auto& e : emphasized_elements(*store)) {
-            if (is_locked(*e))
-                continue;
-            if (reify(*e)) {
-                ctx.out(fmt::format("reified - {}", listed_name(*e)));
-                store->altered(e);
-            } else if (e->is_image()) {
-                ctx.out(fmt::format("left as it was - {}: a picture keeps its matrix",
-                                    listed_name(*e)));
-            } else if (e->text()) {
-                ctx.out(fmt::format("left as it was - {}: a rotated or unevenly scaled text "
-                                    "keeps its matrix",
-                                    listed_name(*e)));
-            } else {
-                ctx.out(fmt::format("left as it was - {}", listed_name(*e)));
-            }
-        }
+// The answer says whether the matrix went into the element or what kept it.
+std::string reify_one(Elemental& store, const ElementPtr& e) {
+    const std::string name = listed_name(*e);
+    if (reify(*e)) {
+        store.altered(e);
+        return fmt::format("reified - {}", name);
     }
-    refresh_scene(ctx);
+    if (e->is_image())
+        return fmt::format("left as it was - {}: a picture keeps its matrix", name);
+    if (e->text())
+        return fmt::format(
+            "left as it was - {}: a rotated or unevenly scaled text keeps its matrix", name);
+    return fmt::format("left as it was - {}", name);
 }
 
 bool reify(Element& e) {
@@ -347,11 +332,13 @@ void register_transform_commands(CommandTable& table) {
     table.add("flip", flip_command);
     table.add("resize", resize_command);
     table.add("matrix", matrix_command);
-    table.add("reset", each_unlocked("reset", [](Elemental& store, const ElementPtr& e) {
+    table.add("reset", each_unlocked([](Elemental& store, const ElementPtr& e) {
+                  const std::string line = fmt::format("reset - {}", listed_name(*e));
                   e->matrix = Matrix::identity();
                   store.modified(e);
+                  return line;
               }));
-    table.add("reify", reify_command);
+    table.add("reify", each_unlocked(reify_one));
 }
 
 } // namespace vantrel::console
