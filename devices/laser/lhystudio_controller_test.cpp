@@ -1,20 +1,20 @@
 // The LHYMICRO-GL controller over a scripted USB bus: frames, the status loop's outcomes,
 // mock mode, refusals and transfer failures that end a job with its message.
-#include "devices/laser/lhystudio_controller.h"
-
 #include "devices/laser/ch341_packet.h"
 #include "devices/laser/lhymicro_interpreter.h"
+#include "devices/laser/lhystudio_controller.h"
 #include "devices/laser/lhystudios_device.h"
-#include "planning/plot_objects.h"
 #include "devices/laser/testing/device_teardown.h"
 #include "devices/laser/testing/fake_usb_backend.h"
 #include "kernel/channels.h"
 #include "kernel/registry.h"
 #include "kernel/spooler.h"
+#include "planning/plot_objects.h"
 
-#include <gtest/gtest.h>
-
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace vantrel::laser {
@@ -44,8 +44,12 @@ protected:
         if (!options.backend)
             options.backend = &usb;
         options.sleep_hook = [this](double seconds) {
-            std::lock_guard lock(sleeps_mutex);
-            sleeps.push_back(seconds);
+            {
+                std::lock_guard lock(sleeps_mutex);
+                sleeps.push_back(seconds);
+            }
+            if (on_sleep)
+                on_sleep();
         };
         if (!options.seed)
             options.seed = 7;
@@ -97,6 +101,7 @@ protected:
     CaptureWatcher console_lines;
     std::mutex sleeps_mutex;
     std::vector<double> sleeps; // the waits the sender asked for
+    std::function<void()> on_sleep; // runs in every wait of the sender; set before open()
 };
 
 TEST_F(ControllerTest, ALineBecomesOneFrameWithItsCrc) {
@@ -281,6 +286,72 @@ TEST_F(ControllerTest, ResetFromAnotherThreadEndsAPlotInMidJob) {
     }));
     EXPECT_TRUE(spooler_of(*device)->empty());
 }
+
+// Two realtime controls made back to back, while the sender is held in a wait, reach the board
+// in the order they were made: a pause and then a resume leave the job flowing; a resume and
+// then a pause hold it.
+struct RealtimeOrderCase {
+    const char* name;
+    const char* first;
+    const char* second;
+    bool job_sent;
+};
+
+class RealtimeOrder : public ControllerTest,
+                      public ::testing::WithParamInterface<RealtimeOrderCase> {};
+
+TEST_P(RealtimeOrder, ControlsReachTheBoardInTheOrderMade) {
+    const RealtimeOrderCase& c = GetParam();
+    // Shared with the sender, which may still wait after the test's body has ended.
+    struct Gate {
+        std::promise<void> entered;
+        std::promise<void> go;
+        std::shared_future<void> released = go.get_future().share();
+        std::atomic<bool> first_wait{true};
+    };
+    auto gate = std::make_shared<Gate>();
+    std::future<void> entered = gate->entered.get_future();
+    on_sleep = [gate] {
+        if (gate->first_wait.exchange(false)) {
+            gate->entered.set_value();
+            gate->released.wait();
+        }
+    };
+    // The board is busy at the first poll: the sender waits before the job's first packet.
+    usb.script_status({link::STATUS_BUSY});
+    open();
+    controller->write(std::string_view("IB100L|eS1P\n"));
+    ASSERT_EQ(entered.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    device->execute(c.first);
+    device->execute(c.second);
+    controller->write(std::string_view("IB200L|eS1P\n"));
+    gate->go.set_value();
+    const std::string job_packet = "IB200L|eS1P" + std::string(19, 'F');
+    auto job_arrived = [&] {
+        for (const auto& f : frames(usb))
+            if (std::string(f.begin() + 1, f.end() - 1) == job_packet)
+                return true;
+        return false;
+    };
+    if (c.job_sent) {
+        EXPECT_TRUE(until(job_arrived));
+        EXPECT_FALSE(link::is_held(controller->state.load()));
+    } else {
+        // Both realtime packets go out; the job's packet never does while the board is held.
+        EXPECT_TRUE(until([&] { return frames(usb).size() >= 3; }));
+        EXPECT_TRUE(until([&] { return controller->state.load() == STATE_BUSY; }));
+        EXPECT_FALSE(job_arrived());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BackToBack, RealtimeOrder,
+                         ::testing::Values(RealtimeOrderCase{"PauseThenResume", "Realtime Pause",
+                                                             "Realtime Resume", true},
+                                           RealtimeOrderCase{"ResumeThenPause", "Realtime Resume",
+                                                             "Realtime Pause", false},
+                                           RealtimeOrderCase{"ToggleTwice", "Realtime Pause_Resume",
+                                                             "Realtime Pause_Resume", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LhystudioStatus, CodeStrings) {
     EXPECT_EQ(get_code_string_from_code(206), "OK");

@@ -26,7 +26,7 @@ ChunkMarker marker_of(char c) {
 
 } // namespace
 
-ChunkPlan take_chunk(std::string_view buffer) {
+ChunkPlan take_chunk(std::string_view buffer, Padding padding) {
     ChunkPlan plan;
     if (buffer.empty())
         return plan;
@@ -48,7 +48,7 @@ ChunkPlan take_chunk(std::string_view buffer) {
         if (plan.marker != ChunkMarker::None)
             chunk.pop_back();
     }
-    if (!chunk.empty()) {
+    if (!chunk.empty() && padding == Padding::WholePackets) {
         char pad = 'F';
         if (chunk.back() == '#') {
             chunk.pop_back();

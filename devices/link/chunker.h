@@ -7,7 +7,8 @@
 // marker bytes "-", "*", "&", "!", "#" or 0x18 takes the next byte too, when there is one. A
 // chunk that ends in a newline is a command line: the newline goes, the marker before it is
 // acted on and goes, and whatever is left is padded to 30 bytes with "F" (or, after a "#",
-// with its own last byte). Any other chunk goes out unchanged.
+// with its own last byte) for a board that takes whole packets only; a plotter, which reads a
+// byte stream, gets it unpadded. Any other chunk goes out unchanged.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -35,7 +36,10 @@ struct ChunkPlan {
     bool command_line = false;
 };
 
+// Whether a command line is padded to a whole packet.
+enum class Padding { WholePackets, None };
+
 // The next chunk of `buffer`; consumed is 0 only for an empty buffer.
-ChunkPlan take_chunk(std::string_view buffer);
+ChunkPlan take_chunk(std::string_view buffer, Padding padding = Padding::WholePackets);
 
 } // namespace vantrel::link

@@ -14,6 +14,7 @@ struct ChunkRow {
     std::vector<std::size_t> consumed;
     std::vector<std::string> wire;
     std::vector<ChunkMarker> markers;
+    Padding padding = Padding::WholePackets;
     friend void PrintTo(const ChunkRow& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -84,6 +85,18 @@ std::vector<ChunkRow> chunk_rows() {
          {square_hpgl.substr(0, 30), square_hpgl.substr(30, 30), square_hpgl.substr(60, 30),
           square_hpgl.substr(90) + "FF"},
          {M::None, M::None, M::None, M::Quit}},
+        // A plotter's stream: the job's bytes and nothing else, however the quit sequence
+        // falls into a chunk.
+        {"UnpaddedSquareWithTheQuitSequenceBehind",
+         square_hpgl + "\x18\n",
+         {30, 30, 30, 30},
+         {square_hpgl.substr(0, 30), square_hpgl.substr(30, 30), square_hpgl.substr(60, 30),
+          square_hpgl.substr(90)},
+         {M::None, M::None, M::None, M::Quit},
+         Padding::None},
+        {"UnpaddedCommandLine", "PU100,200;\n", {11}, {"PU100,200;"}, {M::None}, Padding::None},
+        {"UnpaddedHashIsData", "xyz#\n", {5}, {"xyz#"}, {M::None}, Padding::None},
+        {"UnpaddedWaitMarkerStripped", "AB-\n", {4}, {"AB"}, {M::Wait}, Padding::None},
     };
 }
 
@@ -96,7 +109,7 @@ TEST_P(ChunkTable, CutsFramesAndMarks) {
     std::vector<std::string> wire;
     std::vector<ChunkMarker> markers;
     while (!rest.empty()) {
-        const ChunkPlan plan = take_chunk(rest);
+        const ChunkPlan plan = take_chunk(rest, row.padding);
         ASSERT_GT(plan.consumed, 0u);
         ASSERT_LE(plan.consumed, chunk_size + 1);
         consumed.push_back(plan.consumed);

@@ -11,7 +11,7 @@ void SendQueue::append(std::string_view bytes) {
 
 void SendQueue::preempt(std::string_view bytes) {
     std::lock_guard lock(preempt_mutex_);
-    preempt_.insert(0, bytes);
+    preempt_.append(bytes);
 }
 
 std::size_t SendQueue::length() const {
@@ -76,9 +76,10 @@ bool SendQueue::stage() {
 std::optional<QueuedChunk> SendQueue::next_chunk() const {
     std::lock_guard lock(buffers_mutex_);
     if (!realtime_buffer_.empty())
-        return QueuedChunk{take_chunk(realtime_buffer_), {true, realtime_dropped_, generation_}};
+        return QueuedChunk{take_chunk(realtime_buffer_, padding_),
+                           {true, realtime_dropped_, generation_}};
     if (!buffer_.empty())
-        return QueuedChunk{take_chunk(buffer_), {false, buffer_dropped_, generation_}};
+        return QueuedChunk{take_chunk(buffer_, padding_), {false, buffer_dropped_, generation_}};
     return std::nullopt;
 }
 

@@ -31,8 +31,13 @@ struct QueuedChunk {
 
 class SendQueue {
 public:
+    explicit SendQueue(Padding padding = Padding::WholePackets)
+        : padding_(padding) {}
+
     void append(std::string_view bytes);
-    // Ahead of everything queued and of earlier realtime bytes.
+    // Ahead of everything queued, behind earlier realtime bytes: realtime writes go out in the
+    // order they were made (a pause and then a resume must not reach the board the other way
+    // round, which would leave it paused).
     void preempt(std::string_view bytes);
 
     // Queued and buffered bytes the job still waits for (the realtime buffer is not the job's).
@@ -62,6 +67,7 @@ public:
     std::size_t clear();
 
 private:
+    const Padding padding_;
     mutable std::mutex queue_mutex_;
     std::string queue_;
     mutable std::mutex preempt_mutex_;

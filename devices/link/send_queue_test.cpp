@@ -6,11 +6,11 @@
 namespace vantrel::link {
 namespace {
 
-TEST(SendQueue, RealtimeBytesGoOutBeforeQueuedOnes) {
+TEST(SendQueue, RealtimeBytesGoOutBeforeQueuedOnesInTheOrderWritten) {
     SendQueue queue;
     queue.append("PU0,0;\n");
-    queue.preempt("B");
     queue.preempt("A");
+    queue.preempt("B");
     EXPECT_EQ(queue.snapshot(), "ABPU0,0;\n");
     EXPECT_TRUE(queue.stage());
     auto first = queue.next_chunk();

@@ -3,9 +3,11 @@
 #include "devices/link/serial_line_text.h"
 #include "kernel/base/output.h"
 
+#include <algorithm>
 #include <array>
 #include <fmt/format.h>
 #include <thread>
+#include <utility>
 
 namespace vantrel::link {
 
@@ -143,8 +145,12 @@ bool SerialLink::send(std::string_view data) {
         return false;
     }
     const WriteResult result = channel_->write(data, limits_);
-    if (result.ok())
+    if (result.ok()) {
+        held_by_system_ = channel_->output_waiting();
         return true;
+    }
+    // What the system took of a failed write is lost with what it held before.
+    held_by_system_ += result.written;
     if (result.status != WriteResult::Status::Cancelled)
         failed_ = true;
     print_line(fmt::format("send data to serial {} exception: {} ({} of {} bytes sent)", *port_,
@@ -159,9 +165,16 @@ std::size_t SerialLink::drain(std::chrono::milliseconds limit) {
         std::function<bool()> cancelled;
         {
             std::lock_guard lock(mutex_);
+            // A port that failed or went away while it drained took with it what the system
+            // held at the last look: that much of the job never reached the line.
             if (!channel_ || !channel_->is_open() || failed_)
-                return 0;
+                return held_by_system_;
             queued = channel_->output_waiting();
+            if (channel_->hung_up()) {
+                failed_ = true;
+                return std::max(queued, held_by_system_);
+            }
+            held_by_system_ = queued;
             cancelled = limits_.cancelled;
         }
         if (queued == 0 || std::chrono::steady_clock::now() >= give_up ||
@@ -169,6 +182,13 @@ std::size_t SerialLink::drain(std::chrono::milliseconds limit) {
             return queued;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+std::size_t SerialLink::take_lost() {
+    std::lock_guard lock(mutex_);
+    if (!failed_ && channel_ && channel_->is_open())
+        return 0;
+    return std::exchange(held_by_system_, 0);
 }
 
 void SerialLink::read_lines() {

@@ -44,7 +44,10 @@ public:
     // Waits until what was sent has left the system's output queue, at most `limit` and while
     // the cancel check says no; gives the bytes still queued (0 once drained). Called before
     // the port is released at the end of a job, so that closing never cuts the job's tail.
+    // A port that fails or hangs up meanwhile gives what the system held at the last look.
     std::size_t drain(std::chrono::milliseconds limit);
+    // What the system held for the line when the port last failed, taken once (0 after).
+    std::size_t take_lost();
 
     const std::optional<std::string>& description() const { return description_; }
     const std::optional<std::string>& port() const { return port_; }
@@ -72,6 +75,8 @@ private:
     mutable std::mutex mutex_; // open, close and send come from the sender and the GUI thread
     std::thread reader_;
     std::atomic<bool> failed_{false};
+    // Bytes the system held for the line at the last look (guarded by mutex_).
+    std::size_t held_by_system_ = 0;
 };
 
 } // namespace vantrel::link

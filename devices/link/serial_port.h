@@ -81,6 +81,9 @@ public:
     // Bytes written but still in the system's output queue, not yet on the line; 0 when the
     // port cannot tell.
     virtual std::size_t output_waiting() const { return 0; }
+    // The far end has hung up: the system drops what it still held for the line, so an empty
+    // output queue no longer means the bytes were sent. False when the port cannot tell.
+    virtual bool hung_up() const { return false; }
 };
 
 class SerialBackend {

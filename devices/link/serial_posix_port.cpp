@@ -133,6 +133,14 @@ std::size_t FdSerialPort::output_waiting() const {
     return static_cast<std::size_t>(queued);
 }
 
+bool FdSerialPort::hung_up() const {
+    const int fd = fd_.load();
+    if (fd < 0)
+        return false;
+    pollfd probe{fd, 0, 0};
+    return ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR)) != 0;
+}
+
 ReadResult FdSerialPort::read_some(std::span<char> buffer) {
     using Status = ReadResult::Status;
     const int fd = fd_.load();

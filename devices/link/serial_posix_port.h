@@ -21,6 +21,7 @@ public:
     ReadResult read_some(std::span<char> buffer) override;
     void interrupt() override;
     std::size_t output_waiting() const override;
+    bool hung_up() const override;
 
 protected:
     FdSerialPort(); // throws SerialError when no eventfd can be made

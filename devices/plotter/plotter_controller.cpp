@@ -54,6 +54,7 @@ PlotterController::PlotterController(ControllerOptions options)
     : Module("pipe")
     , backend_(options.backend ? *options.backend : link::system_serial_backend())
     , max_attempts_(options.max_attempts)
+    , queue_(link::Padding::None)
     , sender_(
           state, queue_, [this] { return device(); }, std::move(options.sleep_hook))
     , packet_count_(nullptr, settings::packet_count.fallback)
@@ -234,9 +235,9 @@ void PlotterController::stop() {
     const auto dropped = sender_.stop([this] { quit(); }, cancel_now, queue_, 2);
     if (!dropped)
         return;
-    if (*dropped > 0)
+    if (const std::size_t lost = *dropped + lost_by_port(); lost > 0)
         report_failure(fmt::format("the plotter on port \"{}\" took no more data", port_text()),
-                       *dropped);
+                       lost);
     // No interpreter runs after this to count what is left of a failed job.
     publish_held_failure();
 }
@@ -269,6 +270,11 @@ void PlotterController::drain_port() {
     if (queued > 0)
         report_failure(fmt::format("the plotter on port \"{}\" took no more data", port_text()),
                        queued);
+}
+
+std::size_t PlotterController::lost_by_port() {
+    auto drv = driver();
+    return drv ? drv->serial().take_lost() : 0;
 }
 
 void PlotterController::abort_wait() {
@@ -541,7 +547,7 @@ void PlotterController::give_up(int attempts, std::string_view reason) {
     hold_failure_for_rest(reason);
     // The bytes of a job that cannot be delivered are dropped: kept, they would reach the
     // plotter in the middle of the next job.
-    const std::size_t pending = queue_.abort();
+    const std::size_t pending = queue_.abort() + lost_by_port();
     signal("pipe;buffer", {Value(0)});
     report_failure(reason, pending);
 }

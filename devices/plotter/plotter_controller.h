@@ -146,6 +146,8 @@ private:
     std::chrono::milliseconds write_timeout() const;
     // At the end of the job, waits until the port's output queue is empty.
     void drain_port();
+    // What the system held for a port that failed: sent by us, never by the line.
+    std::size_t lost_by_port();
     void report_failure(std::string_view reason, std::size_t pending);
     void publish_failure(std::string_view reason, std::size_t pending, bool rest_uncounted);
     // A failure still waiting for its count when the controller ends is shown without it.

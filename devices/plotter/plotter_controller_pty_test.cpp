@@ -90,5 +90,32 @@ TEST_F(ControllerPty, StopEndsWithinTheWriteTimeoutWhenThePlotterStopsReading) {
     EXPECT_NE(console.lines().back().find(pair.host()), std::string::npos);
 }
 
+// Pause and resume made back to back, before the job's bytes: a pause then a resume leaves the
+// job flowing to the plotter; a resume then a pause holds it until the next resume.
+TEST_F(ControllerPty, PauseAndResumeBackToBackActInTheOrderMade) {
+    controller->pause();
+    controller->resume();
+    controller->write(square_hpgl);
+    EXPECT_EQ(pair.read_plotter(square_hpgl.size(), 5s), square_hpgl);
+
+    controller->resume();
+    controller->pause();
+    controller->write(square_hpgl);
+    EXPECT_EQ(pair.read_plotter(1, 300ms), "") << "a held job reached the plotter";
+    controller->resume();
+    EXPECT_EQ(pair.read_plotter(square_hpgl.size(), 5s), square_hpgl);
+}
+
+// Realtime bytes written back to back reach the plotter in the order written, ahead of the job.
+TEST_F(ControllerPty, RealtimeBytesArriveInTheOrderWritten) {
+    controller->pause();
+    controller->write(square_hpgl);
+    controller->realtime_write(std::string_view("AAAA"));
+    controller->realtime_write(std::string_view("BBBB"));
+    EXPECT_EQ(pair.read_plotter(8, 5s), "AAAABBBB");
+    controller->resume();
+    EXPECT_EQ(pair.read_plotter(square_hpgl.size(), 5s), square_hpgl);
+}
+
 } // namespace
 } // namespace vantrel::plotter

@@ -158,14 +158,14 @@ TEST_F(ControllerTest, AbortMarkerEndsTheQueueAfterItsChunk) {
     controller->write("AB*\nLATER;");
     controller->resume();
     ASSERT_TRUE(eventually([&] { return !controller->is_sender_running(); }));
-    EXPECT_EQ(wire(), "AB" + std::string(28, 'F'));
+    EXPECT_EQ(wire(), "AB");
     EXPECT_EQ(controller->length(), 0u);
 }
 
 TEST_F(ControllerTest, WaitMarkerHoldsUntilWaitAbortThenRestoresTheState) {
     controller->write("AB-\n");
     ASSERT_TRUE(eventually([&] { return state_is(STATE_WAIT); }));
-    EXPECT_EQ(wire(), "AB" + std::string(28, 'F'));
+    EXPECT_EQ(wire(), "AB");
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(state_is(STATE_WAIT));
     // Paced polls, not a spin: 200 ms of waiting is a handful of passes.
@@ -185,13 +185,15 @@ TEST_F(ControllerTest, BusyMarkerIsActedOnOnceSoARealtimeResumeLetsTheQueueGo) {
     EXPECT_FALSE(state_is(STATE_BUSY));
 }
 
-TEST_F(ControllerTest, QuitSequenceBehindDataIsPaddedAndEndsTheSender) {
+// The plotter reads a byte stream: a command line is not padded to a packet, so the wire holds
+// the job's bytes and nothing after them, whichever chunk the quit sequence falls into.
+TEST_F(ControllerTest, QuitSequenceBehindDataAddsNothingToTheWireAndEndsTheSender) {
     controller->pause();
     controller->write(square_hpgl);
     controller->write(std::string_view("\x18\n", 2));
     controller->resume();
     ASSERT_TRUE(eventually([&] { return !controller->is_sender_running(); }));
-    EXPECT_EQ(wire(), square_hpgl + "FF");
+    EXPECT_EQ(wire(), square_hpgl);
     EXPECT_TRUE(state_is(STATE_END));
 }
 

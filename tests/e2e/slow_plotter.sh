@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Jobs to plotters that take their time: a line at 960 B/s that pauses while the plotter cuts
-# a long line, a plotter that stops taking data for good, and runs whose save or load fails.
+# a long line, a large job on a slow line against a fast one, a plotter that goes away, one that
+# stops taking data for good, and runs whose save or load fails.
 # Usage: slow_plotter.sh <vantrel> <case>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 peer="$(dirname "${BASH_SOURCE[0]}")/slow_peer.py"
@@ -67,6 +68,56 @@ slow_line_gets_every_byte)
     wait_for 30 has_size received.bin "$total" || fail "received $(size_of received.bin) of $total bytes"
     stop_line "$reader"
     cmp -s reference.bin received.bin || fail "the plotter received other bytes than the job's"
+    ;;
+slow_and_fast_lines_get_the_same_bytes)
+    # About 85 KB: more than the system's buffers hold, so at the end of the job the sender
+    # still has bytes when the quit sequence comes. A slow line and a fast one get the same
+    # bytes, and the last of them are the job's finish tag.
+    zigzag_design design.svg 4000
+    reference_bytes
+    total=$(size_of reference.bin)
+    start_line
+    /usr/bin/python3 "$peer" "$scratch/plotter" received.bin 11520 \
+        --pause-after $((total / 2)) --pause 2 --limit 60 &
+    reader=$!
+    run_job ""
+    [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
+    wait_for 30 has_size received.bin "$total" || fail "received $(size_of received.bin) of $total bytes"
+    # Anything sent after the job arrives within the next reads.
+    ! wait_for 2 has_size received.bin $((total + 1)) ||
+        fail "the slow line received $(size_of received.bin) bytes, the fast one $total"
+    stop_line "$reader"
+    cmp -s reference.bin received.bin || fail "the slow line received other bytes than the fast one"
+    [ "$(tail -c 4 received.bin)" = '!PG;' ] || fail "the last bytes are $(tail -c 24 received.bin)"
+    ;;
+lost_line_fails_the_job)
+    # The line goes away at several points of an 85 KB job, the last while the end of the job
+    # drains from the system's buffers: every run fails with exit status 1 and counts what was
+    # not sent. What sat in the buffers between the two ends of the line when it went (up to
+    # 48 KiB here, see below) is beyond the program's sight; the rest is counted.
+    zigzag_design design.svg 4000
+    reference_bytes
+    total=$(size_of reference.bin)
+    for cut in 1500 30000 $((total - 2000)); do
+        start_line
+        /usr/bin/python3 "$peer" "$scratch/plotter" received.bin 96000 --stop-after "$cut" --limit 60 &
+        reader=$!
+        (wait_for 60 has_size received.bin "$cut"; kill -9 "$line_socat") 2>/dev/null &
+        killer=$!
+        run_job $'write_timeout=3\n'
+        wait "$killer" 2>/dev/null
+        stop_line "$reader"
+        [ "$status" -eq 1 ] || { fail "cut at $cut: exit status $status: $(tail -n 3 err.txt)"; continue; }
+        line=$(grep -E "Job failed: .*; [0-9]+ bytes were not sent\.$" err.txt)
+        [ -n "$line" ] || { fail "cut at $cut: no failure line with a count: $(cat err.txt)"; continue; }
+        claimed=$(sed -E 's/.*; ([0-9]+) bytes were not sent.*/\1/' <<<"$line")
+        missed=$((total - $(size_of received.bin)))
+        echo "cut at $cut: missed $missed, claimed $claimed"
+        # At most a few chunks are counted twice: the system's queue is read after each one.
+        in_buffers=$((missed - claimed))
+        [ "$in_buffers" -ge -512 ] && [ "$in_buffers" -le 49152 ] ||
+            fail "cut at $cut: claimed $claimed bytes not sent, $missed did not arrive"
+    done
     ;;
 stalled_line_fails_within_write_timeout)
     # About 85 KB of HPGL, far more than the system's buffers between the program and the
