@@ -1,5 +1,6 @@
 #include "planning/operation_job.h"
 
+#include "kernel/elements/design_loads.h"
 #include "kernel/elements/model_lock.h"
 #include "planning/operation_stream.h"
 
@@ -7,12 +8,22 @@ namespace vantrel::planning {
 
 std::unique_ptr<CommandStream> OperationJob::generate(bool rapid, int jog) {
     auto lock = elements::lock_model();
-    std::optional<geom::BBox> bounds;
-    if (auto design = design_.lock())
-        bounds = design->get_bounds();
-    if (bounds && bounds->empty())
-        bounds.reset();
-    return make_stream(operation_commands(*operation_, rapid, jog, bounds));
+    auto design = std::make_shared<DesignAtStart>();
+    if (auto store = design_.lock()) {
+        geom::BBox whole;
+        for (const auto& element : store->elems())
+            if (auto box = element ? elements::Elemental::bounding_box(*element) : std::nullopt) {
+                design->parts.push_back(*box);
+                whole.include(*box);
+            }
+        if (!design->parts.empty())
+            design->bounds = whole;
+        if (const Device* owner = store->device())
+            design->loads = elements::design_loads(owner->device_root());
+    }
+    if (design->bounds && design->bounds->empty())
+        design->bounds.reset();
+    return make_stream(operation_commands(*operation_, rapid, jog, std::move(design)));
 }
 
 std::string OperationJob::repr() const {

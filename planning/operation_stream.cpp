@@ -72,7 +72,7 @@ struct VectorSnapshot {
     std::optional<geom::Point> lead_in;
     std::vector<std::shared_ptr<const geom::Path>> paths; // one per element, in scene units
     std::vector<PlotPath::Name> names;                    // of those elements, for messages
-    std::optional<geom::BBox> design_bounds;
+    DesignPtr design;
 };
 
 // The element's id when it has one, else its place in the operation.
@@ -87,8 +87,8 @@ std::string element_name(const elements::Element& e, std::size_t position) {
     return fmt::format("element {} of the operation ({})", position, e.repr());
 }
 
-VectorSnapshot vector_snapshot(const LaserOperation& op, std::optional<geom::BBox> design_bounds) {
-    VectorSnapshot snap{settings_of(op), std::nullopt, {}, {}, design_bounds};
+VectorSnapshot vector_snapshot(const LaserOperation& op, DesignPtr design) {
+    VectorSnapshot snap{settings_of(op), std::nullopt, {}, {}, std::move(design)};
     snap.paths.reserve(op.children.size());
     const bool cut = op.operation == "Cut";
     std::size_t position = 0;
@@ -142,7 +142,7 @@ Generator<Command> vector_stream(VectorSnapshot snap, bool rapid, int jog) {
         const auto& path = snap.paths[index];
         const PlotPath::Name& name = snap.names[index];
         if (!rapid) {
-            co_yield with(COMMAND_PLOT, std::make_shared<PlotPath>(path, snap.design_bounds, name));
+            co_yield with(COMMAND_PLOT, std::make_shared<PlotPath>(path, snap.design, name));
             continue;
         }
         // Subpaths one at a time, so a path of a million segments is never split up front.
@@ -157,8 +157,9 @@ Generator<Command> vector_stream(VectorSnapshot snap, bool rapid, int jog) {
                 move->start.reset();
             const geom::Point first = geom::end_point(sub.segments().front());
             co_yield with(jog_command, first.x, first.y);
-            co_yield with(COMMAND_PLOT,
-                          std::make_shared<PlotPath>(std::move(sub), snap.design_bounds, name));
+            co_yield with(COMMAND_PLOT, std::make_shared<PlotPath>(
+                                            std::make_shared<const geom::Path>(std::move(sub)),
+                                            snap.design, name));
             begin = end;
         }
     }
@@ -300,10 +301,18 @@ bool cut_takes(const elements::Element& element) {
 
 Generator<Command> operation_commands(const LaserOperation& operation, bool rapid_between, int jog,
                                       std::optional<geom::BBox> design_bounds) {
+    return operation_commands(
+        operation, rapid_between, jog,
+        design_bounds ? std::make_shared<const DesignAtStart>(DesignAtStart{design_bounds, {}, 0})
+                      : DesignPtr());
+}
+
+Generator<Command> operation_commands(const LaserOperation& operation, bool rapid_between, int jog,
+                                      DesignPtr design) {
     auto lock = elements::lock_model();
     const std::string& kind = operation.operation;
     if (kind == "Cut" || kind == "Engrave")
-        return vector_stream(vector_snapshot(operation, design_bounds), rapid_between, jog);
+        return vector_stream(vector_snapshot(operation, std::move(design)), rapid_between, jog);
     if (kind == "Raster" || kind == "Image")
         return raster_stream(raster_snapshot(operation));
     return no_stream();

@@ -6,6 +6,7 @@
 #include "kernel/base/generator.h"
 #include "kernel/commands.h"
 #include "kernel/elements/laser_operation.h"
+#include "planning/plot_objects.h"
 #include "platform/geom/bbox.h"
 
 #include <optional>
@@ -22,5 +23,8 @@ bool cut_takes(const elements::Element& element);
 Generator<Command> operation_commands(const elements::LaserOperation& operation,
                                       bool rapid_between = true, int jog = 0,
                                       std::optional<geom::BBox> design_bounds = std::nullopt);
+// The same with the whole design as the job found it (see DesignAtStart).
+Generator<Command> operation_commands(const elements::LaserOperation& operation, bool rapid_between,
+                                      int jog, DesignPtr design);
 
 } // namespace vantrel::planning

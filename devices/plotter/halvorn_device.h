@@ -8,6 +8,7 @@
 #include "kernel/registry.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,9 +55,10 @@ public:
     std::atomic<int> switch_on{-1};
 
     // The plot origin in scene units: min_x is taken once for the device's life, min_y and
-    // max_y follow each load of a design.
+    // max_y follow each load of a design (`loads`: the store's count of loads they follow).
     struct Origin {
         std::optional<double> min_x, min_y, max_y;
+        std::uint64_t loads = 0;
     };
     Origin origin() const;
     void set_origin(Origin origin);

@@ -12,9 +12,11 @@
 #include "kernel/kernel.h"
 #include "kernel/spooler.h"
 #include "planning/curve_plotter.h"
+#include "planning/plot_objects.h"
 #include "planning/plot_reach.h"
 #include "planning/point_filters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -171,6 +173,8 @@ void PlotterInterpreter::execute() {
     const double origin_x = std::trunc(origin.min_x.value_or(0.0));
     const double origin_y = std::trunc(origin.min_y.value_or(0.0));
     int switch_on = plotter ? plotter->switch_on.load() : -1;
+    const auto [reach_x, reach_y] = reach();
+    bool beyond = false;
     while (plot_.valid()) {
         if (hold())
             break;
@@ -196,6 +200,15 @@ void PlotterInterpreter::execute() {
             break;
         }
         set_current_position(p->x, p->y);
+        // The last guard, whatever the point came from: a number no plotter can reach is never
+        // written, and the rest of that plot is left out rather than joined across the gap.
+        const double wire_x = p->x - origin_x;
+        const double wire_y = p->y - origin_y;
+        if (!(std::abs(wire_x) <= reach_x && std::abs(wire_y) <= reach_y)) {
+            beyond = true;
+            plot_ = {};
+            break;
+        }
         if (p->x != std::trunc(sx) || p->y != std::trunc(sy) || p->flag != switch_on) {
             if (language_) {
                 auto piece = point_piece(*language_, p->flag, trunc_int(p->y - origin_y),
@@ -215,6 +228,21 @@ void PlotterInterpreter::execute() {
     }
     if (plotter)
         plotter->switch_on = switch_on;
+    if (beyond)
+        refuse_plot_beyond_reach();
+}
+
+void PlotterInterpreter::refuse_plot_beyond_reach() {
+    const std::string line = fmt::format(
+        "Refused the rest of a plot at a point beyond the plotter's reach (plot_reach_factor = "
+        "{:g} times the bed); it was not sent.",
+        plot_reach_factor_.get());
+    print_error_line(line);
+    if (Device* owner = device()) {
+        owner->device_root().channel("console")(line);
+        if (auto* kernel = dynamic_cast<Kernel*>(&owner->device_root()))
+            kernel->set_exit_status(1);
+    }
 }
 
 void PlotterInterpreter::discard_rest() {
@@ -308,14 +336,9 @@ void PlotterInterpreter::plot_path(const ObjectPtr& object) {
     HalvornDevice* plotter = plotter_device();
     if (!object)
         return;
-    if (plotter && !plotter->origin().min_x) {
-        // The design's box travels with the path, taken when the job started. With nothing
-        // bounded there is no origin to take: (0, 0) is used and nothing is kept, so the next
-        // plot looks again.
+    if (plotter)
         if (auto* plotted = dynamic_cast<const planning::PlotPath*>(object.get()))
-            if (const auto& box = plotted->design_bounds())
-                plotter->set_origin({box->min_x, box->min_y, box->max_y});
-    }
+            take_origin(*plotter, *plotted);
     std::optional<PlotShape> shape =
         plotter ? plotter->read_shape(*object) : read_plot_shape_object(*object);
     if (!shape)
@@ -342,14 +365,71 @@ void PlotterInterpreter::plot_path(const ObjectPtr& object) {
                  position_y(), true);
 }
 
+void PlotterInterpreter::take_origin(HalvornDevice& plotter, const planning::PlotPath& plotted) {
+    const planning::DesignPtr& design = plotted.design();
+    HalvornDevice::Origin origin = plotter.origin();
+    // A design loaded since the origin was taken places the vertical origin afresh; the
+    // horizontal one keeps its first value.
+    if (design && design->loads != origin.loads) {
+        origin.loads = design->loads;
+        origin.min_y.reset();
+        origin.max_y.reset();
+    }
+    if (origin.min_x && origin.min_y) {
+        plotter.set_origin(origin);
+        return;
+    }
+    // The design's box travels with the path, taken when the job started. With nothing
+    // bounded there is no origin to take: (0, 0) is used and nothing is kept, so the next
+    // plot looks again.
+    const std::optional<geom::BBox> box = plotted_bounds(plotted);
+    if (!box)
+        return;
+    if (!origin.min_x)
+        origin.min_x = box->min_x;
+    origin.min_y = box->min_y;
+    origin.max_y = box->max_y;
+    plotter.set_origin(origin);
+}
+
+std::optional<geom::BBox>
+PlotterInterpreter::plotted_bounds(const planning::PlotPath& plotted) const {
+    const planning::DesignPtr& design = plotted.design();
+    if (!design || !design->bounds)
+        return std::nullopt;
+    const auto [reach_x, reach_y] = reach();
+    auto within = [&](const geom::BBox& b) {
+        return std::isfinite(b.min_x) && std::isfinite(b.min_y) && std::isfinite(b.max_x) &&
+               std::isfinite(b.max_y) &&
+               std::max(std::abs(b.min_x), std::abs(b.max_x)) <= reach_x &&
+               std::max(std::abs(b.min_y), std::abs(b.max_y)) <= reach_y;
+    };
+    if (within(*design->bounds) || design->parts.empty())
+        return design->bounds;
+    // Some element lies beyond the reach and is refused when its turn comes: the origin comes
+    // from the ones that are plotted, or the refused one would carry them off the bed.
+    geom::BBox box;
+    for (const geom::BBox& part : design->parts)
+        if (within(part))
+            box.include(part);
+    if (box.empty())
+        return std::nullopt;
+    return box;
+}
+
+std::pair<double, double> PlotterInterpreter::reach() const {
+    const double factor = plot_reach_factor_.get();
+    return {factor * static_cast<double>(bed_width_.get()) * units_per_mm,
+            factor * static_cast<double>(bed_height_.get()) * units_per_mm};
+}
+
 bool PlotterInterpreter::refused_out_of_reach(const geom::Path& path, const Object& object) {
     Device* owner = device();
     if (!owner)
         return false;
     const double factor = plot_reach_factor_.get();
-    auto problem = planning::reach_problem(
-        path, factor * static_cast<double>(bed_width_.get()) * units_per_mm,
-        factor * static_cast<double>(bed_height_.get()) * units_per_mm);
+    const auto [reach_x, reach_y] = reach();
+    auto problem = planning::reach_problem(path, reach_x, reach_y);
     if (!problem)
         return false;
     auto* plotted = dynamic_cast<const planning::PlotPath*>(&object);

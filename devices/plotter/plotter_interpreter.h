@@ -11,6 +11,7 @@
 #include "kernel/base/generator.h"
 #include "kernel/interpreter.h"
 #include "planning/plot_point.h"
+#include "platform/geom/bbox.h"
 #include "platform/geom/path.h"
 
 #include <atomic>
@@ -19,6 +20,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+namespace vantrel::planning {
+class PlotPath;
+}
 
 namespace vantrel::plotter {
 
@@ -91,6 +97,16 @@ private:
     PlotterController* controller() const;
     // Says so on the console, and marks the run failed, when the path reaches too far.
     bool refused_out_of_reach(const geom::Path& path, const Object& object);
+    // The plot origin from the first plot of a job when there is none yet, or when a design
+    // was loaded since it was taken (the vertical part only).
+    void take_origin(HalvornDevice& plotter, const planning::PlotPath& plotted);
+    // The box of what the job plots: the design's, less the elements beyond the reach.
+    std::optional<geom::BBox> plotted_bounds(const planning::PlotPath& plotted) const;
+    // How far from the scene's origin a point may lie, in scene units (x, y).
+    std::pair<double, double> reach() const;
+    // A plot gave a point beyond the reach: it and the rest of the plot are not written, and
+    // the run fails.
+    void refuse_plot_beyond_reach();
 
     Generator<planning::PlotPoint> plot_;
     const PlotterLanguage* language_ = nullptr;

@@ -154,6 +154,16 @@ TEST_F(InterpreterTest, TypeChangedBetweenJobsCountsFromTheNextStartTag) {
     EXPECT_EQ(recording->text().substr(first), golden("square.dmpl"));
 }
 
+// Whatever placed it there, a point that lies beyond the reach once the origin is taken off is
+// never written: the rest of its plot is left out.
+TEST_F(InterpreterTest, APointBeyondTheReachIsNeverWritten) {
+    device->set_origin({-1e12, -1e12, 0});
+    spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));
+    run_job();
+    EXPECT_EQ(recording->text().find("PD"), std::string::npos) << recording->text();
+    EXPECT_EQ(recording->text().find("000000000"), std::string::npos) << recording->text();
+}
+
 TEST_F(InterpreterTest, UnknownTypeWritesNothing) {
     store->write_text("1/type", "GPGL");
     spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));

@@ -1,6 +1,7 @@
 // The store's work on operations and files: restoring and persisting the live operations,
 // the default operation, classification, and loading and saving through the registry.
 #include "kernel/device.h"
+#include "kernel/elements/design_loads.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/preferences.h"
 
@@ -190,6 +191,8 @@ std::optional<StoreLoadResult> Elemental::load(const std::filesystem::path& path
                     }
                     if (result->note)
                         note_ = result->note;
+                    if (result->extent)
+                        count_design_load(kernel);
                 }
                 options.report(1.0);
                 return StoreLoadResult{std::move(result->elements), pathname,
