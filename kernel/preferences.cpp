@@ -1,5 +1,7 @@
 #include "kernel/preferences.h"
 
+#include "kernel/run_only_values.h"
+
 #include <cstdint>
 #include <fmt/format.h>
 
@@ -182,10 +184,21 @@ void Preferences::flush() {
         if (is_private(name) || !persists(name))
             continue;
         auto value = get_attr(name);
-        if (value && stored_type_of(*value))
-            write_persistent(name, *value);
+        if (!value || !stored_type_of(*value))
+            continue;
+        if (auto held = get_attr(run_only_attribute(name)); held && *held == *value)
+            continue;
+        write_persistent(name, *value);
     }
     s->flush();
+}
+
+void hold_for_run(Preferences& owner, std::string_view key, const Value& value) {
+    owner.set_attr(run_only_attribute(key), value);
+}
+
+std::string run_only_attribute(std::string_view key) {
+    return "_run_only " + std::string(key);
 }
 
 Preferences Preferences::derive(std::string_view subpath) const {

@@ -1,6 +1,7 @@
 #include "kernel/base/textform.h"
 #include "kernel/memory_store.h"
 #include "kernel/preferences.h"
+#include "kernel/run_only_values.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -153,6 +154,29 @@ TEST(Preferences, FlushWritesPublicValuesInTheirEncodings) {
     EXPECT_EQ(next.device.setting(ValueType::Real, "step"), Value(0.1));
     EXPECT_EQ(next.device.setting(ValueType::Color, "tint"), Value(Color{0xFF112233}));
     EXPECT_EQ(next.device.setting(ValueType::Text, "label"), Value("a=b [c]"));
+}
+
+// A command-line option's value holds for its run: the stored entry, or its absence, stays;
+// a value the user sets afterwards is written as usual.
+TEST(Preferences, AValueHeldForTheRunIsNotWrittenBack) {
+    Settings s;
+    s.device.setting(ValueType::Bool, "mock", false);
+    s.device.setting(ValueType::Real, "write_timeout", 20.0);
+    s.device.flush();
+    s.device.set_attr("mock", true);
+    hold_for_run(s.device, "mock", true);
+    s.device.set_attr("write_timeout", 3.0);
+    hold_for_run(s.device, "write_timeout", 3.0);
+    s.device.setting(ValueType::Int, "fresh", 1);
+    hold_for_run(s.device, "fresh", 1);
+    s.device.flush();
+    EXPECT_EQ(s.store->read_text("1/mock"), "0");
+    EXPECT_EQ(s.store->read_text("1/write_timeout"), "20.0");
+    EXPECT_FALSE(s.store->has_entry("1/fresh"));
+
+    s.device.set_attr("write_timeout", 5.0);
+    s.device.flush();
+    EXPECT_EQ(s.store->read_text("1/write_timeout"), "5.0");
 }
 
 TEST(Preferences, WithoutAStoreNothingIsWrittenAndTheStoreIsFoundLater) {

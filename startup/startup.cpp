@@ -8,6 +8,7 @@
 #include "kernel/elements/startup_support.h"
 #include "kernel/interpreter.h"
 #include "kernel/pipe.h"
+#include "kernel/run_only_values.h"
 #include "kernel/spooler.h"
 #include "kernel/state.h"
 #include "planning/operation_job.h"
@@ -82,9 +83,11 @@ bool apply_device_setting(Device& device, const SettingAssignment& assignment) {
 
 namespace {
 
+// A command-line option's value holds for its run only: the settings file keeps its own.
 void set_device_flag(Device& device, std::string_view key, Value value) {
     device.setting(value.is_bool() ? ValueType::Bool : ValueType::Int, key, value);
-    device.set_attr(key, std::move(value));
+    device.set_attr(key, value);
+    hold_for_run(device, key, value);
 }
 
 std::shared_ptr<Device> first_device(Kernel& kernel) {
@@ -198,7 +201,9 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
         }
     }
     for (const auto& assignment : line.set)
-        apply_device_setting(chosen, assignment);
+        if (apply_device_setting(chosen, assignment))
+            if (auto value = chosen.get_attr(assignment.key))
+                hold_for_run(chosen, assignment.key, *value);
 
     if (&chosen != kernel.get()) {
         // The wish to end the run is kept until everything the options spool is in place:

@@ -53,6 +53,20 @@ keymap_persists)
     grep -q '=element ~$' "$settings" || fail "the edited binding was not kept"
     [ "$(count keymap)" -eq 53 ] || fail "keymap changed size on the second run"
     ;;
+options_hold_for_their_run)
+    # -m and -s change the run they are given to, never the settings file.
+    printf 'shutdown\n' >stop.txt
+    timeout 20 "$program" -z -b stop.txt >out.txt 2>err.txt || fail "first run failed"
+    settings="$HOME/.Vantrel3"
+    stored() { grep -E '^(mock|write_timeout)=' "$settings" | sort; }
+    before=$(stored)
+    printf 'set\nshutdown\n' >show.txt
+    timeout 20 "$program" -z -m -s write_timeout=3 -b show.txt >out2.txt 2>err2.txt ||
+        fail "run with options failed: $(cat err2.txt)"
+    grep -q '"write_timeout" := 3.0' out2.txt || fail "-s did not reach the run: $(cat out2.txt)"
+    grep -q '"mock" := True' out2.txt || fail "-m did not reach the run: $(cat out2.txt)"
+    [ "$(stored)" = "$before" ] || fail "the settings file changed from '$before' to '$(stored)'"
+    ;;
 valgrind_auto)
     # No thread outlives main and nothing touches freed memory on the way out.
     timeout 120 valgrind -q --error-exitcode=1 --suppressions="$(dirname "$0")/valgrind.supp" "$program" -z -a >out.txt 2>err.txt
