@@ -153,7 +153,7 @@ TEST(EulerianFill, RandomStarsEveryRungOnceAndEveryStrokeInside) {
 }
 
 Path glyph_fixture() {
-    std::ifstream in(VANTREL_TESTDATA "/glyph_with_holes.svg");
+    std::ifstream in(std::string(VANTREL_TESTDATA) + "/glyph_with_holes.svg");
     std::stringstream text;
     text << in.rdbuf();
     const std::string svg = text.str();

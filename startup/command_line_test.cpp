@@ -1,5 +1,6 @@
 #include "startup/command_line.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -17,9 +18,12 @@ using ::testing::HasSubstr;
 class CommandLineFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               fmt::format("vantrel-command-line-{}-{}", ::getpid(),
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a "/" ("IsReadAs/3"): kept, it would make a folder
+        // inside a folder, and only the inner one would be removed.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        dir_ =
+            fs::temp_directory_path() / fmt::format("vantrel-command-line-{}-{}", ::getpid(), name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         write(dir_ / "in.svg", "<svg/>");

@@ -75,7 +75,7 @@ TEST_F(TreeTest, ARebuildInStepsEndsAsTheWholeTreeDoes) {
 
 TEST_F(TreeTest, ALoadedFileIsShownUnderEveryBranchInItsStrokeColour) {
     store->clear_operations();
-    auto loaded = store->load(VANTREL_TESTDATA "/two_red_paths.svg");
+    auto loaded = store->load(std::string(VANTREL_TESTDATA) + "/two_red_paths.svg");
     ASSERT_TRUE(loaded);
     store->classify(loaded->elements);
     tree.rebuild_tree();

@@ -49,7 +49,7 @@ int differing_pixels(const image::Image& a, const image::Image& b) {
 
 TEST(DragFrame, DragDrawsKeptLayersAndTheFrameAfterReleaseIsTheFullDrawing) {
     const testing::LoadedDesign design =
-        testing::load_design(VANTREL_RENDER_TESTDATA "/rect_and_circle.svg");
+        testing::load_design(std::string(VANTREL_RENDER_TESTDATA) + "/rect_and_circle.svg");
     ASSERT_EQ(design.elements.size(), 4u);
     // Only the selection box's measurements would tell the two scenes' widgets apart.
     design.kernel->set_attr("draw_mode", Value(std::int64_t{DRAW_MODE_SELECTION}));

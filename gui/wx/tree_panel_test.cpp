@@ -21,7 +21,7 @@ protected:
         auto& frame = open_frame();
         auto design = elements::elements_of(*device);
         design->clear_operations();
-        EXPECT_TRUE(frame.load(VANTREL_TESTDATA "/two_red_paths.svg"));
+        EXPECT_TRUE(frame.load(std::string(VANTREL_TESTDATA) + "/two_red_paths.svg"));
         auto& tree = *frame.frame()->tree();
         // The load's own signals rebuild the tree once more: let them pass first.
         EXPECT_TRUE(pump_until([&] { return tree.labels().size() == 11; }));
