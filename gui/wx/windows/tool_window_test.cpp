@@ -154,9 +154,8 @@ TEST_F(ToolWindowTest, TheConsoleParentIsTheMainWindowAndWordsAreNotObjects) {
 // for the windows not built yet: those answer "not found" until they land.
 TEST_F(ToolWindowTest, EveryBuiltWindowIsRegisteredAndTheRestAreNot) {
     const std::set<std::string> not_built_yet = {
-        "Navigation",  "JobInfo",    "JobSpooler", "Controller",   "Keymap",
-        "Terminal",    "BufferView", "Notes",      "UsbConnect",   "Alignment",
-        "Adjustments", "RasterWizard"};
+        "Navigation", "JobInfo", "JobSpooler", "Controller", "Keymap",      "Terminal",
+        "BufferView", "Notes",   "UsbConnect", "Alignment",  "Adjustments", "RasterWizard"};
     EXPECT_TRUE(kernel->registry().find("window", window_names::Vantrel));
     for (const auto& spec : window_table())
         EXPECT_EQ(kernel->registry().find("window", spec.name).has_value(),
