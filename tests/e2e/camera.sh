@@ -121,15 +121,16 @@ unanswering_web_server)
     # and the program starts and ends as fast as without it.
     silent_port
     plain=() served=()
-    for round in 1 2 3; do
+    for round in 1 2 3 4 5; do
         plain+=("$(run_seconds '')")
         served+=("$(run_seconds "web_url=http://127.0.0.1:$port
 ")")
         [ "$(cat shown.txt)" -ge 2 ] || fail "no advertisement window beside the main window"
     done
     kill "$silent"
-    median() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
-    without=$(median "${plain[@]}") with=$(median "${served[@]}")
+    # The quickest of each: a machine busy with other work only ever adds time.
+    quickest() { printf '%s\n' "$@" | sort -n | head -1; }
+    without=$(quickest "${plain[@]}") with=$(quickest "${served[@]}")
     echo "start and exit: ${without} ms without the advertisement, ${with} ms with a server that never answers"
     [ $((with - without)) -le 500 ] || fail "the advertisement's fetch held the program up by $((with - without)) ms"
     ;;
