@@ -40,6 +40,8 @@ SettingControls::SettingControls(wxWindow* parent, SettingForm& form)
 }
 
 SettingControls::~SettingControls() {
+    // The frame may outlive these rows and still send a focus change while it goes.
+    *alive_ = false;
     form_.set_view(nullptr);
 }
 
@@ -49,8 +51,8 @@ void SettingControls::build(wxWindow* parent, std::size_t row) {
     switch (spec.kind) {
     case ControlKind::Check: {
         auto* box = new wxCheckBox(parent, wxID_ANY, wxEmptyString);
-        box->Bind(wxEVT_CHECKBOX, [this, row, box](wxCommandEvent&) {
-            if (!filling_)
+        box->Bind(wxEVT_CHECKBOX, [this, alive = alive_, row, box](wxCommandEvent&) {
+            if (*alive && !filling_)
                 form_.edit(row, Value(box->GetValue()));
         });
         control = box;
@@ -59,8 +61,8 @@ void SettingControls::build(wxWindow* parent, std::size_t row) {
     case ControlKind::Integer: {
         auto* spin = new wxSpinCtrl(parent, wxID_ANY);
         spin->SetRange(bound(spec.min, INT_MIN), bound(spec.max, INT_MAX));
-        spin->Bind(wxEVT_SPINCTRL, [this, row, spin](wxCommandEvent&) {
-            if (!filling_)
+        spin->Bind(wxEVT_SPINCTRL, [this, alive = alive_, row, spin](wxCommandEvent&) {
+            if (*alive && !filling_)
                 form_.edit(row, Value(static_cast<std::int64_t>(spin->GetValue())));
         });
         control = spin;
@@ -72,10 +74,14 @@ void SettingControls::build(wxWindow* parent, std::size_t row) {
         long style = wxTE_PROCESS_ENTER | (spec.kind == ControlKind::Password ? wxTE_PASSWORD : 0);
         auto* field = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                      wxDefaultSize, style);
-        field->Bind(wxEVT_TEXT_ENTER, [this, row](wxCommandEvent&) { commit_text(row); });
-        field->Bind(wxEVT_KILL_FOCUS, [this, row](wxFocusEvent& event) {
+        field->Bind(wxEVT_TEXT_ENTER, [this, alive = alive_, row](wxCommandEvent&) {
+            if (*alive)
+                commit_text(row);
+        });
+        field->Bind(wxEVT_KILL_FOCUS, [this, alive = alive_, row](wxFocusEvent& event) {
             event.Skip();
-            commit_text(row);
+            if (*alive)
+                commit_text(row);
         });
         control = field;
         break;
@@ -84,8 +90,8 @@ void SettingControls::build(wxWindow* parent, std::size_t row) {
         auto* choice = new wxChoice(parent, wxID_ANY);
         for (const auto& item : spec.choices)
             choice->Append(tr(item.c_str()));
-        choice->Bind(wxEVT_CHOICE, [this, row, choice](wxCommandEvent&) {
-            if (!filling_)
+        choice->Bind(wxEVT_CHOICE, [this, alive = alive_, row, choice](wxCommandEvent&) {
+            if (*alive && !filling_)
                 form_.edit_choice(row, choice->GetSelection());
         });
         control = choice;

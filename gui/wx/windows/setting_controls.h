@@ -8,6 +8,7 @@
 //     form.bind(&device);
 #include "gui/windows/setting_form.h"
 
+#include <memory>
 #include <vector>
 #include <wx/sizer.h>
 #include <wx/weakref.h>
@@ -40,6 +41,8 @@ private:
     wxFlexGridSizer* sizer_;
     std::vector<wxWeakRef<wxWindow>> controls_;
     bool filling_ = false;
+    // False once these rows are gone: the controls' handlers then do nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace vantrel::gui
