@@ -345,8 +345,7 @@ void Elemental::clear_files() {
 }
 
 void Elemental::clear_note() {
-    auto lock = lock_model();
-    note_.reset();
+    set_note(std::nullopt);
 }
 
 void Elemental::clear_elements_and_operations() {
@@ -489,7 +488,10 @@ std::optional<std::string> Elemental::note() const {
 
 void Elemental::set_note(std::optional<std::string> note) {
     auto lock = lock_model();
+    if (note_ == note)
+        return;
     note_ = std::move(note);
+    signal(SIGNAL_NOTE, {});
 }
 
 // --- selection ---

@@ -38,6 +38,8 @@ inline constexpr const char* SIGNAL_OPERATION_ADDED = "operation_added";
 inline constexpr const char* SIGNAL_OPERATION_REMOVED = "operation_removed";
 inline constexpr const char* SIGNAL_SELECTED_BOUNDS = "selected_bounds";
 inline constexpr const char* SIGNAL_REBUILD_TREE = "rebuild_tree";
+// The project's note changed (a load, a new design, an edit); no payload.
+inline constexpr const char* SIGNAL_NOTE = "note";
 
 // A listing filter: a flag given keeps only the items whose flag equals it.
 struct ItemFilter {

@@ -235,6 +235,16 @@ TEST_F(StoreTest, ClearAllEmptiesEverything) {
     EXPECT_TRUE(store->files().empty());
 }
 
+TEST_F(StoreTest, ANoteThatChangesIsSignalledOnce) {
+    // An open notes window follows the loaded file's note instead of keeping the old text.
+    store->set_note("first");
+    store->set_note("first");
+    store->set_note("second");
+    store->clear_note();
+    store->clear_note();
+    EXPECT_EQ(signals_of(SIGNAL_NOTE), 3u);
+}
+
 TEST_F(StoreTest, TheStoreIsFoundFromAnyDeviceOfTheRoot) {
     EXPECT_EQ(elements_of(*kernel), store);
 }
