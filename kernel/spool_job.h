@@ -64,7 +64,8 @@ public:
     virtual std::optional<double> speed() const { return std::nullopt; }
     virtual std::optional<double> power() const { return std::nullopt; }
     virtual std::optional<std::int64_t> raster_step() const { return std::nullopt; }
-    virtual std::optional<std::int64_t> overscan() const { return std::nullopt; }
+    // As the operation holds it: a whole number ("20") or a text ("5%").
+    virtual std::optional<std::string> overscan() const { return std::nullopt; }
     virtual std::optional<std::string> time_estimate() const { return std::nullopt; }
 };
 

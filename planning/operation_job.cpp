@@ -52,11 +52,11 @@ std::optional<std::int64_t> OperationJob::raster_step() const {
     auto lock = elements::lock_model();
     return operation_->raster_step;
 }
-std::optional<std::int64_t> OperationJob::overscan() const {
+std::optional<std::string> OperationJob::overscan() const {
     auto lock = elements::lock_model();
     if (auto i = std::get_if<std::int64_t>(&operation_->overscan))
-        return *i;
-    return std::nullopt;
+        return std::to_string(*i);
+    return std::get<std::string>(operation_->overscan);
 }
 std::optional<std::string> OperationJob::time_estimate() const {
     return operation_->estimate_text();

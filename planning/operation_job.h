@@ -29,7 +29,7 @@ public:
     std::optional<double> speed() const override;
     std::optional<double> power() const override;
     std::optional<std::int64_t> raster_step() const override;
-    std::optional<std::int64_t> overscan() const override;
+    std::optional<std::string> overscan() const override;
     std::optional<std::string> time_estimate() const override;
 
 private:

@@ -33,7 +33,7 @@ TEST(OperationJobColumns, ShowTheOperationsFields) {
     EXPECT_EQ(job.kind(), SpoolJob::Kind::Generating);
     EXPECT_EQ(job.operation_kind(), "Raster");
     EXPECT_EQ(job.raster_step(), 3);
-    EXPECT_EQ(job.overscan(), 20);
+    EXPECT_EQ(job.overscan(), "20");
     EXPECT_EQ(job.status_text(), "Queued");
     EXPECT_EQ(job.job_name(), "Raster3 20mm/s =T2B 1000ppi ±20");
 }

@@ -3,7 +3,6 @@
 #include "gui/languages.h"
 #include "gui/wx/app.h"
 #include "gui/wx/crash_handler.h"
-#include "gui/wx/device_manager_stand_in.h"
 #include "gui/wx/main_frame.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/window_factories.h"
@@ -175,7 +174,6 @@ void register_gui(Kernel& kernel, GuiOptions options) {
     };
     entry.sub_register = [](Device& device) {
         register_main_frame(device);
-        register_device_manager_stand_in(device);
         register_windows(device);
     };
     kernel.register_module(GuiModule::registry_name, std::move(entry));

@@ -61,7 +61,7 @@ void run_gui(Kernel& kernel, Device& device, const std::optional<std::string>& i
 }
 
 void run_device_manager(Kernel& kernel) {
-    kernel.open("window", "DeviceManager");
+    kernel.open("window", window_names::DeviceManager);
     run_main_loop();
     end_after_loop(kernel);
 }

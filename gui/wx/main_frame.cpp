@@ -186,21 +186,23 @@ void MainFrame::build_ribbon() {
     main_buttons->AddButton(ID_RIBBON_OPEN, tr("Open"),
                             icon("icons8_opened_folder_50").GetBitmap());
     main_buttons->AddButton(ID_RIBBON_SAVE, tr("Save"), icon("icons8_save_50").GetBitmap());
-    main_buttons->AddButton(ID_RIBBON_START, tr("Start Job"),
-                            icon("icons8_laser_beam_52").GetBitmap());
     auto* windows_panel =
         new wxRibbonPanel(home, wxID_ANY, tr("Windows"), wxNullBitmap, wxDefaultPosition,
                           wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
     auto* window_buttons = new wxRibbonButtonBar(windows_panel);
-    window_buttons->AddButton(ID_RIBBON_SPOOLER, tr("Spooler"),
-                              icon("icons8_route_50").GetBitmap());
-    window_buttons->AddButton(ID_RIBBON_DEVICES, tr("Devices"),
-                              icon("icons8_manager_50").GetBitmap());
-    window_buttons->AddButton(ID_RIBBON_KEYMAP, tr("Keymap"),
-                              icon("icons8_keyboard_50").GetBitmap());
-    window_buttons->AddButton(
-        ID_RIBBON_ABOUT, tr("About"),
-        icon("icon_ferrowin").GetBitmap(false).ConvertToImage().Rescale(50, 50));
+    const auto launchers = window_launchers();
+    for (std::size_t i = 0; i < launchers.size(); ++i) {
+        const WindowLauncher& launcher = launchers[i];
+        if (launcher.place != LauncherPlace::RibbonMain &&
+            launcher.place != LauncherPlace::RibbonWindows)
+            continue;
+        wxBitmap picture = icon(launcher.icon).GetBitmap();
+        // The program's own picture is a colour one, larger than the buttons.
+        if (picture.GetWidth() > 52)
+            picture = icon(launcher.icon).GetBitmap(false).ConvertToImage().Rescale(50, 50);
+        auto* buttons = launcher.place == LauncherPlace::RibbonMain ? main_buttons : window_buttons;
+        buttons->AddButton(ID_LAUNCHER_FIRST + static_cast<int>(i), tr(launcher.label), picture);
+    }
 
     auto* position = new wxRibbonPage(bar, wxID_ANY, tr("Position"), page_icon);
     auto* position_panel = new wxRibbonPanel(position, wxID_ANY, tr("Position"), wxNullBitmap,
@@ -228,27 +230,16 @@ void MainFrame::build_ribbon() {
         if (!module_)
             return;
         clear_last_answer();
+        const auto launchers = window_launchers();
+        const int launcher = event.GetId() - ID_LAUNCHER_FIRST;
+        if (launcher >= 0 && static_cast<std::size_t>(launcher) < launchers.size())
+            return module_->open_launcher(launchers[static_cast<std::size_t>(launcher)]);
         switch (event.GetId()) {
         case ID_RIBBON_OPEN:
             module_->open_dialog();
             break;
         case ID_RIBBON_SAVE:
             module_->save();
-            break;
-        case ID_RIBBON_START:
-            module_->open_window("JobInfo", false);
-            break;
-        case ID_RIBBON_SPOOLER:
-            module_->open_window("JobSpooler", false);
-            break;
-        case ID_RIBBON_DEVICES:
-            module_->open_window("DeviceManager", true);
-            break;
-        case ID_RIBBON_KEYMAP:
-            module_->open_window("Keymap", false);
-            break;
-        case ID_RIBBON_ABOUT:
-            module_->open_window("About", false);
             break;
         default:
             break;
@@ -287,17 +278,18 @@ void MainFrame::build_menus() {
     bar->Append(view, tr("View"));
 
     auto* tools = new wxMenu();
-    tools->Append(ID_SETTINGS, tr("Settings"));
-    tools->Append(ID_KEYMAP_SETTINGS, tr("Keymap Settings"));
-    tools->Append(ID_DEVICE_MANAGER, tr("Device Manager"));
-    tools->Append(ID_JOB_SPOOLER, tr("Job Spooler"));
-    tools->Append(ID_EXECUTE_JOB, tr("Execute Job"));
-    bar->Append(tools, tr("Tools"));
-
     auto* help = new wxMenu();
     help->Append(wxID_HELP, tr("Help"));
     help->Append(ID_WEBPAGE, tr("Webpage"));
-    help->Append(wxID_ABOUT, tr("About"));
+    const auto launchers = window_launchers();
+    for (std::size_t i = 0; i < launchers.size(); ++i) {
+        const int id = ID_LAUNCHER_FIRST + static_cast<int>(i);
+        if (launchers[i].place == LauncherPlace::ToolsMenu)
+            tools->Append(id, tr(launchers[i].label));
+        else if (launchers[i].place == LauncherPlace::HelpMenu)
+            help->Append(id, tr(launchers[i].label));
+    }
+    bar->Append(tools, tr("Tools"));
     bar->Append(help, tr("Help"));
     SetMenuBar(bar);
 
@@ -306,6 +298,11 @@ void MainFrame::build_menus() {
             return;
         clear_last_answer();
         int id = event.GetId();
+        const auto launchers = window_launchers();
+        if (id >= ID_LAUNCHER_FIRST &&
+            static_cast<std::size_t>(id - ID_LAUNCHER_FIRST) < launchers.size())
+            return module_->open_launcher(
+                launchers[static_cast<std::size_t>(id - ID_LAUNCHER_FIRST)]);
         for (const auto& toggle : view_toggles)
             if (toggle.id == id)
                 return module_->toggle_draw_mode(toggle.bit);
@@ -347,29 +344,11 @@ void MainFrame::build_menus() {
         case ID_ZOOM_SIZE:
             scene_->zoom_to_size();
             break;
-        case ID_SETTINGS:
-            module_->open_window("Settings", true);
-            break;
-        case ID_KEYMAP_SETTINGS:
-            module_->open_window("Keymap", true);
-            break;
-        case ID_DEVICE_MANAGER:
-            module_->open_window("DeviceManager", true);
-            break;
-        case ID_JOB_SPOOLER:
-            module_->open_window("JobSpooler", false);
-            break;
-        case ID_EXECUTE_JOB:
-            module_->open_window("JobInfo", false);
-            break;
         case wxID_HELP:
             open_maker_page_from(this, module_->owner().device_root(), HELP_URL_SETTING);
             break;
         case ID_WEBPAGE:
             open_maker_page_from(this, module_->owner().device_root(), WEB_URL_SETTING);
-            break;
-        case wxID_ABOUT:
-            module_->open_window("About", false);
             break;
         case ID_CLEAR_RECENT:
             module_->clear_recent();
@@ -656,10 +635,22 @@ void MainFrameModule::rebuild_tree() {
     refresh_scene();
 }
 
+void MainFrameModule::open_launcher(const WindowLauncher& launcher) {
+    OpenArgs args;
+    if (launcher.with_operations) {
+        std::vector<Value> operations;
+        if (auto store = elements::elements_of(owner()))
+            for (const auto& operation : store->ops())
+                operations.emplace_back(operation);
+        args.positional.emplace_back(Value::list(std::move(operations)));
+    }
+    open_window(launcher.window, launcher.on_kernel, std::move(args));
+}
+
 void MainFrameModule::open_window(const std::string& name, bool on_kernel, OpenArgs args) {
     Device& target = on_kernel ? owner().device_root() : owner();
     if (!target.registry().find("window", name)) {
-        set_status(0, fmt::format("The window \"{}\" is not in this build.", name));
+        set_status(0, fmt::format("Window '{}' not found.", name));
         return;
     }
     args.positional.insert(args.positional.begin(), std::any(static_cast<wxWindow*>(frame_.get())));

@@ -3,6 +3,7 @@
 // Like every window it is two objects: MainFrameModule is the Module the device holds, and
 // MainFrame is the toolkit frame that wx owns and destroys. The module keeps a weak reference
 // to the frame; the frame keeps a plain pointer back, cleared when the module lets go.
+#include "gui/windows/window_table.h"
 #include "gui/wx/windows/tool_window.h"
 #include "kernel/device.h"
 #include "kernel/listener.h"
@@ -31,23 +32,15 @@ enum MainFrameId {
     ID_HIDE_GUIDES,
     ID_INVERT,
     ID_FLIP_XY,
-    ID_SETTINGS,
-    ID_KEYMAP_SETTINGS,
-    ID_DEVICE_MANAGER,
-    ID_JOB_SPOOLER,
-    ID_EXECUTE_JOB,
     ID_WEBPAGE,
     ID_RIBBON_OPEN,
     ID_RIBBON_SAVE,
-    ID_RIBBON_START,
-    ID_RIBBON_SPOOLER,
-    ID_RIBBON_DEVICES,
-    ID_RIBBON_KEYMAP,
-    ID_RIBBON_ABOUT,
     ID_CLOSE_WINDOW,
     ID_LANGUAGE_FIRST,
     ID_RECENT_FIRST = ID_LANGUAGE_FIRST + 10,
     ID_CLEAR_RECENT = ID_RECENT_FIRST + 10,
+    // One id per row of window_launchers().
+    ID_LAUNCHER_FIRST,
 };
 
 class GuiModule;
@@ -97,6 +90,8 @@ public:
     // Opens the window of that name on the device (or the kernel) with the frame as parent;
     // a window this build does not have says so in the status bar.
     void open_window(const std::string& name, bool on_kernel, OpenArgs args = {});
+    // A window button or menu item: with the store's operations when the launcher asks.
+    void open_launcher(const WindowLauncher& launcher);
     // A request from the close box, Exit or Ctrl+W.
     bool close_requested();
     void on_resized(int width, int height);

@@ -1,4 +1,5 @@
 #include "gui/draw_mode.h"
+#include "gui/windows/window_names.h"
 #include "gui/wx/main_frame.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/text.h"
@@ -102,9 +103,9 @@ TEST_F(MainFrameTest, ClosingTheFrameStopsItsDeviceAndStoresItsSize) {
 
 TEST_F(MainFrameTest, AWindowThisBuildLacksIsSaidInTheStatusBar) {
     auto& module = open_frame();
-    module.open_window("JobSpooler", false);
-    EXPECT_NE(utf8(module.frame()->GetStatusBar()->GetStatusText(0)).find("JobSpooler"),
-              std::string::npos);
+    module.open_window(window_names::Navigation, false);
+    EXPECT_EQ(utf8(module.frame()->GetStatusBar()->GetStatusText(0)),
+              "Window 'Navigation' not found.");
 }
 
 } // namespace

@@ -131,6 +131,9 @@ std::string LaserOperation::repr() const {
 std::string LaserOperation::estimate_text() const {
     auto lock = lock_model();
     const double rate = MILS_PER_MM * speed;
+    // A speed the operation window let through as 0 (or less) never ends: no estimate.
+    if (!(rate > 0))
+        return "Unknown";
     if (operation == "Cut" || operation == "Engrave") {
         double seconds = 0.0;
         for (const auto& e : children) {

@@ -86,7 +86,18 @@ device_manager_alone)
     id=$(find_window "Device Manager")
     [ -n "$id" ] || { fail "no device manager"; kill $pid; exit 1; }
     screenshot "$id" device_manager_alone
-    close_with_ctrl_w "$id" $pid
+    # Opened with no parent, it has no Ctrl+W: it closes by its own OK button.
+    point_at "$id" 400 150
+    xdotool key Tab
+    xdotool key space
+    for _ in $(seq 100); do
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 $pid 2>/dev/null && { fail "OK did not close the device manager"; kill $pid; }
+    wait $pid
+    status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status"
     ;;
 job_option_with_a_file)
     # A job option ends the run once its job is done; the window must not load the file of

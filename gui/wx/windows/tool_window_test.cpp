@@ -153,9 +153,21 @@ TEST_F(ToolWindowTest, TheConsoleParentIsTheMainWindowAndWordsAreNotObjects) {
 // Every name of the table is registered once the GUI module has registered its windows, but
 // for the windows not built yet: those answer "not found" until they land.
 TEST_F(ToolWindowTest, EveryBuiltWindowIsRegisteredAndTheRestAreNot) {
+    // Each window that lands takes its own line out.
     const std::set<std::string> not_built_yet = {
-        "Navigation", "JobInfo", "JobSpooler", "Controller", "Keymap",      "Terminal",
-        "BufferView", "Notes",   "UsbConnect", "Alignment",  "Adjustments", "RasterWizard"};
+        // clang-format off
+        "Navigation",
+        "Controller",
+        "Keymap",
+        "Terminal",
+        "BufferView",
+        "Notes",
+        "UsbConnect",
+        "Alignment",
+        "Adjustments",
+        "RasterWizard",
+        // clang-format on
+    };
     EXPECT_TRUE(kernel->registry().find("window", window_names::Vantrel));
     for (const auto& spec : window_table())
         EXPECT_EQ(kernel->registry().find("window", spec.name).has_value(),

@@ -23,9 +23,9 @@ void register_windows(Device& kernel) {
 
     // add(kernel, n::Navigation, make_navigation_window);
 
-    // add(kernel, n::JobInfo, make_job_window);
+    add(kernel, n::JobInfo, make_job_window);
 
-    // add(kernel, n::JobSpooler, make_spooler_window);
+    add(kernel, n::JobSpooler, make_spooler_window);
 
     // add(kernel, n::Controller, make_controller_window);
 
@@ -39,7 +39,7 @@ void register_windows(Device& kernel) {
 
     // add(kernel, n::UsbConnect, make_usb_connect_window);
 
-    // add(kernel, n::DeviceManager, make_device_manager_window);
+    add(kernel, n::DeviceManager, make_device_manager_window);
 
     add(kernel, n::OperationProperty, make_operation_property_window);
 

@@ -1,0 +1,121 @@
+#include "gui/windows/device_groups.h"
+
+#include "kernel/base/textform.h"
+#include "kernel/trace.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fmt/format.h>
+
+namespace vantrel::gui {
+namespace {
+
+std::optional<int> whole_number(const std::string& name) {
+    int value = 0;
+    const char* end = name.data() + name.size();
+    auto [at, error] = std::from_chars(name.data(), end, value);
+    if (name.empty() || error != std::errc() || at != end)
+        return std::nullopt;
+    return value;
+}
+
+std::string text_of(const Preferences& group, const char* key, const std::string& fallback) {
+    Value value = group.read_persistent(ValueType::Text, key, Value(fallback));
+    return value.is_text() && !value.as_text().empty() ? value.as_text() : fallback;
+}
+
+std::shared_ptr<Device> running(const Kernel& kernel, int uid) {
+    return kernel.find_as<Device>("device", std::to_string(uid));
+}
+
+// The overcut lengths are stored as the texts of their numbers.
+std::string length_text(double mm) {
+    return real_repr(mm);
+}
+
+} // namespace
+
+std::string default_port(const std::vector<std::string>& ports) {
+    for (const auto& port : ports)
+        if (port.find("CH340") != std::string::npos)
+            return port;
+    return "COM1";
+}
+
+std::vector<DeviceRow> device_rows(const Kernel& kernel, const std::vector<std::string>& ports) {
+    std::vector<DeviceRow> rows;
+    const std::string port = default_port(ports);
+    for (const auto& name : kernel.derivable()) {
+        auto uid = whole_number(name);
+        if (!uid)
+            continue;
+        Preferences group = kernel.derive(name);
+        DeviceRow row;
+        row.uid = *uid;
+        row.driver = text_of(group, "device_name", "halvorn");
+        row.com = text_of(group, "com", port);
+        row.type = text_of(group, "type", "HPGL");
+        row.angle = text_of(group, "angle_value", "0.38");
+        row.close = text_of(group, "close_value", "0.97");
+        row.bed_width = std::to_string(
+            group.read_persistent(ValueType::Int, "bed_width", Value(std::int64_t{310}))
+                .to_int()
+                .value_or(310));
+        row.bed_height = std::to_string(
+            group.read_persistent(ValueType::Int, "bed_height", Value(std::int64_t{210}))
+                .to_int()
+                .value_or(210));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void toggle_autoboot(Kernel& kernel, int uid) {
+    if (auto device = running(kernel, uid)) {
+        bool now = !device->setting<bool>("autoboot", true).get();
+        device->set_attr("autoboot", Value(now));
+        device->write_persistent("autoboot", Value(now));
+        return;
+    }
+    Preferences group = kernel.derive(std::to_string(uid));
+    bool now = !group.setting<bool>("autoboot", true).get();
+    group.set_attr("autoboot", Value(now));
+    group.flush();
+}
+
+void apply_change(Kernel& kernel, int uid, const DeviceChange& change) {
+    const std::int64_t width = std::clamp<std::int64_t>(change.bed_width, BED_MIN_MM, BED_MAX_MM);
+    const std::int64_t height = std::clamp<std::int64_t>(change.bed_height, BED_MIN_MM, BED_MAX_MM);
+    Preferences group = kernel.derive(std::to_string(uid));
+    if (change.com && !change.com->empty())
+        group.write_persistent("com", Value(*change.com));
+    group.write_persistent("type", Value(change.type));
+    group.write_persistent("angle_value", Value(length_text(change.angle)));
+    group.write_persistent("close_value", Value(length_text(change.close)));
+    group.write_persistent("bed_width", Value(width));
+    group.write_persistent("bed_height", Value(height));
+    if (auto store = kernel.store())
+        store->flush();
+    auto device = running(kernel, uid);
+    if (!device)
+        return;
+    device->set_attr("bed_width", Value(width));
+    device->set_attr("bed_height", Value(height));
+    device->set_attr("angle_value", Value(change.angle));
+    device->set_attr("close_value", Value(change.close));
+    device->signal("bed_size", {Value(width), Value(height)});
+}
+
+void declare_device_manager_settings(Kernel& kernel) {
+    kernel.setting(ValueType::Text, "list_devices", Value(std::string()));
+    mark_secret_setting("unlock_password");
+    kernel.setting(ValueType::Text, "unlock_password", Value(std::string()));
+}
+
+bool unlocks(const Kernel& kernel, const std::string& entered) {
+    auto password = kernel.get_attr("unlock_password");
+    return password && password->is_text() && !password->as_text().empty() &&
+           password->as_text() == entered;
+}
+
+} // namespace vantrel::gui

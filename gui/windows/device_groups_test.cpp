@@ -1,0 +1,76 @@
+#include "gui/windows/device_groups.h"
+#include "kernel/memory_store.h"
+#include "kernel/trace.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel::gui {
+namespace {
+
+struct DeviceGroupsTest : ::testing::Test {
+    void SetUp() override {
+        store->write_text("1/device_name", "halvorn");
+        store->write_text("1/com", "/dev/ttyUSB0");
+        store->write_int("1/bed_width", 400);
+        store->write_text("2/type", "DMPL");
+        store->write_text("keymap/a", "home");
+    }
+    std::string stored(const std::string& path) const {
+        return store->read_text(path).value_or("-");
+    }
+    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    std::shared_ptr<Kernel> kernel = Kernel::create(store);
+};
+
+TEST_F(DeviceGroupsTest, RowsOfTheNumberedGroupsWithWhatThePlotterReallyUses) {
+    auto rows = device_rows(*kernel, {"USB Serial", "USB-SERIAL CH340 (COM5)"});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].uid, 1);
+    EXPECT_EQ(rows[0].com, "/dev/ttyUSB0");
+    EXPECT_EQ(rows[0].type, "HPGL") << "absent: the plotter writes HPGL";
+    EXPECT_EQ(rows[0].bed_width, "400");
+    EXPECT_EQ(rows[0].bed_height, "210");
+    EXPECT_EQ(rows[0].angle, "0.38");
+    EXPECT_EQ(rows[1].uid, 2);
+    EXPECT_EQ(rows[1].driver, "halvorn");
+    EXPECT_EQ(rows[1].type, "DMPL");
+    EXPECT_EQ(rows[1].com, "USB-SERIAL CH340 (COM5)");
+    EXPECT_EQ(default_port({"USB Serial"}), "COM1");
+}
+
+TEST_F(DeviceGroupsTest, OkKeepsTheStoredPortWithoutAChoiceAndTheBedAtLeastOne) {
+    DeviceChange change;
+    change.type = "HPGL";
+    change.bed_width = 0;
+    change.bed_height = 300;
+    change.angle = 0.5;
+    apply_change(*kernel, 1, change);
+    EXPECT_EQ(stored("1/com"), "/dev/ttyUSB0");
+    EXPECT_EQ(stored("1/type"), "HPGL");
+    EXPECT_EQ(store->read_int("1/bed_width"), 1);
+    EXPECT_EQ(store->read_int("1/bed_height"), 300);
+    EXPECT_EQ(stored("1/angle_value"), "0.5");
+    change.com = "/dev/pts/7";
+    apply_change(*kernel, 1, change);
+    EXPECT_EQ(stored("1/com"), "/dev/pts/7");
+}
+
+TEST_F(DeviceGroupsTest, AutobootOfAStoredOnlyGroupTogglesThroughItsFlush) {
+    toggle_autoboot(*kernel, 2);
+    EXPECT_EQ(store->read_int("2/autoboot"), 0);
+    toggle_autoboot(*kernel, 2);
+    EXPECT_EQ(store->read_int("2/autoboot"), 1);
+}
+
+TEST_F(DeviceGroupsTest, TheUnlockPasswordHasNoBuiltInValueAndIsSecret) {
+    declare_device_manager_settings(*kernel);
+    EXPECT_TRUE(is_secret_setting("unlock_password"));
+    EXPECT_FALSE(unlocks(*kernel, ""));
+    EXPECT_FALSE(unlocks(*kernel, "plomvex"));
+    kernel->set_attr("unlock_password", Value(std::string("knife")));
+    EXPECT_TRUE(unlocks(*kernel, "knife"));
+    EXPECT_FALSE(unlocks(*kernel, "Knife"));
+}
+
+} // namespace
+} // namespace vantrel::gui

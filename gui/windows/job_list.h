@@ -1,0 +1,105 @@
+#pragma once
+// The job window's rules: the job list built from the opening list and the automatic steps,
+// step and repeat, the interrupt step, the gaps' length rule and the hand-over to the spooler.
+#include "gui/prompts.h"
+#include "kernel/device.h"
+#include "kernel/elements/elemental.h"
+#include "kernel/spool_job.h"
+#include "planning/operation_preprocessor.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel::gui {
+
+// The device settings that place automatic steps around the job.
+struct JobAutomatics {
+    bool rotary = false;
+    bool prehome = false;
+    bool autohome = false;
+    bool prephysicalhome = false;
+    bool autophysicalhome = false;
+    bool autoorigin = false;
+    bool autobeep = true;
+};
+
+// Declares the job window's settings on the device (and `auto_spooler` on the kernel); a key
+// the device already holds keeps its value.
+void declare_job_settings(Device& device);
+JobAutomatics read_job_automatics(Device& device);
+
+// The automatic steps around the present entries, each operation that is not empty and is set
+// for output replaced by a copy of its own; other entries stay as they are.
+planning::JobList build_job_list(const planning::JobList& present, const JobAutomatics& automatics);
+
+// `columns` x `rows` copies of the opening list, `x_gap` and `y_gap` apart (scene units, cut
+// toward zero). Each copy starts with `origin` and, past the first, an offset to its place;
+// after the last copy `origin` and the offset back put the job's frame where it started.
+planning::JobList step_and_repeat(const planning::JobList& opening, int columns, int rows,
+                                  double x_gap, double y_gap);
+
+// A gap as the user types it: "2in", "3cm", "50mm", "10%" (of `bed_mm`), a bare number (scene
+// units); "" is 0. Nothing for text that is no length or needs a font size.
+std::optional<double> parse_gap(std::string_view text, double bed_mm);
+
+// What the lists show of an entry: a step's name, else the text form.
+std::string entry_label(const planning::JobEntry& entry);
+
+// Asks the user to go on and calls `release` once they did; it may do so later, on another
+// thread. The interrupt step holds the device's spooling meanwhile without blocking its thread.
+using AskToContinue = std::function<void(std::function<void()> release)>;
+planning::JobStep interrupt_step(AskToContinue ask);
+
+// The list as spooler jobs: fresh copies of the operations (a window still open on the job's
+// copies never shares them with the interpreter), the steps, the texts as notes.
+std::vector<SpoolJobPtr> spool_entries(const planning::JobList& entries,
+                                       std::weak_ptr<const elements::Elemental> design);
+
+// The job window's view: the two lists and the job button.
+class JobInfoView {
+public:
+    virtual ~JobInfoView() = default;
+    virtual void show_lists(const std::vector<std::string>& entries,
+                            const std::vector<std::string>& pending) = 0;
+    // True: "Execute Commands" (preparation pending), else "Start Job".
+    virtual void show_button(bool prepare) = 0;
+};
+
+class JobInfo {
+public:
+    JobInfo(Device& device, planning::JobList opening);
+
+    void set_view(JobInfoView* view);
+    // The list built again from the opening list: hand-added steps and a grid go.
+    void rebuild();
+    // An automatic step switched from the menu: stored, then rebuilt.
+    void set_automatic(const std::string& key, bool on);
+    // Appends a step after everything, without rebuilding.
+    void add(planning::JobStep step);
+    // The four questions of step and repeat; a cancel or an unreadable answer changes nothing.
+    void ask_step_and_repeat(Prompts& prompts);
+    // The job button: runs the pending preparation and returns false, or spools the list and
+    // returns true (the window then opens the spooler window and closes).
+    bool press();
+
+    const planning::JobList& entries() const { return *list_; }
+    const std::vector<planning::PreparationStep>& pending() const {
+        return preprocessor_.commands();
+    }
+
+private:
+    void build_from(const planning::JobList& present);
+    void show();
+
+    Device& device_;
+    planning::JobList opening_;
+    std::shared_ptr<planning::JobList> list_;
+    planning::OperationPreprocessor preprocessor_;
+    JobInfoView* view_ = nullptr;
+};
+
+} // namespace vantrel::gui

@@ -1,0 +1,84 @@
+#include "gui/windows/window_names.h"
+#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/text.h"
+#include "gui/wx/windows/job_window.h"
+#include "gui/wx/windows/spooler_window.h"
+#include "kernel/spooler.h"
+#include "platform/geom/path_data.h"
+
+#include <wx/button.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+
+namespace vantrel::gui::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace names = window_names;
+
+class JobWindowTest : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        if (!spooler_of(*device))
+            device->open("module", "Spooler", {}, OpenOptions{SPOOLER_INSTANCE, {}});
+        operation = elements::LaserOperation::make({{"operation", Value("Cut")}});
+        operation->children = {elements::Element::make(geom::parse_path("M0,0 h1000 v1000 z"))};
+    }
+    OpenArgs with_operations(Value operations) {
+        OpenArgs args;
+        args.positional.emplace_back(static_cast<wxWindow*>(open_frame().frame()));
+        args.positional.emplace_back(std::move(operations));
+        return args;
+    }
+    std::vector<std::string> entries(JobWindow& window) {
+        std::vector<std::string> out;
+        for (unsigned i = 0; i < window.entry_list()->GetCount(); ++i)
+            out.push_back(utf8(window.entry_list()->GetString(i)));
+        return out;
+    }
+    elements::OperationPtr operation;
+};
+
+TEST_F(JobWindowTest, PreparesThenSpoolsOpensTheSpoolerAndCloses) {
+    auto window = std::dynamic_pointer_cast<JobWindow>(
+        device->open("window", names::JobInfo, with_operations(Value::list({Value(operation)}))));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(entries(*window), (std::vector<std::string>{operation->text(), "beep"}));
+    EXPECT_EQ(utf8(window->job_button()->GetLabel()), "Execute Commands");
+    EXPECT_EQ(window->job_button()->GetBackgroundColour(), wxColour(255, 255, 102));
+    window->press();
+    EXPECT_EQ(utf8(window->job_button()->GetLabel()), "Start Job");
+    EXPECT_EQ(window->job_button()->GetBackgroundColour(), wxColour(102, 255, 102));
+    EXPECT_TRUE(spooler_of(*device)->snapshot().empty());
+    wxWeakRef<ToolFrame> frame = window->frame();
+    window->press();
+    EXPECT_EQ(spooler_of(*device)->snapshot().size(), 2u);
+    EXPECT_TRUE(pump_until([&] { return !frame; }));
+    EXPECT_FALSE(device->find("window", names::JobInfo));
+    auto spooler = device->find_as<SpoolerWindow>("window", names::JobSpooler);
+    ASSERT_TRUE(spooler);
+    EXPECT_TRUE(pump_until([&] { return spooler->list()->GetItemCount() == 2; }));
+    EXPECT_EQ(utf8(spooler->list()->GetItemText(1, 1)), "beep");
+    spooler->remove_row(1);
+    EXPECT_EQ(spooler->list()->GetItemCount(), 1);
+    spooler->clear_all();
+    EXPECT_EQ(spooler->list()->GetItemCount(), 0);
+    spooler->clear_all();
+    EXPECT_TRUE(spooler_of(*device)->snapshot().empty());
+}
+
+TEST_F(JobWindowTest, AWordWhereOperationsAreNeededIsRefusedAndNothingStaysOpen) {
+    OpenArgs args;
+    args.positional.emplace_back(std::shared_ptr<Object>());
+    args.positional.emplace_back(std::string("foo"));
+    EXPECT_THROW(device->open("window", names::JobInfo, args), WindowArgumentError);
+    EXPECT_THROW(device->open("window", names::JobInfo, OpenArgs{}), WindowArgumentError);
+    EXPECT_FALSE(device->find("window", names::JobInfo));
+    pump_for(50ms);
+    for (wxWindow* top : wxTopLevelWindows)
+        EXPECT_NE(utf8(top->GetLabel()), "Job");
+}
+
+} // namespace
+} // namespace vantrel::gui::testing

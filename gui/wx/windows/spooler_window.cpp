@@ -1,0 +1,90 @@
+#include "gui/wx/windows/spooler_window.h"
+
+#include "gui/windows/spooler_rows.h"
+#include "gui/windows/window_names.h"
+#include "gui/wx/text.h"
+#include "gui/wx/windows/window_factories.h"
+#include "kernel/spooler.h"
+
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+namespace vantrel::gui {
+
+SpoolerWindow::SpoolerWindow(Device&, const OpenArgs& args)
+    : ToolWindow(window_names::JobSpooler, args) {
+    auto* list = new wxListCtrl(frame(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
+    list->SetName("spooler_list");
+    list->SetToolTip(tr("List and modify the queued operations"));
+    int column = 0;
+    for (const auto& spec : spooler_columns())
+        list->InsertColumn(column++, tr(spec.title), wxLIST_FORMAT_LEFT, spec.width);
+    list_ = list;
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(list, 1, wxEXPAND);
+    frame()->SetSizer(sizer);
+    list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK,
+               [this](wxListEvent& event) { popup(event.GetIndex()); });
+}
+
+void SpoolerWindow::on_open(Channel&) {
+    // The listener also gets the queue signal last delivered; until one comes the list stays
+    // empty.
+    listeners().listen(owner(), SPOOLER_QUEUE_SIGNAL, [this](const SignalArgs&) { refresh(); });
+}
+
+void SpoolerWindow::refresh() {
+    wxListCtrl* list = list_.get();
+    if (!list || !device())
+        return;
+    auto spooler = spooler_of(owner());
+    shown_ = spooler ? spooler->snapshot() : std::vector<SpoolJobPtr>{};
+    list->DeleteAllItems();
+    const auto rows = spooler_rows(shown_, owner().device_name());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        long item = list->InsertItem(static_cast<long>(i), wx_text(rows[i][0]));
+        for (std::size_t column = 1; column < rows[i].size(); ++column)
+            list->SetItem(item, static_cast<int>(column), wx_text(rows[i][column]));
+    }
+}
+
+void SpoolerWindow::remove_row(long row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= shown_.size() || !device())
+        return;
+    // Gone from the queue meanwhile (the interpreter took it): removing by identity changes
+    // nothing.
+    if (auto spooler = spooler_of(owner()))
+        spooler->remove(shown_[static_cast<std::size_t>(row)]);
+    refresh();
+}
+
+void SpoolerWindow::clear_all() {
+    if (!device())
+        return;
+    if (auto spooler = spooler_of(owner()))
+        spooler->clear_queue();
+    refresh();
+}
+
+void SpoolerWindow::popup(long row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= shown_.size() || !frame())
+        return;
+    wxMenu menu;
+    const int remove = wxWindow::NewControlId();
+    const int clear = wxWindow::NewControlId();
+    menu.Append(remove, wx_text(remove_label(*shown_[static_cast<std::size_t>(row)])));
+    menu.Append(clear, tr("Clear All"));
+    const int chosen = frame()->GetPopupMenuSelectionFromUser(menu);
+    if (chosen == remove)
+        remove_row(row);
+    else if (chosen == clear)
+        clear_all();
+}
+
+std::shared_ptr<Object> make_spooler_window(Device& device, const OpenArgs& args) {
+    return make_window<SpoolerWindow>(device, args);
+}
+
+} // namespace vantrel::gui
