@@ -16,6 +16,10 @@ require_tools xdotool import convert python3
 printf 'shutdown\n' >stop.txt
 timeout 30 "$program" -z -p "M3000,2000 L9000,2000 L9000,6000 L3000,6000 Z" -o design.svg \
     -b stop.txt </dev/null >prep.txt 2>&1 || fail "could not prepare the design"
+# A path made on the command line has no fill; a black one gives the screenshots solid edges
+# to find along a row.
+sed -i 's/fill="none"/fill="#000000"/' design.svg
+grep -q 'fill="#000000"' design.svg || fail "the prepared design has no fill to set"
 
 # The window position inside the scene panel (1200 x 600 frame, tree on the left, ribbon on top).
 centre_x=700
