@@ -106,12 +106,6 @@ Handler new_operation_command(std::string kind) {
         });
 }
 
-std::int64_t raster_step_of(const elements::Element& e) {
-    if (auto i = e.image(); i && i->raster_step)
-        return *i->raster_step;
-    return e.int_value("raster_step").value_or(1);
-}
-
 void step_command(CommandContext& ctx, Arguments args) {
     Elemental* store = store_or_answer(ctx);
     if (!store)
@@ -125,7 +119,7 @@ void step_command(CommandContext& ctx, Arguments args) {
             return ctx.out("No raster operations selected.");
         for (const auto& e : images)
             ctx.out(fmt::format("Image step for {} is currently: {}", listed_name(*e),
-                                raster_step_of(*e)));
+                                e->raster_step()));
         return;
     }
     const auto step = parse_integer(args[0]);

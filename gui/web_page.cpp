@@ -1,6 +1,7 @@
 #include "gui/web_page.h"
 
 #include "kernel/base/address_text.h"
+#include "kernel/base/textform.h"
 
 #include <fmt/format.h>
 
@@ -10,14 +11,6 @@ namespace {
 
 bool web_address(std::string_view url) {
     return url.starts_with("http://") || url.starts_with("https://");
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 } // namespace
@@ -32,7 +25,7 @@ std::string maker_setting(const Device& kernel, std::string_view key) {
     auto value = kernel.get_attr(key);
     if (!value || !value->is_text())
         return {};
-    return std::string(trimmed(value->as_text()));
+    return std::string(trim_blanks(value->as_text()));
 }
 
 std::optional<std::string> open_maker_page(const Device& kernel, std::string_view key,

@@ -115,6 +115,22 @@ template <class T> constexpr ValueType value_type_of() {
     }
 }
 
+// The declared type a value is stored and read back with, or nothing for values that are not
+// settings (lists, objects, bytes, functions, nothing).
+inline std::optional<ValueType> setting_type_of(const Value& value) {
+    if (value.is_text())
+        return ValueType::Text;
+    if (value.is_bool())
+        return ValueType::Bool;
+    if (value.is_int())
+        return ValueType::Int;
+    if (value.is_real())
+        return ValueType::Real;
+    if (value.is_color())
+        return ValueType::Color;
+    return std::nullopt;
+}
+
 // A typed view of one attribute, taken once by the code that reads it often. get() locks only
 // the attribute's own slot. When the attribute holds a value that does not convert to T (its
 // type was changed by name), get() gives the default the handle was taken with.

@@ -12,22 +12,6 @@ bool is_private(std::string_view name) {
     return !name.empty() && name.front() == '_';
 }
 
-// The declared type a stored value is read back with, or nothing for values that are not
-// stored (lists, objects, bytes, functions, nothing).
-std::optional<ValueType> stored_type_of(const Value& value) {
-    if (value.is_text())
-        return ValueType::Text;
-    if (value.is_bool())
-        return ValueType::Bool;
-    if (value.is_int())
-        return ValueType::Int;
-    if (value.is_real())
-        return ValueType::Real;
-    if (value.is_color())
-        return ValueType::Color;
-    return std::nullopt;
-}
-
 } // namespace
 
 Preferences::Preferences(std::shared_ptr<SettingsStore> store, std::optional<std::string> path,
@@ -184,7 +168,7 @@ void Preferences::flush() {
         if (is_private(name) || !persists(name))
             continue;
         auto value = get_attr(name);
-        if (!value || !stored_type_of(*value))
+        if (!value || !setting_type_of(*value))
             continue;
         if (auto held = get_attr(run_only_attribute(name)); held && *held == *value)
             continue;
@@ -236,7 +220,7 @@ void Preferences::load_persistent_object(Reflectable& object) {
         auto current = object.get_attr(name);
         if (!current)
             continue;
-        auto type = stored_type_of(*current);
+        auto type = setting_type_of(*current);
         if (!type)
             continue;
         Value value = read_persistent(*type, name);

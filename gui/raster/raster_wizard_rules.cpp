@@ -7,17 +7,6 @@
 
 namespace vantrel::gui {
 
-namespace {
-
-// The picture's own step, else its value "raster_step", else 1.
-std::int64_t raster_step_of(const elements::Element& e) {
-    if (auto i = e.image(); i && i->raster_step)
-        return *i->raster_step;
-    return e.int_value("raster_step").value_or(1);
-}
-
-} // namespace
-
 RasterWizardRules::RasterWizardRules(std::shared_ptr<WizardRunner> runner)
     : runner_(std::move(runner)) {}
 
@@ -57,7 +46,7 @@ bool RasterWizardRules::choose_image(const elements::Elemental& store) {
         image_ = e;
         picture_ = payload->image;
         matrix_ = e->matrix;
-        step_ = raster_step_of(*e);
+        step_ = e->raster_step();
         needs_centering_ = true;
         runner_->clear_output();
         changed();

@@ -10,12 +10,6 @@ namespace vantrel::gui {
 
 namespace {
 
-std::int64_t raster_step_of(const elements::Element& e) {
-    if (auto i = e.image(); i && i->raster_step)
-        return *i->raster_step;
-    return e.int_value("raster_step").value_or(1);
-}
-
 std::string in_units(double pixels, int units) {
     switch (units) {
     case 1:
@@ -50,7 +44,7 @@ std::optional<ResampleSize> resample_size(const elements::Element& image, int un
          {geom::Point(box->left, box->upper), geom::Point(box->right, box->upper),
           geom::Point(box->left, box->lower), geom::Point(box->right, box->lower)})
         mapped.include(image.matrix.apply(corner));
-    const double step = static_cast<double>(raster_step_of(image));
+    const double step = static_cast<double>(image.raster_step());
     return ResampleSize{in_units(std::ceil(mapped.width()) * step, units),
                         in_units(std::ceil(mapped.height()) * step, units)};
 }

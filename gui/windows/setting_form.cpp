@@ -8,18 +8,6 @@
 namespace vantrel::gui {
 namespace {
 
-std::optional<ValueType> type_of(const Value& value) {
-    if (value.is_bool())
-        return ValueType::Bool;
-    if (value.is_int())
-        return ValueType::Int;
-    if (value.is_real())
-        return ValueType::Real;
-    if (value.is_text())
-        return ValueType::Text;
-    return std::nullopt;
-}
-
 // The value as the row's type, or nothing when it does not convert.
 std::optional<Value> as_row_type(const SettingRow& row, const Value& value) {
     if (row.fallback.is_bool()) {
@@ -62,7 +50,7 @@ void SettingForm::bind(Reflectable* target) {
     target_ = target;
     if (auto* settings = dynamic_cast<Preferences*>(target))
         for (const auto& row : rows_)
-            if (auto type = type_of(row.fallback))
+            if (auto type = setting_type_of(row.fallback))
                 settings->setting(*type, row.key, row.fallback);
     refill();
 }

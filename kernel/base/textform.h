@@ -24,4 +24,7 @@ std::string color_text(Color color);
 // leaves its conversion as written, so a bad format never throws.
 std::string format_text(std::string_view format, std::initializer_list<Value> args);
 
+// The text without the spaces and tabs at either end.
+std::string_view trim_blanks(std::string_view text);
+
 } // namespace vantrel

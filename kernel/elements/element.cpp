@@ -89,6 +89,12 @@ std::optional<std::int64_t> Element::int_value(std::string_view name) const {
     return value;
 }
 
+std::int64_t Element::raster_step() const {
+    if (const ImagePayload* picture = image(); picture && picture->raster_step)
+        return *picture->raster_step;
+    return int_value("raster_step").value_or(1);
+}
+
 std::string Element::repr() const {
     // Listings cut this text and users compare them, so its shape stays fixed: the kind, then
     // stroke and fill when set (short, so a cut listing still shows them), then the kind's own

@@ -127,6 +127,8 @@ public:
 
     // A text value as a whole number; nothing when absent or not a number.
     std::optional<std::int64_t> int_value(std::string_view name) const;
+    // The raster step a picture is engraved at: its own, else the value "raster_step", else 1.
+    std::int64_t raster_step() const;
 
     // The one text form listings show: Path(stroke='#000000', d='M 0,0 L 10,0'),
     // Text('words', ...), Image(width=4, height=3, mode='RGBA', transform='matrix(...)').

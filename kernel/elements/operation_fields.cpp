@@ -72,16 +72,8 @@ const Field* find_field(std::string_view name) {
     return nullptr;
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::optional<std::int64_t> parse_whole(std::string_view text) {
-    text = trimmed(text);
+    text = trim_blanks(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     std::int64_t v = 0;
@@ -92,7 +84,7 @@ std::optional<std::int64_t> parse_whole(std::string_view text) {
 }
 
 std::optional<double> parse_real(std::string_view text) {
-    text = trimmed(text);
+    text = trim_blanks(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     double v = 0;
@@ -233,7 +225,7 @@ SetResult LaserOperation::set_keyword(std::string_view name, const Value& value)
                 field = std::string(text);
             } else if constexpr (std::is_same_v<T, bool>) {
                 // As `set` and `-s` read booleans: a saved "False" stays false.
-                field = text_is_true(trimmed(text));
+                field = text_is_true(trim_blanks(text));
             } else if constexpr (std::is_same_v<T, std::int64_t> ||
                                  std::is_same_v<T, OverscanValue>) {
                 auto i = parse_whole(text);
@@ -246,7 +238,7 @@ SetResult LaserOperation::set_keyword(std::string_view name, const Value& value)
                     return SetResult::BadValue;
                 field = *r;
             } else {
-                auto c = geom::Color::parse(trimmed(text));
+                auto c = geom::Color::parse(trim_blanks(text));
                 if (!c) {
                     auto i = parse_whole(text);
                     if (!i || !(c = color_of(Value(*i))))

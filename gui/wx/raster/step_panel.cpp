@@ -176,18 +176,8 @@ StepPanel* make_step_panel(wxWindow* parent, const std::string& step_name) {
 // ---- The tone curve ----
 
 ToneCurveField::ToneCurveField(wxWindow* parent)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(256, 256)) {
+    : OffscreenPanel(parent, wxID_ANY, wxSize(256, 256), wxTAB_TRAVERSAL) {
     SetMinSize(wxSize(256, 256));
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-        wxPaintDC dc(this);
-        if (picture_.IsOk())
-            dc.DrawBitmap(picture_, 0, 0);
-    });
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
-        redraw();
-        e.Skip();
-    });
     Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
         if (!HasCapture())
             CaptureMouse();
@@ -212,21 +202,12 @@ void ToneCurveField::bind(ToneCurveEditor* editor, std::function<void()> changed
     redraw();
 }
 
-void ToneCurveField::redraw() {
-    const wxSize client = GetClientSize();
-    const wxSize size(std::max(1, client.x), std::max(1, client.y));
-    if (!picture_.IsOk() || picture_.GetSize() != size)
-        picture_ = wxBitmap(size);
-    wxMemoryDC dc(picture_);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    if (editor_) {
-        dc.SetPen(*wxBLACK_PEN);
-        for (const auto& s : editor_->curve())
-            dc.DrawLine(wxRound(s.x0), wxRound(s.y0), wxRound(s.x1), wxRound(s.y1));
-    }
-    dc.SelectObject(wxNullBitmap);
-    Refresh(false);
+void ToneCurveField::draw(wxDC& dc) {
+    if (!editor_)
+        return;
+    dc.SetPen(*wxBLACK_PEN);
+    for (const auto& s : editor_->curve())
+        dc.DrawLine(wxRound(s.x0), wxRound(s.y0), wxRound(s.x1), wxRound(s.y1));
 }
 
 void ToneCurveField::press(int x, int y) {

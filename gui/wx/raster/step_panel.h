@@ -8,6 +8,7 @@
 #include "gui/raster/resample_rules.h"
 #include "gui/raster/step_panels.h"
 #include "gui/raster/tone_curve_editor.h"
+#include "gui/wx/offscreen_panel.h"
 #include "kernel/elements/element.h"
 
 #include <functional>
@@ -83,21 +84,20 @@ StepPanel* make_step_panel(wxWindow* parent, const std::string& step_name);
 
 // The tone curve's field: the step's table drawn black on white in an off-screen picture of
 // the field's size; a left drag moves the nearest control point.
-class ToneCurveField final : public wxPanel {
+class ToneCurveField final : public OffscreenPanel {
 public:
     explicit ToneCurveField(wxWindow* parent);
     void bind(ToneCurveEditor* editor, std::function<void()> changed);
-    void redraw();
-    const wxBitmap& picture() const { return picture_; }
     // The mouse, as the tests drive it: field coordinates.
     void press(int x, int y);
     void drag(int x, int y);
     void release();
 
 private:
+    void draw(wxDC& dc) override;
+
     ToneCurveEditor* editor_ = nullptr;
     std::function<void()> changed_;
-    wxBitmap picture_;
 };
 
 class ToneCurvePanel final : public StepPanel {

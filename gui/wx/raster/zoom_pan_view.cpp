@@ -20,18 +20,7 @@ geom::Point point_of(const wxPoint& p) {
 } // namespace
 
 ZoomPanView::ZoomPanView(wxWindow* parent, wxWindowID id)
-    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxWANTS_CHARS) {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
-    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-        wxPaintDC dc(this);
-        if (picture_.IsOk())
-            dc.DrawBitmap(picture_, 0, 0);
-    });
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        redraw();
-        event.Skip();
-    });
+    : OffscreenPanel(parent, id, wxDefaultSize, wxTAB_TRAVERSAL | wxWANTS_CHARS) {
     for (const wxEventTypeTag<wxMouseEvent>& type :
          {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_RIGHT_DOWN,
           wxEVT_MOTION, wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW})
@@ -48,21 +37,9 @@ void ZoomPanView::fit(const geom::BBox& box, double buffer) {
         buffer);
 }
 
-void ZoomPanView::draw_picture() {
-    const wxSize client = GetClientSize();
-    const wxSize size(std::max(1, client.x), std::max(1, client.y));
-    if (!picture_.IsOk() || picture_.GetSize() != size)
-        picture_ = wxBitmap(size);
-    wxMemoryDC dc(picture_);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
+void ZoomPanView::draw(wxDC& dc) {
     if (painter_)
         painter_(dc, navigation_.view());
-}
-
-void ZoomPanView::redraw() {
-    draw_picture();
-    Refresh(false);
 }
 
 void ZoomPanView::end_drag() {

@@ -8,6 +8,7 @@
 // Everything here runs on the GUI thread; a worker hands its results over and asks the owner,
 // who posts a redraw() through the kernel's run_later.
 #include "gui/raster/zoom_pan_navigation.h"
+#include "gui/wx/offscreen_panel.h"
 
 #include <functional>
 #include <wx/bitmap.h>
@@ -18,7 +19,7 @@
 
 namespace vantrel::gui {
 
-class ZoomPanView : public wxPanel {
+class ZoomPanView : public OffscreenPanel {
 public:
     // Draws the owner's content onto the off-screen picture, already cleared to white, under
     // the view (picture pixels to window pixels).
@@ -43,19 +44,14 @@ public:
     // Fits box (picture pixels) into the panel's present size.
     void fit(const geom::BBox& box, double buffer = 0.0);
 
-    // Draws the off-screen picture again now and shows it.
-    void redraw();
-    const wxBitmap& picture() const { return picture_; }
-
 private:
-    void draw_picture();
+    void draw(wxDC& dc) override;
     void on_mouse(wxMouseEvent& event);
     void end_drag();
 
     ZoomPanNavigation navigation_;
     Painter painter_;
     bool zoom_invert_ = false;
-    wxBitmap picture_;
 };
 
 // Draws the picture with its top left at the picture's (0, 0) under the view, each pixel a
