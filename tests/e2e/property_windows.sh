@@ -50,13 +50,13 @@ operation_speed)
     point_at "$op" 180 140
     xdotool click 1
     screenshot "$op" operation_speed_refused
-    crops_differ "70x14+18+135" "$screens/operation_opened.png" "$screens/operation_speed_refused.png" &&
+    differs_in "70x14+18+135" "$screens/operation_opened.png" "$screens/operation_speed_refused.png" &&
         fail "the refused speed left something other than the old value in the field"
     type_into "$op" 57 140 "12.5"
     point_at "$op" 180 140
     xdotool click 1
     screenshot "$op" operation_speed_taken
-    crops_differ "70x14+18+135" "$screens/operation_opened.png" "$screens/operation_speed_taken.png" ||
+    differs_in "70x14+18+135" "$screens/operation_opened.png" "$screens/operation_speed_taken.png" ||
         fail "the taken speed is not shown"
     point_at "$op" 200 300
     xdotool key ctrl+w

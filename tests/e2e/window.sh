@@ -69,11 +69,15 @@ screenshot_when() {
 }
 
 # differs_in <geometry> <reference png> <png>: the two pictures differ within that crop
-# (WxH+X+Y), as when a page switches or a field takes new text.
+# (WxH+X+Y), as when a page switches or a field takes new text. The crops go through files:
+# ImageMagick's security policy here refuses to read /dev/fd pipes, and a refused read would
+# count as a difference.
 differs_in() {
+    convert "$2" -crop "$1" +repage "$screens/.crop_a.$$.png" || return 1
+    convert "$3" -crop "$1" +repage "$screens/.crop_b.$$.png" || return 1
     local changed
-    changed=$(compare -metric AE <(convert "$2" -crop "$1" +repage png:-) \
-        <(convert "$3" -crop "$1" +repage png:-) null: 2>&1 >/dev/null)
+    changed=$(compare -metric AE "$screens/.crop_a.$$.png" "$screens/.crop_b.$$.png" null: 2>&1 >/dev/null)
+    rm -f "$screens/.crop_a.$$.png" "$screens/.crop_b.$$.png"
     [ "${changed%% *}" != "0" ] 2>/dev/null
 }
 
@@ -120,14 +124,3 @@ close_with_ctrl_w() {
     [ "$status" -eq 0 ] || fail "exit status $status"
 }
 
-# crops_differ <geometry> <png> <png>: the two pictures differ within that crop, compared
-# through files (ImageMagick's security policy here refuses to read /dev/fd pipes, so a
-# comparison through process substitution always reads as a difference).
-crops_differ() {
-    convert "$2" -crop "$1" +repage "$screens/.crop_a.png" || return 0
-    convert "$3" -crop "$1" +repage "$screens/.crop_b.png" || return 0
-    local changed
-    changed=$(compare -metric AE "$screens/.crop_a.png" "$screens/.crop_b.png" null: 2>&1 >/dev/null)
-    rm -f "$screens/.crop_a.png" "$screens/.crop_b.png"
-    [ "${changed%% *}" != "0" ] 2>/dev/null
-}
