@@ -30,10 +30,21 @@ void RedrawJob::refresh_scene() {
     run_later_([self = shared_from_this()] { self->paint(); });
 }
 
+void RedrawJob::set_painter(std::function<void()> paint) {
+    std::lock_guard lock(painter_mutex_);
+    painter_ = std::move(paint);
+}
+
 void RedrawJob::paint() {
     requested_ = false;
-    if (painter_)
-        painter_();
+    // A copy, called unlocked: the painter may be taken back while it draws.
+    std::function<void()> painter;
+    {
+        std::lock_guard lock(painter_mutex_);
+        painter = painter_;
+    }
+    if (painter)
+        painter();
     running_ = false;
     lock_.release();
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <semaphore>
 
 namespace vantrel::gui {
@@ -27,9 +28,10 @@ public:
     // The scheduled process: the device's scheduler thread, every interval().
     void refresh_scene();
 
-    // GUI thread only: what the queued paint draws; empty once the frame is gone, after which
-    // a paint still queued does nothing.
-    void set_painter(std::function<void()> paint) { painter_ = std::move(paint); }
+    // What the queued paint draws; empty once the frame is gone, after which a paint still
+    // queued does nothing. Any thread: a device shutting down detaches its frame from its own
+    // thread while the GUI thread may be painting.
+    void set_painter(std::function<void()> paint);
 
     // 0 or less (or not a number) counts as 1 frame a second.
     void set_fps(double fps);
@@ -49,6 +51,7 @@ private:
     std::atomic<bool> refresh_off_ = false;
     std::atomic<double> fps_ = 40.0;
     std::binary_semaphore lock_{1};
+    std::mutex painter_mutex_;
     std::function<void()> painter_;
 };
 

@@ -1,5 +1,6 @@
 #include "gui/redraw_job.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -75,6 +76,28 @@ TEST_F(RedrawFixture, APaintQueuedForAClosedFrameDoesNothing) {
     job->set_painter({});
     queue.run();
     EXPECT_EQ(paints, 0);
+    EXPECT_FALSE(job->running());
+}
+
+TEST_F(RedrawFixture, APainterTakenBackFromAnotherThreadWhilePaintsRun) {
+    // A device shutting down detaches its frame from its own thread while the GUI thread
+    // paints: each paint runs a whole painter or none, never one half taken back.
+    std::atomic<int> whole = 0;
+    std::atomic<bool> done = false;
+    std::thread shutdown([&] {
+        for (int i = 0; i < 2000; ++i) {
+            const int marker = i;
+            job->set_painter([&whole, marker] { whole += marker >= 0 ? 1 : 0; });
+            job->set_painter({});
+        }
+        done = true;
+    });
+    while (!done) {
+        job->request_refresh();
+        job->refresh_scene();
+        queue.run();
+    }
+    shutdown.join();
     EXPECT_FALSE(job->running());
 }
 

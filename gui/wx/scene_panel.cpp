@@ -138,15 +138,15 @@ void ScenePanel::detach() {
     scheduled_.reset();
     if (job_)
         job_->set_painter({});
-    if (device_ && scene_)
-        device_->close("module", "Scene");
-    device_ = nullptr;
+    if (Device* device = device_.exchange(nullptr); device && scene_)
+        device->close("module", "Scene");
 }
 
 void ScenePanel::request_refresh() {
-    if (!device_)
+    Device* device = device_;
+    if (!device)
         return;
-    job_->set_refresh_off((draw_mode_of(*device_) & DRAW_MODE_REFRESH) != 0);
+    job_->set_refresh_off((draw_mode_of(*device) & DRAW_MODE_REFRESH) != 0);
     job_->request_refresh();
 }
 
@@ -169,9 +169,10 @@ void ScenePanel::set_interpreter_mode(std::int64_t mode) {
 }
 
 void ScenePanel::draw_buffer() {
-    if (!device_)
+    Device* device = device_;
+    if (!device)
         return;
-    const std::int64_t mode = draw_mode_of(*device_);
+    const std::int64_t mode = draw_mode_of(*device);
     const wxSize size(std::max(1, GetClientSize().x), std::max(1, GetClientSize().y));
     if (!buffer_.IsOk() || buffer_.GetSize() != size)
         buffer_ = wxBitmap(size);
@@ -216,11 +217,12 @@ void ScenePanel::on_size(wxSizeEvent& event) {
 }
 
 void ScenePanel::send(const wxPoint& at, const std::string& name) {
-    if (!device_)
+    Device* device = device_;
+    if (!device)
         return;
     geom::Point p{static_cast<double>(at.x), static_cast<double>(at.y)};
     // The mirrored display takes mirrored pointer positions, so a click lands where it shows.
-    if (draw_mode_of(*device_) & DRAW_MODE_FLIPXY) {
+    if (draw_mode_of(*device) & DRAW_MODE_FLIPXY) {
         const geom::Point size = window_size();
         p = {size.x - p.x, size.y - p.y};
     }

@@ -5,6 +5,7 @@
 // events; the panel holds the mouse while a button is down.
 #include <wx/wx.h>
 
+#include <atomic>
 #include <memory>
 
 #include <wx/bitmap.h>
@@ -74,7 +75,8 @@ private:
     void on_mouse(wxMouseEvent& event);
     void send(const wxPoint& at, const std::string& name);
 
-    Device* device_;
+    // Let go by detach, which a device shutting down calls from its own thread.
+    std::atomic<Device*> device_;
     std::shared_ptr<elements::Elemental> store_;
     TreeHooksForwarder tree_;
     // The device's "Scene" module, opened by the panel and closed when it lets go, which takes
