@@ -3,18 +3,16 @@
 // (scheduled on the device at the frame rate) paints the scene into the buffer on the GUI
 // thread, and paint events only copy the buffer. Pointer events become the scene's named
 // events; the panel holds the mouse while a button is down.
-#include <wx/wx.h>
-
-#include <atomic>
-#include <memory>
-
-#include <wx/bitmap.h>
-#include <wx/panel.h>
-
 #include "gui/redraw_job.h"
 #include "gui/scene/widgets/scene_widgets.h"
 #include "kernel/device.h"
 #include "kernel/job.h"
+
+#include <atomic>
+#include <memory>
+#include <wx/bitmap.h>
+#include <wx/panel.h>
+#include <wx/wx.h>
 
 namespace vantrel::gui {
 
