@@ -165,7 +165,6 @@ TEST_F(ToolWindowTest, EveryBuiltWindowIsRegisteredAndTheRestAreNot) {
         "UsbConnect",
         "Alignment",
         "Adjustments",
-        "RasterWizard",
         // clang-format on
     };
     EXPECT_TRUE(kernel->registry().find("window", window_names::Vantrel));

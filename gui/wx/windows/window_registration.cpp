@@ -63,7 +63,7 @@ void register_windows(Device& kernel) {
 
     add(kernel, n::Advert, make_advert_window);
 
-    // add(kernel, n::RasterWizard, make_raster_wizard_window);
+    add(kernel, n::RasterWizard, make_raster_wizard_window);
 
     add(kernel, n::CameraInterface, make_camera_window);
 }

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The raster wizard in the real program under a display of its own (xvfb-run), driven with
+# xdotool: opened from the console on a photograph, switched through every script by its right
+# click, applied, and the design saved and read back. Screenshots land under build/screens/.
+# Usage: raster_wizard.sh <vantrel> <case> <screens folder> <photograph>
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+screens=$3
+photo=$4
+mkdir -p "$screens"
+
+source "$(dirname "${BASH_SOURCE[0]}")/window.sh"
+on_own_display "$@"
+require_tools xdotool import convert compare
+
+cp "$photo" bird.jpg
+cat >design.svg <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"
+     width="500" height="371" viewBox="0 0 500 371">
+  <image x="0" y="0" width="500" height="371" xlink:href="bird.jpg"/>
+</svg>
+SVG
+
+# picture_of <svg> <png>: the first picture the saved design holds, as a PNG file.
+picture_of() {
+    /usr/bin/python3 - "$1" "$2" <<'PY'
+import base64, sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+for node in root.iter('{http://www.w3.org/2000/svg}image'):
+    href = node.get('{http://www.w3.org/1999/xlink}href') or node.get('href')
+    if href and href.startswith('data:image/png;base64,'):
+        open(sys.argv[2], 'wb').write(base64.b64decode(href.split(',', 1)[1]))
+        sys.exit(0)
+sys.exit(1)
+PY
+}
+
+# choose_script <window> <position>: the right click's "Raster Script" submenu, entry k.
+choose_script() {
+    point_at "$1" 300 150
+    xdotool click 3
+    sleep 0.5
+    xdotool key Down Right
+    sleep 0.3
+    for ((k = 0; k < $2; k++)); do xdotool key Down; done
+    xdotool key Return
+}
+
+case "$case_name" in
+scripts_and_apply)
+    printf 'load design.svg\nelement *\nwindow open RasterWizard Gold\nwindow open RasterWizard Xin\nwindow\n' >open.txt
+    "$program" -b open.txt >out.txt 2>err.txt &
+    pid=$!
+    main=$(find_window "Vantrel V3.0")
+    id=$(find_window "Raster Wizard")
+    [ -n "$id" ] || { fail "no window titled Raster Wizard: $(cat out.txt err.txt)"; kill $pid; exit 1; }
+    # Without a window manager the frames overlap: the main frame goes to the right.
+    xdotool windowmove "$main" 640 0
+    xdotool windowraise "$id"
+    # A second open keeps the one window, with the new script's steps.
+    wait_for 10 grep -q "RasterWizard as type of" out.txt
+    [ "$(grep -c 'RasterWizard as type of' out.txt)" -eq 1 ] ||
+        fail "not one RasterWizard window: $(cat out.txt)"
+    screenshot_when "$id" raster_wizard_e2e_Xin 20 "no picture of Xin" true
+    previous="$screens/raster_wizard_e2e_Xin.png"
+    position=0
+    for script in Gold Stipo Gravy Xin Newsy Simple; do
+        if [ "$script" != Xin ]; then
+            choose_script "$id" $position
+            screenshot_when "$id" "raster_wizard_e2e_$script" 20 "the script $script did not show" \
+                differs_in 600x400+0+0 "$previous"
+            previous="$screens/raster_wizard_e2e_$script.png"
+        fi
+        position=$((position + 1))
+    done
+    # Simple is shown: Apply, then save the design.
+    point_at "$id" 100 605
+    xdotool click 1
+    for _ in $(seq 100); do
+        [ -z "$(xdotool search --onlyvisible --name 'Raster Wizard' 2>/dev/null)" ] && break
+        sleep 0.1
+    done
+    [ -z "$(xdotool search --onlyvisible --name 'Raster Wizard' 2>/dev/null)" ] ||
+        fail "Apply did not close the wizard"
+    screenshot "$main" raster_wizard_e2e_applied
+    # The design came from the console's load, so Ctrl+S asks where to save it.
+    point_at "$main" 500 400
+    xdotool key ctrl+s
+    dialog=$(find_window "Save Project")
+    [ -n "$dialog" ] || fail "Ctrl+S opened no Save Project dialog"
+    sleep 0.5
+    xdotool type --delay 20 "$PWD/saved.svg"
+    sleep 0.3
+    xdotool key Return
+    wait_for 15 file_written saved.svg 0 || fail "the design was not saved to saved.svg"
+    close_with_ctrl_w "$main" $pid
+    picture_of saved.svg applied.png || fail "the saved design holds no picture"
+    grep -q 'raster_step="3"' saved.svg || fail "the saved picture has no raster step 3"
+    # The same steps run by the console's image wizard on the original design.
+    printf 'load design.svg\nelement *\nimage wizard Simple\nimage save %s\nshutdown\n' \
+        "$PWD/expected.png" >wizard.txt
+    timeout 60 "$program" -z -b wizard.txt </dev/null >wiz.txt 2>&1 ||
+        fail "the console's wizard run failed: $(cat wiz.txt)"
+    [ -s expected.png ] || fail "the console saved no picture: $(cat wiz.txt)"
+    [ "$(identify -format '%wx%h' applied.png)" = "$(identify -format '%wx%h' expected.png)" ] ||
+        fail "applied $(identify -format '%wx%h' applied.png), expected $(identify -format '%wx%h' expected.png)"
+    changed=$(compare -metric AE applied.png expected.png null: 2>&1)
+    [ "${changed%% *}" = "0" ] || fail "the applied picture differs in $changed pixels"
+    ;;
+unknown_script)
+    printf 'window open RasterWizard Nope\n' >open.txt
+    "$program" -b open.txt >out.txt 2>err.txt &
+    pid=$!
+    main=$(find_window "Vantrel V3.0")
+    [ -n "$main" ] || { fail "no main window"; kill $pid; exit 1; }
+    wait_for 10 grep -q "Nope" out.txt || fail "no answer to the unknown script: $(cat out.txt)"
+    grep -q "Raster Script Nope is not registered" out.txt || fail "the answer: $(cat out.txt)"
+    [ -z "$(xdotool search --onlyvisible --name 'Raster Wizard' 2>/dev/null)" ] ||
+        fail "a Raster Wizard window appeared"
+    close_with_ctrl_w "$main" $pid
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+exit $((failures > 0))
