@@ -72,12 +72,13 @@ scripts_and_apply)
         fi
         position=$((position + 1))
     done
-    # Simple is shown: Apply, then save the design.
-    point_at "$id" 100 605
-    xdotool click 1
-    for _ in $(seq 100); do
+    # Simple is shown: Apply, then save the design. Apply does nothing while a pass still runs
+    # ("Processing..."), so the button is pressed again until the wizard closes.
+    for _ in $(seq 40); do
         [ -z "$(xdotool search --onlyvisible --name 'Raster Wizard' 2>/dev/null)" ] && break
-        sleep 0.1
+        point_at "$id" 100 605
+        xdotool click 1
+        sleep 0.5
     done
     [ -z "$(xdotool search --onlyvisible --name 'Raster Wizard' 2>/dev/null)" ] ||
         fail "Apply did not close the wizard"
