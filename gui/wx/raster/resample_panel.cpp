@@ -1,7 +1,7 @@
+#include "gui/windows/step_dpi_pair.h"
 #include "gui/wx/raster/step_panel.h"
 #include "gui/wx/text.h"
 
-#include <cmath>
 #include <wx/stattext.h>
 
 namespace vantrel::gui {
@@ -17,21 +17,6 @@ wxChoice* choice_of(wxWindow* parent, const std::vector<std::string>& texts, boo
 
 wxTextCtrl* read_only(wxWindow* parent, const wxString& text = wxEmptyString) {
     return new wxTextCtrl(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-}
-
-std::vector<std::string> step_texts() {
-    std::vector<std::string> out;
-    for (int step = 1; step <= ResampleRules::STEPS; ++step)
-        out.push_back(std::to_string(step));
-    return out;
-}
-
-// 1000 dots per inch over the step, rounded: "167" for the step 6.
-std::vector<std::string> dpi_texts() {
-    std::vector<std::string> out;
-    for (int step = 1; step <= ResampleRules::STEPS; ++step)
-        out.push_back(std::to_string(static_cast<long>(std::lround(1000.0 / step))));
-    return out;
 }
 
 } // namespace
@@ -64,9 +49,11 @@ ResamplePanel::ResamplePanel(wxWindow* parent)
     auto* step_row = new wxBoxSizer(wxHORIZONTAL);
     step_row->Add(new wxStaticText(b, wxID_ANY, tr("Step")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
                   4);
-    step_ = choice_of(b, step_texts(), false);
+    // The wizard rounds its DPI texts ("167"); the image window cuts them.
+    const StepDpiPair pair(DpiRounding::round);
+    step_ = choice_of(b, pair.step_texts(), false);
     step_->SetToolTip(tr("Image resample step"));
-    dpi_ = choice_of(b, dpi_texts(), false);
+    dpi_ = choice_of(b, pair.dpi_texts(), false);
     dpi_->SetToolTip(tr("Image resample DPI at given step"));
     step_->SetSelection(1);
     dpi_->SetSelection(1);
