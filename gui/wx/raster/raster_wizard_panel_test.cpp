@@ -1,8 +1,5 @@
 #include "gui/wx/raster/raster_wizard_panel.h"
-#include "gui/wx/testing/gui_fixture.h"
-#include "kernel/elements/model_lock.h"
-#include "planning/raster_scripts.h"
-#include "platform/image/codec.h"
+#include "gui/wx/raster/testing/photo_fixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -13,21 +10,10 @@ namespace {
 
 // The wizard's contents in a plain frame, on device 1 of the GUI fixture, preparing the
 // committed photograph. Signals are left out: the test calls what they would call.
-class RasterWizardPanelTest : public testing::GuiFixture {
+class RasterWizardPanelTest : public testing::PhotoFixture {
 protected:
     void SetUp() override {
-        GuiFixture::SetUp();
-        planning::RasterScripts::sub_register(*kernel);
-        store = kernel->find_as<elements::Elemental>("module", "Elemental");
-        ASSERT_TRUE(store);
-        auto picture = std::make_shared<const image::Image>(
-            image::load_image(std::string(VANTREL_TESTDATA) + "/bird.jpg"));
-        photo = elements::Element::make(elements::ImagePayload{picture, std::nullopt});
-        {
-            const auto lock = elements::lock_model();
-            store->add_elem(photo);
-            store->set_selected(std::vector<elements::ElementPtr>{photo});
-        }
+        PhotoFixture::SetUp();
         frame =
             new wxFrame(nullptr, wxID_ANY, "Raster Wizard", wxDefaultPosition, wxSize(605, 636));
         panel = new RasterWizardPanel(
@@ -44,7 +30,7 @@ protected:
         testing::pump_until([this] { return !panel->runner().running(); });
         frame->Destroy();
         testing::pump_for(std::chrono::milliseconds(20));
-        GuiFixture::TearDown();
+        PhotoFixture::TearDown();
     }
 
     // Waits for the pass that a change asked for and shows its picture.
@@ -66,8 +52,6 @@ protected:
         shot.SaveFile(std::string(VANTREL_SCREENS_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
     }
 
-    std::shared_ptr<elements::Elemental> store;
-    elements::ElementPtr photo;
     wxFrame* frame = nullptr;
     RasterWizardPanel* panel = nullptr;
     std::atomic<int> asked{0}, ready{0};

@@ -1,10 +1,7 @@
 #include "gui/windows/window_args.h"
 #include "gui/windows/window_names.h"
 #include "gui/wx/raster/raster_wizard_window.h"
-#include "gui/wx/testing/gui_fixture.h"
-#include "kernel/elements/model_lock.h"
-#include "planning/raster_scripts.h"
-#include "platform/image/codec.h"
+#include "gui/wx/raster/testing/photo_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +10,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RasterWizardWindowTest : public testing::GuiFixture {
+class RasterWizardWindowTest : public testing::PhotoFixture {
 protected:
-    void SetUp() override {
-        GuiFixture::SetUp();
-        planning::RasterScripts::sub_register(*kernel);
-        store = kernel->find_as<elements::Elemental>("module", "Elemental");
-        ASSERT_TRUE(store);
-        auto picture = std::make_shared<const image::Image>(
-            image::load_image(std::string(VANTREL_TESTDATA) + "/bird.jpg"));
-        photo = elements::Element::make(elements::ImagePayload{picture, std::nullopt});
-        const auto lock = elements::lock_model();
-        store->add_elem(photo);
-        store->set_selected(std::vector<elements::ElementPtr>{photo});
-    }
     void TearDown() override {
         if (auto w = window())
             if (w->frame())
@@ -51,9 +36,6 @@ protected:
         return w && w->panel() && !w->panel()->runner().running() &&
                w->panel()->runner().output().picture;
     }
-
-    std::shared_ptr<elements::Elemental> store;
-    elements::ElementPtr photo;
 };
 
 TEST_F(RasterWizardWindowTest, AnUnknownScriptIsRefusedBeforeAnyFrame) {
