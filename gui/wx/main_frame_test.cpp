@@ -103,9 +103,9 @@ TEST_F(MainFrameTest, ClosingTheFrameStopsItsDeviceAndStoresItsSize) {
 
 TEST_F(MainFrameTest, AWindowThisBuildLacksIsSaidInTheStatusBar) {
     auto& module = open_frame();
-    module.open_window(window_names::Navigation, false);
+    module.open_window("NoSuchWindow", false);
     EXPECT_EQ(utf8(module.frame()->GetStatusBar()->GetStatusText(0)),
-              "Window 'Navigation' not found.");
+              "Window 'NoSuchWindow' not found.");
 }
 
 } // namespace

@@ -68,3 +68,29 @@ stop_plotter() {
     wait "$plotter_reader" 2>/dev/null
     exec 5<&-
 }
+
+# A plotter that takes its time (slow_peer.py) on a line whose pair outlives the program:
+# zigzag_design <file> <points>: one red open path of that many points.
+zigzag_design() {
+    local d="M1000,1000" i
+    for ((i = 1; i < $2; i++)); do
+        d+=" L$((1000 + i * 7)),$((1000 + (i % 2) * 900 + (i % 7) * 3))"
+    done
+    printf '<svg xmlns="http://www.w3.org/2000/svg" width="6000" height="4000"><path d="%s" stroke="red" fill="none"/></svg>\n' "$d" >"$1"
+}
+
+# start_line: a pty pair whose host end the program opens. socat keeps the pair up after the
+# program closes its end, so bytes still in the system's buffers reach the plotter.
+start_line() {
+    command -v socat >/dev/null || { echo "SKIP: socat is not installed"; exit 0; }
+    socat pty,raw,echo=0,link="$scratch/plotter" pty,raw,echo=0,ignoreeof,link="$scratch/host" \
+        2>socat.log &
+    line_socat=$!
+    wait_for 5 test -e "$scratch/plotter" -a -e "$scratch/host" || fail "socat made no ptys"
+}
+stop_line() {
+    kill "$line_socat" "$@" 2>/dev/null
+    wait 2>/dev/null
+}
+size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
+has_size() { [ "$(size_of "$1")" -ge "$2" ]; }

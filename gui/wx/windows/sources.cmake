@@ -2,17 +2,27 @@
 # and tests: one file a line, so windows land without touching each other's lines.
 set(VANTREL_WX_WINDOW_SOURCES
     windows/about_window.cpp
+    windows/adjustments_window.cpp
     windows/advert_window.cpp
+    windows/alignment_window.cpp
+    windows/buffer_view_window.cpp
+    windows/channel_log_pane.cpp
     windows/colour_palette_panel.cpp
+    windows/controller_window.cpp
     windows/device_manager_window.cpp
     windows/element_property_windows.cpp
     windows/job_window.cpp
+    windows/keymap_window.cpp
+    windows/navigation_window.cpp
+    windows/notes_window.cpp
     windows/operation_property_window.cpp
     windows/property_support.cpp
     windows/settings_windows.cpp
     windows/setting_controls.cpp
     windows/spooler_window.cpp
+    windows/terminal_window.cpp
     windows/tool_window.cpp
+    windows/usb_connect_window.cpp
     windows/window_registration.cpp
 )
 set(VANTREL_WX_WINDOW_TESTS

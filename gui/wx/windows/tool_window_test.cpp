@@ -150,28 +150,11 @@ TEST_F(ToolWindowTest, TheConsoleParentIsTheMainWindowAndWordsAreNotObjects) {
     EXPECT_FALSE(window_arg<std::string>(args, 1, "RasterWizard", "a script name"));
 }
 
-// Every name of the table is registered once the GUI module has registered its windows, but
-// for the windows not built yet: those answer "not found" until they land.
-TEST_F(ToolWindowTest, EveryBuiltWindowIsRegisteredAndTheRestAreNot) {
-    // Each window that lands takes its own line out.
-    const std::set<std::string> not_built_yet = {
-        // clang-format off
-        "Navigation",
-        "Controller",
-        "Keymap",
-        "Terminal",
-        "BufferView",
-        "Notes",
-        "UsbConnect",
-        "Alignment",
-        "Adjustments",
-        // clang-format on
-    };
+// Every name of the table is registered once the GUI module has registered its windows.
+TEST_F(ToolWindowTest, EveryWindowOfTheTableIsRegistered) {
     EXPECT_TRUE(kernel->registry().find("window", window_names::Vantrel));
     for (const auto& spec : window_table())
-        EXPECT_EQ(kernel->registry().find("window", spec.name).has_value(),
-                  !not_built_yet.contains(spec.name))
-            << spec.name;
+        EXPECT_TRUE(kernel->registry().find("window", spec.name).has_value()) << spec.name;
 }
 
 } // namespace

@@ -21,23 +21,23 @@ namespace {
 void register_windows(Device& kernel) {
     namespace n = window_names;
 
-    // add(kernel, n::Navigation, make_navigation_window);
+    add(kernel, n::Navigation, make_navigation_window);
 
     add(kernel, n::JobInfo, make_job_window);
 
     add(kernel, n::JobSpooler, make_spooler_window);
 
-    // add(kernel, n::Controller, make_controller_window);
+    add(kernel, n::Controller, make_controller_window);
 
-    // add(kernel, n::Keymap, make_keymap_window);
+    add(kernel, n::Keymap, make_keymap_window);
 
-    // add(kernel, n::Terminal, make_terminal_window);
+    add(kernel, n::Terminal, make_terminal_window);
 
-    // add(kernel, n::BufferView, make_buffer_view_window);
+    add(kernel, n::BufferView, make_buffer_view_window);
 
-    // add(kernel, n::Notes, make_notes_window);
+    add(kernel, n::Notes, make_notes_window);
 
-    // add(kernel, n::UsbConnect, make_usb_connect_window);
+    add(kernel, n::UsbConnect, make_usb_connect_window);
 
     add(kernel, n::DeviceManager, make_device_manager_window);
 
@@ -55,9 +55,9 @@ void register_windows(Device& kernel) {
 
     add(kernel, n::Rotary, make_rotary_window);
 
-    // add(kernel, n::Alignment, make_alignment_window);
+    add(kernel, n::Alignment, make_alignment_window);
 
-    // add(kernel, n::Adjustments, make_adjustments_window);
+    add(kernel, n::Adjustments, make_adjustments_window);
 
     add(kernel, n::About, make_about_window);
 

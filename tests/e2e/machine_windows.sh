@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# The windows a user steers a running cut with, driven from outside with xdotool on the real
+# program: the terminal and its history, the controller's pause with the buffer view, the
+# navigation pad, the adjustments window's hold, and a key binding made in the keymap window.
+# Screenshots land in the screens folder. Usage: machine_windows.sh <vantrel> <case> <screens>
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+screens=$3
+mkdir -p "$screens"
+peer="$(dirname "${BASH_SOURCE[0]}")/slow_peer.py"
+
+source "$(dirname "${BASH_SOURCE[0]}")/window.sh"
+# These windows are larger than xvfb-run's default screen.
+if [ -z "${GUI_E2E_INNER:-}" ]; then
+    command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed (package xvfb)"; exit 0; }
+    rm -rf "$scratch"
+    cd / || exit 1
+    GUI_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1400x1000x24" bash "${BASH_SOURCE[0]}" "$@"
+fi
+require_tools xdotool import socat
+
+# start_gui <batch lines>: the program with its window, running the lines first; sets pid and
+# main (the main frame, moved out of the way of the tool windows, which open at the top left).
+start_gui() {
+    printf '%b' "$1" >batch.txt
+    "$program" -b batch.txt >out.txt 2>err.txt &
+    pid=$!
+    main=$(find_window "Vantrel V3.0")
+    [ -n "$main" ] || { fail "no main window"; kill "$pid"; exit 1; }
+    xdotool windowmove "$main" 720 600
+}
+
+# window_of <title>: the tool window of that title (exactly), or fails the case.
+window_of() {
+    local id
+    id=$(find_window "^$1\$")
+    [ -n "$id" ] || { fail "no window titled $1"; stop_gui; exit 1; }
+    echo "$id"
+}
+
+# click <window> <x> <y>: a left click there.
+click() {
+    point_at "$1" "$2" "$3"
+    xdotool click 1
+}
+
+stop_gui() {
+    close_with_ctrl_w "$main" "$pid"
+}
+ends_by_itself() {
+    wait_for 30 not_running || { fail "the program still runs after its job"; kill "$pid"; }
+    wait "$pid"
+    local status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status"
+}
+not_running() { ! kill -0 "$pid" 2>/dev/null; }
+
+# The console's answers, recorded by "channel save console" in the batch.
+record() { cat Vantrel-channel-*.txt 2>/dev/null; }
+recorded() { record | grep -q -x -F -- "$1"; }
+recorded_twice() { [ "$(record | grep -c -x -F -- "$1")" -ge 2 ]; }
+
+# holds_still <file> <seconds>: the file does not grow for that long.
+holds_still() {
+    local before
+    before=$(size_of "$1")
+    sleep "$2"
+    [ "$(size_of "$1")" = "$before" ]
+}
+
+settings_for_line() {
+    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
+}
+# reference_bytes: the job's bytes as a plotter that reads at once receives them, headless.
+reference_bytes() {
+    start_line
+    timeout 60 cat "$scratch/plotter" >reference.bin &
+    local reader=$!
+    settings_for_line
+    printf 'load design.svg\nplan default\nplan fulfill\n' >job.txt
+    timeout 90 "$program" -z -b job.txt >ref_out.txt 2>ref_err.txt || fail "reference run failed"
+    wait_for 20 grep -q -F '!PG;' reference.bin || fail "reference run: no end of job"
+    kill "$reader" "$line_socat" 2>/dev/null
+    wait "$reader" "$line_socat" 2>/dev/null
+}
+
+case "$case_name" in
+terminal_runs_set_and_walks_history)
+    start_gui 'channel save console\nwindow open Terminal\n'
+    terminal=$(window_of Terminal)
+    point_at "$terminal" 200 395
+    for line in set device window; do
+        xdotool type "$line"
+        xdotool key Return
+        wait_for 10 recorded "$line" || fail "the console did not run $line"
+    done
+    wait_for 10 grep -q '"bed_width" := ' Vantrel-channel-*.txt || fail "set gave no listing"
+    screenshot "$terminal" terminal_set
+    # Up, Up, Down: the newest, the one before, the newest again; Enter runs it once more.
+    xdotool key Up Up Down
+    screenshot "$terminal" terminal_history
+    xdotool key Return
+    wait_for 10 recorded_twice window || fail "Enter after Up, Up, Down did not run 'window'"
+    recorded_twice device && fail "the history walk ran 'device' again"
+    stop_gui
+    ;;
+controller_pause_holds_the_bytes)
+    # About 85 KB at 8 KB/s: long enough to pause in the middle once the system's buffers
+    # between the program and the plotter (tens of KB) have drained.
+    zigzag_design design.svg 4000
+    reference_bytes
+    total=$(size_of reference.bin)
+    start_line
+    /usr/bin/python3 "$peer" "$scratch/plotter" received.bin 8000 --limit 120 &
+    reader=$!
+    settings_for_line
+    start_gui 'load design.svg\nwindow open Controller\nplan default\nplan fulfill\n'
+    controller=$(window_of Controller)
+    wait_for 30 has_size received.bin 8000 || fail "the job did not start ($(size_of received.bin) bytes)"
+    click "$controller" 100 470 # pause
+    # What the system had taken before the pause still drains; then nothing comes.
+    for ((i = 0; i < 20; i++)); do holds_still received.bin 3 && break; done
+    held=$(size_of received.bin)
+    [ "$held" -lt "$total" ] || fail "the job ended although paused ($held of $total bytes)"
+    holds_still received.bin 3 || fail "bytes still arrive while paused"
+    screenshot "$controller" controller_paused
+    click "$controller" 470 215 # buffer view
+    view=$(window_of BufferView)
+    xdotool windowmove "$view" 520 0
+    screenshot "$view" buffer_view_paused
+    click "$controller" 100 470 # resume
+    wait_for 60 has_size received.bin "$total" || fail "received $(size_of received.bin) of $total bytes after resume"
+    kill "$reader" 2>/dev/null
+    cmp -s reference.bin received.bin || fail "the plotter received other bytes than the job's"
+    # A job planned by the start-up's lines ends the program once it is sent.
+    ends_by_itself
+    kill "$line_socat" 2>/dev/null
+    ;;
+navigation_jogs_the_head)
+    start_line
+    timeout 60 cat "$scratch/plotter" >received.bin &
+    settings_for_line
+    start_gui 'channel save console\nwindow open Navigation\n'
+    navigation=$(window_of Navigation)
+    screenshot "$navigation" navigation_open
+    click "$navigation" 112 146 # right
+    wait_for 10 recorded "move_relative 394 0" || fail "the right button wrote no move"
+    click "$navigation" 67 100 # up
+    wait_for 10 recorded "move_relative 0 -394" || fail "the up button wrote no move"
+    screenshot "$navigation" navigation_after_jogs # Move To shows the head at 394, -394
+    click "$navigation" 67 146 # home
+    wait_for 10 recorded "home" || fail "the home button wrote no home"
+    stop_gui
+    kill "$line_socat" 2>/dev/null
+    ;;
+escape_holds_the_device)
+    zigzag_design design.svg 300
+    reference_bytes
+    start_line
+    timeout 120 cat "$scratch/plotter" >received.bin &
+    settings_for_line
+    start_gui 'load design.svg\n'
+    point_at "$main" 600 300
+    xdotool key Escape
+    adjustments=$(window_of Adjustments)
+    xdotool windowmove "$adjustments" 0 420
+    point_at "$main" 600 300
+    xdotool key F12
+    terminal=$(window_of Terminal)
+    point_at "$terminal" 200 395
+    xdotool type "plan default"
+    xdotool key Return
+    xdotool type "plan fulfill"
+    xdotool key Return
+    holds_still received.bin 3 || fail "bytes reached the plotter while Adjustments was open"
+    [ "$(size_of received.bin)" -eq 0 ] || fail "$(size_of received.bin) bytes reached the plotter while held"
+    screenshot "$adjustments" adjustments_holding
+    point_at "$adjustments" 200 200
+    xdotool key Escape
+    wait_for 30 has_size received.bin "$(size_of reference.bin)" || fail "the job was not released after closing Adjustments"
+    cmp -s reference.bin received.bin || fail "the plotter received other bytes than the job's"
+    ends_by_itself
+    kill "$line_socat" 2>/dev/null
+    ;;
+keymap_binding_is_kept)
+    start_gui 'window open Keymap\n'
+    keymap=$(window_of "Keymap Settings")
+    click "$keymap" 175 510 # the key field: a press names its key
+    xdotool key F10
+    click "$keymap" 370 510
+    xdotool type "home"
+    click "$keymap" 55 510 # Add Hotkey
+    screenshot "$keymap" keymap_added
+    stop_gui
+    /usr/bin/python3 - "$HOME/.Vantrel3" <<'EOF' || fail "no f10=home in [keymap] of the settings file"
+import configparser, sys
+config = configparser.ConfigParser(interpolation=None, strict=False)
+# The file's first keys belong to no group.
+config.read_string("[top]\n" + open(sys.argv[1], encoding="utf-8").read())
+sys.exit(0 if config.get("keymap", "f10", fallback=None) == "home" else 1)
+EOF
+    printf 'bind\nshutdown\n' >bind.txt
+    timeout 30 "$program" -z -b bind.txt >bind_out.txt 2>&1
+    grep -q -E '^[0-9]+: key f10 -> home$' bind_out.txt || fail "bind does not list f10: $(cat bind_out.txt)"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+if [ "$failures" -gt 0 ]; then
+    echo "--- stdout" >&2; cat out.txt >&2 2>/dev/null
+    echo "--- stderr" >&2; cat err.txt >&2 2>/dev/null
+fi
+exit $((failures > 0))
