@@ -23,6 +23,7 @@
 #include "planning/raster_scripts.h"
 #ifdef VANTREL_WITH_GUI
 #include "gui/wx/gui_startup.h"
+#include "gui/wx/raster/raster_windows.h"
 #endif
 
 namespace vantrel {
@@ -49,7 +50,10 @@ public:
     bool start_gui(Kernel& kernel) override {
         gui::GuiOptions options;
         options.store = settings_store();
-        return gui::start_gui(kernel, std::move(options), "vantrel");
+        if (!gui::start_gui(kernel, std::move(options), "vantrel"))
+            return false;
+        gui::register_raster_windows(kernel);
+        return true;
     }
     void open_device_manager(Kernel& kernel) override { gui::run_device_manager(kernel); }
     void run_gui(Kernel& kernel, Device& device, const std::optional<std::string>& input) override {

@@ -1,6 +1,7 @@
 #include "gui/picture_message.h"
 #include "gui/windows/window_names.h"
 #include "gui/wx/raster/camera_window.h"
+#include "gui/wx/raster/raster_windows.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/testing/screenshot.h"
 #include "kernel/signaler.h"
@@ -15,6 +16,7 @@ class CameraWindowTest : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
+        register_raster_windows(*kernel);
         video = folder / "bed.avi";
         // The camera of the test: the bed as ten frames of a motion-JPEG video, blue with a
         // white disc that moves from frame to frame.

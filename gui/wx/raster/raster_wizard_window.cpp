@@ -2,7 +2,7 @@
 
 #include "gui/windows/window_args.h"
 #include "gui/windows/window_names.h"
-#include "gui/wx/windows/window_factories.h"
+#include "gui/wx/raster/raster_windows.h"
 
 #include <wx/sizer.h>
 

@@ -4,6 +4,7 @@
 #include "gui/wx/text.h"
 #include "gui/wx/windows/tool_window.h"
 
+#include <set>
 #include <thread>
 
 namespace vantrel::gui::testing {
@@ -150,11 +151,16 @@ TEST_F(ToolWindowTest, TheConsoleParentIsTheMainWindowAndWordsAreNotObjects) {
     EXPECT_FALSE(window_arg<std::string>(args, 1, "RasterWizard", "a script name"));
 }
 
-// Every name of the table is registered once the GUI module has registered its windows.
+// Every name of the table is registered once the GUI module has registered its windows, but
+// the raster frames' windows, which their own room registers beside these.
 TEST_F(ToolWindowTest, EveryWindowOfTheTableIsRegistered) {
+    const std::set<std::string> registered_by_the_raster_frames = {"RasterWizard",
+                                                                   "CameraInterface"};
     EXPECT_TRUE(kernel->registry().find("window", window_names::Vantrel));
     for (const auto& spec : window_table())
-        EXPECT_TRUE(kernel->registry().find("window", spec.name).has_value()) << spec.name;
+        EXPECT_EQ(kernel->registry().find("window", spec.name).has_value(),
+                  !registered_by_the_raster_frames.contains(spec.name))
+            << spec.name;
 }
 
 } // namespace

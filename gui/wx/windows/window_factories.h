@@ -35,10 +35,11 @@ std::shared_ptr<Object> make_alignment_window(Device&, const OpenArgs&);
 std::shared_ptr<Object> make_adjustments_window(Device&, const OpenArgs&);
 std::shared_ptr<Object> make_about_window(Device&, const OpenArgs&);
 std::shared_ptr<Object> make_advert_window(Device&, const OpenArgs&);
-std::shared_ptr<Object> make_raster_wizard_window(Device&, const OpenArgs&);
-std::shared_ptr<Object> make_camera_window(Device&, const OpenArgs&);
 
-// Registers every window that is built under kind "window" of `kernel`.
+// Registers every window of the adapters under kind "window" of `kernel`. The raster frames
+// stand above the adapters and register their own (register_raster_windows).
 void register_windows(Device& kernel);
+// Registers one window's factory under kind "window".
+void add_window(Device& kernel, const char* name, WindowFactory factory);
 
 } // namespace vantrel::gui

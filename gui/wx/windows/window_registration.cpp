@@ -4,22 +4,20 @@
 #include <string>
 
 namespace vantrel::gui {
-namespace {
 
-[[maybe_unused]] void add(Device& kernel, const char* name, WindowFactory factory) {
+void add_window(Device& kernel, const char* name, WindowFactory factory) {
     ClassEntry entry;
     entry.class_name = name;
     entry.factory = factory;
     kernel.register_class("window", name, std::move(entry));
 }
 
-} // namespace
-
 // One line per window that is built, in the window table's order; a name without its line
 // answers "not found". The lines stand apart so that windows land without touching each
 // other's lines.
 void register_windows(Device& kernel) {
     namespace n = window_names;
+    const auto add = add_window;
 
     add(kernel, n::Navigation, make_navigation_window);
 
@@ -63,9 +61,7 @@ void register_windows(Device& kernel) {
 
     add(kernel, n::Advert, make_advert_window);
 
-    add(kernel, n::RasterWizard, make_raster_wizard_window);
-
-    add(kernel, n::CameraInterface, make_camera_window);
+    // RasterWizard and CameraInterface: register_raster_windows (gui/wx/raster/).
 }
 
 } // namespace vantrel::gui

@@ -1,6 +1,8 @@
 #pragma once
 // The GUI fixture with the raster scripts registered and the committed photograph (bird.jpg of
-// this room's test data) in the element store, selected, as the wizard finds it when it opens.
+// this room's test data) in the element store, selected, as the wizard finds it when it opens;
+// the room's windows are registered as the program registers them.
+#include "gui/wx/raster/raster_windows.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "kernel/elements/model_lock.h"
 #include "planning/raster_scripts.h"
@@ -16,6 +18,7 @@ class PhotoFixture : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
+        register_raster_windows(*kernel);
         planning::RasterScripts::sub_register(*kernel);
         store = kernel->find_as<elements::Elemental>("module", "Elemental");
         ASSERT_TRUE(store);

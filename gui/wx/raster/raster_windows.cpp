@@ -1,0 +1,13 @@
+#include "gui/wx/raster/raster_windows.h"
+
+#include "gui/windows/window_names.h"
+#include "gui/wx/windows/window_factories.h"
+
+namespace vantrel::gui {
+
+void register_raster_windows(Device& kernel) {
+    add_window(kernel, window_names::RasterWizard, make_raster_wizard_window);
+    add_window(kernel, window_names::CameraInterface, make_camera_window);
+}
+
+} // namespace vantrel::gui
