@@ -67,6 +67,19 @@ function(vantrel_test_paths target)
     target_compile_options(${target} PRIVATE -include "${base}.h")
 endfunction()
 
+# vantrel_test_labels(target label...): the labels of a gtest program's tests, its own name
+# among them. gtest_discover_tests() splits a list given as one property value into separate
+# arguments, so more than one label cannot go through it; this sets them once the tests are
+# found. Call after gtest_discover_tests(target ...).
+function(vantrel_test_labels target)
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
+    file(WRITE "${script}"
+        "foreach(test IN LISTS ${target}_TESTS)\n"
+        "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARGN}\")\n"
+        "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()
+
 # vantrel_tests(name SOURCES ... LIBS ... [PATHS NAME value...]): the one test executable of a
 # folder. Fixtures sit in testdata/ beside the tests and are found through VANTREL_TESTDATA,
 # never the working folder; PATHS adds more such strings (see vantrel_test_paths).

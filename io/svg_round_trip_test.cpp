@@ -4,11 +4,10 @@
 #include "io/plt_loader.h"
 #include "io/svg_format.h"
 #include "kernel/elements/testing/store_test.h"
+#include "kernel/testing/own_temp_folder.h"
 
 #include <algorithm>
-#include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace vantrel::io {
 namespace {
@@ -74,7 +73,16 @@ void expect_same(const Element& a, const Element& b) {
     }
 }
 
-class SvgRoundTripTest : public ::testing::TestWithParam<const char*> {};
+// The saved copy goes to a folder of the test's own, removed however the test ends.
+class SvgRoundTripTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { std::filesystem::create_directories(folder); }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    const std::filesystem::path folder = vantrel::testing::own_temp_folder("vantrel_round_trip_");
+};
 
 struct Store {
     Store() {
@@ -92,12 +100,9 @@ struct Store {
 TEST_P(SvgRoundTripTest, LoadSaveLoadKeepsEverything) {
     Store first, second;
     ASSERT_TRUE(first.store->load(data / GetParam()));
-    // One file per fixture and process: the fixtures run side by side, and so do other builds.
-    const auto saved = std::filesystem::path(::testing::TempDir()) /
-                       fmt::format("io_round_trip_{}_{}.svg", ::getpid(), GetParam());
+    const auto saved = folder / "saved.svg";
     ASSERT_TRUE(first.store->save(saved));
     ASSERT_TRUE(second.store->load(saved));
-    std::filesystem::remove(saved);
 
     const auto a = first.store->elems(), b = second.store->elems();
     ASSERT_EQ(a.size(), b.size());

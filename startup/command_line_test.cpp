@@ -1,3 +1,4 @@
+#include "kernel/testing/own_temp_folder.h"
 #include "startup/command_line.h"
 
 #include <algorithm>
@@ -18,12 +19,7 @@ using ::testing::HasSubstr;
 class CommandLineFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A parameterised test's name holds a "/" ("IsReadAs/3"): kept, it would make a folder
-        // inside a folder, and only the inner one would be removed.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        dir_ =
-            fs::temp_directory_path() / fmt::format("vantrel-command-line-{}-{}", ::getpid(), name);
+        dir_ = vantrel::testing::own_temp_folder("vantrel-command-line-");
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         write(dir_ / "in.svg", "<svg/>");

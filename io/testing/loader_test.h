@@ -3,12 +3,12 @@
 // text written to a temporary file.
 #include "kernel/channels.h"
 #include "kernel/elements/testing/store_test.h"
+#include "kernel/testing/own_temp_folder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <string>
-#include <unistd.h>
 
 namespace vantrel::io::testing {
 
@@ -55,10 +55,7 @@ protected:
 
     CaptureWatcher lines;
     elements::LoadOptions options;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("vantrel_io_" + std::to_string(::getpid()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const std::filesystem::path folder = vantrel::testing::own_temp_folder("vantrel_io_");
 };
 
 } // namespace vantrel::io::testing

@@ -2,12 +2,12 @@
 // For the laser loaders' tests: a store on a kernel and files written to a folder of the
 // test's own, removed afterwards.
 #include "kernel/elements/testing/store_test.h"
+#include "kernel/testing/own_temp_folder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 namespace vantrel::laser::testing {
 
@@ -28,10 +28,7 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("vantrel_laser_" + std::to_string(::getpid()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const std::filesystem::path folder = vantrel::testing::own_temp_folder("vantrel_laser_");
 };
 
 } // namespace vantrel::laser::testing
