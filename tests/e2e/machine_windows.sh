@@ -17,6 +17,9 @@ if [ -z "${GUI_E2E_INNER:-}" ]; then
     GUI_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1400x1000x24" bash "${BASH_SOURCE[0]}" "$@"
 fi
 require_tools xdotool import socat
+# A caret that blinks would make two pictures of the same entry line differ.
+mkdir -p "$HOME/.config/gtk-3.0"
+printf '[Settings]\ngtk-cursor-blink=false\n' >"$HOME/.config/gtk-3.0/settings.ini"
 
 # start_gui <batch lines>: the program with its window, running the lines first; sets pid and
 # main (the main frame, moved out of the way of the tool windows, which open at the top left).
@@ -88,16 +91,28 @@ terminal_runs_set_and_walks_history)
     start_gui 'channel save console\nwindow open Terminal\n'
     terminal=$(window_of Terminal)
     point_at "$terminal" 200 395
-    for line in set device window; do
+    xdotool type set
+    xdotool key Return
+    wait_for 10 recorded set || fail "the console did not run set"
+    wait_for 10 grep -q '"bed_width" := ' Vantrel-channel-*.txt || fail "set gave no listing"
+    screenshot "$terminal" terminal_set # the pane ends with the settings that set lists
+    for line in device window; do
         xdotool type "$line"
         xdotool key Return
         wait_for 10 recorded "$line" || fail "the console did not run $line"
     done
-    wait_for 10 grep -q '"bed_width" := ' Vantrel-channel-*.txt || fail "set gave no listing"
-    screenshot "$terminal" terminal_set
     # Up, Up, Down: the newest, the one before, the newest again; Enter runs it once more.
-    xdotool key Up Up Down
-    screenshot "$terminal" terminal_history
+    entry=560x26+0+382
+    xdotool key Up
+    screenshot "$terminal" terminal_history_up
+    xdotool key Up
+    screenshot "$terminal" terminal_history_up_up
+    xdotool key Down
+    screenshot "$terminal" terminal_history_up_up_down
+    differs_in "$entry" "$screens/terminal_history_up.png" "$screens/terminal_history_up_up.png" ||
+        fail "the second Up showed the same line"
+    differs_in "$entry" "$screens/terminal_history_up.png" "$screens/terminal_history_up_up_down.png" &&
+        fail "Down did not come back to the newest line"
     xdotool key Return
     wait_for 10 recorded_twice window || fail "Enter after Up, Up, Down did not run 'window'"
     recorded_twice device && fail "the history walk ran 'device' again"
@@ -149,6 +164,9 @@ navigation_jogs_the_head)
     screenshot "$navigation" navigation_after_jogs # Move To shows the head at 394, -394
     click "$navigation" 67 146 # home
     wait_for 10 recorded "home" || fail "the home button wrote no home"
+    screenshot "$navigation" navigation_after_home # Move To shows the head at 0, 0
+    differs_in 180x30+230+284 "$screens/navigation_after_jogs.png" \
+        "$screens/navigation_after_home.png" || fail "Move To did not follow the head home"
     stop_gui
     kill "$line_socat" 2>/dev/null
     ;;
@@ -189,6 +207,8 @@ keymap_binding_is_kept)
     click "$keymap" 370 510
     xdotool type "home"
     click "$keymap" 55 510 # Add Hotkey
+    click "$keymap" 250 300 # the list; End picks its last row, the new binding
+    xdotool key End
     screenshot "$keymap" keymap_added
     stop_gui
     /usr/bin/python3 - "$HOME/.Vantrel3" <<'EOF' || fail "no f10=home in [keymap] of the settings file"

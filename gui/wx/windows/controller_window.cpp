@@ -44,11 +44,11 @@ private:
             text->SetToolTip(tr(tooltip));
             return text;
         };
-        auto labelled = [p](wxSizer* into, const char* label, wxWindow* control) {
+        auto labelled = [p](wxSizer* into, const char* label, wxWindow* control, int share = 1) {
             auto* box = new wxBoxSizer(wxVERTICAL);
             box->Add(new wxStaticText(p, wxID_ANY, tr(label)), 0);
             box->Add(control, 0, wxEXPAND);
-            into->Add(box, 1, wxALL | wxEXPAND, 2);
+            into->Add(box, share, wxALL | wxEXPAND, 2);
         };
 
         sender_ = new wxButton(p, wxID_ANY, "");
@@ -86,9 +86,10 @@ private:
         labelled(sizer, "Process", process_);
         auto* connection_row = new wxBoxSizer(wxHORIZONTAL);
         connection_row->Add(connection_, 0, wxALL, 2);
-        labelled(connection_row, "Status", status_);
-        labelled(connection_row, "Device", device_name_);
-        labelled(connection_row, "Location", location_);
+        // The status texts ("Device Connected", "Connection Refused") are the longest.
+        labelled(connection_row, "Status", status_, 3);
+        labelled(connection_row, "Device", device_name_, 2);
+        labelled(connection_row, "Location", location_, 2);
         sizer->Add(connection_row, 0, wxEXPAND);
         auto* buffer_row = new wxBoxSizer(wxHORIZONTAL);
         auto* buffer_left = new wxBoxSizer(wxVERTICAL);

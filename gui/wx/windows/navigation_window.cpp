@@ -91,7 +91,8 @@ private:
         constexpr std::array<int, 4> digits = {1, 6, 6, 6};
         for (std::size_t i = 0; i < 4; ++i) {
             auto* column = new wxBoxSizer(wxVERTICAL);
-            jog_[i] = new wxSpinCtrlDouble(p, wxID_ANY, "", wxDefaultPosition, wxSize(110, -1),
+            // The toolkit's own width: a narrower box would cut off its buttons.
+            jog_[i] = new wxSpinCtrlDouble(p, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
                                            wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, maxima[i], 0,
                                            maxima[i] / 100);
             jog_[i]->SetDigits(digits[i]);
@@ -116,7 +117,7 @@ private:
         // a over c, b over d, e over f
         for (std::size_t i : {0, 2, 4, 1, 3, 5}) {
             matrix_[i] = new wxTextCtrl(p, wxID_ANY, i == 0 || i == 3 ? "1.000000" : "0.000000",
-                                        wxDefaultPosition, wxSize(56, -1), wxTE_PROCESS_ENTER);
+                                        wxDefaultPosition, wxSize(86, -1), wxTE_PROCESS_ENTER);
             matrix_[i]->SetToolTip(tr(MATRIX_TIPS[i]));
             matrix_[i]->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
                 presenter_.matrix_entered(matrix_texts_now());
@@ -146,6 +147,10 @@ private:
         lower->Add(move_box, 0, wxALL, 2);
         sizer->Add(lower, 0);
         p->SetSizer(sizer);
+        // The table's size is the least; boxes wider here than the size allows are not cut.
+        wxSize size = frame()->GetClientSize();
+        size.IncTo(sizer->GetMinSize());
+        frame()->SetClientSize(size);
     }
 
     wxSizer* pad(const std::vector<PadCell>& cells) {
