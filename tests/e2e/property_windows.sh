@@ -27,22 +27,120 @@ type_into() {
     point_at "$1" "$2" "$3"
     xdotool click --repeat 3 --delay 50 1
     xdotool key ctrl+a
-    xdotool type --delay 20 "$4"
+    xdotool type --delay 20 -- "$4"
     xdotool key Return
     sleep 0.3
 }
 
-case "$case_name" in
-operation_speed)
+# start_with <design> <console line>...: the program on that design (none for "") with each
+# line bound to a key of its own, F9, F11, F12, F2 and F3 in that order (F10 opens the menu
+# bar, F5 to F8 move between panes), and the console recorded so that what a bound listing answers can be read back. Sets
+# $pid and $main.
+binding_keys=(f9 f11 f12 f2 f3)
+start_with() {
+    local design=$1 i=0
+    shift
+    printf 'channel save console\n' >setup.txt
+    for line in "$@"; do
+        printf 'bind %s %s\n' "${binding_keys[i]}" "$line" >>setup.txt
+        i=$((i + 1))
+    done
+    "$program" -b setup.txt ${design:+"$design"} >out.txt 2>err.txt &
+    pid=$!
+    main=$(find_window "Vantrel V3.0")
+    [ -n "$main" ] || { fail "no main window"; kill $pid; exit 1; }
+    screenshot_when "$main" "${case_name}_started" 15 "the window stayed blank" true
+    # The batch runs once the window is up: its last binding must be in place before a key.
+    [ $# -eq 0 ] || wait_for 15 console_says "$(tail -1 setup.txt)" ||
+        fail "the batch did not bind its keys: $(cat Vantrel-channel-*.txt)"
+}
+
+# press <n>: the key of the n-th bound line (from 1), pressed over the scene right of the bed
+# and of every property window (they all open in the top left corner); a click there first
+# gives the scene the keys back from the ribbon.
+press() {
+    point_at "$main" 1000 450
+    xdotool click 1
+    local key=${binding_keys[$1 - 1]}
+    xdotool key "${key^^}"
+}
+
+# console_says <text>: the recorded console holds that text.
+console_says() {
+    grep -q -F -- "$1" Vantrel-channel-*.txt 2>/dev/null
+}
+
+# close_window <window> <title>: Ctrl+W over it, and it is gone.
+close_window() {
+    point_at "$1" 20 "${3:-200}"
+    xdotool key ctrl+w
+    wait_for 10 bash -c "! xdotool search --onlyvisible --name '^$2\$' >/dev/null" ||
+        fail "Ctrl+W did not close $2"
+}
+
+# save_design <file>: Ctrl+S over the main window; the save dialog takes the file's full path
+# and its Save button (bottom right) writes it.
+save_design() {
+    point_at "$main" 1000 450
+    xdotool key ctrl+s
+    local dialog
+    dialog=$(find_window "Save Project")
+    [ -n "$dialog" ] || { fail "Ctrl+S opened no save dialog"; return 1; }
+    point_at "$dialog" 500 26
+    xdotool type --delay 20 "$1"
+    eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(WIDTH|HEIGHT)=')"
+    point_at "$dialog" $((WIDTH - 50)) $((HEIGHT - 24))
+    xdotool click 1
+    wait_for 15 file_written "$1" 0 || fail "the save dialog wrote no $1"
+}
+
+# svg_check <file> <python expression over `root` and `ns`>: the saved design read back with
+# an XML reader.
+svg_check() {
+    python3 - "$1" "$2" <<'PY'
+import sys
+import xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+ns = "{http://www.w3.org/2000/svg}"
+sys.exit(0 if eval(sys.argv[2]) else 1)
+PY
+}
+
+# pick_from_list <window> <x> <y> <entry y>: opens the drop-down list at x,y and clicks the
+# entry that the open list shows at <entry y> (window pixels; the list opens over the control).
+pick_from_list() {
+    point_at "$1" "$2" "$3"
+    xdotool click 1
+    sleep 0.5
+    xdotool mousemove --window "$1" "$2" "$4" click 1
+    sleep 0.3
+}
+
+# pixels_of <png> <crop> <colour>: how many pixels of that colour (#RRGGBB) the crop holds.
+pixels_of() {
+    convert "$1" -crop "$2" +repage txt:- | grep -ci "$3"
+}
+
+# The raster step field of the operation window, shown for the kind Raster.
+raster_step_x=210
+raster_step_y=194
+raster_step_crop=70x14+132+187
+
+# The ribbon's tabs.
+home_tab_x=78
+position_tab_x=143
+
+design_with_blue_rect() {
     printf '%s\n' '<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300">' \
         '<rect x="40" y="40" width="200" height="120" stroke="#0000ff" fill="none"/></svg>' \
         >design.svg
-    "$program" design.svg >out.txt 2>err.txt &
-    pid=$!
-    id=$(find_window "design.svg")
-    [ -n "$id" ] || { fail "no window showing design.svg"; kill $pid; exit 1; }
-    screenshot_when "$id" operation_design_loaded 15 "the window stayed blank" true
-    op=$(open_from_tree "$id" 1 "Operation Properties")
+}
+
+case "$case_name" in
+operation_speed)
+    design_with_blue_rect
+    start_with design.svg
+    op=$(open_from_tree "$main" 1 "Operation Properties")
     [ -n "$op" ] || { fail "double-clicking the Cut operation opened no window"; kill $pid; exit 1; }
     screenshot "$op" operation_opened
     type_into "$op" 57 140 "12.5x"
@@ -58,16 +156,201 @@ operation_speed)
     screenshot "$op" operation_speed_taken
     differs_in "70x14+18+135" "$screens/operation_opened.png" "$screens/operation_speed_taken.png" ||
         fail "the taken speed is not shown"
-    point_at "$op" 200 300
-    xdotool key ctrl+w
-    wait_for 10 bash -c "! xdotool search --onlyvisible --name 'Operation Properties' >/dev/null" ||
-        fail "Ctrl+W did not close the operation window"
-    screenshot "$id" operation_tree_after
-    xdotool windowfocus "$id"
-    close_with_ctrl_w "$id" $pid
+    close_window "$op" "Operation Properties" 300
+    screenshot "$main" operation_tree_after
+    save_design "$PWD/saved.svg"
+    svg_check saved.svg "[o.get('speed') for o in root.iter(ns + 'operation')] == ['12.5']" ||
+        fail "the saved operation has no speed 12.5: $(grep -o 'speed="[^"]*"' saved.svg)"
+    close_with_ctrl_w "$main" $pid
     # The live operations are stored when the program ends.
     grep -q '^speed=12.5$' "$HOME/.Vantrel3" ||
         fail "the stored operation has no speed 12.5: $(grep speed "$HOME/.Vantrel3")"
+    ;;
+path_red_stroke)
+    # The blue path of the design, under the Cut operation and under Elements.
+    design_with_blue_rect
+    start_with design.svg
+    [ "$(pixels_of "$screens/path_red_stroke_started.png" 190x200+0+170 '#0000FF')" -gt 20 ] ||
+        fail "the blue path is not in the tree"
+    path=$(open_from_tree "$main" 4 "Path Properties")
+    [ -n "$path" ] || { fail "double-clicking the path opened no window"; kill $pid; exit 1; }
+    screenshot "$path" path_opened
+    # The red button, second of the stroke box.
+    point_at "$path" 70 97
+    xdotool click 1
+    screenshot "$path" path_red
+    [ "$(pixels_of "$screens/path_red.png" 200x20+4+6 '#FF0000')" -gt 100 ] ||
+        fail "the id field did not turn red"
+    close_window "$path" "Path Properties"
+    screenshot "$main" path_red_in_tree
+    # Declassified and classified again: red under the operation, no blue left anywhere.
+    [ "$(pixels_of "$screens/path_red_in_tree.png" 190x200+0+170 '#0000FF')" -eq 0 ] ||
+        fail "the path is still blue in the tree"
+    [ "$(pixels_of "$screens/path_red_in_tree.png" 120x16+80+220 '#FF0000')" -gt 20 ] ||
+        fail "the path under the operation is not red"
+    close_with_ctrl_w "$main" $pid
+    ;;
+image_dpi)
+    # A 20 x 10 picture turned by 45 degrees: DPI 125 makes each pixel 8 scene units square,
+    # unturned, where it stood.
+    convert -size 20x10 xc:black picture.png
+    python3 - <<'PY'
+import base64
+png = base64.b64encode(open("picture.png", "rb").read()).decode()
+open("image.svg", "w").write(
+    '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
+    'width="400" height="300"><image x="0" y="0" width="20" height="10" '
+    'transform="translate(30,40) rotate(45)" xlink:href="data:image/png;base64,%s"/></svg>' % png)
+PY
+    start_with image.svg
+    image=$(open_from_tree "$main" 4 "Image Properties")
+    [ -n "$image" ] || { fail "double-clicking the image opened no window"; kill $pid; exit 1; }
+    screenshot "$image" image_opened
+    # "125" is the eighth entry of the DPI list, which opens below the field.
+    pick_from_list "$image" 254 58 297
+    point_at "$image" 150 150
+    screenshot "$image" image_dpi_125
+    differs_in "130x20+66+14" "$screens/image_opened.png" "$screens/image_dpi_125.png" ||
+        fail "the DPP field does not show the step of DPI 125"
+    close_window "$image" "Image Properties"
+    save_design "$PWD/saved.svg"
+    # The saved design is in pixels at 96 per inch: 8 scene units are 0.768 pixels.
+    svg_check saved.svg "[[round(float(n), 6) for n in i.get('transform')[7:-1].split(',')]
+        for i in root.iter(ns + 'image')] == [[0.768, 0, 0, 0.768, 30, 40]]" ||
+        fail "the saved image has another matrix: $(grep -o 'transform="[^"]*"' saved.svg)"
+    close_with_ctrl_w "$main" $pid
+    ;;
+settings_units)
+    design_with_blue_rect
+    start_with design.svg "window open Settings"
+    point_at "$main" "$position_tab_x" 38
+    xdotool click 1
+    screenshot "$main" units_position_mm
+    point_at "$main" "$home_tab_x" 38
+    xdotool click 1
+    press 1
+    settings=$(find_window "^Settings$")
+    [ -n "$settings" ] || { fail "no Settings window"; kill $pid; exit 1; }
+    screenshot "$settings" settings_opened
+    # The units list opens over its field with "mm" there; "inch" is the third entry.
+    pick_from_list "$settings" 115 39 99
+    screenshot "$settings" settings_inch
+    close_window "$settings" "Settings"
+    screenshot "$main" units_rulers_inch
+    differs_in "990x26+205+170" "$screens/settings_units_started.png" \
+        "$screens/units_rulers_inch.png" || fail "the rulers did not follow the unit"
+    point_at "$main" "$position_tab_x" 38
+    xdotool click 1
+    screenshot "$main" units_position_inch
+    differs_in "80x30+440+105" "$screens/units_position_mm.png" \
+        "$screens/units_position_inch.png" || fail "the position fields did not follow the unit"
+    close_with_ctrl_w "$main" $pid
+    # The kernel keeps the unit at the top of the settings file.
+    sed '/^\[/q' "$HOME/.Vantrel3" >root.txt
+    for line in units_name=inch units_convert=1000.0 units_marks=1 units_index=2; do
+        grep -qx "$line" root.txt || fail "the kernel does not keep $line: $(grep units root.txt)"
+    done
+    ;;
+settings_svg_ppi)
+    # A one-inch square one inch in, and a line from its far corner, drawn at 72 pixels per
+    # inch: listed from 1000,1000 and 2000,2000 when it is read true to size.
+    printf '%s\n' '<svg xmlns="http://www.w3.org/2000/svg" width="288" height="288">' \
+        '<rect x="72" y="72" width="72" height="72" stroke="#0000ff" fill="none"/>' \
+        '<path d="M144,144 L72,144" stroke="#0000ff" fill="none"/></svg>' >at72.svg
+    start_with "" "window open Settings" "load at72.svg" "element"
+    press 1
+    settings=$(find_window "^Settings$")
+    [ -n "$settings" ] || { fail "no Settings window"; kill $pid; exit 1; }
+    screenshot "$settings" svg_ppi_opened
+    type_into "$settings" 180 190 72
+    screenshot "$settings" svg_ppi_72
+    differs_in "200x24+10+145" "$screens/svg_ppi_opened.png" "$screens/svg_ppi_72.png" ||
+        fail "the drop-down did not follow the typed 72"
+    close_window "$settings" "Settings"
+    press 2
+    wait_for 10 console_says "loading..." || fail "the design was not loaded"
+    press 3
+    wait_for 10 console_says "Graphical Elements:" || fail "no element listing"
+    console_says "d='M 1000,1000..." || fail "the square is not one inch in: $(cat Vantrel-channel-*.txt)"
+    console_says "d='M 2000,2000..." || fail "the square is not one inch wide: $(cat Vantrel-channel-*.txt)"
+    close_with_ctrl_w "$main" $pid
+    grep -qx "svg_ppi=72.0" "$HOME/.Vantrel3" || fail "the kernel does not keep svg_ppi 72"
+    ;;
+preferences_bed)
+    design_with_blue_rect
+    start_with design.svg "window open Preferences"
+    press 1
+    prefs=$(find_window "^Preferences$")
+    [ -n "$prefs" ] || { fail "no Preferences window: $(cat Vantrel-channel-*.txt)"; kill $pid; exit 1; }
+    screenshot "$prefs" preferences_opened
+    type_into "$prefs" 450 169 400
+    screenshot "$prefs" preferences_bed_400
+    close_window "$prefs" "Preferences"
+    screenshot "$main" preferences_grid_400
+    # Right of 310 mm the bed was grey; at 400 mm the grid is drawn there.
+    [ "$(pixels_of "$screens/preferences_bed_started.png" 120x200+960+300 '#FFFFFF')" -lt 100 ] ||
+        fail "the bed was wider than 310 mm before"
+    [ "$(pixels_of "$screens/preferences_grid_400.png" 120x200+960+300 '#FFFFFF')" -gt 10000 ] ||
+        fail "the grid was not drawn to 400 mm"
+    close_with_ctrl_w "$main" $pid
+    # The device's group: the new width, and what the window left as the device declared it.
+    awk '/^\[1\]$/ { on = 1; next } /^\[/ { on = 0 } on' "$HOME/.Vantrel3" >device.txt
+    for line in bed_width=400 bed_height=210 board=Halvorn autobeep=1; do
+        grep -qx "$line" device.txt || fail "[1] does not hold $line"
+    done
+    ;;
+refusals)
+    # Values the rest of the program cannot use, typed into their fields: each is refused and
+    # the field shows the old value again (its picture as before the typing), and nothing of
+    # it is stored. One row a field: the window's console line (or the tree), the window's
+    # title, the field, a crop of it, the texts typed.
+    design_with_blue_rect
+    start_with design.svg "window open Rotary" "window open Settings"
+    # <opener> <title> <x> <y> <crop> <text>...
+    refusal_rows=(
+        "tree|Operation Properties|57|140|70x14+18+135|0 -3 12.5x"
+        "raster|Operation Properties|$raster_step_x|$raster_step_y|$raster_step_crop|0 12.5 -2"
+        "1|RotarySettings|135|72|100x16+64+64|0 0.0 1.5a"
+        "2|Settings|180|190|60x16+134+182|-1 -0.5"
+    )
+    for row in "${refusal_rows[@]}"; do
+        IFS='|' read -r opener title x y crop texts <<<"$row"
+        case "$opener" in
+        tree) window=$(open_from_tree "$main" 1 "$title") ;;
+        raster)
+            # The kind list opens with "Cut" over its field; "Raster" is the entry below.
+            pick_from_list "$window" 88 38 67
+            ;;
+        *)
+            press "$opener"
+            window=$(find_window "^$title\$")
+            ;;
+        esac
+        [ -n "$window" ] || { fail "no window $title"; continue; }
+        if [ "$title" = RotarySettings ]; then
+            # The scales take text only while the rotary is on.
+            point_at "$window" 67 14
+            xdotool click 1
+        fi
+        name="refusal_${opener}"
+        screenshot "$window" "${name}_before"
+        for text in $texts; do
+            type_into "$window" "$x" "$y" "$text"
+            # The caret leaves with the focus, so the picture shows the field's text alone.
+            xdotool key Tab
+            screenshot "$window" "${name}_after"
+            differs_in "$crop" "$screens/${name}_before.png" "$screens/${name}_after.png" &&
+                fail "$title took '$text' (the field shows something new)"
+        done
+        [ "$opener" = tree ] && continue # the raster row goes on in the same window
+        # Back to "Cut", the entry above, so the operation stays one the program stores.
+        [ "$opener" = raster ] && pick_from_list "$window" 88 38 9
+        close_window "$window" "$title"
+    done
+    close_with_ctrl_w "$main" $pid
+    for line in speed=600.0 raster_step=1 scale_x=1.0 svg_ppi=96.0; do
+        grep -qx "$line" "$HOME/.Vantrel3" || fail "a refused value was stored: no $line"
+    done
     ;;
 *)
     fail "unknown case $case_name"

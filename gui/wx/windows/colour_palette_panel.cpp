@@ -8,6 +8,10 @@
 
 namespace vantrel::gui {
 
+namespace {
+constexpr int PALETTE_BUTTON_HEIGHT = 22; // pixels
+} // namespace
+
 ColourPalettePanel::ColourPalettePanel(wxWindow* parent, bool translate_none, Chosen chosen)
     : wxPanel(parent) {
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
@@ -28,7 +32,10 @@ ColourPalettePanel::ColourPalettePanel(wxWindow* parent, bool translate_none, Ch
             button->SetToolTip(wx_text(entry.tooltip()));
             button->Bind(wxEVT_BUTTON, [chosen, box = boxes[b], colour = entry.colour](
                                            wxCommandEvent&) { chosen(box, colour); });
-            box->Add(button, 0, wxEXPAND | wxALL, 1);
+            // Eight buttons a column share the window's height: at the toolkit's own button
+            // height the last ones would fall below the frame.
+            button->SetMinSize(wxSize(-1, PALETTE_BUTTON_HEIGHT));
+            box->Add(button, 1, wxEXPAND | wxALL, 1);
             buttons_[b][i] = button;
         }
         columns->Add(box, 1, wxEXPAND | wxALL, 2);

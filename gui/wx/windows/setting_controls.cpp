@@ -7,6 +7,7 @@
 #include <cmath>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -87,6 +88,20 @@ void SettingControls::build(wxWindow* parent, std::size_t row) {
         break;
     }
     case ControlKind::Choice: {
+        // A row that keeps the chosen text may hold a text outside its list (a board the
+        // device declared itself): an editable list shows it as it stands. Only a choice from
+        // the list is an edit; typing alone changes nothing.
+        if (spec.fallback.is_text()) {
+            auto* combo = new wxComboBox(parent, wxID_ANY);
+            for (const auto& item : spec.choices)
+                combo->Append(tr(item.c_str()));
+            combo->Bind(wxEVT_COMBOBOX, [this, alive = alive_, row, combo](wxCommandEvent&) {
+                if (*alive && !filling_)
+                    form_.edit_choice(row, combo->GetSelection());
+            });
+            control = combo;
+            break;
+        }
         auto* choice = new wxChoice(parent, wxID_ANY);
         for (const auto& item : spec.choices)
             choice->Append(tr(item.c_str()));
@@ -132,6 +147,8 @@ void SettingControls::show(std::size_t row, const Value& value) {
         box->SetValue(value.truthy());
     } else if (auto* spin = dynamic_cast<wxSpinCtrl*>(control)) {
         spin->SetValue(static_cast<int>(value.to_int().value_or(0)));
+    } else if (auto* combo = dynamic_cast<wxComboBox*>(control)) {
+        combo->ChangeValue(wx_text(text_of(value)));
     } else if (auto* field = dynamic_cast<wxTextCtrl*>(control)) {
         field->ChangeValue(wx_text(text_of(value)));
     } else if (auto* choice = dynamic_cast<wxChoice*>(control)) {

@@ -26,8 +26,8 @@ public:
     SettingControls& operator=(const SettingControls&) = delete;
 
     wxSizer* sizer() const { return sizer_; }
-    // The row's control (a wxCheckBox, wxSpinCtrl, wxTextCtrl or wxChoice); null once the
-    // frame has destroyed it.
+    // The row's control (a wxCheckBox, wxSpinCtrl, wxTextCtrl, wxChoice, or a wxComboBox for a
+    // choice kept as its text); null once the frame has destroyed it.
     wxWindow* control(std::size_t row) const { return controls_.at(row).get(); }
 
     void show(std::size_t row, const Value& value) override;

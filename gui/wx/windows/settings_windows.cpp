@@ -6,6 +6,7 @@
 #include "gui/wx/windows/window_factories.h"
 #include "kernel/base/output.h"
 
+#include <algorithm>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -189,21 +190,33 @@ PreferencesWindow::PreferencesWindow(Device&, const OpenArgs& args)
       }) {
     ToolFrame* frame = this->frame();
     auto* panel = new wxPanel(frame);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    // One row a line is too tall for one column: the board and the USB chip on the left, the
+    // home, the bed and the job options on the right, so every control is in sight.
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    auto* right = new wxBoxSizer(wxVERTICAL);
     SettingBoxes& boxes = presenter_.boxes();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        controls_.push_back(boxed_controls(panel, sizer, boxes.box(i)));
-        if (boxes.box(i).title == "Shift Home Position") {
+        const std::string& title = boxes.box(i).title;
+        wxSizer* column = title == "Board Setup" || title == "USB Settings" ? left : right;
+        controls_.push_back(boxed_controls(panel, column, boxes.box(i)));
+        if (title == "Shift Home Position") {
             auto* current = new wxButton(panel, wxID_ANY, tr("Set Current"));
             current->SetToolTip(tr("Set Home Position based on the current position"));
             current->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { presenter_.set_current(); });
-            sizer->Add(current, 0, wxALIGN_RIGHT | wxRIGHT, 6);
+            column->Add(current, 0, wxALIGN_RIGHT | wxRIGHT, 6);
         }
     }
-    panel->SetSizer(sizer);
+    columns->Add(left, 1, wxEXPAND);
+    columns->Add(right, 1, wxEXPAND);
+    panel->SetSizer(columns);
     auto* frame_sizer = new wxBoxSizer(wxVERTICAL);
     frame_sizer->Add(panel, 1, wxEXPAND);
     frame->SetSizer(frame_sizer);
+    // At least its usual size, and as large as its rows need.
+    const wxSize needed = frame->ClientToWindowSize(frame_sizer->GetMinSize());
+    const wxSize usual = frame->GetSize();
+    frame->SetSize(std::max(usual.x, needed.x), std::max(usual.y, needed.y));
 }
 
 PreferencesWindow::~PreferencesWindow() {
