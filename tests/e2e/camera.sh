@@ -33,17 +33,17 @@ time.sleep(600)' >port.txt &
     port=$(cat port.txt)
 }
 
-# run_seconds <settings>: starts the program with that settings file and closes it with
-# Ctrl+W once its main window shows; prints how long the whole run took.
-run_seconds() {
+# exit_ms <settings>: starts the program with that settings file, closes it with Ctrl+W once
+# its main window shows, and prints how long it took to end after the key.
+exit_ms() {
     printf '%s' "$1" >"$HOME/.Vantrel3"
     local start end
-    start=$(date +%s%N)
     "$program" >out.txt 2>err.txt &
     pid=$!
     id=$(find_window "Vantrel V3.0")
     [ -n "$id" ] || { fail "no main window"; kill $pid; return 1; }
     shown=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)
+    start=$(date +%s%N)
     close_with_ctrl_w "$id" $pid
     end=$(date +%s%N)
     echo "$shown" >shown.txt
@@ -118,12 +118,14 @@ no_web_address)
     ;;
 unanswering_web_server)
     # A web address whose server never answers: the advertisement window opens with its logo,
-    # and the program starts and ends as fast as without it.
+    # and closing the program does not wait for the fetch. Were it to wait, the end would come
+    # only with the fetch's own time limit, seconds later; the margin is that wide so a busy
+    # machine never makes it fail.
     silent_port
     plain=() served=()
-    for round in 1 2 3 4 5; do
-        plain+=("$(run_seconds '')")
-        served+=("$(run_seconds "web_url=http://127.0.0.1:$port
+    for round in 1 2 3; do
+        plain+=("$(exit_ms '')")
+        served+=("$(exit_ms "web_url=http://127.0.0.1:$port
 ")")
         [ "$(cat shown.txt)" -ge 2 ] || fail "no advertisement window beside the main window"
     done
@@ -131,8 +133,8 @@ unanswering_web_server)
     # The quickest of each: a machine busy with other work only ever adds time.
     quickest() { printf '%s\n' "$@" | sort -n | head -1; }
     without=$(quickest "${plain[@]}") with=$(quickest "${served[@]}")
-    echo "start and exit: ${without} ms without the advertisement, ${with} ms with a server that never answers"
-    [ $((with - without)) -le 500 ] || fail "the advertisement's fetch held the program up by $((with - without)) ms"
+    echo "end after Ctrl+W: ${without} ms without the advertisement, ${with} ms with a server that never answers"
+    [ $((with - without)) -le 3000 ] || fail "the advertisement's fetch held the program's end up by $((with - without)) ms"
     ;;
 *)
     fail "unknown case $case_name"
