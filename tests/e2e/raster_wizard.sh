@@ -34,6 +34,12 @@ sys.exit(1)
 PY
 }
 
+# rest_pointer: the pointer off the wizard (on the main window's empty tree), so that no tool
+# tip covers the wizard in a screenshot.
+rest_pointer() {
+    point_at "$main" 300 500
+}
+
 # choose_script <window> <position>: the right click's "Raster Script" submenu, entry k.
 choose_script() {
     point_at "$1" 300 150
@@ -43,11 +49,44 @@ choose_script() {
     sleep 0.3
     for ((k = 0; k < $2; k++)); do xdotool key Down; done
     xdotool key Return
+    rest_pointer
+}
+
+# The preview's part of the window, and the corner where "Processing..." stands during a pass
+# (left of the fitted picture, white otherwise).
+preview=600x330+0+0
+status_corner=60x18+0+0
+picture=450x300+80+20
+
+# crop_colours <geometry> <png>: how many colours that part of the picture holds.
+crop_colours() {
+    convert "$2" -crop "$1" +repage -format '%k' info:
+}
+
+# settled_unlike <previous png> <png>: the preview shows the picture of a finished pass (no
+# status text), the same as at the last try, and unlike the previous one.
+settled_unlike() {
+    local last="$screens/.settled.$$.png" steady=false
+    [ -f "$last" ] && ! differs_in "$preview" "$last" "$2" && steady=true
+    cp "$2" "$last"
+    $steady || return 1
+    [ "$(crop_colours "$status_corner" "$2")" = 1 ] || return 1
+    differs_in "$preview" "$1" "$2"
+}
+
+# shot_of_pass <window> <name> <what> <previous png>: the screenshot once the preview settles
+# on a new picture.
+shot_of_pass() {
+    rm -f "$screens/.settled.$$.png"
+    screenshot_when "$1" "$2" 30 "$3" settled_unlike "$4"
+    rm -f "$screens/.settled.$$.png"
 }
 
 case "$case_name" in
 scripts_and_apply)
-    printf 'load design.svg\nelement *\nwindow open RasterWizard Gold\nwindow open RasterWizard Xin\nwindow\n' >open.txt
+    # F9 asks the console whether the element is locked (it unlocks it and says so); the
+    # console is recorded, so its answer can be read back.
+    printf 'channel save console\nload design.svg\nelement *\nbind f9 image unlock\nwindow open RasterWizard Gold\nwindow open RasterWizard Xin\nwindow\n' >open.txt
     "$program" -b open.txt >out.txt 2>err.txt &
     pid=$!
     main=$(find_window "Vantrel V3.0")
@@ -60,16 +99,47 @@ scripts_and_apply)
     wait_for 10 grep -q "RasterWizard as type of" out.txt
     [ "$(grep -c 'RasterWizard as type of' out.txt)" -eq 1 ] ||
         fail "not one RasterWizard window: $(cat out.txt)"
-    screenshot_when "$id" raster_wizard_e2e_Xin 20 "no picture of Xin" true
+    rest_pointer
+    convert -size 605x636 xc:white blank.png
+    shot_of_pass "$id" raster_wizard_e2e_Xin "no picture of Xin" blank.png
     previous="$screens/raster_wizard_e2e_Xin.png"
     position=0
     for script in Gold Stipo Gravy Xin Newsy Simple; do
         if [ "$script" != Xin ]; then
             choose_script "$id" $position
-            screenshot_when "$id" "raster_wizard_e2e_$script" 20 "the script $script did not show" \
-                differs_in 600x400+0+0 "$previous"
+            shot_of_pass "$id" "raster_wizard_e2e_$script" "the script $script did not show" \
+                "$previous"
             previous="$screens/raster_wizard_e2e_$script.png"
         fi
+        case $script in
+        Gold)
+            # Its picture is drawn pixel for pixel: the dither's black and white. With the
+            # dither's Enable box off (the dither is the sixth step), grey tones.
+            [ "$(crop_colours "$picture" "$previous")" -le 2 ] ||
+                fail "Gold shows $(crop_colours "$picture" "$previous") colours, not dithered"
+            point_at "$id" 30 462
+            xdotool click 1
+            point_at "$id" 218 367
+            xdotool click 1
+            rest_pointer
+            shot_of_pass "$id" raster_wizard_e2e_Gold_no_dither "no picture without the dither" \
+                "$previous"
+            previous="$screens/raster_wizard_e2e_Gold_no_dither.png"
+            [ "$(crop_colours "$picture" "$previous")" -gt 16 ] ||
+                fail "without the dither Gold shows no grey tones"
+            ;;
+        Newsy)
+            # The halftone's Sample slider (the fourth step) moved up: other dots.
+            point_at "$id" 30 416
+            xdotool click 1
+            point_at "$id" 300 501
+            xdotool click 1
+            rest_pointer
+            shot_of_pass "$id" raster_wizard_e2e_Newsy_sample "the slider did not redraw" \
+                "$previous"
+            previous="$screens/raster_wizard_e2e_Newsy_sample.png"
+            ;;
+        esac
         position=$((position + 1))
     done
     # Simple is shown: Apply, then save the design. Apply does nothing while a pass still runs
@@ -83,16 +153,26 @@ scripts_and_apply)
     [ -z "$(xdotool search --onlyvisible --name 'Raster Wizard' 2>/dev/null)" ] ||
         fail "Apply did not close the wizard"
     screenshot "$main" raster_wizard_e2e_applied
-    # The design came from the console's load, so Ctrl+S asks where to save it.
+    # The design came from the console's load, so Ctrl+S asks where to save it: in its folder,
+    # which is this one. Only the name is typed: a leading "/" opens the dialog's location
+    # field, which can swallow the keys that follow it.
     point_at "$main" 500 400
     xdotool key ctrl+s
     dialog=$(find_window "Save Project")
     [ -n "$dialog" ] || fail "Ctrl+S opened no Save Project dialog"
-    sleep 0.5
-    xdotool type --delay 20 "$PWD/saved.svg"
-    sleep 0.3
-    xdotool key Return
+    for _ in 1 2 3; do
+        [ -n "$(xdotool search --onlyvisible --name 'Save Project' 2>/dev/null)" ] || break
+        point_at "$dialog" 600 300
+        xdotool key ctrl+a
+        xdotool type --delay 20 saved.svg
+        xdotool key Return
+        wait_for 5 file_written saved.svg 0 && break
+    done
     wait_for 15 file_written saved.svg 0 || fail "the design was not saved to saved.svg"
+    point_at "$main" 500 400
+    xdotool key F9
+    wait_for 10 grep -q "Unlocked: " Vantrel-channel-*.txt ||
+        fail "Apply did not lock the picture: $(cat Vantrel-channel-*.txt)"
     close_with_ctrl_w "$main" $pid
     picture_of saved.svg applied.png || fail "the saved design holds no picture"
     grep -q 'raster_step="3"' saved.svg || fail "the saved picture has no raster step 3"
