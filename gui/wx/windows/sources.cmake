@@ -28,6 +28,7 @@ set(VANTREL_WX_WINDOW_SOURCES
 set(VANTREL_WX_WINDOW_TESTS
     windows/about_window_test.cpp
     windows/advert_window_test.cpp
+    windows/channel_log_window_test.cpp
     windows/job_window_test.cpp
     windows/tool_window_test.cpp
 )
