@@ -34,13 +34,13 @@ type_into() {
 
 # start_with <design> <console line>...: the program on that design (none for "") with each
 # line bound to a key of its own, F9, F11, F12, F2 and F3 in that order (F10 opens the menu
-# bar, F5 to F8 move between panes), and the console recorded so that what a bound listing answers can be read back. Sets
-# $pid and $main.
+# bar, F5 to F8 move between panes), after the lines of $setup_lines; the console is recorded
+# so that what a bound listing answers can be read back. Sets $pid and $main.
 binding_keys=(f9 f11 f12 f2 f3)
 start_with() {
     local design=$1 i=0
     shift
-    printf 'channel save console\n' >setup.txt
+    printf 'channel save console\n%s' "${setup_lines:-}" >setup.txt
     for line in "$@"; do
         printf 'bind %s %s\n' "${binding_keys[i]}" "$line" >>setup.txt
         i=$((i + 1))
@@ -70,7 +70,8 @@ console_says() {
     grep -q -F -- "$1" Vantrel-channel-*.txt 2>/dev/null
 }
 
-# close_window <window> <title>: Ctrl+W over it, and it is gone.
+# close_window <window> <title> [<y>]: Ctrl+W with the pointer at 20,<y> (200) over it, and it
+# is gone.
 close_window() {
     point_at "$1" 20 "${3:-200}"
     xdotool key ctrl+w
@@ -114,6 +115,24 @@ pick_from_list() {
     sleep 0.5
     xdotool mousemove --window "$1" "$2" "$4" click 1
     sleep 0.3
+}
+
+# cells_differ <png> <crop> <crop>: two crops of one picture differ.
+cells_differ() {
+    convert "$1" -crop "$2" +repage "$screens/.cell_a.$$.png" &&
+        convert "$1" -crop "$3" +repage "$screens/.cell_b.$$.png" || return 1
+    local changed
+    changed=$(compare -metric AE "$screens/.cell_a.$$.png" "$screens/.cell_b.$$.png" null: 2>&1 >/dev/null)
+    rm -f "$screens/.cell_a.$$.png" "$screens/.cell_b.$$.png"
+    [ "${changed%% *}" != "0" ] 2>/dev/null
+}
+
+# The spooler's list: its columns' left edges and widths, its rows' height from the first.
+spooler_title=Spooler
+spooler_columns=(0 29 119 192 244 285 362 514)
+spooler_widths=(29 90 73 52 41 77 152 123)
+spooler_cell() { # <column> <row>: the cell's crop, inside its borders
+    echo "$((spooler_widths[$1] - 4))x18+$((spooler_columns[$1] + 2))+$((27 + 23 * $2))"
 }
 
 # pixels_of <png> <crop> <colour>: how many pixels of that colour (#RRGGBB) the crop holds.
@@ -165,6 +184,35 @@ operation_speed)
     # The live operations are stored when the program ends.
     grep -q '^speed=12.5$' "$HOME/.Vantrel3" ||
         fail "the stored operation has no speed 12.5: $(grep speed "$HOME/.Vantrel3")"
+    ;;
+spooler_row_speed)
+    design_with_blue_rect
+    # The plotter holds its first job (nothing drains its buffer), so the jobs spooled after
+    # it stay in the spooler's list.
+    setup_lines=$'set buffer_max 0\n'
+    start_with design.svg "plan start" "window open JobSpooler"
+    press 1
+    press 1
+    op=$(open_from_tree "$main" 1 "Operation Properties")
+    [ -n "$op" ] || { fail "double-clicking the Cut operation opened no window"; kill $pid; exit 1; }
+    type_into "$op" 57 140 "12.5"
+    close_window "$op" "Operation Properties" 300
+    # The next job carries the new speed: in the spooler's list its speed cell differs from
+    # the one of the job queued before the edit, while their kind cells read alike.
+    press 1
+    press 2
+    spooler=$(find_window "^$spooler_title\$")
+    [ -n "$spooler" ] || { fail "no spooler window"; kill $pid; exit 1; }
+    screenshot "$spooler" operation_spooler_rows
+    rows=$screens/operation_spooler_rows.png
+    cells_differ "$rows" "$(spooler_cell 4 0)" "$(spooler_cell 4 1)" &&
+        fail "the two jobs' kinds read differently: the rows are not where they were looked for"
+    cells_differ "$rows" "$(spooler_cell 5 0)" "$(spooler_cell 5 1)" ||
+        fail "the job spooled after the edit shows the old speed"
+    close_window "$spooler" "$spooler_title" 300
+    # There is no plotter: the held job ends in a message box that would wait for a click.
+    kill $pid
+    wait $pid
     ;;
 path_red_stroke)
     # The blue path of the design, under the Cut operation and under Elements.

@@ -6,6 +6,7 @@
 #include "gui/wx/windows/property_support.h"
 #include "gui/wx/windows/window_factories.h"
 
+#include <algorithm>
 #include <wx/dcbuffer.h>
 #include <wx/graphics.h>
 #include <wx/statbox.h>
@@ -195,8 +196,17 @@ void OperationPropertyWindow::show_kind_effects(const KindEffects& effects) {
             if (operation_row_shown_only(row.key))
                 if (wxWindow* w = control(row.key))
                     w->Disable();
-    if (ToolFrame* frame = this->frame())
-        frame->Layout();
+    fit_frame();
+}
+
+void OperationPropertyWindow::fit_frame() {
+    ToolFrame* frame = this->frame();
+    if (!frame)
+        return;
+    // The raster box's rows do not fit the usual height: below them "Advanced" would be cut.
+    const int needed = frame->ClientToWindowSize(frame->GetSizer()->GetMinSize()).y;
+    frame->SetSize(size_.width, std::max(size_.height, needed));
+    frame->Layout();
 }
 
 void OperationPropertyWindow::show_colour(std::optional<geom::Color> colour) {
@@ -209,10 +219,8 @@ void OperationPropertyWindow::show_colour(std::optional<geom::Color> colour) {
 
 void OperationPropertyWindow::show_advanced(bool shown, FrameSize size) {
     advanced_panel_->Show(shown);
-    if (ToolFrame* frame = this->frame()) {
-        frame->SetSize(size.width, size.height);
-        frame->Layout();
-    }
+    size_ = size;
+    fit_frame();
 }
 
 void OperationPropertyWindow::enable_acceleration(bool enabled) {

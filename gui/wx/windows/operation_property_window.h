@@ -36,6 +36,8 @@ private:
     wxPanel* add_box(wxWindow* parent, wxSizer* sizer, const char* title,
                      const std::vector<wxWindow*>& before = {});
     void paint_preview();
+    // The frame at `size_`, taller when the shown rows need more.
+    void fit_frame();
 
     // OperationPropertyView
     void show_kind(int index) override;
@@ -55,6 +57,7 @@ private:
     wxPanel* preview_ = nullptr;
     KindEffects effects_;
     bool acceleration_ = false;
+    FrameSize size_ = operation_frame_size(false);
 };
 
 } // namespace vantrel::gui
