@@ -144,6 +144,8 @@ pixels_of() {
 raster_step_x=210
 raster_step_y=194
 raster_step_crop=70x14+132+187
+# The Advanced check with the raster box shown.
+advanced_y=504
 
 # The ribbon's tabs.
 home_tab_x=78
@@ -213,6 +215,37 @@ spooler_row_speed)
     # There is no plotter: the held job ends in a message box that would wait for a click.
     kill $pid
     wait $pid
+    ;;
+operation_kind_and_advanced)
+    # "Image" shows "Pass Through" in place of the raster step, "Raster" the step again;
+    # "Advanced" widens the frame to 612 pixels and back to 350.
+    design_with_blue_rect
+    start_with design.svg
+    op=$(open_from_tree "$main" 1 "Operation Properties")
+    [ -n "$op" ] || { fail "double-clicking the Cut operation opened no window"; kill $pid; exit 1; }
+    # Each kind list opens with the shown kind over its field, the others 29 pixels apart.
+    pick_from_list "$op" 88 38 67 # Cut -> Raster
+    screenshot "$op" kind_raster
+    pick_from_list "$op" 88 38 67 # Raster -> Image
+    screenshot "$op" kind_image
+    differs_in "$raster_step_crop" "$screens/kind_raster.png" "$screens/kind_image.png" ||
+        fail "Image shows the raster step"
+    pick_from_list "$op" 88 38 9 # Image -> Raster
+    screenshot "$op" kind_raster_again
+    differs_in "$raster_step_crop" "$screens/kind_raster.png" "$screens/kind_raster_again.png" &&
+        fail "Raster does not show the step again"
+    frame_width() { xdotool getwindowgeometry --shell "$op" | sed -n 's/^WIDTH=//p'; }
+    [ "$(frame_width)" = 350 ] || fail "the frame is $(frame_width) wide, not 350"
+    point_at "$op" 82 "$advanced_y"
+    xdotool click 1
+    wait_for 5 test "$(frame_width)" = 612 || fail "Advanced made the frame $(frame_width) wide"
+    screenshot "$op" kind_advanced
+    point_at "$op" 82 "$advanced_y"
+    xdotool click 1
+    wait_for 5 test "$(frame_width)" = 350 || fail "the frame stayed $(frame_width) wide"
+    pick_from_list "$op" 88 38 9 # Raster -> Cut
+    close_window "$op" "Operation Properties" 300
+    close_with_ctrl_w "$main" $pid
     ;;
 path_red_stroke)
     # The blue path of the design, under the Cut operation and under Elements.
