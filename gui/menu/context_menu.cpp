@@ -50,14 +50,20 @@ std::string base_name(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
+// What a failed reload says, translated when the menu is built: its action may run after the
+// model (and its translator) is gone.
+struct ReloadTexts {
+    std::string title, could_not, missing, unreadable;
+};
+
 // Why a file cannot be read, or nothing when it can.
-std::optional<std::string> unreadable(const std::filesystem::path& path) {
+std::optional<std::string> unreadable(const std::filesystem::path& path, const ReloadTexts& texts) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
-        return fmt::format("{} is not a file that exists.", path.string());
+        return fmt::sprintf(texts.missing, path.string());
     std::ifstream probe(path, std::ios::binary);
     if (!probe)
-        return fmt::format("{} cannot be read.", path.string());
+        return fmt::sprintf(texts.unreadable, path.string());
     return std::nullopt;
 }
 
@@ -198,13 +204,14 @@ void ContextMenuModel::operation_items(MenuSpec& menu, const Context& c) {
                     host->property_update(Value(op));
                 }));
         menu.push_back(submenu(tr("Step"), std::move(steps)));
-        menu.push_back(item(tr("Make Raster Image"), [store, host, op] {
+        std::string title = tr("Make Raster Image");
+        menu.push_back(item(title, [store, host, op, title] {
             try {
                 if (!listed(*store, op))
                     return;
                 rasterize_into_operation(*store, op);
             } catch (const Error& error) {
-                host->warn("Make Raster Image", error.what());
+                host->warn(title, error.what());
                 return;
             }
             host->request_rebuild();
@@ -407,12 +414,14 @@ void ContextMenuModel::branch_items(MenuSpec& menu, const Context& c) {
                                 store->set_selected(std::vector<ElementPtr>{});
                                 host->request_rebuild();
                             }));
+        ReloadTexts texts{tr("Reload"), tr("Could not reload: %s"),
+                          tr("%s is not a file that exists."), tr("%s cannot be read.")};
         if (!path.empty())
             menu.push_back(
-                item(fmt::sprintf(tr("Reload %s"), base_name(path)), [store, host, path] {
+                item(fmt::sprintf(tr("Reload %s"), base_name(path)), [store, host, path, texts] {
                     // Clearing first would lose the design to a file that is gone or unreadable.
-                    if (auto why = unreadable(path)) {
-                        host->warn("Reload", fmt::format("Could not reload: {}", *why));
+                    if (auto why = unreadable(path, texts)) {
+                        host->warn(texts.title, fmt::sprintf(texts.could_not, *why));
                         return;
                     }
                     std::vector<ElementPtr> elements;

@@ -13,6 +13,7 @@
 #include "gui/wx/position_page.h"
 #include "gui/wx/scene_panel.h"
 #include "gui/wx/text.h"
+#include "gui/wx/tr_format.h"
 #include "gui/wx/tree_panel.h"
 #include "gui/wx/wx_prompts.h"
 #include "kernel/base/output.h"
@@ -650,7 +651,7 @@ void MainFrameModule::open_launcher(const WindowLauncher& launcher) {
 void MainFrameModule::open_window(const std::string& name, bool on_kernel, OpenArgs args) {
     Device& target = on_kernel ? owner().device_root() : owner();
     if (!target.registry().find("window", name)) {
-        set_status(0, fmt::format("Window '{}' not found.", name));
+        set_status(0, tr_format("Window '{}' not found.", name));
         return;
     }
     args.positional.insert(args.positional.begin(), std::any(static_cast<wxWindow*>(frame_.get())));

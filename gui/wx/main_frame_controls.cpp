@@ -4,6 +4,7 @@
 #include "gui/wx/gui_module.h"
 #include "gui/wx/main_frame.h"
 #include "gui/wx/scene_panel.h"
+#include "gui/wx/text.h"
 #include "kernel/commands.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/pipe.h"
@@ -103,18 +104,19 @@ void egv_file(Device& device, bool import) {
     Prompts* prompts = prompts_of(device);
     if (!prompts)
         return;
-    auto path = import ? prompts->open_file("Import EGV", "*.egv|*.egv")
-                       : prompts->save_file("Export EGV", "*.egv|*.egv");
+    std::string title = tr_utf8(import ? "Import EGV" : "Export EGV");
+    auto path = import ? prompts->open_file(title, "*.egv|*.egv")
+                       : prompts->save_file(title, "*.egv|*.egv");
     if (!path)
         return;
     if (!console_safe_path(path->string())) {
-        prompts->message(import ? "Import EGV" : "Export EGV",
-                         "The file name holds a line break or another control character; "
-                         "rename the file and try again.",
+        prompts->message(title,
+                         tr_utf8("The file name holds a line break or another control "
+                                 "character; rename the file and try again."),
                          PromptIcon::Error);
         return;
     }
-    wxBusyInfo busy(import ? "Loading File..." : "Saving File...");
+    wxBusyInfo busy(tr(import ? "Loading File..." : "Saving File..."));
     write_console(device,
                   fmt::format("{} {}", import ? "egv_import" : "egv_export", path->string()));
 }
@@ -141,13 +143,14 @@ void add_frame_controls(MainFrameModule& module) {
     // The controls are removed with the frame; they hold no module.
     Device* d = &device;
     wxWeakRef<MainFrame> frame = module.frame();
+    // The English texts are the catalogue's keys: each dialog speaks the interface language.
     auto ask = [d](const char* title, const char* message) -> std::optional<std::string> {
         Prompts* prompts = prompts_of(*d);
-        return prompts ? prompts->text_entry(title, message) : std::nullopt;
+        return prompts ? prompts->text_entry(tr_utf8(title), tr_utf8(message)) : std::nullopt;
     };
     auto warn = [d](const char* title, const char* text) {
         if (Prompts* prompts = prompts_of(*d))
-            prompts->message(title, text, PromptIcon::Warning);
+            prompts->message(tr_utf8(title), tr_utf8(text), PromptIcon::Warning);
     };
     device.control_instance_add(
         "Transform", on_gui(frame, [d, ask, warn] {

@@ -1,6 +1,7 @@
 #include "gui/wx/main_frame_controls.h"
 #include "gui/wx/scene_panel.h"
 #include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/testing/in_chinese.h"
 #include "gui/wx/text.h"
 #include "gui/wx/tree_panel.h"
 #include "kernel/spooler.h"
@@ -57,6 +58,30 @@ TEST_F(FrameControlsTest, AnEgvFileNameWithALineBreakNeverReachesTheConsole) {
     ASSERT_EQ(prompts->count("message"), 1u);
     EXPECT_NE(prompts->asked().back().text.find("line break"), std::string::npos);
     EXPECT_FALSE(device->find("module", "Console"));
+}
+
+TEST_F(FrameControlsTest, UnderChineseEveryDialogOfTheControlsIsInChinese) {
+    open_frame();
+    InChinese chinese(*kernel, *prompts);
+    ASSERT_TRUE(chinese.switched());
+    prompts->answer_texts({"scale(1)", "rotate(", "M0,0 Q"});
+    for (const char* control :
+         {"Transform", "Transform", "Path", "Flip", "FPS", "Speedcode-Gear-Force"})
+        device->execute(control);
+    device->set_attr("scale_x", Value(0.0));
+    device->execute("RotaryView");
+    prompts->answer_paths({folder / "x\nshutdown.egv"});
+    device->execute("egv import");
+    device->execute("egv export");
+    auto asked = prompts->asked();
+    ASSERT_EQ(asked.size(), 13u);
+    for (const auto& question : asked) {
+        EXPECT_TRUE(holds_chinese(question.title)) << question.kind << ": " << question.title;
+        // An open or save dialog's text is its file pattern.
+        if (question.kind == "text" || question.kind == "message") {
+            EXPECT_TRUE(holds_chinese(question.text)) << question.title << ": " << question.text;
+        }
+    }
 }
 
 TEST_F(FrameControlsTest, TheTestJobsGoToTheSpoolerAsOneJobEach) {

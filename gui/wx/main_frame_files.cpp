@@ -5,6 +5,7 @@
 #include "gui/wx/main_frame.h"
 #include "gui/wx/scene_panel.h"
 #include "gui/wx/text.h"
+#include "gui/wx/tr_format.h"
 #include "kernel/base/errors.h"
 #include "kernel/base/output.h"
 #include "kernel/elements/elemental.h"
@@ -91,20 +92,22 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
         result = store->load(path, options);
     } catch (const Cancelled&) {
         busy.reset();
-        set_status(0, fmt::format("Loading {} was cancelled.", path.string()));
+        set_status(0, tr_format("Loading {} was cancelled.", path.string()));
         return false;
     } catch (const elements::FileError& error) {
         // A damaged file is bad input, not a crash of the program: the store is as it was.
         busy.reset();
-        std::string text = fmt::format("Could not read {}: {}", path.string(), error.reason());
-        device.channel("load")(text);
+        device.channel("load")(fmt::format("Could not read {}: {}", path.string(), error.reason()));
         if (auto* module = gui())
-            module->prompts().message(tr_utf8("Error encountered"), text, PromptIcon::Error);
+            module->prompts().message(
+                tr_utf8("Error encountered"),
+                tr_format("Could not read {}: {}", path.string(), error.reason()),
+                PromptIcon::Error);
         return false;
     }
     busy.reset();
     if (!result) {
-        set_status(0, fmt::format("No loader reads {}", path.string()));
+        set_status(0, tr_format("No loader reads {}", path.string()));
         return false;
     }
     // A design with nothing drawable has no extent and leaves the plotter's origin alone.
@@ -185,13 +188,13 @@ void MainFrameModule::save() {
     try {
         if (!store->save(*working_file_))
             module->prompts().message(tr_utf8("Error encountered"),
-                                      fmt::format("No saver writes {}", working_file_->string()),
+                                      tr_format("No saver writes {}", working_file_->string()),
                                       PromptIcon::Error);
     } catch (const elements::FileError& error) {
         // The saver writes beside the file and renames, so the old file is still whole.
         module->prompts().message(tr_utf8("Error encountered"),
-                                  fmt::format("Could not save {}: {}. The file was left as it was.",
-                                              working_file_->string(), error.reason()),
+                                  tr_format("Could not save {}: {}. The file was left as it was.",
+                                            working_file_->string(), error.reason()),
                                   PromptIcon::Error);
     }
 }
@@ -209,7 +212,7 @@ void MainFrameModule::save_as() {
     // The dialog asked about the name typed; the name written may be another existing file.
     if (target != absolute_path(*chosen) && std::filesystem::exists(target, ec) &&
         !module->prompts().confirm(tr_utf8("Save Project"),
-                                   fmt::format("{} already exists. Replace it?", target.string())))
+                                   tr_format("{} already exists. Replace it?", target.string())))
         return;
     auto previous = working_file_;
     working_file_ = target;

@@ -1,9 +1,12 @@
+#include "devices/link/connection_states.h"
 #include "gui/draw_mode.h"
 #include "gui/windows/window_names.h"
 #include "gui/wx/main_frame.h"
 #include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/testing/in_chinese.h"
 #include "gui/wx/text.h"
 #include "gui/wx/tree_panel.h"
+#include "kernel/state.h"
 
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
@@ -86,6 +89,32 @@ TEST_F(MainFrameTest, TheSameControllerStateTwiceUpdatesTheStatusOnce) {
     pump_for(150ms);
     EXPECT_EQ(module.status_updates(), before + 1);
     EXPECT_EQ(utf8(module.frame()->GetStatusBar()->GetStatusText(1)).rfind("Controller: ", 0), 0u);
+}
+
+TEST_F(MainFrameTest, UnderChineseTheStatusBarShowsTheStatesInChinese) {
+    auto& module = open_frame();
+    InChinese chinese(*kernel, *prompts);
+    ASSERT_TRUE(chinese.switched());
+    device->signal("pipe;thread", {Value(std::int64_t{STATE_INITIALIZE})});
+    device->signal("spooler;thread", {Value(std::int64_t{STATE_IDLE})});
+    wxStatusBar* bar = module.frame()->GetStatusBar();
+    EXPECT_TRUE(pump_until([&] {
+        return utf8(bar->GetStatusText(1)) == "\u63a7\u5236\u5668\uff1a\u672a\u542f\u52a8" &&
+               utf8(bar->GetStatusText(2)) == "\u961f\u5217\uff1a\u7a7a\u95f2";
+    })) << utf8(bar->GetStatusText(1))
+        << " | " << utf8(bar->GetStatusText(2));
+    // Every text the status bar can show for a state, the kernel's and the connection's,
+    // has its catalogue entry.
+    for (int state = STATE_UNKNOWN; state <= STATE_TERMINATE; ++state) {
+        if (auto text = state_text(state)) {
+            EXPECT_TRUE(holds_chinese(kernel->translate(*text))) << *text;
+        }
+    }
+    for (const auto& state : link::connection_state_table())
+        EXPECT_TRUE(holds_chinese(link::get_name_for_status(state.code, [this](
+                                                                            std::string_view text) {
+            return kernel->translate(text);
+        }))) << state.message;
 }
 
 TEST_F(MainFrameTest, ClosingTheFrameStopsItsDeviceAndStoresItsSize) {

@@ -1,10 +1,13 @@
 #include "console/console.h"
 #include "gui/draw_mode.h"
 #include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/testing/in_chinese.h"
 #include "gui/wx/text.h"
 #include "gui/wx/tree_panel.h"
+#include "kernel/pipe.h"
 
 #include <cstdlib>
+#include <set>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -151,6 +154,76 @@ TEST_F(TreePanelTest, TheSelectionsMenuOpensAndItsRemoveTakesTheSelectionAway) {
     EXPECT_EQ(design()->elems().front(), all[1]);
     pump_for(std::chrono::milliseconds(200));
     screenshot("tree_after_remove");
+}
+
+// Every label of a menu and its submenus, in order.
+void collect_labels(const std::vector<MenuItem>& items, std::vector<std::string>& labels) {
+    for (const auto& item : items) {
+        labels.push_back(item.label);
+        collect_labels(item.items, labels);
+    }
+}
+
+TEST_F(TreePanelTest, UnderLanguageZhEveryContextMenuLabelIsTranslated) {
+    auto& tree = loaded_tree();
+    // A picture in a raster operation brings the image's and the raster's own items.
+    auto picture = std::make_shared<const image::Image>(image::Image::from_pixels(
+        cv::Mat(3, 4, CV_8UC3, cv::Scalar(255, 255, 255)), image::Mode::rgb));
+    auto image = elements::Element::make(elements::ImagePayload{picture, std::nullopt});
+    auto raster = elements::LaserOperation::make({{"operation", Value("Raster")}});
+    raster->children = {image};
+    design()->add_elem(image);
+    design()->add_op(raster);
+    frame_module->rebuild_tree();
+    ASSERT_TRUE(pump_until([&] { return tree.root()->elements_branch().children.size() == 3; }));
+
+    auto console = std::dynamic_pointer_cast<Pipe>(device->use("module", "Console"));
+    ASSERT_TRUE(console);
+    InChinese chinese(*kernel, *prompts, [&] { console->write("language zh\n"); });
+    ASSERT_TRUE(chinese.switched());
+
+    ContextMenuModel& menu = *tree.menu();
+    MenuSpec branch = menu.create_menu(&tree.root()->operations_branch());
+    ASSERT_FALSE(branch.empty());
+    EXPECT_EQ(branch.front().label, "\u5168\u90e8\u6e05\u9664") << "Clear All";
+
+    // Every text the menus look up has its catalogue entry, for every node the tree holds.
+    std::set<std::string> missing;
+    menu.set_translator([&missing](const std::string& text) {
+        std::string translated = tr_utf8(text);
+        if (translated == text)
+            missing.insert(text);
+        return translated;
+    });
+    std::vector<const Node*> nodes{&tree.root()->root()};
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        for (const Node* child : nodes[i]->children)
+            nodes.push_back(child);
+        collect_labels(menu.create_menu(nodes[i]), labels);
+    }
+    design()->set_selected(design()->elems());
+    collect_labels(menu.create_menu(image), labels);
+    EXPECT_GT(labels.size(), 60u);
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+
+    // As the user sees it: the selection's menu open, in Chinese.
+    MainFrame* frame = frame_module->frame();
+    frame->Raise();
+    frame->WarpPointer(400, 300);
+    pump_for(std::chrono::milliseconds(200));
+    bool shot = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        screenshot("tree_context_menu_zh");
+        shot = true;
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+    });
+    timer.StartOnce(700);
+    static_cast<TreeHooks&>(tree).create_menu(image);
+    EXPECT_TRUE(pump_until([&] { return shot; }));
+    pump_for(std::chrono::milliseconds(200));
 }
 
 } // namespace
