@@ -271,6 +271,26 @@ path_red_stroke)
         fail "the path under the operation is not red"
     close_with_ctrl_w "$main" $pid
     ;;
+text_edit)
+    # The text typed into the text window is the element's text: the saved design holds it.
+    printf '%s\n' '<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300">' \
+        '<text x="40" y="80" font-size="30" fill="#0000ff" stroke="#0000ff">Hello</text></svg>' \
+        >text.svg
+    start_with text.svg
+    text=$(open_from_tree "$main" 4 "Text Properties")
+    [ -n "$text" ] || { fail "double-clicking the text opened no window"; kill $pid; exit 1; }
+    screenshot "$text" text_opened
+    type_into "$text" 150 16 "Bonjour"
+    screenshot "$text" text_typed
+    # The preview label under the field follows.
+    differs_in "200x40+60+40" "$screens/text_opened.png" "$screens/text_typed.png" ||
+        fail "the preview label did not follow the text"
+    close_window "$text" "Text Properties"
+    save_design "$PWD/saved.svg"
+    svg_check saved.svg "[t.text for t in root.iter(ns + 'text')] == ['Bonjour']" ||
+        fail "the saved text is not Bonjour: $(grep -o '<text[^<]*' saved.svg)"
+    close_with_ctrl_w "$main" $pid
+    ;;
 image_dpi)
     # A 20 x 10 picture turned by 45 degrees: DPI 125 makes each pixel 8 scene units square,
     # unturned, where it stood.
