@@ -1,3 +1,4 @@
+#include "gui/raster/raster_wizard_rules.h"
 #include "gui/raster/wizard_runner.h"
 #include "kernel/testing/eventually.h"
 
@@ -36,6 +37,14 @@ public:
         std::lock_guard lock(mutex_);
         ++released_;
         changed_.notify_all();
+    }
+    // Lets go a pass that waits at the latch, and only such a pass.
+    void release_waiting() {
+        std::lock_guard lock(mutex_);
+        if (inside_ > released_) {
+            ++released_;
+            changed_.notify_all();
+        }
     }
     bool inside() {
         std::lock_guard lock(mutex_);
@@ -122,6 +131,40 @@ TEST_F(WizardRunnerTest, ApplyIsRefusedWhileAPassRuns) {
     pipeline.release_one();
     ASSERT_TRUE(testing::eventually([&] { return !runner->running(); }));
     EXPECT_TRUE(runner->output_for_apply());
+}
+
+// The process button pressed while "Processing..." shows: the element keeps its picture, its
+// place and its values; once the pass is done the same press applies.
+TEST_F(WizardRunnerTest, ApplyDuringAPassLeavesTheElementAsItWas) {
+    Device root;
+    planning::RasterScripts::sub_register(root);
+    elements::Elemental store;
+    auto picture = std::make_shared<const image::Image>(4, 4, image::Mode::grey);
+    auto e = elements::Element::make(elements::ImagePayload{picture, std::nullopt});
+    e->matrix = geom::Matrix::translation(10, 20);
+    store.add_elem(e);
+    store.set_selected(std::vector<elements::ElementPtr>{e});
+    auto runner = make_runner();
+    RasterWizardRules rules(runner);
+    rules.load_script(root, "Gold");
+    rules.choose_image(store);
+    const auto finish_passes = [&] {
+        return testing::eventually([&] {
+            pipeline.release_waiting();
+            return !runner->running();
+        });
+    };
+    ASSERT_TRUE(finish_passes());
+    rules.changed();
+    ASSERT_TRUE(testing::eventually([&] { return pipeline.inside(); }));
+    EXPECT_FALSE(rules.apply(store));
+    EXPECT_EQ(e->image()->image, picture);
+    EXPECT_EQ(e->matrix, geom::Matrix::translation(10, 20));
+    EXPECT_FALSE(e->values.find("lock"));
+    EXPECT_FALSE(e->values.find("raster_step"));
+    ASSERT_TRUE(finish_passes());
+    EXPECT_TRUE(rules.apply(store));
+    EXPECT_EQ(*e->values.find("lock"), "True");
 }
 
 TEST_F(WizardRunnerTest, AFailingPassKeepsTheLastPictureAndTheNextChangeRunsAgain) {
