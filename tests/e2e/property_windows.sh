@@ -400,6 +400,26 @@ preferences_bed)
         grep -qx "$line" device.txt || fail "[1] does not hold $line"
     done
     ;;
+preferences_set_current)
+    # Homes Right with the head at 0: Set Current shifts home by minus the bed's width, 310 mm
+    # in scene units cut to a whole number (12204.7).
+    design_with_blue_rect
+    start_with design.svg "window open Preferences"
+    press 1
+    prefs=$(find_window "^Preferences$")
+    [ -n "$prefs" ] || { fail "no Preferences window"; kill $pid; exit 1; }
+    point_at "$prefs" 117 93 # Homes Right
+    xdotool click 1
+    point_at "$prefs" 582 113 # Set Current
+    xdotool click 1
+    screenshot "$prefs" preferences_set_current
+    close_window "$prefs" "Preferences"
+    close_with_ctrl_w "$main" $pid
+    awk '/^\[1\]$/ { on = 1; next } /^\[/ { on = 0 } on' "$HOME/.Vantrel3" >device.txt
+    for line in home_right=1 home_adjust_x=-12204 home_adjust_y=0; do
+        grep -qx "$line" device.txt || fail "[1] does not hold $line: $(grep home device.txt)"
+    done
+    ;;
 refusals)
     # Values the rest of the program cannot use, typed into their fields: each is refused and
     # the field shows the old value again (its picture as before the typing), and nothing of
