@@ -60,6 +60,11 @@ received_ends_with() {
     grep -q -F -- "$1" received.bin 2>/dev/null
 }
 
+# jobs_received <count>: the plotter has read that many jobs to their finish tag.
+jobs_received() {
+    [ "$(grep -o -F '!PG;' received.bin 2>/dev/null | wc -l)" -ge "$1" ]
+}
+
 # stop_plotter <last bytes>: waits until the plotter has read the job's end, then takes the
 # pair down.
 stop_plotter() {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A design cut from the command line through a pty pair to a pretend plotter, a shape beyond the
-# plotter's reach, and a port that does not exist.
+# A design cut from the command line through a pty pair to a pretend plotter, two designs cut
+# in one run, a shape beyond the plotter's reach, and a port that does not exist.
 # Usage: plotter.sh <vantrel> <case>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 square="M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z"
@@ -31,6 +31,35 @@ hpgl_square)
         [ "$(grep -c -x -F "$first" <<<"$points")" -ge 2 ] || fail "not closed: $points"
         [ "$(wc -l <<<"$points")" -gt 5 ] || fail "no corner spurs: $points"
     fi
+    ;;
+second_load_places_its_own_origin)
+    # One run, two designs of different heights, each cut in turn: the horizontal origin keeps
+    # its first value, the vertical one follows the design loaded last.
+    svg='<svg xmlns="http://www.w3.org/2000/svg" width="%sin" height="%sin" viewBox="0 0 %s %s"><path d="%s" fill="none" stroke="black" stroke-width="0.01"/></svg>\n'
+    printf "$svg" 4 3 4 3 "M1 1 h2 v1 h-2 z" >first.svg
+    printf "$svg" 4 4 4 4 "M2 0.5 h1 v3 h-1 z" >second.svg
+    start_plotter
+    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
+    mkfifo in.fifo
+    timeout 60 "$program" -z -c <in.fifo >out.txt 2>err.txt &
+    pid=$!
+    exec 3>in.fifo
+    # plan start: fulfill would end the run once the first job is cut.
+    printf 'load first.svg\nplan default\nplan start\n' >&3
+    wait_for 20 received_ends_with '!PG;' || fail "the first job did not arrive"
+    printf 'element * remove\nload second.svg\nplan default\nplan start\n' >&3
+    wait_for 20 jobs_received 2 || fail "the second job did not arrive"
+    printf 'shutdown\n' >&3
+    exec 3>&-
+    wait "$pid"
+    status=$?
+    stop_plotter '!PG;'
+    [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
+    first=$(sed 's/!PG;.*/!PG;/' received.bin)
+    second=$(sed 's/^.*!PG;\(IN;\)/\1/' received.bin)
+    # HPGL gives y before x; one inch is 1000 units.
+    case "$first" in IN\;PA\;PU0,0\;PD0,0,*) ;; *) fail "the first job starts '$first'" ;; esac
+    case "$second" in IN\;PA\;PU0,1000\;PD0,1000,*) ;; *) fail "the second job starts '$second'" ;; esac
     ;;
 refused_shape_leaves_the_origin_alone)
     # A circle far beyond the plotter's reach beside a 10 mm square: the circle is refused by
