@@ -19,7 +19,7 @@ plot_design() {
 # The same for a whole document.
 plot_document() {
     start_plotter
-    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
+    printf '[1]\ncom=%s\ntype=HPGL\n%s' "$scratch/host" "${2:-}" >"$HOME/.Vantrel3"
     printf '%s\n' "$1" >design.svg
     printf 'load design.svg\nplan default\nplan fulfill\n' >job.txt
     timeout 30 "$program" -z -b job.txt >out.txt 2>err.txt
@@ -57,7 +57,8 @@ print(repr(s.recv(64).decode()))")
     printf 'shutdown\n' >&3
     exec 3>&-
     wait "$pid" || fail "exit status $?"
-    [ "$greeting" = "'Grbl 1.1e [\\'\$\\' for help]\\r\\n'" ] || fail "greeting: $greeting"
+    # Python's form of the text: in double quotes, since it holds single ones.
+    [ "$greeting" = "\"Grbl 1.1e ['\$' for help]\\r\\n\"" ] || fail "greeting: $greeting"
     expect_in_order out.txt "GRBL Mode." "Watching Channel: grbl" "Watching Channel: server"
     ;;
 headless_job)
@@ -79,10 +80,21 @@ nested_inner_first)
     ;;
 moveto_alone_cuts_nothing)
     # A moveto alone before a square: no cut runs from its point, and it does not place the
-    # origin.
-    plot_document '<svg xmlns="http://www.w3.org/2000/svg" width="4in" height="3in" viewBox="0 0 4 3"><path d="M0.5 0.5 m1 0 h2 v2 h-2 z" fill="none" stroke="black" stroke-width="0.01"/></svg>'
+    # origin. With the knife's corner and closing compensations off the wire is the bare
+    # square's; with them on, it is byte for byte what the square alone gives.
+    document='<svg xmlns="http://www.w3.org/2000/svg" width="4in" height="3in" viewBox="0 0 4 3"><path d="%s" fill="none" stroke="black" stroke-width="0.01"/></svg>'
+    # shellcheck disable=SC2059 # the document is the format
+    plot_document "$(printf "$document" "M0.5 0.5 m1 0 h2 v2 h-2 z")" $'angle_value=0\nclose_value=0\n'
     expected='IN;PA;PU0,0;PD0,0,0,0,0,2000,2000,2000,2000,0,0,0,0,0;PU0,0;PU0,0;!PG;'
     [ "$(cat received.bin)" = "$expected" ] || fail "the plotter received '$(cat received.bin)'"
+    # shellcheck disable=SC2059
+    plot_document "$(printf "$document" "M1.5 0.5 h2 v2 h-2 z")"
+    cp received.bin square.bin
+    # shellcheck disable=SC2059
+    plot_document "$(printf "$document" "M0.5 0.5 m1 0 h2 v2 h-2 z")"
+    cmp -s received.bin square.bin ||
+        fail "with the lone moveto '$(cat received.bin)', the square alone '$(cat square.bin)'"
     ;;
 *) fail "no case $case_name" ;;
 esac
+exit $((failures > 0))
