@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The windows a user steers a running cut with, driven from outside with xdotool on the real
 # program: the terminal and its history, the controller's pause with the buffer view, the
-# navigation pad, the adjustments window's hold, and a key binding made in the keymap window.
+# navigation pad, the adjustments window's hold, the notes following the store, and a key
+# binding made in the keymap window.
 # Screenshots land in the screens folder. Usage: machine_windows.sh <vantrel> <case> <screens>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 screens=$3
@@ -198,6 +199,25 @@ escape_holds_the_device)
     cmp -s reference.bin received.bin || fail "the plotter received other bytes than the job's"
     ends_by_itself
     kill "$line_socat" 2>/dev/null
+    ;;
+notes_follow_the_store)
+    # A note changed while Notes is open (as a file loaded then) is what the next key edits.
+    start_gui 'channel save console\nnote first\nwindow open Notes\nwindow open Terminal\n'
+    notes=$(window_of Notes)
+    terminal=$(window_of Terminal)
+    xdotool windowmove "$terminal" 740 0
+    point_at "$terminal" 200 395
+    xdotool type "note second"
+    xdotool key Return
+    wait_for 10 recorded "note second" || fail "the console did not run note second"
+    click "$notes" 300 300
+    xdotool type "X"
+    screenshot "$notes" notes_followed
+    point_at "$terminal" 200 395
+    xdotool type "note"
+    xdotool key Return
+    wait_for 10 recorded "secondX" || fail "the note is not the new one edited: $(record | tail -n 3)"
+    stop_gui
     ;;
 keymap_binding_is_kept)
     start_gui 'window open Keymap\n'
