@@ -117,14 +117,14 @@ pick_from_list() {
     sleep 0.3
 }
 
-# cells_differ <png> <crop> <crop>: two crops of one picture differ.
+# cells_differ <png> <crop> <crop>: two crops of one picture (of one size) differ.
 cells_differ() {
     convert "$1" -crop "$2" +repage "$screens/.cell_a.$$.png" &&
         convert "$1" -crop "$3" +repage "$screens/.cell_b.$$.png" || return 1
-    local changed
-    changed=$(compare -metric AE "$screens/.cell_a.$$.png" "$screens/.cell_b.$$.png" null: 2>&1 >/dev/null)
+    differs_in "${2%%+*}+0+0" "$screens/.cell_a.$$.png" "$screens/.cell_b.$$.png"
+    local differ=$?
     rm -f "$screens/.cell_a.$$.png" "$screens/.cell_b.$$.png"
-    [ "${changed%% *}" != "0" ] 2>/dev/null
+    return $differ
 }
 
 # The spooler's list: its columns' left edges and widths, its rows' height from the first.
