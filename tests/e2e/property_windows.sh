@@ -135,6 +135,12 @@ spooler_cell() { # <column> <row>: the cell's crop, inside its borders
     echo "$((spooler_widths[$1] - 4))x18+$((spooler_columns[$1] + 2))+$((27 + 23 * $2))"
 }
 
+# shows_text <png> <crop>: the crop holds dark strokes (a field's text), not a bare field.
+shows_text() {
+    convert "$1" -crop "$2" +repage -colorspace gray -threshold 40% -format '%[fx:mean]' info: |
+        awk '{ exit !($1 < 0.99) }'
+}
+
 # pixels_of <png> <crop> <colour>: how many pixels of that colour (#RRGGBB) the crop holds.
 pixels_of() {
     convert "$1" -crop "$2" +repage txt:- | grep -ci "$3"
@@ -384,6 +390,8 @@ preferences_bed)
     prefs=$(find_window "^Preferences$")
     [ -n "$prefs" ] || { fail "no Preferences window: $(cat Vantrel-channel-*.txt)"; kill $pid; exit 1; }
     screenshot "$prefs" preferences_opened
+    # The plotter's own board, outside the window's list, stands in the board field.
+    shows_text "$screens/preferences_opened.png" 150x20+112+28 || fail "the board field is empty"
     type_into "$prefs" 450 169 400
     screenshot "$prefs" preferences_bed_400
     close_window "$prefs" "Preferences"
