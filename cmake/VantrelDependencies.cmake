@@ -7,7 +7,9 @@ find_package(pugixml REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
 
-# OpenCV sub-packages ship no CMake config: one interface target over the three libraries.
+# OpenCV sub-packages ship no CMake config: interface targets over the libraries. The codecs
+# (imgcodecs pulls in GDAL, poppler, HDF5 and more) are linked only by the image layer's own
+# module, which the program opens on first use, and by tests that make pictures.
 find_path(OpenCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4)
 find_library(OpenCV_CORE_LIB opencv_core)
 find_library(OpenCV_IMGPROC_LIB opencv_imgproc)
@@ -15,9 +17,11 @@ find_library(OpenCV_IMGCODECS_LIB opencv_imgcodecs)
 if(OpenCV_INCLUDE_DIR AND OpenCV_CORE_LIB AND OpenCV_IMGPROC_LIB AND OpenCV_IMGCODECS_LIB)
     add_library(vantrel_opencv INTERFACE)
     target_include_directories(vantrel_opencv SYSTEM INTERFACE ${OpenCV_INCLUDE_DIR})
-    target_link_libraries(vantrel_opencv INTERFACE
-        ${OpenCV_IMGCODECS_LIB} ${OpenCV_IMGPROC_LIB} ${OpenCV_CORE_LIB})
+    target_link_libraries(vantrel_opencv INTERFACE ${OpenCV_IMGPROC_LIB} ${OpenCV_CORE_LIB})
     add_library(vantrel::opencv ALIAS vantrel_opencv)
+    add_library(vantrel_opencv_codecs INTERFACE)
+    target_link_libraries(vantrel_opencv_codecs INTERFACE ${OpenCV_IMGCODECS_LIB} vantrel_opencv)
+    add_library(vantrel::opencv_codecs ALIAS vantrel_opencv_codecs)
 endif()
 # The camera window's modules (capture, fisheye calibration); without them the camera window
 # builds all the same and says that it needs OpenCV.

@@ -2,9 +2,9 @@
 
 #include "console/command_table.h"
 #include "platform/image/codec.h"
+#include "platform/image/codecs_module.h"
 #include "platform/image/convert.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <system_error>
 
@@ -22,8 +22,12 @@ bool write_encoded(const image::Image& picture, const std::filesystem::path& pat
     if (!grey)
         cv::cvtColor(flat.pixels(), out, cv::COLOR_RGB2BGR);
     std::vector<std::uint8_t> bytes;
-    if (!cv::imencode(format, out, bytes))
+    try {
+        if (image::codecs().encode(format, out, bytes) != image::CodecStatus::ok)
+            return false;
+    } catch (const image::ImageError&) {
         return false;
+    }
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;

@@ -1,5 +1,8 @@
-// The camera backend when OpenCV's capture and calibration modules are built in.
+// The camera module's entry: OpenCV's capture and calibration behind the backend interface,
+// built as a shared module of its own that make_camera_backend() opens on first use, so that
+// the capture's media libraries load only when a camera window opens.
 #include "gui/raster/camera_backend.h"
+#include "gui/raster/camera_module.h"
 #include "gui/raster/camera_pipeline.h"
 #include "gui/raster/fisheye_calibrator.h"
 #include "gui/raster/video_capture_source.h"
@@ -26,13 +29,16 @@ public:
 
 } // namespace
 
-std::unique_ptr<CameraBackend> make_camera_backend() {
+} // namespace vantrel::gui
+
+extern "C" __attribute__((visibility("default"))) vantrel::gui::CameraBackend*
+vantrel_camera_backend_create(int version) {
+    if (version != vantrel::gui::camera_module_version)
+        return nullptr;
     static std::once_flag quiet;
     // A camera that is not plugged in makes the capture warn on every try; the window says so
     // once in its own words.
     std::call_once(quiet,
                    [] { cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR); });
-    return std::make_unique<OpenCvCameraBackend>();
+    return new vantrel::gui::OpenCvCameraBackend();
 }
-
-} // namespace vantrel::gui

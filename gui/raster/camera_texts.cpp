@@ -79,9 +79,4 @@ std::optional<PerspectiveCorners> parse_perspective_text(std::string_view text) 
     return corners;
 }
 
-PerspectiveCorners picture_corners(int width, int height) {
-    const double right = width - 1.0, bottom = height - 1.0;
-    return {{{0, 0}, {right, 0}, {right, bottom}, {0, bottom}}};
-}
-
 } // namespace vantrel::gui

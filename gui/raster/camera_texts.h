@@ -35,7 +35,11 @@ std::optional<FisheyeCalibration> parse_fisheye_text(std::string_view text);
 std::string perspective_text(const PerspectiveCorners& corners);
 std::optional<PerspectiveCorners> parse_perspective_text(std::string_view text);
 
-// The corners of a whole picture of that size: (0, 0), (w-1, 0), (w-1, h-1), (0, h-1).
-PerspectiveCorners picture_corners(int width, int height);
+// The corners of a whole picture of that size: (0, 0), (w-1, 0), (w-1, h-1), (0, h-1). Inline,
+// so the camera module, which holds none of the texts' code, has it too.
+inline PerspectiveCorners picture_corners(int width, int height) {
+    const double right = width - 1.0, bottom = height - 1.0;
+    return {{{0, 0}, {right, 0}, {right, bottom}, {0, bottom}}};
+}
 
 } // namespace vantrel::gui

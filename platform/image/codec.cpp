@@ -1,11 +1,12 @@
 #include "platform/image/codec.h"
 
+#include "platform/image/codecs_module.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <new>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <optional>
 #include <string>
@@ -174,17 +175,14 @@ cv::Mat decode_with_opencv(std::span<const std::uint8_t> bytes, std::string_view
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         fail(name, "the file is too large");
     cv::Mat decoded;
-    try {
-        const cv::Mat buffer(1, static_cast<int>(bytes.size()), CV_8UC1,
-                             const_cast<std::uint8_t*>(bytes.data()));
-        decoded = cv::imdecode(buffer, cv::IMREAD_UNCHANGED);
-    } catch (const cv::Exception&) {
-        fail(name, "the picture data is corrupt");
-    } catch (const std::bad_alloc&) {
+    switch (codecs().decode(bytes.data(), bytes.size(), decoded)) {
+    case CodecStatus::ok:
+        break;
+    case CodecStatus::too_large:
         fail(name, "the picture is too large");
-    }
-    if (decoded.empty())
+    default:
         fail(name, "the picture data is corrupt or cut short");
+    }
     if (decoded.depth() == CV_16U)
         decoded.convertTo(decoded, CV_8U, 1.0 / 257.0);
     else if (decoded.depth() != CV_8U)

@@ -79,6 +79,21 @@ valgrind_auto)
     fi
     [ "$status" -eq 0 ] || fail "valgrind exit status $status"
     ;;
+codecs_load_on_first_use)
+    # An empty run maps none of the picture codecs' or the camera capture's libraries; a run
+    # that reads and writes pictures opens the codecs then.
+    LD_TRACE_LOADED_OBJECTS=1 "$program" >libraries.txt 2>&1 || fail "no library list"
+    grep -q 'libwx_baseu' libraries.txt || fail "the library list is not the loader's: $(head -3 libraries.txt)"
+    for heavy in libopencv_imgcodecs libopencv_videoio libgdal; do
+        grep -q "$heavy" libraries.txt && fail "an empty run loads $heavy"
+    done
+    cp "$(dirname "$0")/testdata/picture.svg" picture.svg
+    printf 'load picture.svg\nelement *\nimage save out.jpg\nimage save out.bmp\nshutdown\n' |
+        timeout 30 "$program" -z -c >out.txt 2>err.txt || fail "exit status $?"
+    expect_in_order out.txt 'Saved: out.jpg' 'Saved: out.bmp'
+    [ "$(head -c 3 out.jpg | od -An -tx1 | tr -d ' ')" = ffd8ff ] || fail "out.jpg is no JPEG"
+    [ "$(head -c 2 out.bmp)" = BM ] || fail "out.bmp is no BMP"
+    ;;
 batch_goes_on)
     printf 'nosuchcommand\n  shutdown  \n' >batch.txt
     timeout 20 "$program" -z -b batch.txt >out.txt 2>err.txt || fail "exit status $?"
