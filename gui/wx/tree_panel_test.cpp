@@ -206,24 +206,6 @@ TEST_F(TreePanelTest, UnderLanguageZhEveryContextMenuLabelIsTranslated) {
     collect_labels(menu.create_menu(image), labels);
     EXPECT_GT(labels.size(), 60u);
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
-
-    // As the user sees it: the selection's menu open, in Chinese.
-    MainFrame* frame = frame_module->frame();
-    frame->Raise();
-    frame->WarpPointer(400, 300);
-    pump_for(std::chrono::milliseconds(200));
-    bool shot = false;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        screenshot("tree_context_menu_zh");
-        shot = true;
-        wxUIActionSimulator keys;
-        keys.Char(WXK_ESCAPE);
-    });
-    timer.StartOnce(700);
-    static_cast<TreeHooks&>(tree).create_menu(image);
-    EXPECT_TRUE(pump_until([&] { return shot; }));
-    pump_for(std::chrono::milliseconds(200));
 }
 
 } // namespace

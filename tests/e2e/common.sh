@@ -65,6 +65,27 @@ jobs_received() {
     [ "$(grep -o -F '!PG;' received.bin 2>/dev/null | wc -l)" -ge "$1" ]
 }
 
+# two_designs: first.svg, 4 x 3 in with a 2 x 1 in box from (1, 1), and second.svg, 4 x 4 in
+# with a 1 x 3 in box from (2, 0.5): two designs of different heights.
+two_designs() {
+    local svg='<svg xmlns="http://www.w3.org/2000/svg" width="%sin" height="%sin" viewBox="0 0 %s %s"><path d="%s" fill="none" stroke="black" stroke-width="0.01"/></svg>\n'
+    # shellcheck disable=SC2059 # the document is the format
+    printf "$svg" 4 3 4 3 "M1 1 h2 v1 h-2 z" >first.svg
+    # shellcheck disable=SC2059
+    printf "$svg" 4 4 4 4 "M2 0.5 h1 v3 h-1 z" >second.svg
+}
+
+# each_job_at_its_own_box: the plotter read the two designs' jobs, each starting at its own
+# box vertically; the horizontal origin keeps the first design's. HPGL gives y before x; one
+# inch is 1000 units.
+each_job_at_its_own_box() {
+    local first second
+    first=$(sed 's/!PG;.*/!PG;/' received.bin)
+    second=$(sed 's/^.*!PG;\(IN;\)/\1/' received.bin)
+    case "$first" in IN\;PA\;PU0,0\;PD0,0,*) ;; *) fail "the first job starts '$first'" ;; esac
+    case "$second" in IN\;PA\;PU0,1000\;PD0,1000,*) ;; *) fail "the second job starts '$second'" ;; esac
+}
+
 # stop_plotter <last bytes>: waits until the plotter has read the job's end, then takes the
 # pair down.
 stop_plotter() {

@@ -134,9 +134,7 @@ second_design_places_its_own_origin)
     # Two designs of different heights loaded by the window (the command line's file, then
     # Ctrl+O), each cut by a key bound to the job: the second job's vertical origin follows
     # its own box, the horizontal one keeps the first design's.
-    svg='<svg xmlns="http://www.w3.org/2000/svg" width="%sin" height="%sin" viewBox="0 0 %s %s"><path d="%s" fill="none" stroke="black" stroke-width="0.01"/></svg>\n'
-    printf "$svg" 4 3 4 3 "M1 1 h2 v1 h-2 z" >first.svg
-    printf "$svg" 4 4 4 4 "M2 0.5 h1 v3 h-1 z" >second.svg
+    two_designs
     start_plotter
     printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
     printf 'alias cutall plan default;plan start\nbind f2 cutall\n' >keys.txt
@@ -167,11 +165,7 @@ second_design_places_its_own_origin)
         fail "the second job did not arrive: $(cat received.bin)"
     close_with_ctrl_w "$id" $pid
     stop_plotter '!PG;'
-    first=$(sed 's/!PG;.*/!PG;/' received.bin)
-    second=$(sed 's/^.*!PG;\(IN;\)/\1/' received.bin)
-    # HPGL gives y before x; one inch is 1000 units.
-    case "$first" in IN\;PA\;PU0,0\;PD0,0,*) ;; *) fail "the first job starts '$first'" ;; esac
-    case "$second" in IN\;PA\;PU0,1000\;PD0,1000,*) ;; *) fail "the second job starts '$second'" ;; esac
+    each_job_at_its_own_box
     ;;
 no_display_with_z)
     printf 'shutdown\n' >stop.txt

@@ -35,9 +35,7 @@ hpgl_square)
 second_load_places_its_own_origin)
     # One run, two designs of different heights, each cut in turn: the horizontal origin keeps
     # its first value, the vertical one follows the design loaded last.
-    svg='<svg xmlns="http://www.w3.org/2000/svg" width="%sin" height="%sin" viewBox="0 0 %s %s"><path d="%s" fill="none" stroke="black" stroke-width="0.01"/></svg>\n'
-    printf "$svg" 4 3 4 3 "M1 1 h2 v1 h-2 z" >first.svg
-    printf "$svg" 4 4 4 4 "M2 0.5 h1 v3 h-1 z" >second.svg
+    two_designs
     start_plotter
     printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
     mkfifo in.fifo
@@ -55,11 +53,7 @@ second_load_places_its_own_origin)
     status=$?
     stop_plotter '!PG;'
     [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
-    first=$(sed 's/!PG;.*/!PG;/' received.bin)
-    second=$(sed 's/^.*!PG;\(IN;\)/\1/' received.bin)
-    # HPGL gives y before x; one inch is 1000 units.
-    case "$first" in IN\;PA\;PU0,0\;PD0,0,*) ;; *) fail "the first job starts '$first'" ;; esac
-    case "$second" in IN\;PA\;PU0,1000\;PD0,1000,*) ;; *) fail "the second job starts '$second'" ;; esac
+    each_job_at_its_own_box
     ;;
 refused_shape_leaves_the_origin_alone)
     # A circle far beyond the plotter's reach beside a 10 mm square: the circle is refused by
