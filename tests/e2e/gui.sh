@@ -78,6 +78,28 @@ chinese_interface)
     grep -q "^language is now: Chinese$" out.txt || fail "the console did not switch: $(cat out.txt)"
     grep -q '^language=1$' "$HOME/.Vantrel3" || fail "language=1 is not stored"
     ;;
+chinese_context_menu)
+    # Started in the language stored by an earlier switch, a square selected with a click and
+    # right-clicked in the scene: its context menu opens, in Chinese, beside the pointer.
+    printf 'language=1\n' >"$HOME/.Vantrel3"
+    printf '<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100"><rect x="20" y="20" width="40" height="40" fill="none" stroke="blue" stroke-width="2"/></svg>\n' >square.svg
+    "$program" square.svg >out.txt 2>err.txt &
+    pid=$!
+    id=$(find_window "square.svg")
+    [ -n "$id" ] || { fail "no window showing square.svg"; kill $pid; exit 1; }
+    screenshot_when "$id" chinese_design 15 "the window stayed blank" true
+    # The square's middle, 40 mm in on the bed fitted to the 1200 x 600 window.
+    point_at "$id" 513 268
+    xdotool click 1
+    sleep 0.5
+    eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
+    import -window root "$screens/chinese_before_menu.png"
+    xdotool click 3
+    screenshot_when root chinese_context_menu 10 "no menu opened" \
+        differs_in "180x150+$((X + 5))+$((Y + 5))" "$screens/chinese_before_menu.png"
+    xdotool key Escape
+    close_with_ctrl_w "$id" $pid
+    ;;
 device_manager_alone)
     # A stored device that does not boot: the device manager runs alone and ends the program.
     printf '[1]\ndevice_name=halvorn\nautoboot=0\n' >"$HOME/.Vantrel3"
