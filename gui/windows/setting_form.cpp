@@ -90,7 +90,11 @@ std::optional<Value> SettingForm::accept(const SettingRow& row, const Value& val
         if ((row.min && *number < *row.min) || (row.max && *number > *row.max))
             return std::nullopt;
     }
-    if (row.kind == ControlKind::Choice && typed->is_text() && !row.choices.empty()) {
+    const bool one_of = row.kind == ControlKind::Choice || row.kind == ControlKind::Radio;
+    if (one_of && typed->is_int() && !row.choices.empty() &&
+        (typed->as_int() < 0 || typed->as_int() >= static_cast<std::int64_t>(row.choices.size())))
+        return std::nullopt;
+    if (one_of && typed->is_text() && !row.choices.empty()) {
         bool offered = false;
         for (const auto& choice : row.choices)
             offered = offered || choice == typed->as_text();

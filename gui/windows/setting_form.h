@@ -24,8 +24,10 @@ namespace vantrel::gui {
 
 // Check: bool. Integer: whole number (spin). Real: number (text field, strict). Text: free
 // text. Password: text shown masked. Choice: one of `choices`, stored as the index when the
-// row's default is an integer, else as the chosen text.
-enum class ControlKind { Check, Integer, Real, Text, Password, Choice };
+// row's default is an integer, else as the chosen text. Radio: a Choice shown as a row of
+// buttons under the row's label. CheckList: a Check shown as an entry (its label) of one list
+// that the CheckList rows standing next to each other share.
+enum class ControlKind { Check, Integer, Real, Text, Password, Choice, Radio, CheckList };
 
 struct SettingRow {
     std::string key = {};

@@ -38,6 +38,11 @@ std::vector<SettingRow> rows() {
          .fallback = Value(std::int64_t{0}),
          .kind = ControlKind::Choice,
          .choices = {"0", "1", "2"}},
+        {.key = "units_index",
+         .fallback = Value(std::int64_t{0}),
+         .kind = ControlKind::Radio,
+         .choices = {"mm", "cm"}},
+        {.key = "mouse_wheel_pan", .fallback = Value(false), .kind = ControlKind::CheckList},
     };
 }
 
@@ -97,6 +102,16 @@ TEST_F(SettingFormTest, EditsOfEveryKindAreTakenOrRefusedWithTheOldValueShown) {
     EXPECT_TRUE(form.edit_choice(5, 2));
     EXPECT_EQ(device.get_attr("jog"), Value(std::int64_t{2}));
     EXPECT_FALSE(form.edit_choice(5, 3));
+    // An index kept for a list is one of its entries, however it arrives.
+    EXPECT_FALSE(form.edit(5, Value(std::int64_t{9})));
+    EXPECT_TRUE(form.edit_choice(6, 1));
+    EXPECT_FALSE(form.edit_choice(6, 2));
+    EXPECT_FALSE(form.edit(6, Value(std::int64_t{-1})));
+    EXPECT_EQ(device.get_attr("jog"), Value(std::int64_t{2}));
+    EXPECT_EQ(device.get_attr("units_index"), Value(std::int64_t{1}));
+    EXPECT_EQ(view.shown[6], Value(std::int64_t{1}));
+    EXPECT_TRUE(form.edit(7, Value(true)));
+    EXPECT_EQ(device.get_attr("mouse_wheel_pan"), Value(true));
     EXPECT_TRUE(form.edit(0, Value(true)));
     EXPECT_EQ(device.get_attr("autobeep"), Value(true));
 }

@@ -15,6 +15,10 @@ SettingRow check_row(const char* key, bool fallback, const char* label, const ch
             .tooltip = tooltip};
 }
 
+SettingRow check_list_row(const char* key, const char* label) {
+    return {.key = key, .fallback = Value(false), .kind = ControlKind::CheckList, .label = label};
+}
+
 std::vector<std::string> unit_captions() {
     std::vector<std::string> out;
     for (const auto& unit : UNIT_CHOICES)
@@ -40,7 +44,8 @@ SettingsPresenter::SettingsPresenter(SettingsView& view, Hooks hooks)
           {"Units",
            {{.key = "units_index",
              .fallback = Value(std::int64_t{0}),
-             .kind = ControlKind::Choice,
+             .kind = ControlKind::Radio,
+             .label = "Units",
              .tooltip = "Set default units for guides",
              .choices = unit_captions(),
              .after = [this](const Value& index) { unit_chosen(index); }}}},
@@ -56,9 +61,9 @@ SettingsPresenter::SettingsPresenter(SettingsView& view, Hooks hooks)
                          hooks_.update_language(static_cast<int>(index.to_int().value_or(0)));
                  }}}},
           {"Mouse",
-           {check_row("mouse_wheel_pan", false, "MouseWheel Pan"),
-            check_row("mouse_pan_invert", false, "Invert MouseWheel Pan"),
-            check_row("mouse_zoom_invert", false, "Invert MouseWheel Zoom")}},
+           {check_list_row("mouse_wheel_pan", "MouseWheel Pan"),
+            check_list_row("mouse_pan_invert", "Invert MouseWheel Pan"),
+            check_list_row("mouse_zoom_invert", "Invert MouseWheel Zoom")}},
       })
     // Set with the unit on the kernel; declared on the window's device, shown nowhere.
     , declared_({

@@ -339,9 +339,16 @@ settings_units)
     settings=$(find_window "^Settings$")
     [ -n "$settings" ] || { fail "no Settings window"; kill $pid; exit 1; }
     screenshot "$settings" settings_opened
-    # The units list opens over its field with "mm" there; "inch" is the third entry.
-    pick_from_list "$settings" 115 39 99
+    # The units stand in one row of radio buttons; "inch" is the third.
+    point_at "$settings" 126 30
+    xdotool click 1
     screenshot "$settings" settings_inch
+    differs_in "230x22+2+20" "$screens/settings_opened.png" "$screens/settings_inch.png" ||
+        fail "the inch button was not chosen"
+    # The mouse options are one check list; its first entry pans with the wheel.
+    point_at "$settings" 262 16
+    xdotool click 1
+    screenshot "$settings" settings_wheel_pan
     close_window "$settings" "Settings"
     screenshot "$main" units_rulers_inch
     differs_in "990x26+205+170" "$screens/settings_units_started.png" \
@@ -357,6 +364,8 @@ settings_units)
     for line in units_name=inch units_convert=1000.0 units_marks=1 units_index=2; do
         grep -qx "$line" root.txt || fail "the kernel does not keep $line: $(grep units root.txt)"
     done
+    grep -qx "mouse_wheel_pan=1" "$HOME/.Vantrel3" ||
+        fail "the wheel option was not kept: $(grep -n 'mouse\|^\[' "$HOME/.Vantrel3")"
     ;;
 settings_svg_ppi)
     # A one-inch square one inch in, and a line from its far corner, drawn at 72 pixels per
@@ -369,9 +378,9 @@ settings_svg_ppi)
     settings=$(find_window "^Settings$")
     [ -n "$settings" ] || { fail "no Settings window"; kill $pid; exit 1; }
     screenshot "$settings" svg_ppi_opened
-    type_into "$settings" 180 190 72
+    type_into "$settings" 180 177 72
     screenshot "$settings" svg_ppi_72
-    differs_in "200x24+10+145" "$screens/svg_ppi_opened.png" "$screens/svg_ppi_72.png" ||
+    differs_in "200x24+10+131" "$screens/svg_ppi_opened.png" "$screens/svg_ppi_72.png" ||
         fail "the drop-down did not follow the typed 72"
     close_window "$settings" "Settings"
     press 2

@@ -6,8 +6,10 @@
 #include <climits>
 #include <cmath>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/radiobox.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -46,10 +48,65 @@ SettingControls::~SettingControls() {
     form_.set_view(nullptr);
 }
 
+wxWindow* SettingControls::check_list_entry(wxWindow* parent, std::size_t row) {
+    const bool follows_list = row > 0 && form_.rows()[row - 1].kind == ControlKind::CheckList;
+    if (follows_list && list_rows_) {
+        auto* list = dynamic_cast<wxCheckListBox*>(controls_.back().get());
+        if (list) {
+            entries_.push_back(static_cast<int>(list->Append(tr(form_.rows()[row].label.c_str()))));
+            list_rows_->push_back(row);
+            return list;
+        }
+    }
+    list_rows_ = std::make_shared<std::vector<std::size_t>>(1, row);
+    auto* list = new wxCheckListBox(parent, wxID_ANY);
+    entries_.push_back(static_cast<int>(list->Append(tr(form_.rows()[row].label.c_str()))));
+    // A toggle gives every entry's setting the state of its entry.
+    list->Bind(wxEVT_CHECKLISTBOX,
+               [this, alive = alive_, rows = list_rows_, list](wxCommandEvent&) {
+                   if (!*alive || filling_)
+                       return;
+                   for (std::size_t i = 0; i < rows->size(); ++i)
+                       form_.edit((*rows)[i], Value(list->IsChecked(static_cast<unsigned>(i))));
+               });
+    sizer_->Add(new wxStaticText(parent, wxID_ANY, wxEmptyString));
+    sizer_->Add(list, 1, wxEXPAND);
+    sizer_->Add(new wxStaticText(parent, wxID_ANY, wxEmptyString));
+    sizer_->AddGrowableRow(static_cast<std::size_t>(grid_rows_++), 1);
+    return list;
+}
+
 void SettingControls::build(wxWindow* parent, std::size_t row) {
     const SettingRow& spec = form_.rows()[row];
+    if (spec.kind == ControlKind::CheckList) {
+        wxWindow* list = check_list_entry(parent, row);
+        if (!spec.tooltip.empty())
+            list->SetToolTip(tr(spec.tooltip.c_str()));
+        controls_.emplace_back(list);
+        return;
+    }
+    entries_.push_back(-1);
     wxWindow* control = nullptr;
+    // The radio box carries the row's label as its own title.
+    wxString label = tr(spec.label.c_str());
     switch (spec.kind) {
+    case ControlKind::CheckList:
+        break;
+    case ControlKind::Radio: {
+        wxArrayString captions;
+        for (const auto& item : spec.choices)
+            captions.Add(tr(item.c_str()));
+        auto* radio =
+            new wxRadioBox(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, captions,
+                           static_cast<int>(captions.size()), wxRA_SPECIFY_COLS);
+        radio->Bind(wxEVT_RADIOBOX, [this, alive = alive_, row, radio](wxCommandEvent&) {
+            if (*alive && !filling_)
+                form_.edit_choice(row, radio->GetSelection());
+        });
+        label.clear();
+        control = radio;
+        break;
+    }
     case ControlKind::Check: {
         auto* box = new wxCheckBox(parent, wxID_ANY, wxEmptyString);
         box->Bind(wxEVT_CHECKBOX, [this, alive = alive_, row, box](wxCommandEvent&) {
@@ -115,12 +172,12 @@ void SettingControls::build(wxWindow* parent, std::size_t row) {
     }
     if (!spec.tooltip.empty())
         control->SetToolTip(tr(spec.tooltip.c_str()));
-    sizer_->Add(new wxStaticText(parent, wxID_ANY, tr(spec.label.c_str())), 0,
-                wxALIGN_CENTER_VERTICAL);
+    sizer_->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
     sizer_->Add(control, 1, wxEXPAND);
     sizer_->Add(new wxStaticText(parent, wxID_ANY, tr(spec.unit.c_str())), 0,
                 wxALIGN_CENTER_VERTICAL);
     controls_.emplace_back(control);
+    ++grid_rows_;
 }
 
 void SettingControls::commit_text(std::size_t row) {
@@ -143,7 +200,14 @@ void SettingControls::show(std::size_t row, const Value& value) {
         filling_ = false;
         return;
     }
-    if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
+    if (auto* list = dynamic_cast<wxCheckListBox*>(control)) {
+        if (entries_.at(row) >= 0)
+            list->Check(static_cast<unsigned>(entries_[row]), value.truthy());
+    } else if (auto* radio = dynamic_cast<wxRadioBox*>(control)) {
+        const auto index = value.to_int().value_or(-1);
+        if (index >= 0 && index < static_cast<std::int64_t>(radio->GetCount()))
+            radio->SetSelection(static_cast<int>(index));
+    } else if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
         box->SetValue(value.truthy());
     } else if (auto* spin = dynamic_cast<wxSpinCtrl*>(control)) {
         spin->SetValue(static_cast<int>(value.to_int().value_or(0)));

@@ -26,8 +26,9 @@ public:
     SettingControls& operator=(const SettingControls&) = delete;
 
     wxSizer* sizer() const { return sizer_; }
-    // The row's control (a wxCheckBox, wxSpinCtrl, wxTextCtrl, wxChoice, or a wxComboBox for a
-    // choice kept as its text); null once the frame has destroyed it.
+    // The row's control (a wxCheckBox, wxSpinCtrl, wxTextCtrl, wxChoice, a wxComboBox for a
+    // choice kept as its text, a wxRadioBox, or the wxCheckListBox its entry stands in); null
+    // once the frame has destroyed it.
     wxWindow* control(std::size_t row) const { return controls_.at(row).get(); }
 
     void show(std::size_t row, const Value& value) override;
@@ -35,11 +36,18 @@ public:
 
 private:
     void build(wxWindow* parent, std::size_t row);
+    // The row's entry in the check list the CheckList rows before it opened, or a new list.
+    wxWindow* check_list_entry(wxWindow* parent, std::size_t row);
     void commit_text(std::size_t row);
 
     SettingForm& form_;
     wxFlexGridSizer* sizer_;
     std::vector<wxWeakRef<wxWindow>> controls_;
+    // A CheckList row's entry in its list; -1 for other rows.
+    std::vector<int> entries_;
+    // The rows of the check list still open for entries, in the list's order.
+    std::shared_ptr<std::vector<std::size_t>> list_rows_;
+    int grid_rows_ = 0;
     bool filling_ = false;
     // False once these rows are gone: the controls' handlers then do nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -47,8 +47,10 @@ SettingsWindow::SettingsWindow(Device& device, const OpenArgs& args)
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxVERTICAL);
     SettingBoxes& boxes = presenter_.device_boxes();
-    controls_.push_back(boxed_controls(panel, left, boxes.box("Units")));
+    // The units carry their own titled radio box, the mouse options are one check list.
+    controls_.push_back(std::make_unique<SettingControls>(panel, boxes.box("Units").form));
     controls_.back()->control(0)->SetBackgroundColour(wxColour(192, 192, 192));
+    left->Add(controls_.back()->sizer(), 0, wxEXPAND | wxALL, 2);
     controls_.push_back(boxed_controls(panel, left, boxes.box("Language")));
 
     auto* svg_box = new wxStaticBoxSizer(wxVERTICAL, panel, tr("SVG Pixel Per Inch"));
@@ -63,7 +65,8 @@ SettingsWindow::SettingsWindow(Device& device, const OpenArgs& args)
     left->Add(svg_box, 0, wxEXPAND | wxALL, 2);
 
     columns->Add(left, 0, wxEXPAND);
-    controls_.push_back(boxed_controls(panel, columns, boxes.box("Mouse"), 1));
+    controls_.push_back(std::make_unique<SettingControls>(panel, boxes.box("Mouse").form));
+    columns->Add(controls_.back()->sizer(), 1, wxEXPAND | wxALL, 4);
     panel->SetSizer(columns);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(panel, 1, wxEXPAND);
