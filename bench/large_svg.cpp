@@ -42,6 +42,8 @@ std::filesystem::path generate_large_svg(std::string_view file_name, int path_co
         if (i % 100 == 99)
             text += "</g>\n";
     }
+    if (path_count % 100 != 0)
+        text += "</g>\n"; // a count that is no whole number of groups ends its last one
     text += "</svg>\n";
     std::ofstream(file, std::ios::binary)
         .write(text.data(), static_cast<std::streamsize>(text.size()));

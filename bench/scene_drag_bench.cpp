@@ -3,6 +3,7 @@
 // the scene (bed, grid, elements, selection box, rulers) is drawn into a 1000 x 600 picture on
 // the toolkit's canvas, as the window's redraw does. Goal: a frame time under 50 ms.
 #include "bench/large_svg.h"
+#include "bench/quiet_scene_host.h"
 #include "gui/render/testing/loaded_design.h"
 #include "gui/scene/widgets/scene_widgets.h"
 #include "gui/wx/image_canvas.h"
@@ -15,18 +16,6 @@ namespace {
 
 using namespace vantrel;
 
-struct QuietHost final : gui::SceneHost {
-    void request_refresh() override {}
-    void set_cursor(gui::Cursor) override {}
-    geom::Point window_size() const override { return {1000, 600}; }
-};
-
-struct NoTree final : gui::TreeHooks {
-    void select_in_tree_by_selected() override {}
-    void activate_selected_node() override {}
-    void create_menu(const elements::ElementPtr&) override {}
-};
-
 void BM_DragSelectionFrame(benchmark::State& state) {
     const std::filesystem::path file = bench::generate_large_svg(
         "vantrel_bench_scene_drag.svg", static_cast<int>(state.range(0)));
@@ -38,8 +27,8 @@ void BM_DragSelectionFrame(benchmark::State& state) {
         state.SkipWithError("the design did not load");
         return;
     }
-    QuietHost host;
-    NoTree tree;
+    bench::QuietHost host({1000, 600});
+    bench::NoTree tree;
     gui::LaserRender renderer;
     gui::LaserPath laser_path;
     gui::Scene scene;

@@ -1,5 +1,6 @@
 #include "gui/render/frame_cache.h"
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 
@@ -32,14 +33,16 @@ private:
 } // namespace
 
 std::uint64_t frame_fingerprint(std::span<const elements::ElementPtr> elements,
-                                const geom::Matrix& transform, std::int64_t flags,
-                                double zoomscale) {
+                                const geom::Matrix& transform, std::int64_t flags, double zoomscale,
+                                std::size_t with_caches) {
     Fold fold;
     fold.add(transform);
     fold.add(static_cast<std::uint64_t>(flags));
     fold.add(zoomscale);
     fold.add(static_cast<std::uint64_t>(elements.size()));
+    std::size_t index = 0;
     for (const elements::ElementPtr& e : elements) {
+        const bool with_cache = index++ < with_caches;
         fold.add(e.get());
         if (!e)
             continue;
@@ -48,7 +51,8 @@ std::uint64_t frame_fingerprint(std::span<const elements::ElementPtr> elements,
         fold.add(e->fill);
         fold.add(e->stroke_width.value_or(-1.0));
         // By serial, not address: a cache emptied and made anew often lands where the old one was.
-        fold.add(e->deco.cache ? e->deco.cache->serial() : std::uint64_t{0});
+        if (with_cache)
+            fold.add(e->deco.cache ? e->deco.cache->serial() : std::uint64_t{0});
         if (const geom::Path* path = e->path())
             fold.add(static_cast<std::uint64_t>(path->size()));
         else if (const elements::TextPayload* text = e->text())
@@ -69,6 +73,8 @@ void FrameCache::render(const LaserRender& renderer, std::span<const elements::E
         reused_ = true;
         return;
     }
+    slices_.clear();
+    drawn_ = 0;
     if (!canvas.begin_layer()) {
         clear();
         renderer.render(elements, canvas, flags, zoomscale);
@@ -80,9 +86,91 @@ void FrameCache::render(const LaserRender& renderer, std::span<const elements::E
     fingerprint_ = frame_fingerprint(elements, transform, flags, zoomscale);
 }
 
+bool FrameCache::draw_slices(Canvas& canvas) {
+    if (slices_.size() == 1)
+        return canvas.draw_layer(slices_.front());
+    // Several are drawn into one, so the next call has one picture to show.
+    if (!canvas.begin_layer())
+        return false;
+    bool shown = true;
+    for (const CacheSlot& slice : slices_)
+        shown = shown && canvas.draw_layer(slice);
+    CacheSlot merged;
+    canvas.end_layer(merged);
+    slices_.assign(1, std::move(merged));
+    return shown;
+}
+
+bool FrameCache::render_in_slices(const LaserRender& renderer,
+                                  std::span<const elements::ElementPtr> elements, Canvas& canvas,
+                                  std::int64_t flags, double zoomscale,
+                                  std::chrono::milliseconds budget) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    reused_ = false;
+    const geom::Matrix transform = canvas.transform();
+    if (fingerprint_ && layer_ &&
+        *fingerprint_ == frame_fingerprint(elements, transform, flags, zoomscale) &&
+        canvas.draw_layer(layer_)) {
+        reused_ = true;
+        return true;
+    }
+    fingerprint_.reset();
+    layer_.reset();
+    if (!slices_.empty() &&
+        (slices_fingerprint_ != frame_fingerprint(elements, transform, flags, zoomscale, drawn_) ||
+         !draw_slices(canvas))) {
+        slices_.clear();
+        drawn_ = 0;
+    }
+    if (slices_.empty())
+        drawn_ = 0;
+    while (drawn_ < elements.size()) {
+        const Clock::time_point slice_start = Clock::now();
+        if (!canvas.begin_layer()) {
+            renderer.render(elements.subspan(drawn_), canvas, flags, zoomscale);
+            slices_.clear();
+            drawn_ = 0;
+            return true;
+        }
+        const std::size_t count = std::min(slice_size_, elements.size() - drawn_);
+        renderer.render(elements.subspan(drawn_, count), canvas, flags, zoomscale);
+        CacheSlot slice;
+        canvas.end_layer(slice);
+        slices_.push_back(std::move(slice));
+        drawn_ += count;
+        // The next slice sized to take about half the budget at the pace this one went.
+        const Clock::time_point now = Clock::now();
+        const double took = std::chrono::duration<double>(now - slice_start).count();
+        const double aim = std::chrono::duration<double>(budget).count() / 2;
+        if (took > 0)
+            slice_size_ = static_cast<std::size_t>(
+                std::clamp(static_cast<double>(count) * aim / took, 250.0, 1e6));
+        if (now - start + (now - slice_start) > budget)
+            break;
+    }
+    if (drawn_ < elements.size()) {
+        slices_fingerprint_ = frame_fingerprint(elements, transform, flags, zoomscale, drawn_);
+        return false;
+    }
+    // Whole: kept as one picture from the next call on (the slices are merged there, since
+    // merging now would draw them on this canvas a second time).
+    fingerprint_ = frame_fingerprint(elements, transform, flags, zoomscale);
+    if (slices_.size() == 1) {
+        layer_ = std::move(slices_.front());
+        slices_.clear();
+        drawn_ = 0;
+    } else {
+        slices_fingerprint_ = *fingerprint_;
+    }
+    return true;
+}
+
 void FrameCache::clear() {
     fingerprint_.reset();
     layer_.reset();
+    slices_.clear();
+    drawn_ = 0;
 }
 
 } // namespace vantrel::gui

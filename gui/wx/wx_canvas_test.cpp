@@ -3,6 +3,7 @@
 #include "gui/wx/image_canvas.h"
 #include "platform/geom/shapes.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -214,6 +215,69 @@ INSTANTIATE_TEST_SUITE_P(
         FrameChange{"DrawModeChanged",
                     [](Element&, geom::Matrix&, std::int64_t& flags) { flags = 1; }, false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A frame drawn in slices, one slice a call (no time to spare), ends as the frame drawn whole,
+// each partial frame drawing every element of its slices once; a change between slices starts
+// the frame over; the whole frame is then kept.
+TEST(FrameCacheSlices, SlicedFrameEndsAsTheWholeFrameAndStartsOverOnAChange) {
+    std::vector<ElementPtr> parts;
+    for (int i = 0; i < 3'000; ++i) {
+        const double x = (i * 37) % 190, y = (i * 53) % 90;
+        ElementPtr part = Element::make(square(x, y, x + 7.5, y + 5.5));
+        part->stroke = geom::Color::from_rgb(i % 2 ? 255 : 0, 0, 0);
+        if (i % 3 == 0)
+            part->fill = geom::Color::from_rgb(0, 0, 255);
+        parts.push_back(std::move(part));
+    }
+    const auto whole = [&] {
+        ImageCanvas canvas(200, 100);
+        FrameCache().render(LaserRender(), parts, canvas);
+        return canvas.picture();
+    };
+    FrameCache frames;
+    const auto sliced = [&](int& calls) {
+        image::Image picture;
+        for (bool done = false; !done; ++calls) {
+            ImageCanvas canvas(200, 100);
+            done = frames.render_in_slices(LaserRender(), parts, canvas, 0, 1.0,
+                                           std::chrono::milliseconds(0));
+            picture = canvas.picture();
+            EXPECT_FALSE(frames.reused());
+        }
+        return picture;
+    };
+    const auto expect_same = [](const image::Image& a, const image::Image& b) {
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                for (auto band :
+                     {&image::PaletteEntry::r, &image::PaletteEntry::g, &image::PaletteEntry::b})
+                    // Layers over layers round a smoothed edge a little differently; an
+                    // element drawn twice would darken a half-covered edge by some 60.
+                    ASSERT_NEAR(a.color_at(x, y).*band, b.color_at(x, y).*band, 8) << x << "," << y;
+    };
+    int calls = 0;
+    expect_same(sliced(calls), whole());
+    EXPECT_GT(calls, 2);
+
+    // Part way through, an element of the slices drawn moves: the frame starts over.
+    parts.front()->deco.cache.reset();
+    parts.front()->matrix = geom::Matrix::translation(0, 1);
+    ImageCanvas first(200, 100);
+    EXPECT_FALSE(
+        frames.render_in_slices(LaserRender(), parts, first, 0, 1.0, std::chrono::milliseconds(0)));
+    parts.front()->matrix = geom::Matrix::translation(3, 0);
+    calls = 0;
+    expect_same(sliced(calls), whole());
+
+    // The next frame draws the slices as one picture, which the frames after it show.
+    for (bool merged : {false, true}) {
+        ImageCanvas kept(200, 100);
+        EXPECT_TRUE(frames.render_in_slices(LaserRender(), parts, kept, 0, 1.0,
+                                            std::chrono::milliseconds(0)));
+        EXPECT_EQ(frames.reused(), merged);
+        expect_same(kept.picture(), whole());
+    }
+}
 
 } // namespace
 } // namespace vantrel::gui

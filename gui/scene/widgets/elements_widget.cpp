@@ -6,6 +6,13 @@
 
 namespace vantrel::gui {
 
+namespace {
+
+// The longest the elements' part of one frame takes before the rest waits for the next frame.
+constexpr std::chrono::milliseconds frame_budget{50};
+
+} // namespace
+
 ElementsWidget::ElementsWidget(Scene& scene, const SceneContext& context,
                                const LaserRender& renderer)
     : Widget(All{})
@@ -29,9 +36,13 @@ void ElementsWidget::draw(Canvas& canvas) {
     const std::int64_t flags = draw_mode_of(context_.device);
     if (!dragging_ || !dragging_()) {
         drag_.clear();
-        renderer_.render(all, canvas, flags, zoom);
+        // A large design is drawn over several frames, so the window's thread is never held
+        // long; each frame shows what is drawn so far and asks for the next.
+        if (!frames_.render_in_slices(renderer_, all, canvas, flags, zoom, frame_budget))
+            context_.host.request_refresh();
         return;
     }
+    frames_.clear();
     std::vector<elements::ElementPtr> resting, moving;
     for (const elements::ElementPtr& e : all)
         if (e)

@@ -1,8 +1,9 @@
 #pragma once
 // The design itself: draws every element of the store through the renderer, and a click
 // selects the topmost element under the pointer (or keeps the selection when the click lies
-// inside it, or empties it on bare bed). While the selection is dragged the design is drawn
-// from kept pictures (see DragLayers); once the drag ends, in full again.
+// inside it, or empties it on bare bed). A frame is drawn as one picture and drawn again from it
+// while nothing that shapes it changed (see FrameCache); while the selection is dragged the
+// design is drawn from kept pictures (see DragLayers); once the drag ends, in full again.
 #include "gui/render/drag_layers.h"
 #include "gui/render/laser_render.h"
 #include "gui/scene/scene.h"
@@ -34,6 +35,7 @@ private:
     const LaserRender& renderer_;
     std::function<bool()> dragging_;
     DragLayers drag_;
+    FrameCache frames_;
 };
 
 } // namespace vantrel::gui

@@ -1,0 +1,106 @@
+// The window's scene with a generated design of small parts (the render benchmark's: each path
+// within 15 px, 4 mm, of its start), fitted into a 1200 x 700 scene as the window's "zoom to
+// size" fits it, every widget drawn (bed, grid, elements, rulers) on the toolkit's picture
+// canvas. "First": the first frame after the load (no render caches yet). "WheelStep": one
+// wheel notch zooming in about the pointer at the design's centre and the frame drawn after it,
+// the longest the window's thread is busy at a wheel step. "Repaint": the same view drawn again
+// (a hover, a tree selection), from the kept frame. Goals at 50,000 paths: a wheel step
+// redrawn within 100 ms; each frame is also a stretch the window's thread is busy for.
+#include "bench/large_svg.h"
+#include "bench/quiet_scene_host.h"
+#include "gui/render/testing/loaded_design.h"
+#include "gui/scene/widgets/scene_widgets.h"
+#include "gui/wx/image_canvas.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <fmt/format.h>
+#include <map>
+#include <wx/init.h>
+
+namespace {
+
+using namespace vantrel;
+
+constexpr double window_width = 1200, window_height = 700;
+
+enum class Frame { first, wheel_step, repaint };
+
+void scene_frames(benchmark::State& state, Frame frame) {
+    const int path_count = static_cast<int>(state.range(0));
+    const std::filesystem::path file = bench::generate_large_svg(
+        fmt::format("vantrel_bench_scene_window_{}.svg", path_count), path_count, 15.0);
+    gui::testing::LoadedDesign design = gui::testing::load_design(file);
+    std::filesystem::remove(file);
+    geom::BBox box;
+    for (const auto& e : design.elements)
+        if (auto b = e->transformed_bbox())
+            box.include(*b);
+    if (box.empty() || design.elements.size() != static_cast<std::size_t>(path_count)) {
+        state.SkipWithError("the design did not load");
+        return;
+    }
+    bench::QuietHost host({window_width, window_height});
+    bench::NoTree tree;
+    gui::LaserRender renderer;
+    gui::LaserPath laser_path;
+    gui::Scene scene;
+    gui::SceneContext context{*design.kernel, *design.store, host, tree};
+    auto widgets = std::make_unique<gui::SceneWidgets>(scene, context, renderer, laser_path);
+    const auto fit = [&] { gui::focus_viewport_scene(scene, box, {window_width, window_height}); };
+    fit();
+    const geom::Point centre =
+        scene.convert_scene_to_window({(box.min_x + box.max_x) / 2, (box.min_y + box.max_y) / 2});
+    const auto draw = [&] {
+        gui::ImageCanvas canvas(static_cast<int>(window_width), static_cast<int>(window_height));
+        scene.draw(canvas);
+        benchmark::DoNotOptimize(canvas.picture());
+    };
+    if (frame != Frame::first)
+        draw();
+    int steps = 0;
+    for (auto _ : state) {
+        if (frame == Frame::first) {
+            state.PauseTiming();
+            for (const auto& e : design.elements)
+                e->deco.cache.reset();
+            widgets = std::make_unique<gui::SceneWidgets>(scene, context, renderer, laser_path);
+            fit();
+            state.ResumeTiming();
+        } else if (frame == Frame::wheel_step) {
+            // In and out in turn, so the view stays about the fitted one.
+            scene.event(centre, steps++ % 2 == 0 ? "wheelup" : "wheeldown");
+        }
+        draw();
+    }
+    if (path_count == 50'000)
+        state.counters["goal_wheel_step_ms"] = 100;
+}
+
+void BM_SceneFirst(benchmark::State& state) {
+    scene_frames(state, Frame::first);
+}
+void BM_SceneWheelStep(benchmark::State& state) {
+    scene_frames(state, Frame::wheel_step);
+}
+void BM_SceneRepaint(benchmark::State& state) {
+    scene_frames(state, Frame::repaint);
+}
+BENCHMARK(BM_SceneFirst)->ArgName("paths")->Arg(2'861)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneWheelStep)
+    ->ArgName("paths")
+    ->Arg(2'861)
+    ->Arg(50'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneRepaint)->ArgName("paths")->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The picture canvas needs the toolkit initialised, not a display.
+    wxInitializer toolkit(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

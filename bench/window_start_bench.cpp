@@ -1,0 +1,78 @@
+// The window's first picture of a large design: the program started under a display of its
+// own (xvfb-run) with a generated design of small parts on its command line (the render
+// benchmark's generator), timed from the start until a screenshot shows the design on the bed
+// (window_start.sh). The figure includes the start-up, the load with its dialog, and the first
+// frame; a screenshot takes some 0.1-0.3 s, which bounds the figure's resolution. Goals: 1 s
+// for 2,861 paths, 3 s for 50,000.
+#include "bench/large_svg.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fmt/format.h>
+#include <string>
+
+namespace {
+
+bool have(const char* tool) {
+    return std::system(fmt::format("command -v {} >/dev/null 2>&1", tool).c_str()) == 0;
+}
+
+// The script's "drawn_s=" line: the seconds, or a negative number when nothing was drawn.
+double start_to_drawn(const std::filesystem::path& design, double limit) {
+    const std::string command =
+        fmt::format("xvfb-run -a -s '-screen 0 1600x1000x24' bash '{}' '{}' '{}' {}",
+                    VANTREL_WINDOW_START_SCRIPT, VANTREL_PROGRAM, design.string(), limit);
+    FILE* out = popen(command.c_str(), "r");
+    if (!out)
+        return -1;
+    char line[256];
+    double seconds = -1;
+    while (std::fgets(line, sizeof line, out))
+        if (std::string_view(line).starts_with("drawn_s=") && line[8] != 'n')
+            seconds = std::strtod(line + 8, nullptr);
+    pclose(out);
+    return seconds;
+}
+
+void BM_WindowStartToDrawn(benchmark::State& state) {
+    for (const char* tool : {"xvfb-run", "import", "convert", "bc"})
+        if (!have(tool)) {
+            state.SkipWithError(fmt::format("{} is not installed", tool).c_str());
+            return;
+        }
+    const int paths = static_cast<int>(state.range(0));
+    const std::filesystem::path design = vantrel::bench::generate_large_svg(
+        fmt::format("vantrel_bench_window_start_{}.svg", paths), paths, 15.0);
+    double total = 0, best = 1e9;
+    int runs = 0;
+    for (auto _ : state) {
+        const double seconds = start_to_drawn(design, 60);
+        if (seconds < 0) {
+            state.SkipWithError("the design was not drawn within 60 s");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        best = std::min(best, seconds);
+        ++runs;
+    }
+    std::filesystem::remove(design);
+    if (runs > 0) {
+        state.counters["start_to_drawn_s"] = total / runs;
+        state.counters["best_s"] = best;
+        state.counters["goal_s"] = paths <= 3'000 ? 1.0 : 3.0;
+    }
+}
+BENCHMARK(BM_WindowStartToDrawn)
+    ->ArgName("paths")
+    ->Arg(2'861)
+    ->Arg(50'000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
