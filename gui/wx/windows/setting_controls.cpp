@@ -172,10 +172,17 @@ void SettingControls::build(wxWindow* parent, std::size_t row) {
     }
     if (!spec.tooltip.empty())
         control->SetToolTip(tr(spec.tooltip.c_str()));
-    sizer_->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+    auto* label_text = new wxStaticText(parent, wxID_ANY, label);
+    auto* unit_text = new wxStaticText(parent, wxID_ANY, tr(spec.unit.c_str()));
+    // The label and the unit go grey with their control, whoever disables it.
+    for (wxWindow* text : {static_cast<wxWindow*>(label_text), static_cast<wxWindow*>(unit_text)})
+        text->Bind(wxEVT_UPDATE_UI, [shown = wxWeakRef<wxWindow>(control)](wxUpdateUIEvent& event) {
+            if (shown)
+                event.Enable(shown->IsThisEnabled());
+        });
+    sizer_->Add(label_text, 0, wxALIGN_CENTER_VERTICAL);
     sizer_->Add(control, 1, wxEXPAND);
-    sizer_->Add(new wxStaticText(parent, wxID_ANY, tr(spec.unit.c_str())), 0,
-                wxALIGN_CENTER_VERTICAL);
+    sizer_->Add(unit_text, 0, wxALIGN_CENTER_VERTICAL);
     controls_.emplace_back(control);
     ++grid_rows_;
 }
