@@ -57,6 +57,7 @@ SerialLink::SerialLink(std::optional<std::string> description,
         return;
     }
     print_line(channel_->describe());
+    openings_.fetch_add(1);
     reader_ = std::thread(&SerialLink::read_lines, this);
 }
 
@@ -101,6 +102,7 @@ bool SerialLink::open_locked() {
         return false;
     }
     failed_ = false;
+    openings_.fetch_add(1);
     reader_ = std::thread(&SerialLink::read_lines, this);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,7 +45,8 @@ public:
     // Waits until what was sent has left the system's output queue, at most `limit` and while
     // the cancel check says no; gives the bytes still queued (0 once drained). Called before
     // the port is released at the end of a job, so that closing never cuts the job's tail.
-    // A port that fails or hangs up meanwhile gives what the system held at the last look.
+    // A port that fails or hangs up meanwhile gives what the system held at the last look,
+    // and is failed() after: an empty queue then no longer means the bytes were sent.
     std::size_t drain(std::chrono::milliseconds limit);
     // What the system held for the line when the port last failed, taken once (0 after).
     std::size_t take_lost();
@@ -55,6 +57,9 @@ public:
     bool is_open() const;
     // The last write or read failed; the next open() reopens the port.
     bool failed() const { return failed_; }
+    // How many times the port has been opened: a number that changes when open() reopens it,
+    // so a caller can tell that bytes it sent went to an earlier opening.
+    std::uint64_t openings() const { return openings_.load(); }
 
     void set_write_timeout(std::chrono::milliseconds timeout);
     // Asked every 100 ms while a write waits for the port; true ends the write.
@@ -75,6 +80,7 @@ private:
     mutable std::mutex mutex_; // open, close and send come from the sender and the GUI thread
     std::thread reader_;
     std::atomic<bool> failed_{false};
+    std::atomic<std::uint64_t> openings_{0};
     // Bytes the system held for the line at the last look (guarded by mutex_).
     std::size_t held_by_system_ = 0;
 };

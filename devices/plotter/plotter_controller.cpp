@@ -16,6 +16,9 @@
 namespace vantrel::plotter {
 namespace {
 
+// Queued by stop() behind the job; ends the sender and never reaches the wire.
+constexpr std::string_view quit_sequence("\x18\n", 2);
+
 Value status_value(const ControllerStatus& status) {
     if (const int* code = std::get_if<int>(&status))
         return Value(*code);
@@ -172,6 +175,7 @@ void PlotterController::start() {
     sender_.start(weak_from_this().lock(), {[this] { begin_sending(); }, [this] { return turn(); },
                                             [this] {
                                                 is_shutdown_ = false;
+                                                quit_queued_ = false;
                                                 pre_ok_ = false;
                                             }});
 }
@@ -214,8 +218,10 @@ void PlotterController::reset() {
 }
 
 void PlotterController::quit() {
-    if (is_sender_running())
-        write(std::string_view("\x18\n", 2));
+    if (is_sender_running()) {
+        quit_queued_ = true;
+        write(quit_sequence);
+    }
 }
 
 void PlotterController::stop() {
@@ -232,7 +238,7 @@ void PlotterController::stop() {
         return link::is_held(s) || s == STATE_WAIT ||
                (!port_open && quiet > std::chrono::milliseconds(1500)) || quiet > stalled_for_good;
     };
-    const auto dropped = sender_.stop([this] { quit(); }, cancel_now, queue_, 2);
+    const auto dropped = sender_.stop([this] { quit(); }, cancel_now, queue_, quit_sequence.size());
     if (!dropped)
         return;
     if (const std::size_t lost = *dropped + lost_by_port(); lost > 0)
@@ -267,9 +273,30 @@ void PlotterController::drain_port() {
     if (!drv)
         return;
     const std::size_t queued = drv->serial().drain(write_timeout());
-    if (queued > 0)
+    // A port that went away while it drained took its buffers with it, whatever it could
+    // still count of them: the job did not arrive whole.
+    if (drv->serial().failed())
+        report_failure(fmt::format("the plotter on port \"{}\" went away before the job had "
+                                   "left the port",
+                                   port_text()),
+                       queued);
+    else if (queued > 0)
         report_failure(fmt::format("the plotter on port \"{}\" took no more data", port_text()),
                        queued);
+    job_opening_.reset();
+}
+
+bool PlotterController::job_port_lost(link::SerialLinkDriver* drv) const {
+    if (!job_opening_ || !drv || drv != job_opening_->driver)
+        return false;
+    return drv->serial().failed() || drv->serial().openings() != job_opening_->opening;
+}
+
+bool PlotterController::job_handed_over() {
+    if (queue_.length() > 0)
+        return false;
+    std::lock_guard lock(rest_mutex_);
+    return !(rest_of_job_ && rest_of_job_());
 }
 
 std::size_t PlotterController::lost_by_port() {
@@ -300,6 +327,10 @@ link::Turn PlotterController::turn() {
         refuse_counts_ = 0;
         if (result == PassResult::Processed)
             errors_in_row_ = 0;
+        // Between jobs a port may go and come back: only bytes of a job still going out tie
+        // the job to the opening that took them.
+        if (result == PassResult::Empty && job_handed_over())
+            job_opening_.reset();
         if (is_shutdown_) {
             drain_port();
             return link::Turn::Done;
@@ -315,11 +346,19 @@ link::Turn PlotterController::turn() {
             return link::Turn::Done;
         }
         return link::Turn::Again;
-    case PassResult::ConnectionError:
+    case PassResult::Lost:
+        give_up(1, fmt::format("the plotter on port \"{}\" went away during the job", port_text()));
+        return link::Turn::Done;
+    case PassResult::ConnectionError: {
         connection_errors_.fetch_add(1);
         ++errors_in_row_;
         pre_ok_ = false;
-        wait_for(0.5, false);
+        // Once the job's bytes went through this opening, what the system held for the line
+        // is lost with it: sending the rest after a new opening would hand the plotter, or
+        // whatever now answers at that port, a job with a hole in it.
+        const bool lost = job_opening_.has_value();
+        if (!lost)
+            wait_for(0.5, false);
         close();
         // A write that keeps failing is not sent: after as many tries as an opening gets,
         // or once the port has taken nothing for write_timeout in all, the job fails
@@ -329,12 +368,19 @@ link::Turn PlotterController::turn() {
                                                 port_text(), write_timeout().count() / 1000.0));
             return link::Turn::Done;
         }
+        if (lost && !cancelled()) {
+            give_up(errors_in_row_, fmt::format("the plotter on port \"{}\" went away during "
+                                                "the job",
+                                                port_text()));
+            return link::Turn::Done;
+        }
         if (errors_in_row_ >= max_attempts_ && !cancelled()) {
             give_up(errors_in_row_,
                     fmt::format("writing to the plotter port \"{}\" kept failing", port_text()));
             return link::Turn::Done;
         }
         return link::Turn::Again;
+    }
     }
     return link::Turn::Again;
 }
@@ -369,9 +415,14 @@ PlotterController::PassResult PlotterController::process_queue() {
         return PassResult::Empty;
 
     channel_line("pipe", "open()");
+    // Checked before the opening, which would quietly open a failed port anew, and after it.
+    if (job_port_lost(driver().get()))
+        return PassResult::Lost;
     auto drv = ensure_driver();
     if (!drv)
         return PassResult::Refused;
+    if (job_port_lost(drv.get()))
+        return PassResult::Lost;
     if (!pre_ok_ && wait_until_accepts() == PassResult::ConnectionError)
         return PassResult::ConnectionError;
 
@@ -384,6 +435,8 @@ PlotterController::PassResult PlotterController::process_queue() {
     if (!drv->write(plan.wire))
         return PassResult::ConnectionError;
     stalled_since_.reset();
+    if (!id.realtime && !plan.wire.empty())
+        job_opening_ = JobOpening{drv.get(), drv->serial().openings()};
     Bytes bytes(plan.wire.begin(), plan.wire.end());
     std::vector<Value> values;
     values.reserve(bytes.size());
@@ -547,7 +600,12 @@ void PlotterController::give_up(int attempts, std::string_view reason) {
     hold_failure_for_rest(reason);
     // The bytes of a job that cannot be delivered are dropped: kept, they would reach the
     // plotter in the middle of the next job.
-    const std::size_t pending = queue_.abort() + lost_by_port();
+    std::size_t pending = queue_.abort();
+    // The quit sequence waiting behind the job is not the job's.
+    if (quit_queued_)
+        pending -= std::min(pending, quit_sequence.size());
+    pending += lost_by_port();
+    job_opening_.reset();
     signal("pipe;buffer", {Value(0)});
     report_failure(reason, pending);
 }

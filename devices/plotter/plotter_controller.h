@@ -52,7 +52,8 @@ public:
     using Pipe::realtime_write;
     using Pipe::write;
 
-    enum class PassResult { Processed, Empty, Refused, ConnectionError };
+    // Lost: the port failed, or was opened anew, after bytes of the job went out through it.
+    enum class PassResult { Processed, Empty, Refused, ConnectionError, Lost };
 
     PlotterController(Device& opener, const OpenArgs& args);
     explicit PlotterController(ControllerOptions options = {});
@@ -146,6 +147,12 @@ private:
     std::chrono::milliseconds write_timeout() const;
     // At the end of the job, waits until the port's output queue is empty.
     void drain_port();
+    // Bytes of the job went out through an opening of the port that has failed or been
+    // replaced since: what sat in the system's buffers is gone, so the rest must not follow.
+    bool job_port_lost(link::SerialLinkDriver* drv) const;
+    // The job's bytes that went out have all left the controller: nothing is queued and the
+    // interpreter holds no more of the job.
+    bool job_handed_over();
     // What the system held for a port that failed: sent by us, never by the line.
     std::size_t lost_by_port();
     void report_failure(std::string_view reason, std::size_t pending);
@@ -165,6 +172,14 @@ private:
     std::atomic<bool> abort_waiting_{false};
     // When the chunk being sent was first tried; none between chunks. Sender thread only.
     std::optional<std::chrono::steady_clock::time_point> stalled_since_;
+    // The adapter and its opening (link::SerialLink::openings) that took bytes of the job now
+    // going out; none between jobs. A port handed over for another job is not this one.
+    // Sender thread only.
+    struct JobOpening {
+        const link::SerialLinkDriver* driver = nullptr;
+        std::uint64_t opening = 0;
+    };
+    std::optional<JobOpening> job_opening_;
     std::mutex rest_mutex_;
     std::function<bool()> rest_of_job_;
     struct HeldFailure {
@@ -178,6 +193,8 @@ private:
     link::SendQueue queue_;
 
     std::atomic<bool> is_shutdown_{false};
+    std::atomic<bool> quit_queued_{false}; // stop() has queued the quit sequence
+
     std::atomic<bool> pre_ok_{false};
     std::atomic<std::uint64_t> failures_{0};
     int errors_in_row_ = 0; // sender thread only

@@ -254,6 +254,89 @@ TEST_F(ControllerTest, WriteThatRecoversSendsTheChunkOnce) {
     EXPECT_TRUE(signals.of("pipe;error").empty());
 }
 
+// Part of a job has gone out when the port goes away; the port then comes back, as a replugged
+// adapter or another device at the same path would. What the system held for the line is lost
+// with the old opening, so the rest of the job must never follow through the new one: the job
+// fails, and nothing more reaches the wire.
+class LostMidJob : public ControllerTest {
+protected:
+    void SetUp() override {
+        // An interpreter still holds more of the job.
+        controller->set_rest_of_job([] { return true; });
+        controller->write("PU0,0;");
+        ASSERT_TRUE(eventually([&] { return wire() == "PU0,0;"; }));
+    }
+    void expect_failed_with_nothing_more_sent() {
+        ASSERT_TRUE(eventually([&] { return controller->failures() == 1; }));
+        // The interpreter counts the rest of the job and completes the line.
+        controller->complete_failure(40);
+        ASSERT_FALSE(console.lines().empty());
+        EXPECT_NE(console.lines().back().find("went away during the job"), std::string::npos)
+            << console.lines().back();
+        EXPECT_NE(console.lines().back().find("; 46 bytes were not sent."), std::string::npos)
+            << console.lines().back();
+        EXPECT_EQ(controller->length(), 0u);
+        EXPECT_EQ(wire(), "PU0,0;");
+    }
+};
+
+TEST_F(LostMidJob, AFailedWriteIsNotTriedAgainOnANewOpening) {
+    auto record = this->record();
+    {
+        std::lock_guard lock(record->mutex);
+        record->write_status = link::WriteResult::Status::Failed;
+    }
+    controller->write("PD1,1;");
+    expect_failed_with_nothing_more_sent();
+    std::lock_guard lock(record->mutex);
+    EXPECT_EQ(record->opens, 1);
+}
+
+TEST_F(LostMidJob, APortOpenedAgainBetweenChunksTakesNoMoreOfTheJob) {
+    controller->pause();
+    auto record = this->record();
+    {
+        // The reader sees the line drop; the port then comes back sound, and the user's
+        // Connect opens it afresh (asked until the failure has reached the adapter).
+        std::lock_guard lock(record->mutex);
+        record->fail_reads = true;
+        record->changed.notify_all();
+    }
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(record->mutex);
+        return record->reads_failed > 0;
+    }));
+    {
+        std::lock_guard lock(record->mutex);
+        record->fail_reads = false;
+    }
+    ASSERT_TRUE(eventually([&] {
+        kernel->execute("Connect_USB");
+        std::lock_guard lock(record->mutex);
+        return record->opens == 2;
+    }));
+    controller->write("PD1,1;");
+    controller->resume();
+    expect_failed_with_nothing_more_sent();
+}
+
+TEST_F(ControllerTest, APortThatHangsUpWhileItDrainsFailsTheJob) {
+    controller->write(square_hpgl);
+    ASSERT_TRUE(eventually([&] { return controller->length() == 0; }));
+    {
+        // The system still holds 20 bytes when the far end hangs up and drops them.
+        std::lock_guard lock(record()->mutex);
+        record()->output_waiting = 20;
+        record()->hung_up = true;
+    }
+    controller->stop();
+    EXPECT_EQ(controller->failures(), 1u);
+    ASSERT_FALSE(console.lines().empty());
+    EXPECT_NE(console.lines().back().find("went away before the job had left the port; 20 bytes"),
+              std::string::npos)
+        << console.lines().back();
+}
+
 TEST_F(ControllerTest, PortHandedOverTakesEffectAtTheNextChunk) {
     controller->write("A;");
     ASSERT_TRUE(eventually([&] { return wire() == "A;"; }));

@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
 # Jobs to plotters that take their time: a line at 960 B/s that pauses while the plotter cuts
-# a long line, a large job on a slow line against a fast one, a plotter that goes away, one that
-# stops taking data for good, and runs whose save or load fails.
+# a long line, a large job on a slow line against a fast one, a plotter that goes away (and one
+# whose port comes back at once), one that stops taking data for good, and runs whose save or
+# load fails.
 # Usage: slow_plotter.sh <vantrel> <case>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 peer="$(dirname "${BASH_SOURCE[0]}")/slow_peer.py"
 
-# run_job <settings>: load, plan default, plan fulfill as a batch; sets status and took.
-run_job() {
+# write_job <settings>: the settings file and the batch (load, plan default, plan fulfill);
+# run_job <settings> runs it and sets status and took.
+write_job() {
     printf '[1]\ncom=%s\ntype=HPGL\n%s' "$scratch/host" "$1" >"$HOME/.Vantrel3"
     printf 'load design.svg\nplan default\nplan fulfill\n' >job.txt
+}
+run_job() {
+    write_job "$1"
     local t0=$SECONDS
     timeout 90 "$program" -z -b job.txt >out.txt 2>err.txt
     status=$?
     took=$((SECONDS - t0))
 }
+now() { date +%s.%N; }
+seconds_between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
 
 # reference_bytes: the job's bytes as a plotter that reads at once receives them.
 reference_bytes() {
@@ -66,10 +73,13 @@ slow_and_fast_lines_get_the_same_bytes)
     [ "$(tail -c 4 received.bin)" = '!PG;' ] || fail "the last bytes are $(tail -c 24 received.bin)"
     ;;
 lost_line_fails_the_job)
-    # The line goes away at two points of an 85 KB job: every run fails with exit status 1 and
-    # counts what was not sent. What sat in the buffers between the two ends of the line when it went (up to
-    # 48 KiB here, see below) is beyond the program's sight; the rest is counted.
-    zigzag_design design.svg 4000
+    # The line goes away at two points of a 260 KB job: every run fails with exit status 1 and
+    # counts what was not sent. What sat in the buffers between the two ends of the line when it
+    # went (up to 48 KiB here, see below) is beyond the program's sight; the rest is counted.
+    # The plotter stops reading at the cut, and the job is far larger than the buffers can hold
+    # beyond it (a pty pair holds at most about 144 KB), so the line always goes while the
+    # program still has bytes to send.
+    zigzag_design design.svg 12000
     reference_bytes
     total=$(size_of reference.bin)
     for cut in 1500 30000; do
@@ -93,6 +103,34 @@ lost_line_fails_the_job)
             fail "cut at $cut: claimed $claimed bytes not sent, $missed did not arrive"
     done
     ;;
+replugged_line_takes_none_of_the_rest)
+    # The plotter goes away mid-job and a port comes back at once at the same path, as a
+    # replugged adapter does, or the next pty the system makes with the number just freed. The
+    # bytes the old line held are gone, so the rest of the job must never go to the new one.
+    zigzag_design design.svg 4000
+    start_line
+    /usr/bin/python3 "$peer" "$scratch/plotter" received.bin 96000 --stop-after 1500 --limit 60 &
+    reader=$!
+    write_job $'write_timeout=10\n'
+    timeout 90 "$program" -z -b job.txt >out.txt 2>err.txt &
+    run=$!
+    wait_for 60 has_size received.bin 1500 || fail "the plotter received $(size_of received.bin) bytes"
+    kill -9 "$line_socat"
+    socat pty,raw,echo=0,link="$scratch/plotter" pty,raw,echo=0,ignoreeof,link="$scratch/host" \
+        2>socat2.log &
+    line_socat=$!
+    wait_for 5 test -e "$scratch/plotter" -a -e "$scratch/host" || fail "socat made no new ptys"
+    # Never killed: a job killed just after it started can still be this shell, which would run
+    # its exit trap. It ends by itself when the line goes.
+    timeout 60 cat "$scratch/plotter" >second.bin 2>/dev/null &
+    wait "$run"
+    status=$?
+    stop_line "$reader"
+    [ "$status" -eq 1 ] || fail "exit status $status (expected 1): $(tail -n 3 err.txt)"
+    grep -q -E "Job failed: .*$scratch/host.* went away during the job; [0-9]+ bytes were not sent\.$" \
+        err.txt || fail "no failure line says the plotter went away: $(cat err.txt)"
+    [ "$(size_of second.bin)" -eq 0 ] || fail "the new port received $(size_of second.bin) bytes"
+    ;;
 stalled_line_fails_within_write_timeout)
     # About 85 KB of HPGL, far more than the system's buffers between the program and the
     # plotter; the plotter takes 1,500 bytes and then nothing.
@@ -103,11 +141,22 @@ stalled_line_fails_within_write_timeout)
     start_line
     /usr/bin/python3 "$peer" "$scratch/plotter" received.bin 960 --stop-after 1500 --limit 60 &
     reader=$!
+    # When the plotter stopped reading; how long the program takes to start is not the point.
+    (wait_for 60 has_size received.bin 1500 && now >stalled_at.txt) &
+    watcher=$!
     run_job $'write_timeout=3\n'
+    ended=$(now)
+    wait "$watcher"
     stop_line "$reader"
     [ "$status" -eq 1 ] || fail "exit status $status (expected 1): $(tail -n 3 err.txt)"
-    # 1.6 s to read 1,500 bytes, then write_timeout, then at most 5 s more.
-    [ "$took" -le 12 ] || fail "the failed job took $took s"
+    # write_timeout after the plotter stopped, then at most 5 s more.
+    if [ -s stalled_at.txt ]; then
+        after=$(seconds_between "$(cat stalled_at.txt)" "$ended")
+        awk -v t="$after" 'BEGIN { exit !(t <= 8) }' ||
+            fail "the job failed $after s after the plotter stopped reading"
+    else
+        fail "the plotter never read 1,500 bytes"
+    fi
     line=$(grep "Job failed: .*$scratch/host.* took no data for 3 s; [0-9]* bytes were not sent." err.txt)
     [ -n "$line" ] || fail "no failure line naming the port and the loss: $(cat err.txt)"
     # What the line counts as not sent is what the plotter did not get, less what sits in the

@@ -29,6 +29,9 @@ struct FakePortRecord {
     std::string written;
     std::deque<std::string> incoming;
     bool fail_reads = false;
+    int reads_failed = 0;           // reads that ended in the scripted failure
+    bool hung_up = false;           // the far end has hung up (hung_up() says so)
+    std::size_t output_waiting = 0; // what output_waiting() reports
 };
 
 class FakeSerialPort final : public SerialPort {
@@ -86,8 +89,10 @@ public:
         record_->changed.notify_all();
         if (record_->interrupted)
             return {ReadResult::Status::Interrupted, 0, {}};
-        if (record_->fail_reads)
+        if (record_->fail_reads) {
+            ++record_->reads_failed;
             return {ReadResult::Status::Failed, 0, "scripted read failure"};
+        }
         std::string& chunk = record_->incoming.front();
         const std::size_t count = std::min(buffer.size(), chunk.size());
         std::copy_n(chunk.begin(), count, buffer.begin());
@@ -95,6 +100,15 @@ public:
         if (chunk.empty())
             record_->incoming.pop_front();
         return {ReadResult::Status::Data, count, {}};
+    }
+
+    std::size_t output_waiting() const override {
+        std::lock_guard lock(record_->mutex);
+        return record_->output_waiting;
+    }
+    bool hung_up() const override {
+        std::lock_guard lock(record_->mutex);
+        return record_->hung_up;
     }
 
     void interrupt() override {
