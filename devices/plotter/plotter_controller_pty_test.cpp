@@ -1,8 +1,9 @@
 // The controller over a socat pty pair with the production serial backend: the stand-in for a
 // plotter on a cable. A far end that stops reading is the symptom of a plotter holding CTS.
-#include "devices/plotter/plotter_controller.h"
 #include "devices/link/testing/serial_socat_pair.h"
+#include "devices/plotter/plotter_controller.h"
 #include "kernel/device.h"
+#include "kernel/testing/eventually.h"
 #include "kernel/testing/signal_capture.h"
 
 #include <chrono>
@@ -59,6 +60,9 @@ TEST_F(ControllerPty, SquareArrivesByteExactInItsChunks) {
     controller->write(square_hpgl);
     controller->resume();
     EXPECT_EQ(pair.read_plotter(square_hpgl.size(), 5s), square_hpgl);
+    // A chunk is announced after it is written: the plotter may read it first.
+    EXPECT_TRUE(
+        vantrel::testing::eventually([&] { return signals.of("pipe;packet_text").size() >= 4; }));
     std::vector<std::size_t> sizes;
     for (const auto& values : signals.of("pipe;packet_text"))
         sizes.push_back(values.at(0).as_bytes().size());
