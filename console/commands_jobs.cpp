@@ -3,10 +3,11 @@
 #include "console/console.h"
 #include "kernel/base/errors.h"
 #include "kernel/device.h"
-#include "kernel/interpreter.h"
-#include "kernel/pipe.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/elements/laser_operation.h"
+#include "kernel/interpreter.h"
+#include "kernel/kernel.h"
+#include "kernel/pipe.h"
 #include "kernel/spooler.h"
 #include "planning/operation_job.h"
 #include "planning/operation_preprocessor.h"
@@ -14,14 +15,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vantrel::console {
@@ -57,9 +58,18 @@ void plan_command(CommandContext& ctx, Arguments args) {
         return ctx.out(fmt::format("The job was not spooled: {}", error.what()));
     }
     std::vector<SpoolJobPtr> batch;
+    bool anything = false;
     for (const planning::JobEntry& entry : *list)
-        if (const auto* operation = std::get_if<elements::OperationPtr>(&entry))
+        if (const auto* operation = std::get_if<elements::OperationPtr>(&entry)) {
+            anything = anything || !(*operation)->children.empty();
             batch.push_back(planning::spool_job(*operation, ctx.elements));
+        }
+    // A run asked to cut that cuts nothing has not done its job.
+    if (!anything) {
+        mark_run_failed(ctx.root);
+        ctx.out("Nothing to cut: no operation holds an element (`plan default` classifies "
+                "the design).");
+    }
     ctx.spooler->jobs(std::move(batch));
     if (word == "fulfill") {
         // The device ends the program once this spool has run dry.

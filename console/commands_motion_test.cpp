@@ -152,6 +152,26 @@ TEST_F(MotionCommands, PlanWordsAndServersWithoutTheServerModule) {
         EXPECT_EQ(answers(line), expected) << line;
 }
 
+TEST_F(MotionCommands, APlanThatCutsNothingSaysSoAndFailsTheRun) {
+    auto store = std::make_shared<elements::Elemental>();
+    kernel->set_elements(store);
+    geom::Path path;
+    path.move_to({0, 0}).line_to({1000, 0});
+    auto line = elements::Element::make(path);
+    line->stroke = geom::Color::from_rgb(0, 0, 255);
+    store->add_elems({line});
+    store->clear_operations();
+    EXPECT_EQ(answers("plan start"),
+              Lines{"Nothing to cut: no operation holds an element (`plan default` classifies "
+                    "the design)."});
+    EXPECT_EQ(kernel->exit_status(), 1);
+    kernel->set_exit_status(0);
+    EXPECT_EQ(answers("plan default"), Lines{});
+    EXPECT_EQ(answers("plan start"), Lines{});
+    EXPECT_EQ(kernel->exit_status(), 0);
+    EXPECT_EQ(spooler()->snapshot().size(), 1u);
+}
+
 TEST_F(MotionCommands, TracesFollowTheSelection) {
     EXPECT_EQ(answers("trace_quick"), Lines{"No elements bounds to trace."});
     auto store = std::make_shared<elements::Elemental>();
