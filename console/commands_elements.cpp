@@ -66,7 +66,7 @@ void outline_command(CommandContext& ctx, Arguments args) {
     const auto bounds = store->bounds();
     if (!bounds)
         return ctx.out("Nothing Selected");
-    const double grow = static_cast<double>(*mm) * UNITS_PER_MM;
+    const double grow = static_cast<double>(*mm) * geom::SCENE_UNITS_PER_MM;
     const double x0 = (*bounds)[0] - grow, y0 = (*bounds)[1] - grow;
     const double x1 = (*bounds)[2] + grow, y1 = (*bounds)[3] + grow;
     if (!(x1 > x0 && y1 > y0))

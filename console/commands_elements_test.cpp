@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using Lines = std::vector<std::string>;
 
-constexpr double MM = UNITS_PER_MM;
+constexpr double MM = geom::SCENE_UNITS_PER_MM;
 
 // --- shapes ---
 

@@ -10,6 +10,7 @@
 #include "console/listing.h"
 #include "console/parsers.h"
 #include "kernel/device.h"
+#include "kernel/elements/element_lock.h"
 #include "planning/actualize.h"
 #include "planning/raster_scripts.h"
 #include "platform/image/convert.h"
@@ -113,7 +114,7 @@ void wizard(ImageContext& ic) {
 void unlock(ImageContext& ic) {
     ic.ctx.out("Unlocking Elements...");
     for (const auto& e : emphasized_elements(ic.store)) {
-        if (is_locked(*e)) {
+        if (elements::is_locked(*e)) {
             e->values.erase("lock");
             ic.ctx.out(fmt::format("Unlocked: {}", e->repr()));
         } else {

@@ -5,6 +5,7 @@
 #include "console/element_support.h"
 #include "console/listing.h"
 #include "console/parsers.h"
+#include "kernel/elements/element_lock.h"
 
 #include <cmath>
 #include <fmt/format.h>
@@ -59,7 +60,7 @@ void apply_each(CommandContext& ctx, Elemental& store, const std::vector<Element
     {
         const Elemental::BoundsDeferral once(store);
         for (const auto& e : chosen) {
-            if (!moves_locked && is_locked(*e))
+            if (!moves_locked && elements::is_locked(*e))
                 continue;
             const auto transform = transform_for(*e);
             Matrix result = e->matrix;
@@ -255,7 +256,7 @@ void matrix_command(CommandContext& ctx, Arguments args) {
     {
         const Elemental::BoundsDeferral once(*store);
         for (const auto& e : chosen) {
-            if (is_locked(*e))
+            if (elements::is_locked(*e))
                 continue;
             e->matrix = m;
             store->modified(e);
@@ -273,7 +274,7 @@ Handler each_unlocked(std::function<std::string(Elemental&, const ElementPtr&)> 
         {
             const Elemental::BoundsDeferral once(*store);
             for (const auto& e : emphasized_elements(*store)) {
-                if (!is_locked(*e))
+                if (!elements::is_locked(*e))
                     ctx.out(act(*store, e));
             }
         }

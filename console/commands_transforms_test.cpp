@@ -46,7 +46,7 @@ TEST_P(TransformCommands, ChangeTheSelectedMatrixAfterItsOwn) {
             << ::testing::PrintToString(std::vector{m.a, m.b, m.c, m.d, m.e, m.f});
 }
 
-const double tenth_of_bed_height = 21 * UNITS_PER_MM;
+const double tenth_of_bed_height = 21 * geom::SCENE_UNITS_PER_MM;
 const Matrix quarter_turn(0, 1, -1, 0, 0, 0);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransformRow{
             "resize_to_nothing", Matrix(), "resize 10 10 0 200", Matrix(), {"Invalid value"}},
         TransformRow{"matrix_sets_every_component", Matrix(), "matrix 1 2 3 4 5mm 6",
-                     Matrix(1, 2, 3, 4, 5 * UNITS_PER_MM, 6)},
+                     Matrix(1, 2, 3, 4, 5 * geom::SCENE_UNITS_PER_MM, 6)},
         TransformRow{"matrix_count",
                      Matrix(),
                      "matrix 1 2 3 4 5",
@@ -209,11 +209,11 @@ TEST_F(LoadedDesign, ResizedDesignSavesIntoTheAskedBox) {
     ASSERT_TRUE(store()->load(saved));
     const auto box = store()->get_bounds();
     ASSERT_TRUE(box);
-    const double tolerance = 0.01 * UNITS_PER_MM;
-    EXPECT_NEAR(box->min_x, 10 * UNITS_PER_MM, tolerance);
-    EXPECT_NEAR(box->min_y, 10 * UNITS_PER_MM, tolerance);
-    EXPECT_NEAR(box->max_x, 60 * UNITS_PER_MM, tolerance);
-    EXPECT_NEAR(box->max_y, 30 * UNITS_PER_MM, tolerance);
+    const double tolerance = 0.01 * geom::SCENE_UNITS_PER_MM;
+    EXPECT_NEAR(box->min_x, 10 * geom::SCENE_UNITS_PER_MM, tolerance);
+    EXPECT_NEAR(box->min_y, 10 * geom::SCENE_UNITS_PER_MM, tolerance);
+    EXPECT_NEAR(box->max_x, 60 * geom::SCENE_UNITS_PER_MM, tolerance);
+    EXPECT_NEAR(box->max_y, 30 * geom::SCENE_UNITS_PER_MM, tolerance);
 }
 
 } // namespace

@@ -392,10 +392,10 @@ void Console::set_active_device(const std::shared_ptr<Device>& device) {
 }
 
 double Console::bed_width_units() const {
-    return static_cast<double>(bed_width_.get()) * UNITS_PER_MM;
+    return static_cast<double>(bed_width_.get()) * geom::SCENE_UNITS_PER_MM;
 }
 double Console::bed_height_units() const {
-    return static_cast<double>(bed_height_.get()) * UNITS_PER_MM;
+    return static_cast<double>(bed_height_.get()) * geom::SCENE_UNITS_PER_MM;
 }
 double Console::length_x(std::string_view word) const {
     return parse_length(word, bed_width_units());

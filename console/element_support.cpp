@@ -60,14 +60,6 @@ void stream_element_listing(
     }
 }
 
-bool is_locked(const elements::Element& element) {
-    const std::string* lock = element.values.find("lock");
-    if (!lock)
-        return false;
-    const std::string value = ascii_lower(*lock);
-    return value == "true" || value == "1";
-}
-
 void refresh_scene(CommandContext& ctx) {
     ctx.active->signal("refresh_scene");
 }

@@ -34,10 +34,6 @@ void stream_element_listing(
     CommandContext& ctx, const elements::Elemental& store, std::string_view heading,
     const std::function<std::string(std::size_t, const elements::Element&)>& line);
 
-// Whether the element's "lock" value is set (the raster wizard locks what it made): locked
-// elements are moved, never turned, scaled or reset.
-bool is_locked(const elements::Element& element);
-
 // The active device redraws the design.
 void refresh_scene(CommandContext& ctx);
 

@@ -91,9 +91,9 @@ double parse_length(std::string_view word, double relative_length) {
     if (unit == "in")
         return v * 1000.0;
     if (unit == "mm")
-        return v * UNITS_PER_MM;
+        return v * geom::SCENE_UNITS_PER_MM;
     if (unit == "cm")
-        return v * 393.701;
+        return v * (geom::SCENE_UNITS_PER_MM * 10);
     if (unit == "%")
         return v * relative_length / 100.0;
     if (unit == "pt")

@@ -3,15 +3,13 @@
 // Lengths are the console's own rule, not the SVG one: the first number anywhere in the word
 // with the letters or "%" glued after it, and a word without a number counts as 0.
 #include "platform/geom/color.h"
+#include "platform/geom/scene_units.h"
 
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
 namespace vantrel::console {
-
-// Scene units (1/1000 inch) per millimetre.
-inline constexpr double UNITS_PER_MM = 39.3701;
 
 // The longest number text a word may hold (sign, digits, point and exponent). Longer ones are
 // refused at once: nothing a plotter draws needs them, and reading them costs time.

@@ -9,7 +9,7 @@
 namespace vantrel::console {
 namespace {
 
-constexpr double BED_310_MM = 310 * UNITS_PER_MM;
+constexpr double BED_310_MM = 310 * geom::SCENE_UNITS_PER_MM;
 
 TEST(ConsoleLength, WordsGiveSceneUnits) {
     struct Row {

@@ -3,6 +3,7 @@
 #include "platform/geom/length.h"
 #include "platform/geom/parse_error.h"
 #include "platform/geom/path_data.h"
+#include "platform/geom/scene_units.h"
 #include "platform/geom/transform_parser.h"
 
 #include <charconv>
@@ -10,9 +11,6 @@
 
 namespace vantrel::gui {
 namespace {
-
-constexpr double UNITS_PER_INCH = 1000.0;
-constexpr double UNITS_PER_MM = 39.37;
 
 // (x, y) of index i of the 3 x 3 pattern.
 std::pair<double, double> offset(int i) {
@@ -105,8 +103,9 @@ EditResult transform_all(elements::Elemental& store, std::string answer, Head he
     geom::Matrix matrix;
     try {
         matrix = geom::parse_transform(
-            answer, geom::TransformContext{UNITS_PER_INCH, bed_width_mm * UNITS_PER_MM,
-                                           bed_height_mm * UNITS_PER_MM, 16.0});
+            answer, geom::TransformContext{geom::SCENE_UNITS_PER_INCH,
+                                           bed_width_mm * geom::ROUNDED_SCENE_UNITS_PER_MM,
+                                           bed_height_mm * geom::ROUNDED_SCENE_UNITS_PER_MM, 16.0});
     } catch (const geom::ParseError&) {
         return EditResult::Invalid;
     }
@@ -123,7 +122,9 @@ EditResult transform_all(elements::Elemental& store, std::string answer, Head he
 
 void flip_emphasized(elements::Elemental& store, std::string_view width, double bed_width_mm) {
     auto length = geom::Length::parse(width);
-    double x = length ? length->resolve(UNITS_PER_INCH, bed_width_mm * 39.3701) : 0.0;
+    double x = length ? length->resolve(geom::SCENE_UNITS_PER_INCH,
+                                        bed_width_mm * geom::SCENE_UNITS_PER_MM)
+                      : 0.0;
     auto mirror = geom::Matrix::scaling(-1, 1, x / 2, 0);
     auto lock = elements::lock_model();
     elements::Elemental::BoundsDeferral deferral(store);

@@ -11,7 +11,7 @@ KeyRoute route_key_down(const std::optional<std::string>& key_name, const KeyBin
     const std::optional<std::string> action = key_name ? binding(*key_name) : std::nullopt;
     if (!action)
         return {std::nullopt, true};
-    return {*action + "\n", false};
+    return {*action, false};
 }
 
 KeyRoute route_key_up(const std::optional<std::string>& key_name, const KeyBinding& binding) {
@@ -20,7 +20,7 @@ KeyRoute route_key_up(const std::optional<std::string>& key_name, const KeyBindi
         return {std::nullopt, true};
     if (!action->starts_with("+"))
         return {};
-    return {"-" + action->substr(1) + "\n", false};
+    return {"-" + action->substr(1), false};
 }
 
 std::optional<std::string> window_opened_by(std::string_view line) {

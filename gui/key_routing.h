@@ -10,7 +10,7 @@
 namespace vantrel::gui {
 
 struct KeyRoute {
-    std::optional<std::string> line; // to write to the console, newline included
+    std::optional<std::string> line; // to write to the console (console_line adds the newline)
     bool skip = false;               // hand the event on to the toolkit
 };
 

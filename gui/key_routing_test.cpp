@@ -14,12 +14,12 @@ std::optional<std::string> bound(std::string_view key) {
 }
 
 TEST(KeyRouting, HoldBindingsSendTheirReleaseHalf) {
-    EXPECT_EQ(route_key_down("d", bound).line, "+right\n");
-    EXPECT_EQ(route_key_up("d", bound).line, "-right\n");
+    EXPECT_EQ(route_key_down("d", bound).line, "+right");
+    EXPECT_EQ(route_key_up("d", bound).line, "-right");
 }
 
 TEST(KeyRouting, PlainBindingsSendNothingOnRelease) {
-    EXPECT_EQ(route_key_down("home", bound).line, "home\n");
+    EXPECT_EQ(route_key_down("home", bound).line, "home");
     const KeyRoute up = route_key_up("home", bound);
     EXPECT_FALSE(up.line);
     EXPECT_FALSE(up.skip);

@@ -124,8 +124,8 @@ void PositionFields::enter(PositionField field) {
         a = *first;
         b = *second;
     }
-    write_(fmt::format("resize {:f}{} {:f}{} {:f}{} {:f}{}\n", x_, suffix_, y_, suffix_, w_,
-                       suffix_, h_, suffix_));
+    write_(fmt::format("resize {:f}{} {:f}{} {:f}{} {:f}{}", x_, suffix_, y_, suffix_, w_, suffix_,
+                       h_, suffix_));
     update();
 }
 

@@ -2,6 +2,8 @@
 // The ribbon's position fields X, Y, W and H with the aspect lock and the units: they show the
 // selection's bounds, W and H follow each other while the aspect is locked, and Enter writes a
 // console "resize" line. The view is the toolkit's page; this holds the logic.
+#include "platform/geom/scene_units.h"
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -25,8 +27,11 @@ public:
 };
 
 // Scene units per field unit for "mm", "cm", "inch", "mil" and "%" (which computes in
-// millimetres), and the suffix each writes into the console line.
-inline constexpr std::array<double, 5> POSITION_CONVERSIONS = {39.37, 393.7, 1000.0, 1.0, 39.37};
+// millimetres), and the suffix each writes into the console line. Millimetres and
+// centimetres use the rounded factor, as the settings window's unit table does.
+inline constexpr std::array<double, 5> POSITION_CONVERSIONS = {
+    geom::ROUNDED_SCENE_UNITS_PER_MM, geom::ROUNDED_SCENE_UNITS_PER_MM * 10,
+    geom::SCENE_UNITS_PER_INCH, 1.0, geom::ROUNDED_SCENE_UNITS_PER_MM};
 inline constexpr std::array<const char*, 5> POSITION_SUFFIXES = {"mm", "cm", "in", "mil", "mm"};
 inline constexpr int POSITION_PERCENT = 4;
 
@@ -35,6 +40,7 @@ public:
     // [x0, y0, x1, y1] of the emphasized elements in scene units.
     using Bounds = std::array<double, 4>;
     using BoundsSource = std::function<std::optional<Bounds>()>;
+    // One console line, without its newline.
     using ConsoleWrite = std::function<void(const std::string& line)>;
 
     PositionFields(PositionFieldsView& view, BoundsSource bounds, ConsoleWrite write);

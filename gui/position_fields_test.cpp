@@ -49,8 +49,8 @@ TEST_F(PositionFixture, MillimetresFollowTheLockAndEnterResizes) {
     type(P::w, "40");
     EXPECT_EQ(view.texts[P::h], "20.00");
     fields.enter(P::w);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "resize 5.000000mm 5.000000mm 40.000000mm 20.000000mm\n"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"resize 5.000000mm 5.000000mm 40.000000mm 20.000000mm"}));
 }
 
 TEST_F(PositionFixture, PercentShowsHundredsAndScalesTheSize) {
@@ -59,8 +59,8 @@ TEST_F(PositionFixture, PercentShowsHundredsAndScalesTheSize) {
     type(P::w, "50");
     EXPECT_EQ(view.texts[P::h], "50.00");
     fields.enter(P::w);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "resize 5.000000mm 5.000000mm 10.000000mm 5.000000mm\n"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"resize 5.000000mm 5.000000mm 10.000000mm 5.000000mm"}));
 }
 
 TEST_F(PositionFixture, UnlockedSidesAreIndependentAndInchesSayIn) {
@@ -72,8 +72,8 @@ TEST_F(PositionFixture, UnlockedSidesAreIndependentAndInchesSayIn) {
     EXPECT_EQ(view.texts[P::h], "1.00");
     type(P::x, "0.5");
     fields.enter(P::x);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "resize 0.500000in 2.000000in 2.000000in 1.000000in\n"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"resize 0.500000in 2.000000in 2.000000in 1.000000in"}));
 }
 
 TEST_F(PositionFixture, TextThatIsNoNumberWritesNothing) {

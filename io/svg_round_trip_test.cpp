@@ -3,6 +3,7 @@
 #include "io/dxf_loader.h"
 #include "io/plt_loader.h"
 #include "io/svg_format.h"
+#include "kernel/elements/element_lock.h"
 #include "kernel/elements/testing/store_test.h"
 #include "kernel/testing/own_temp_folder.h"
 
@@ -46,6 +47,7 @@ void expect_same(const Element& a, const Element& b) {
         return id ? *id : std::string();
     };
     EXPECT_EQ(id(a), id(b));
+    EXPECT_EQ(is_locked(a), is_locked(b));
     EXPECT_TRUE(b.values.contains("vantrel")) << "our own files mark every element";
     expect_same_matrix(a.matrix, b.matrix);
     if (a.path()) {
@@ -100,6 +102,9 @@ struct Store {
 TEST_P(SvgRoundTripTest, LoadSaveLoadKeepsEverything) {
     Store first, second;
     ASSERT_TRUE(first.store->load(data / GetParam()));
+    // What the raster wizard made is locked, and stays so in the saved file.
+    if (auto elements = first.store->elems(); !elements.empty())
+        elements.front()->values.set("lock", "True");
     const auto saved = folder / "saved.svg";
     ASSERT_TRUE(first.store->save(saved));
     ASSERT_TRUE(second.store->load(saved));

@@ -3,6 +3,7 @@
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
 #include "platform/geom/path_data.h"
+#include "platform/geom/scene_units.h"
 #include "platform/image/codec.h"
 #include "platform/svg/base64.h"
 #include "platform/svg/document.h"
@@ -57,8 +58,9 @@ void write_operation(svg::XmlWriter& xml, const LaserOperation& op) {
     xml.close();
 }
 
-constexpr std::array<std::string_view, 7> shape_values{
-    "speed", "overscan", "power", "passes", "raster_direction", "raster_step", "d_ratio"};
+// "lock" too: what the raster wizard made stays locked when the design is opened again.
+constexpr std::array<std::string_view, 8> shape_values{
+    "speed", "overscan", "power", "passes", "raster_direction", "raster_step", "d_ratio", "lock"};
 constexpr std::array<std::string_view, 7> text_values{
     "font-family", "font_face", "font-size", "font-weight", "anchor", "x", "y"};
 
@@ -172,7 +174,7 @@ std::string SvgWriter::document(Device& kernel) {
             .as_text();
     const auto to_units = [](std::int64_t mm) {
         return static_cast<std::int64_t>(
-            std::nearbyint(double(mm) * elements::MILS_PER_MM * pixels_per_scene_unit));
+            std::nearbyint(double(mm) * geom::SCENE_UNITS_PER_MM * pixels_per_scene_unit));
     };
     const auto w = to_units(bed_w), h = to_units(bed_h);
 

@@ -1,20 +1,20 @@
 #include "kernel/interpreter.h"
 
-#include <cmath>
-#include <fcntl.h>
-#include <limits>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <fmt/format.h>
-
 #include "kernel/base/errors.h"
 #include "kernel/base/exception_hook.h"
 #include "kernel/base/output.h"
 #include "kernel/base/rounding.h"
 #include "kernel/base/textform.h"
+#include "kernel/console_line.h"
 #include "kernel/device.h"
 #include "kernel/spooler.h"
+
+#include <cmath>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <limits>
+#include <spawn.h>
+#include <sys/wait.h>
 
 extern char** environ;
 
@@ -429,21 +429,16 @@ void Interpreter::run_quit_path() {
     auto quit = owner->get_attr("quit");
     if (!quit || !quit->truthy())
         return;
-    std::shared_ptr<Pipe> console;
-    try {
-        console = std::dynamic_pointer_cast<Pipe>(owner->use("module", "Console"));
-        if (!console)
-            throw LookupError("the module \"Console\" takes no lines");
-    } catch (...) {
+    if (!console_line(*owner, "element * remove")) {
         // Without a console the run cannot end this way; say so once rather than on every
         // tick, and let the device go on.
         owner->set_attr("quit", Value(false));
-        report_exception(std::current_exception(),
-                         fmt::format("{}: ending the run through the console", owner->str()));
+        report_exception(
+            std::make_exception_ptr(LookupError("the module \"Console\" takes no lines")),
+            fmt::format("{}: ending the run through the console", owner->str()));
         return;
     }
-    console->write("element * remove\n");
-    console->write("shutdown\n");
+    console_line(*owner, "shutdown");
 }
 
 void Interpreter::report_stream_failure(std::exception_ptr error, std::string_view job) {

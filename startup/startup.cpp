@@ -4,6 +4,7 @@
 #include "kernel/base/output.h"
 #include "kernel/base/textform.h"
 #include "kernel/commands.h"
+#include "kernel/console_line.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/elements/startup_support.h"
 #include "kernel/interpreter.h"
@@ -134,10 +135,8 @@ SpoolJobPtr origin_job() {
 }
 
 void write_console_line(Device& device, std::string_view line) {
-    auto console = std::dynamic_pointer_cast<Pipe>(device.use("module", "Console"));
-    if (!console)
+    if (!console_line(device, line))
         throw LookupError("the module \"Console\" takes no lines");
-    console->write(std::string(line) + "\n");
 }
 
 void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks& hooks,
@@ -150,6 +149,11 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
     hooks.register_classes(*kernel);
 
     bool gui = !line.no_gui && hooks.start_gui(*kernel);
+    // Only the window loads the file of the command line; said, so that a job of the batch
+    // that finds nothing to cut is not a surprise.
+    if (!gui && line.input)
+        print_line(line.input->name + " was not loaded: without the window, `load " +
+                   line.input->name + "` in the batch or on the console loads it.");
     if (!kernel->store())
         kernel->set_config(hooks.settings_store());
 

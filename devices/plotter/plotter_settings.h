@@ -2,29 +2,13 @@
 // Every setting of the plotter device, declared once with its key, its type and its default.
 // The device, its interpreter and its controller take their handles from here, so a default
 // is never written out twice.
-#include "kernel/attributes.h"
-#include "kernel/preferences.h"
+#include "kernel/device_setting.h"
 #include "planning/plot_reach.h"
 
 #include <cstdint>
 #include <string>
 
 namespace vantrel::plotter {
-
-template <class T> struct DeviceSetting {
-    const char* key;
-    T fallback;
-
-    // Registers the setting on the device (an attribute it already holds is kept) and gives
-    // the handle.
-    Setting<T> on(Preferences& device) const { return device.setting<T>(key, fallback); }
-    // The stored value, read afresh: a change made in the device manager counts from the next
-    // read. The default when nothing (or nothing of that type) is stored.
-    T stored(const Preferences& device) const {
-        const Value value = device.read_persistent(value_type_of<T>(), key, Value(fallback));
-        return value_as<T>(value).value_or(fallback);
-    }
-};
 
 namespace settings {
 
@@ -35,9 +19,9 @@ inline const DeviceSetting<std::string> type{"type", "HPGL"};
 // The knife's corner and closing compensations in mm; stored as text, live as reals.
 inline const DeviceSetting<double> angle_value{"angle_value", 0.38};
 inline const DeviceSetting<double> close_value{"close_value", 0.97};
-// The bed in mm.
-inline const DeviceSetting<std::int64_t> bed_width{"bed_width", 310};
-inline const DeviceSetting<std::int64_t> bed_height{"bed_height", 210};
+// The bed in mm, declared in the kernel for every room.
+using vantrel::settings::bed_height;
+using vantrel::settings::bed_width;
 inline const DeviceSetting<std::string> board{"board", "Halvorn"};
 
 inline const DeviceSetting<std::int64_t> usb_index{"usb_index", -1};

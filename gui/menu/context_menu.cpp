@@ -3,6 +3,7 @@
 #include "gui/menu/menu_actions.h"
 #include "gui/tree/node.h"
 #include "kernel/base/errors.h"
+#include "kernel/elements/element_lock.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -27,11 +28,6 @@ bool listed(const Elemental& store, const ElementPtr& element) {
 bool listed(const Elemental& store, const OperationPtr& op) {
     auto all = store.operation_slots();
     return op && std::find(all.begin(), all.end(), op) != all.end();
-}
-
-bool is_locked(const elements::Element& element) {
-    const std::string* lock = element.values.find("lock");
-    return lock && (*lock == "True" || *lock == "true" || *lock == "1");
 }
 
 MenuItem submenu(std::string label, std::vector<MenuItem> items) {
@@ -101,7 +97,7 @@ MenuSpec ContextMenuModel::create_menu(const Node* node) {
                 std::count_if(nodes->begin(), nodes->end(),
                               [&](const Node* n) { return n->type == node->type; }));
     auto element = node->element();
-    bool locked = element && is_locked(*element);
+    bool locked = element && elements::is_locked(*element);
     Context context{*node, store, host_, count, locked};
 
     MenuSpec menu;

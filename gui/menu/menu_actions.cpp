@@ -1,6 +1,7 @@
 #include "gui/menu/menu_actions.h"
 
 #include "gui/render/laser_render.h"
+#include "platform/geom/scene_units.h"
 #include "platform/image/convert.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ void duplicate_emphasized(elements::Elemental& store, int copies, std::mt19937& 
     for (int k = 0; k < copies; ++k) {
         int r = channel(random), g = channel(random), b = channel(random);
         auto colour = geom::Color::from_rgb(r, g, b);
-        double offset = elements::MILS_PER_MM * 5.0 * (k + 1);
+        double offset = geom::SCENE_UNITS_PER_MM * 5.0 * (k + 1);
         for (const auto& e : originals) {
             auto copy = e->clone();
             copy->matrix.post_translate(offset, offset);

@@ -1,6 +1,7 @@
 #include "gui/raster/resample_rules.h"
 
 #include "kernel/base/textform.h"
+#include "platform/geom/scene_units.h"
 #include "platform/image/geometry.h"
 
 #include <cmath>
@@ -17,9 +18,9 @@ std::string in_units(double pixels, int units) {
     case 2:
         return real_repr(pixels / 1000.0);
     case 3:
-        return real_repr(pixels / 39.3701);
+        return real_repr(pixels / geom::SCENE_UNITS_PER_MM);
     case 4:
-        return real_repr(pixels / 393.701);
+        return real_repr(pixels / (geom::SCENE_UNITS_PER_MM * 10));
     default:
         return fmt::format("{}", static_cast<std::int64_t>(pixels));
     }

@@ -1,6 +1,6 @@
 #include "gui/render/laser_render.h"
 
-#include "gui/draw_mode.h"
+#include "gui/render/draw_mode.h"
 #include "gui/render/raster_canvas.h"
 #include "kernel/base/errors.h"
 #include "kernel/base/rounding.h"

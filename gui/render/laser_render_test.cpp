@@ -1,4 +1,4 @@
-#include "gui/draw_mode.h"
+#include "gui/render/draw_mode.h"
 #include "gui/render/laser_render.h"
 #include "gui/render/testing/recording_canvas.h"
 #include "kernel/base/errors.h"

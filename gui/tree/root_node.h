@@ -17,11 +17,13 @@
 
 namespace vantrel::gui {
 
-class RootNode {
+// An object, so the device can hold it as its `root` while the main frame is open.
+class RootNode final : public Object {
 public:
     RootNode(TreeView& view, elements::Elemental& store, TreeHost& host);
     RootNode(const RootNode&) = delete;
     RootNode& operator=(const RootNode&) = delete;
+    std::string repr() const override { return "RootNode()"; }
 
     // The branch names go through it (the toolkit's translation); unset, they stay English.
     void set_translator(std::function<std::string(const std::string&)> translate) {

@@ -1,6 +1,7 @@
 #include "gui/windows/device_groups.h"
 
 #include "kernel/base/textform.h"
+#include "kernel/device_setting.h"
 #include "kernel/trace.h"
 
 #include <algorithm>
@@ -57,14 +58,8 @@ std::vector<DeviceRow> device_rows(const Kernel& kernel, const std::vector<std::
         row.type = text_of(group, "type", "HPGL");
         row.angle = text_of(group, "angle_value", "0.38");
         row.close = text_of(group, "close_value", "0.97");
-        row.bed_width = std::to_string(
-            group.read_persistent(ValueType::Int, "bed_width", Value(std::int64_t{310}))
-                .to_int()
-                .value_or(310));
-        row.bed_height = std::to_string(
-            group.read_persistent(ValueType::Int, "bed_height", Value(std::int64_t{210}))
-                .to_int()
-                .value_or(210));
+        row.bed_width = std::to_string(settings::bed_width.stored(group));
+        row.bed_height = std::to_string(settings::bed_height.stored(group));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -92,15 +87,15 @@ void apply_change(Kernel& kernel, int uid, const DeviceChange& change) {
     group.write_persistent("type", Value(change.type));
     group.write_persistent("angle_value", Value(length_text(change.angle)));
     group.write_persistent("close_value", Value(length_text(change.close)));
-    group.write_persistent("bed_width", Value(width));
-    group.write_persistent("bed_height", Value(height));
+    group.write_persistent(settings::bed_width.key, Value(width));
+    group.write_persistent(settings::bed_height.key, Value(height));
     if (auto store = kernel.store())
         store->flush();
     auto device = running(kernel, uid);
     if (!device)
         return;
-    device->set_attr("bed_width", Value(width));
-    device->set_attr("bed_height", Value(height));
+    device->set_attr(settings::bed_width.key, Value(width));
+    device->set_attr(settings::bed_height.key, Value(height));
     device->set_attr("angle_value", Value(change.angle));
     device->set_attr("close_value", Value(change.close));
     device->signal("bed_size", {Value(width), Value(height)});

@@ -1,5 +1,6 @@
 #include "gui/windows/job_list.h"
 
+#include "devices/plotter/plotter_settings.h"
 #include "kernel/base/errors.h"
 #include "kernel/base/textform.h"
 #include "kernel/commands.h"
@@ -7,6 +8,7 @@
 #include "planning/job_steps.h"
 #include "planning/operation_job.h"
 #include "platform/geom/length.h"
+#include "platform/geom/scene_units.h"
 
 #include <atomic>
 #include <charconv>
@@ -16,15 +18,23 @@
 namespace vantrel::gui {
 namespace {
 
-// Scene units per millimetre as the percentages of the bed count them.
-constexpr double BED_UNITS_PER_MM = 39.3701;
-
 constexpr const char* automatic_keys[] = {"prehome",          "autohome",   "prephysicalhome",
                                           "autophysicalhome", "autoorigin", "autobeep"};
 
-bool flag(Device& device, const char* key, bool fallback) {
-    return device.setting<bool>(key, fallback).get();
-}
+// The job's settings on its device; the plotter declares the ones it reads itself.
+using plotter::settings::autobeep;
+using plotter::settings::autohome;
+using plotter::settings::autostart;
+using plotter::settings::rotary;
+using plotter::settings::scale_x;
+using plotter::settings::scale_y;
+const DeviceSetting<bool> prehome{"prehome", false};
+const DeviceSetting<bool> prephysicalhome{"prephysicalhome", false};
+const DeviceSetting<bool> autophysicalhome{"autophysicalhome", false};
+const DeviceSetting<bool> autoorigin{"autoorigin", false};
+const DeviceSetting<bool> opt_rapid_between{"opt_rapid_between", true};
+const DeviceSetting<std::int64_t> opt_jog_mode{"opt_jog_mode", 0};
+const DeviceSetting<bool> auto_spooler{"auto_spooler", true};
 
 // A step, or while the rotary is on the text that says it was left out.
 void add_home(planning::JobList& list, bool rotary, planning::JobStep step, const char* what) {
@@ -37,30 +47,30 @@ void add_home(planning::JobList& list, bool rotary, planning::JobStep step, cons
 } // namespace
 
 void declare_job_settings(Device& device) {
-    device.setting<bool>("rotary", false);
-    device.setting<double>("scale_x", 1.0);
-    device.setting<double>("scale_y", 1.0);
-    device.setting<bool>("prehome", false);
-    device.setting<bool>("autohome", false);
-    device.setting<bool>("prephysicalhome", false);
-    device.setting<bool>("autophysicalhome", false);
-    device.setting<bool>("autoorigin", false);
-    device.setting<bool>("autobeep", true);
-    device.setting<bool>("autostart", true);
-    device.setting<bool>("opt_rapid_between", true);
-    device.setting<std::int64_t>("opt_jog_mode", 0);
-    device.device_root().setting<bool>("auto_spooler", true);
+    rotary.on(device);
+    scale_x.on(device);
+    scale_y.on(device);
+    prehome.on(device);
+    autohome.on(device);
+    prephysicalhome.on(device);
+    autophysicalhome.on(device);
+    autoorigin.on(device);
+    autobeep.on(device);
+    autostart.on(device);
+    opt_rapid_between.on(device);
+    opt_jog_mode.on(device);
+    auto_spooler.on(device.device_root());
 }
 
 JobAutomatics read_job_automatics(Device& device) {
     JobAutomatics a;
-    a.rotary = flag(device, "rotary", false);
-    a.prehome = flag(device, "prehome", false);
-    a.autohome = flag(device, "autohome", false);
-    a.prephysicalhome = flag(device, "prephysicalhome", false);
-    a.autophysicalhome = flag(device, "autophysicalhome", false);
-    a.autoorigin = flag(device, "autoorigin", false);
-    a.autobeep = flag(device, "autobeep", true);
+    a.rotary = rotary.on(device).get();
+    a.prehome = prehome.on(device).get();
+    a.autohome = autohome.on(device).get();
+    a.prephysicalhome = prephysicalhome.on(device).get();
+    a.autophysicalhome = autophysicalhome.on(device).get();
+    a.autoorigin = autoorigin.on(device).get();
+    a.autobeep = autobeep.on(device).get();
     return a;
 }
 
@@ -121,7 +131,8 @@ std::optional<double> parse_gap(std::string_view text, double bed_mm) {
     auto length = geom::Length::parse(text);
     if (!length || length->unit == geom::LengthUnit::Em || length->unit == geom::LengthUnit::Ex)
         return std::nullopt;
-    const double value = length->resolve(1000.0, bed_mm * BED_UNITS_PER_MM);
+    const double value =
+        length->resolve(geom::SCENE_UNITS_PER_INCH, bed_mm * geom::SCENE_UNITS_PER_MM);
     if (!std::isfinite(value))
         return std::nullopt;
     return value;
@@ -147,12 +158,15 @@ Command call(std::function<void()> action) {
 Generator<Command> interrupt_commands(AskToContinue ask) {
     auto released = std::make_shared<std::atomic<bool>>(false);
     co_yield Command(COMMAND_WAIT_FINISH);
-    co_yield call([ask, released] {
+    // Made before the co_yield, never inside it: g++ 12 destroys the captures of a lambda
+    // made in a co_yield's expression once too often, and the job crashed as it ended.
+    Command hand_over = call([ask, released] {
         if (ask)
             ask([released] { released->store(true); });
         else
             released->store(true);
     });
+    co_yield std::move(hand_over);
     // The spooling holds here, tick by tick, until the user goes on; the device's thread never
     // waits for the GUI, so a shutdown meanwhile just stops the device.
     while (!released->load()) {
@@ -248,16 +262,14 @@ void JobInfo::ask_step_and_repeat(Prompts& prompts) {
         "Enter X Gap", "How far apart are these copies width-wise? eg. 2in, 3cm, 50mm, 10%");
     if (!x_text)
         return;
-    auto x_gap = parse_gap(
-        *x_text, static_cast<double>(device_.setting<std::int64_t>("bed_width", 310).get()));
+    auto x_gap = parse_gap(*x_text, static_cast<double>(settings::bed_width.on(device_).get()));
     if (!x_gap)
         return;
     auto y_text = prompts.text_entry(
         "Enter Y Gap", "How far apart are these copies height-wise? eg. 2in, 3cm, 50mm, 10%");
     if (!y_text)
         return;
-    auto y_gap = parse_gap(
-        *y_text, static_cast<double>(device_.setting<std::int64_t>("bed_height", 210).get()));
+    auto y_gap = parse_gap(*y_text, static_cast<double>(settings::bed_height.on(device_).get()));
     if (!y_gap)
         return;
     build_from(step_and_repeat(opening_, *columns, *rows, *x_gap, *y_gap));

@@ -165,7 +165,11 @@ TEST_F(JobListTest, SwitchingAnAutomaticStepThrowsAwayTheGrid) {
 
 TEST(InterruptStep, HoldsTheSpoolingUntilReleasedWithoutBlocking) {
     std::function<void()> release;
-    auto step = interrupt_step([&](std::function<void()> go) { release = std::move(go); });
+    // The question holds what it needs, as the window's does: the stream's end lets go of it
+    // exactly once.
+    auto held = std::make_shared<int>(0);
+    auto step =
+        interrupt_step([&release, held](std::function<void()> go) { release = std::move(go); });
     auto stream = step.make();
     EXPECT_EQ(stream.next()->code, COMMAND_WAIT_FINISH);
     auto function = stream.next();
@@ -176,6 +180,11 @@ TEST(InterruptStep, HoldsTheSpoolingUntilReleasedWithoutBlocking) {
     EXPECT_EQ(stream.next()->code, COMMAND_WAIT);
     release();
     EXPECT_FALSE(stream.next());
+    function.reset();
+    stream = {};
+    EXPECT_EQ(held.use_count(), 2); // here and in the step
+    step = {};
+    EXPECT_EQ(held.use_count(), 1);
 }
 
 TEST(SpoolerRows, EveryKindShowsTheColumnsItHas) {

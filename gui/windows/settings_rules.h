@@ -1,6 +1,8 @@
 #pragma once
 // The settings and rotary windows' rules without the toolkit: the unit table, the SVG pixels
 // per inch list and field, and the rotary scales.
+#include "platform/geom/scene_units.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,7 +13,7 @@ namespace vantrel::gui {
 
 // One unit radio and the kernel values it sets. `convert` is scene units (1/1000 inch) per
 // display unit; `marks` the grid spacing in display units. The millimetre factor is the
-// rounded 39.37 the position fields use too, not the kernel's 39.3701 default.
+// rounded one the position fields use too, not the kernel's SCENE_UNITS_PER_MM default.
 struct UnitChoice {
     const char* caption;
     double convert;
@@ -19,9 +21,9 @@ struct UnitChoice {
     std::int64_t marks;
 };
 inline constexpr std::array<UnitChoice, 4> UNIT_CHOICES{{
-    {"mm", 39.37, "mm", 10},
-    {"cm", 393.7, "cm", 1},
-    {"inch", 1000.0, "inch", 1},
+    {"mm", geom::ROUNDED_SCENE_UNITS_PER_MM, "mm", 10},
+    {"cm", geom::ROUNDED_SCENE_UNITS_PER_MM * 10, "cm", 1},
+    {"inch", geom::SCENE_UNITS_PER_INCH, "inch", 1},
     {"mils", 1.0, "mil", 1000},
 }};
 

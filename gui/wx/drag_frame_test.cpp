@@ -1,6 +1,6 @@
 // Dragging the selection draws the design from kept pictures; the frame after the release is
 // the full drawing again.
-#include "gui/draw_mode.h"
+#include "gui/render/draw_mode.h"
 #include "gui/render/testing/loaded_design.h"
 #include "gui/scene/widgets/scene_widgets.h"
 #include "gui/wx/image_canvas.h"

@@ -16,8 +16,6 @@
 
 namespace vantrel::gui {
 
-inline constexpr double MILS_IN_MM = 39.3701;
-
 struct GuiOptions {
     // The store "Vantrel3" attached at initialisation; null keeps the kernel's.
     std::shared_ptr<SettingsStore> store;

@@ -1,9 +1,9 @@
 #include "gui/wx/main_frame.h"
 
-#include "gui/draw_mode.h"
 #include "gui/key_routing.h"
 #include "gui/languages.h"
 #include "gui/picture_message.h"
+#include "gui/render/draw_mode.h"
 #include "gui/wx/app.h"
 #include "gui/wx/browser.h"
 #include "gui/wx/gui_module.h"
@@ -18,10 +18,12 @@
 #include "gui/wx/wx_prompts.h"
 #include "kernel/base/output.h"
 #include "kernel/base/textform.h"
+#include "kernel/console_line.h"
+#include "kernel/device_setting.h"
 #include "kernel/kernel.h"
-#include "kernel/pipe.h"
 #include "kernel/signaler.h"
 #include "kernel/state.h"
+#include "platform/geom/scene_units.h"
 
 #include <fmt/format.h>
 #include <wx/choice.h>
@@ -72,10 +74,12 @@ bool is_menu_accelerator(const std::string& key) {
     return false;
 }
 
-std::int64_t int_setting(Device& device, const char* key, std::int64_t fallback) {
-    Value value = device.setting(ValueType::Int, key, Value(fallback));
-    return value.is_int() ? value.as_int() : fallback;
-}
+// The frame's own settings; the draw mode and the bed are declared with their rooms.
+const DeviceSetting<std::int64_t> window_width_setting{"window_width", 1200};
+const DeviceSetting<std::int64_t> window_height_setting{"window_height", 600};
+const DeviceSetting<std::int64_t> fps_setting{"fps", 40};
+const DeviceSetting<std::int64_t> language_setting{"language", 0};
+const DeviceSetting<std::int64_t> units_index_setting{"units_index", 0};
 
 Kernel& kernel_of(Device& device) {
     return static_cast<Kernel&>(device.device_root());
@@ -216,11 +220,8 @@ void MainFrame::build_ribbon() {
             return store ? store->bounds() : std::nullopt;
         },
         [this](const std::string& line) {
-            if (!module_)
-                return;
-            if (auto console =
-                    std::dynamic_pointer_cast<Pipe>(module_->owner().use("module", "Console")))
-                console->write(line);
+            if (module_)
+                console_line(module_->owner(), line);
         });
     auto* position_sizer = new wxBoxSizer(wxHORIZONTAL);
     position_sizer->Add(position_, 0, wxALIGN_CENTER_VERTICAL);
@@ -434,8 +435,7 @@ void MainFrame::write_key_line(const KeyRoute& route, wxKeyEvent& event) {
     if (const auto window = window_opened_by(*route.line);
         window && !module_->owner().device_root().registry().find("window", *window))
         return module_->open_window(*window, true);
-    if (auto console = std::dynamic_pointer_cast<Pipe>(module_->owner().use("module", "Console")))
-        console->write(*route.line);
+    console_line(module_->owner(), *route.line);
 }
 
 // --- the module ------------------------------------------------------------------------------
@@ -465,33 +465,37 @@ void MainFrameModule::initialize(Channel&) {
         if (auto* prompts = dynamic_cast<WxPrompts*>(&module->prompts()))
             prompts->set_parent(frame);
 
-    std::int64_t draw_mode = int_setting(device, "draw_mode", 0);
-    std::int64_t width = std::max<std::int64_t>(300, int_setting(device, "window_width", 1200));
-    std::int64_t height = std::max<std::int64_t>(300, int_setting(device, "window_height", 600));
+    std::int64_t draw_mode = draw_mode_setting.on(device).get();
+    std::int64_t width = std::max<std::int64_t>(300, window_width_setting.on(device).get());
+    std::int64_t height = std::max<std::int64_t>(300, window_height_setting.on(device).get());
     device.set_attr("window_width", Value(width));
     device.set_attr("window_height", Value(height));
-    kernel.setting(ValueType::Real, "units_convert", Value(MILS_IN_MM));
+    kernel.setting(ValueType::Real, "units_convert", Value(geom::SCENE_UNITS_PER_MM));
     kernel.setting(ValueType::Text, "units_name", Value(std::string("mm")));
     kernel.setting(ValueType::Int, "units_marks", Value(std::int64_t{10}));
     kernel.setting(ValueType::Int, "units_index", Value(std::int64_t{0}));
     kernel.setting(ValueType::Bool, "print_shutdown", Value(false));
     kernel.setting(ValueType::Text, "help_url", Value(std::string()));
     kernel.setting(ValueType::Text, "web_url", Value(std::string()));
-    if (int_setting(device, "fps", 40) <= 0)
+    if (fps_setting.on(device).get() <= 0)
         device.set_attr("fps", Value(std::int64_t{60}));
-    int_setting(device, "bed_width", 310);
-    int_setting(device, "bed_height", 210);
+    settings::bed_width.on(device);
+    settings::bed_height.on(device);
+    // The device's own view of its window, while it is open.
+    device.set_attr("gui", Value(shared_from_this()));
+    if (frame->tree()->root_object())
+        device.set_attr("root", Value(frame->tree()->root_object()));
     listen_signals();
-    add_frame_controls(*this);
+    controls_ = add_frame_controls(*this);
 
     frame->SetTitle(wxString::FromUTF8(
         fmt::format(fmt::runtime(tr_utf8("Vantrel V{}")), kernel.device_version())));
     frame->SetSize(static_cast<int>(width), static_cast<int>(height));
     if (auto* module = gui())
-        frame->add_languages_menu(module->translate_list(), int_setting(kernel, "language", 0));
+        frame->add_languages_menu(module->translate_list(), language_setting.on(kernel).get());
     frame->check_view_items(draw_mode);
     frame->position()->fields().units_changed(
-        static_cast<int>(int_setting(kernel, "units_index", 0)));
+        static_cast<int>(units_index_setting.on(kernel).get()));
     populate_recent_menu();
     frame->show_tree((draw_mode & DRAW_MODE_TREE) == 0);
     frame->Centre();
@@ -543,7 +547,7 @@ void MainFrameModule::listen_signals() {
     listen("units", [this](const SignalArgs&) {
         if (frame_)
             frame_->position()->fields().units_changed(
-                static_cast<int>(int_setting(kernel_of(owner()), "units_index", 0)));
+                static_cast<int>(units_index_setting.on(kernel_of(owner())).get()));
         rescale_scene();
     });
     for (const char* code : {"modified", "altered", "emphasized", "selected_bounds",
@@ -604,7 +608,7 @@ void MainFrameModule::set_status(int field, const std::string& text) {
 
 void MainFrameModule::toggle_draw_mode(std::int64_t bit) {
     Device& device = owner();
-    std::int64_t mode = int_setting(device, "draw_mode", 0) ^ bit;
+    std::int64_t mode = draw_mode_setting.on(device).get() ^ bit;
     device.set_attr("draw_mode", Value(mode));
     device.signal("draw_mode", {Value(mode)});
     if (frame_)
@@ -628,7 +632,7 @@ void MainFrameModule::refresh_scene() {
 void MainFrameModule::rebuild_tree() {
     if (!frame_)
         return;
-    bool hidden = (int_setting(owner(), "draw_mode", 0) & DRAW_MODE_TREE) != 0;
+    bool hidden = (draw_mode_setting.on(owner()).get() & DRAW_MODE_TREE) != 0;
     frame_->show_tree(!hidden);
     if (hidden)
         return;
@@ -684,7 +688,10 @@ void MainFrameModule::finalize(Channel&) {
                                    [](std::string_view line) { print_line(line); }, std::nullopt});
     device.stop();
     unlisten_signals();
-    remove_frame_controls(*this);
+    remove_frame_controls(device, controls_);
+    controls_.clear();
+    device.set_attr("gui", Value());
+    device.set_attr("root", Value());
     MainFrame* frame = frame_.get();
     frame_ = nullptr;
     if (frame) {

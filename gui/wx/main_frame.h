@@ -109,6 +109,7 @@ private:
 
     wxWeakRef<MainFrame> frame_;
     std::vector<std::pair<std::string, ListenerKey>> listening_;
+    std::vector<std::string> controls_;
     std::optional<std::filesystem::path> working_file_;
     std::optional<std::int64_t> pipe_state_;
     int status_updates_ = 0;

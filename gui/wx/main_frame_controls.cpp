@@ -1,11 +1,15 @@
 #include "gui/wx/main_frame_controls.h"
 
+#include "devices/plotter/plotter_settings.h"
 #include "gui/frame_controls.h"
+#include "gui/wx/app.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/main_frame.h"
 #include "gui/wx/scene_panel.h"
 #include "gui/wx/text.h"
 #include "kernel/commands.h"
+#include "kernel/console_line.h"
+#include "kernel/device_setting.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/pipe.h"
 #include "kernel/spool_job.h"
@@ -18,35 +22,16 @@
 namespace vantrel::gui {
 namespace {
 
-const char* const control_names[] = {
-    "Transform",
-    "Flip",
-    "Path",
-    "Fill",
-    "Stroke",
-    "FPS",
-    "Speedcode-Gear-Force",
-    "Jog Transition Test",
-    "Jog Transition Switch Test",
-    "Jog Transition Finish Test",
-    "Home and Dot",
-    "Crash Thread",
-    "RotaryScale",
-    "egv export",
-    "egv import",
-};
-
-double number(Device& device, const char* key, double fallback) {
-    auto value = device.get_attr(key);
-    if (value && value->is_int())
-        return static_cast<double>(value->as_int());
-    if (value && value->is_real())
-        return value->as_real();
-    return fallback;
-}
+// The head's position in scene units, as the device reports it.
+const DeviceSetting<double> current_x{"current_x", 0.0};
+const DeviceSetting<double> current_y{"current_y", 0.0};
 
 Head head_of(Device& device) {
-    return {number(device, "current_x", 0), number(device, "current_y", 0)};
+    return {current_x.get(device), current_y.get(device)};
+}
+
+double bed_width_mm(Device& device) {
+    return static_cast<double>(settings::bed_width.get(device));
 }
 
 Prompts* prompts_of(Device& device) {
@@ -64,11 +49,6 @@ void queue_commands(Device& device, const std::string& name, std::vector<Command
     if (auto spooler = spooler_of(device))
         spooler->job(std::make_shared<FunctionJob>(
             name, [commands = std::move(commands)] { return make_stream(commands); }));
-}
-
-void write_console(Device& device, const std::string& line) {
-    if (auto pipe = std::dynamic_pointer_cast<Pipe>(device.use("module", "Console")))
-        pipe->write(line + "\n");
 }
 
 // Asks for the colour and sets it on every emphasized element; `fill` picks the attribute.
@@ -117,31 +97,32 @@ void egv_file(Device& device, bool import) {
         return;
     }
     wxBusyInfo busy(tr(import ? "Loading File..." : "Saving File..."));
-    write_console(device,
-                  fmt::format("{} {}", import ? "egv_import" : "egv_export", path->string()));
+    console_line(device,
+                 fmt::format("{} {}", import ? "egv_import" : "egv_export", path->string()));
 }
 
 // Dialogs open on the GUI thread only: a control run by a console line of another thread is
 // posted there, and dropped when the frame has gone meanwhile.
 ControlFunction on_gui(wxWeakRef<MainFrame> frame, std::function<void()> body) {
     return [frame, body = std::move(body)](std::span<const Value>) {
-        if (wxThread::IsMain()) {
-            body();
-        } else if (wxTheApp) {
-            wxTheApp->CallAfter([frame, body] {
-                if (frame)
-                    body();
-            });
-        }
+        run_on_gui([frame, body] {
+            if (frame)
+                body();
+        });
     };
 }
 
 } // namespace
 
-void add_frame_controls(MainFrameModule& module) {
-    Device& device = module.owner();
+std::vector<std::string> add_frame_controls(MainFrameModule& module) {
+    // Every name is kept as it is added, so exactly these go again with the frame.
+    std::vector<std::string> names;
     // The controls are removed with the frame; they hold no module.
-    Device* d = &device;
+    Device* d = &module.owner();
+    auto add = [d, &names](std::string name, ControlFunction fn) {
+        d->control_instance_add(name, std::move(fn));
+        names.push_back(std::move(name));
+    };
     wxWeakRef<MainFrame> frame = module.frame();
     // The English texts are the catalogue's keys: each dialog speaks the interface language.
     auto ask = [d](const char* title, const char* message) -> std::optional<std::string> {
@@ -152,16 +133,15 @@ void add_frame_controls(MainFrameModule& module) {
         if (Prompts* prompts = prompts_of(*d))
             prompts->message(tr_utf8(title), tr_utf8(text), PromptIcon::Warning);
     };
-    device.control_instance_add(
-        "Transform", on_gui(frame, [d, ask, warn] {
+    add("Transform", on_gui(frame, [d, ask, warn] {
             auto answer =
                 ask("Transform Entry", "Enter SVG Transform Instruction e.g. "
                                        "'scale(1.49, 1, $x, $y)', rotate, translate, etc...");
             auto store = elements::elements_of(*d);
             if (!answer || !store)
                 return;
-            switch (transform_all(*store, *answer, head_of(*d), number(*d, "bed_width", 310),
-                                  number(*d, "bed_height", 210))) {
+            switch (transform_all(*store, *answer, head_of(*d), bed_width_mm(*d),
+                                  static_cast<double>(settings::bed_height.get(*d)))) {
             case EditResult::NothingToDo:
                 warn("Non-Useful Matrix.", "The entered command does nothing.");
                 break;
@@ -172,65 +152,61 @@ void add_frame_controls(MainFrameModule& module) {
                 break;
             }
         }));
-    device.control_instance_add(
-        "Flip", on_gui(frame, [d, ask] {
+    add("Flip", on_gui(frame, [d, ask] {
             auto answer = ask("Double Side Flip",
                               "Material must be jigged at 0,0 either home or home offset.\n"
                               "How wide is your material (give units: in, mm, cm, px, etc)?");
             if (auto store = elements::elements_of(*d); answer && store)
-                flip_emphasized(*store, *answer, number(*d, "bed_width", 310));
+                flip_emphasized(*store, *answer, bed_width_mm(*d));
         }));
-    device.control_instance_add("Path", on_gui(frame, [d, ask, warn] {
-                                    auto answer = ask("Path Entry", "Enter SVG Path Data");
-                                    if (auto store = elements::elements_of(*d); answer && store)
-                                        if (add_path(*store, *answer) == EditResult::Invalid)
-                                            warn("Path Entry", "Invalid path data.");
-                                }));
-    device.control_instance_add("Fill", on_gui(frame, [d] { restyle(*d, true); }));
-    device.control_instance_add("Stroke", on_gui(frame, [d] { restyle(*d, false); }));
-    device.control_instance_add("FPS", on_gui(frame, [d, ask, frame] {
-                                    auto answer = ask("FPS Limit Entry", "Enter FPS Limit");
-                                    auto fps = answer ? parse_fps(*answer) : std::nullopt;
-                                    if (!fps)
-                                        return;
-                                    d->set_attr("fps", Value(*fps));
-                                    if (frame && frame->scene())
-                                        frame->scene()->set_fps(static_cast<double>(*fps));
-                                }));
-    device.control_instance_add("Speedcode-Gear-Force", on_gui(frame, [d, ask] {
-                                    auto answer = ask("Gear Entry", "Enter Forced Gear");
-                                    if (!answer)
-                                        return;
-                                    auto gear = parse_gear(*answer);
-                                    d->set_attr("_stepping_force", gear ? Value(*gear) : Value());
-                                }));
+    add("Path", on_gui(frame, [d, ask, warn] {
+            auto answer = ask("Path Entry", "Enter SVG Path Data");
+            if (auto store = elements::elements_of(*d); answer && store)
+                if (add_path(*store, *answer) == EditResult::Invalid)
+                    warn("Path Entry", "Invalid path data.");
+        }));
+    add("Fill", on_gui(frame, [d] { restyle(*d, true); }));
+    add("Stroke", on_gui(frame, [d] { restyle(*d, false); }));
+    add("FPS", on_gui(frame, [d, ask, frame] {
+            auto answer = ask("FPS Limit Entry", "Enter FPS Limit");
+            auto fps = answer ? parse_fps(*answer) : std::nullopt;
+            if (!fps)
+                return;
+            d->set_attr("fps", Value(*fps));
+            if (frame && frame->scene())
+                frame->scene()->set_fps(static_cast<double>(*fps));
+        }));
+    add("Speedcode-Gear-Force", on_gui(frame, [d, ask] {
+            auto answer = ask("Gear Entry", "Enter Forced Gear");
+            if (!answer)
+                return;
+            auto gear = parse_gear(*answer);
+            d->set_attr("_stepping_force", gear ? Value(*gear) : Value());
+        }));
     const std::pair<const char*, int> jogs[] = {{"Jog Transition Test", COMMAND_JOG},
                                                 {"Jog Transition Switch Test", COMMAND_JOG_SWITCH},
                                                 {"Jog Transition Finish Test", COMMAND_JOG_FINISH}};
     for (const auto& [name, code] : jogs)
-        device.control_instance_add(
-            name, [d, name = std::string(name), code = code](std::span<const Value>) {
-                queue_commands(*d, name, jog_transition_job(code));
-            });
-    device.control_instance_add("Home and Dot", [d](std::span<const Value>) {
-        queue_commands(*d, "Home and Dot", home_and_dot_job());
-    });
-    device.control_instance_add("Crash Thread", [d](std::span<const Value>) {
+        add(name, [d, name = std::string(name), code = code](std::span<const Value>) {
+            queue_commands(*d, name, jog_transition_job(code));
+        });
+    add("Home and Dot",
+        [d](std::span<const Value>) { queue_commands(*d, "Home and Dot", home_and_dot_job()); });
+    add("Crash Thread", [d](std::span<const Value>) {
         d->threaded([] { throw std::runtime_error("Crash Thread: a test of the crash handler."); },
                     "crash_thread");
     });
-    device.control_instance_add("RotaryScale", [d](std::span<const Value>) {
+    add("RotaryScale", [d](std::span<const Value>) {
         if (auto store = elements::elements_of(*d))
-            rotary_scale(*store, number(*d, "scale_x", 1.0), number(*d, "scale_y", 1.0),
-                         head_of(*d));
+            rotary_scale(*store, plotter::settings::scale_x.get(*d),
+                         plotter::settings::scale_y.get(*d), head_of(*d));
     });
     // The first use takes the rotary stretch out of the view, the next puts it back.
     auto rotary_view = std::make_shared<bool>(false);
-    device.control_instance_add(
-        "RotaryView", on_gui(frame, [d, frame, rotary_view, warn] {
+    add("RotaryView", on_gui(frame, [d, frame, rotary_view, warn] {
             if (!frame || !frame->scene())
                 return;
-            double sx = number(*d, "scale_x", 1.0), sy = number(*d, "scale_y", 1.0);
+            double sx = plotter::settings::scale_x.get(*d), sy = plotter::settings::scale_y.get(*d);
             // A zero scale would leave the view infinite and the scene blank until a restart.
             if (!std::isfinite(sx) || !std::isfinite(sy) || sx == 0.0 || sy == 0.0) {
                 warn("RotaryView", "The rotary scale_x and scale_y must be numbers other than 0.");
@@ -246,19 +222,20 @@ void add_frame_controls(MainFrameModule& module) {
             *rotary_view = !*rotary_view;
             d->signal("refresh_scene");
         }));
-    device.control_instance_add("Clear Laserpath", on_gui(frame, [frame] {
-                                    if (!frame || !frame->scene())
-                                        return;
-                                    frame->scene()->laser_path().clear();
-                                    frame->scene()->request_refresh();
-                                }));
-    device.control_instance_add("egv export", on_gui(frame, [d] { egv_file(*d, false); }));
-    device.control_instance_add("egv import", on_gui(frame, [d] { egv_file(*d, true); }));
+    add("Clear Laserpath", on_gui(frame, [frame] {
+            if (!frame || !frame->scene())
+                return;
+            frame->scene()->laser_path().clear();
+            frame->scene()->request_refresh();
+        }));
+    add("egv export", on_gui(frame, [d] { egv_file(*d, false); }));
+    add("egv import", on_gui(frame, [d] { egv_file(*d, true); }));
+    return names;
 }
 
-void remove_frame_controls(MainFrameModule& module) {
-    for (const char* name : control_names)
-        module.owner().control_instance_remove(name);
+void remove_frame_controls(Device& device, const std::vector<std::string>& names) {
+    for (const auto& name : names)
+        device.control_instance_remove(name);
 }
 
 } // namespace vantrel::gui

@@ -8,6 +8,7 @@
 #include "gui/wx/tr_format.h"
 #include "kernel/base/errors.h"
 #include "kernel/base/output.h"
+#include "kernel/device_setting.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/elements/model_lock.h"
 #include "kernel/kernel.h"
@@ -24,10 +25,9 @@ namespace {
 // Files from this size on load with a progress dialog; smaller ones are done before it shows.
 constexpr std::uintmax_t progress_threshold_bytes = 512 * 1024;
 
-bool bool_setting(Device& device, const char* key, bool fallback) {
-    Value value = device.setting(ValueType::Bool, key, Value(fallback));
-    return value.is_bool() ? value.as_bool() : fallback;
-}
+const DeviceSetting<bool> auto_note_setting{"auto_note", true};
+const DeviceSetting<bool> uniform_svg_setting{"uniform_svg", false};
+const DeviceSetting<bool> default_operations_setting{"default_operations", false};
 
 } // namespace
 
@@ -44,10 +44,10 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
     if (!store)
         return false;
     const std::filesystem::path path = absolute_path(given);
-    bool auto_note = bool_setting(device, "auto_note", true);
-    bool uniform_svg = bool_setting(kernel, "uniform_svg", false);
+    bool auto_note = auto_note_setting.on(device).get();
+    bool uniform_svg = uniform_svg_setting.on(kernel).get();
     Value ppi = kernel.setting(ValueType::Real, "svg_ppi", Value(96.0));
-    if (bool_setting(kernel, "default_operations", false))
+    if (default_operations_setting.on(kernel).get())
         store->load_default();
 
     auto note_before = store->note();

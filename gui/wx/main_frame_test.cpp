@@ -1,5 +1,5 @@
 #include "devices/link/connection_states.h"
-#include "gui/draw_mode.h"
+#include "gui/render/draw_mode.h"
 #include "gui/windows/window_names.h"
 #include "gui/wx/main_frame.h"
 #include "gui/wx/testing/gui_fixture.h"
@@ -128,6 +128,23 @@ TEST_F(MainFrameTest, ClosingTheFrameStopsItsDeviceAndStoresItsSize) {
     EXPECT_EQ(device->get_attr("window_width"), Value(std::int64_t{900}));
     EXPECT_EQ(device->get_attr("window_height"), Value(std::int64_t{700}));
     EXPECT_FALSE(device->find("window", MainFrameModule::registry_name));
+}
+
+TEST_F(MainFrameTest, TheFrameIsTheDevicesGuiWhileOpenAndTakesItsControlsAlongWhenItCloses) {
+    const auto before = device->instance_names("control");
+    auto& module = open_frame();
+    EXPECT_EQ(device->get_attr("gui")->object_as<MainFrameModule>().get(), &module);
+    EXPECT_EQ(device->get_attr("root")->object_as<RootNode>().get(),
+              module.frame()->tree()->root());
+    const auto open = device->instance_names("control");
+    for (const char* name : {"RotaryView", "Clear Laserpath", "Transform", "egv import"})
+        EXPECT_NE(std::find(open.begin(), open.end(), name), open.end()) << name;
+    wxWeakRef<MainFrame> frame = module.frame();
+    frame->Close();
+    ASSERT_TRUE(pump_until([&] { return !frame; }));
+    EXPECT_EQ(device->instance_names("control"), before);
+    EXPECT_TRUE(device->get_attr("gui")->is_none());
+    EXPECT_TRUE(device->get_attr("root")->is_none());
 }
 
 TEST_F(MainFrameTest, AWindowThisBuildLacksIsSaidInTheStatusBar) {

@@ -1,16 +1,15 @@
 #include "gui/wx/scene_panel.h"
 
-#include <algorithm>
-
-#include <wx/dcbuffer.h>
-#include <wx/dcmemory.h>
-#include <wx/graphics.h>
-
-#include "gui/draw_mode.h"
 #include "gui/mouse_routing.h"
+#include "gui/render/draw_mode.h"
 #include "gui/scene/widgets/scene_settings.h"
 #include "gui/wx/wx_canvas.h"
 #include "kernel/kernel.h"
+
+#include <algorithm>
+#include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
 
 namespace vantrel::gui {
 

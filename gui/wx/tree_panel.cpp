@@ -1,14 +1,14 @@
 #include "gui/wx/tree_panel.h"
 
-#include "gui/draw_mode.h"
+#include "gui/render/draw_mode.h"
 #include "gui/tree/tree_icons.h"
 #include "gui/wx/context_popup.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/main_frame.h"
 #include "gui/wx/text.h"
+#include "kernel/console_line.h"
 #include "kernel/elements/elemental.h"
-#include "kernel/pipe.h"
 
 #include <chrono>
 #include <wx/busyinfo.h>
@@ -54,7 +54,7 @@ TreePanel::TreePanel(wxWindow* parent, Device& device, MainFrameModule& module)
     , store_(elements::elements_of(device)) {
     SetName("tree");
     if (store_) {
-        root_ = std::make_unique<RootNode>(*this, *store_, *this);
+        root_ = std::make_shared<RootNode>(*this, *store_, *this);
         root_->set_translator([](const std::string& text) { return tr_utf8(text); });
         menu_ = std::make_unique<ContextMenuModel>(*root_, *this);
         menu_->set_translator([](const std::string& text) { return tr_utf8(text); });
@@ -273,8 +273,7 @@ void TreePanel::open_window(const std::string& name, const Value& argument) {
 void TreePanel::console(const std::string& line) {
     if (!device_)
         return;
-    if (auto pipe = std::dynamic_pointer_cast<Pipe>(device_->use("module", "Console")))
-        pipe->write(line + "\n");
+    console_line(*device_, line);
 }
 
 void TreePanel::property_update(const Value& object) {

@@ -32,6 +32,7 @@ public:
     // The labels of the tree's items, depth first, for tests and the status line.
     std::vector<std::string> labels() const;
     RootNode* root() const { return root_.get(); }
+    const std::shared_ptr<RootNode>& root_object() const { return root_; }
     ContextMenuModel* menu() const { return menu_.get(); }
     // The menu of a scene element (the scene's right click on the selection), shown at the
     // pointer over `window`.
@@ -75,7 +76,7 @@ private:
     Device* device_;
     MainFrameModule* module_;
     std::shared_ptr<elements::Elemental> store_;
-    std::unique_ptr<RootNode> root_;
+    std::shared_ptr<RootNode> root_;
     std::unique_ptr<ContextMenuModel> menu_;
     wxImageList* images_ = nullptr; // owned by the control
     std::unordered_map<std::string, int> named_images_;

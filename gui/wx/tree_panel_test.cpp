@@ -1,5 +1,5 @@
 #include "console/console.h"
-#include "gui/draw_mode.h"
+#include "gui/render/draw_mode.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/testing/in_chinese.h"
 #include "gui/wx/text.h"

@@ -1,7 +1,7 @@
 #include "kernel/elements/element.h"
 
+#include "kernel/elements/element_lock.h"
 #include "kernel/elements/model_lock.h"
-
 #include "platform/geom/path_data.h"
 
 #include <charconv>
@@ -69,6 +69,17 @@ geom::Path Element::plot_path() const {
         }
     }
     return out;
+}
+
+bool is_locked(const Element& element) {
+    const std::string* lock = element.values.find("lock");
+    if (!lock)
+        return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::string value;
+    for (char c : *lock)
+        value.push_back(lower(c));
+    return value == "true" || value == "1";
 }
 
 std::optional<std::int64_t> Element::int_value(std::string_view name) const {

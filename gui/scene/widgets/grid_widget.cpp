@@ -1,8 +1,10 @@
 #include "gui/scene/widgets/grid_widget.h"
 
-#include "gui/draw_mode.h"
+#include "gui/render/draw_mode.h"
 #include "gui/render/laser_render.h"
 #include "gui/scene/widgets/scene_settings.h"
+#include "kernel/device_setting.h"
+#include "platform/geom/scene_units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +37,10 @@ void GridWidget::signal(std::string_view name, const std::vector<std::any>& args
 }
 
 geom::BBox GridWidget::bed() const {
-    return {0, 0, number_setting(context_.device, "bed_width", 310) * SCENE_UNITS_PER_MM,
-            number_setting(context_.device, "bed_height", 210) * SCENE_UNITS_PER_MM};
+    return {
+        0, 0,
+        static_cast<double>(settings::bed_width.get(context_.device)) * geom::SCENE_UNITS_PER_MM,
+        static_cast<double>(settings::bed_height.get(context_.device)) * geom::SCENE_UNITS_PER_MM};
 }
 
 const geom::Path& GridWidget::grid() {
@@ -44,7 +48,7 @@ const geom::Path& GridWidget::grid() {
         return *grid_;
     grid_.emplace();
     const Device& kernel = context_.device.device_root();
-    const double step = number_setting(kernel, "units_convert", SCENE_UNITS_PER_MM) *
+    const double step = number_setting(kernel, "units_convert", geom::SCENE_UNITS_PER_MM) *
                         number_setting(kernel, "units_marks", 10);
     const geom::BBox box = bed();
     const double w = box.max_x, h = box.max_y;

@@ -1,7 +1,8 @@
 #include "gui/scene/widgets/guide_widget.h"
 
-#include "gui/draw_mode.h"
+#include "gui/render/draw_mode.h"
 #include "gui/scene/widgets/scene_settings.h"
+#include "platform/geom/scene_units.h"
 
 #include <algorithm>
 #include <charconv>
@@ -30,7 +31,7 @@ void GuideWidget::draw(Canvas& canvas) {
     const Device& kernel = context_.device.device_root();
     const geom::Point size = context_.host.window_size();
     const double w = size.x, h = size.y;
-    const double s = number_setting(kernel, "units_convert", SCENE_UNITS_PER_MM) *
+    const double s = number_setting(kernel, "units_convert", geom::SCENE_UNITS_PER_MM) *
                      scene_.view().GetScaleX();
     if (s == 0 || !std::isfinite(s))
         return;

@@ -1,11 +1,11 @@
 #include "gui/scene/widgets/head_widgets.h"
 
-#include "gui/draw_mode.h"
+#include "gui/render/draw_mode.h"
 #include "gui/scene/widgets/scene_settings.h"
+#include "platform/geom/path_data.h"
 
 #include <algorithm>
 #include <fmt/format.h>
-#include "platform/geom/path_data.h"
 
 namespace vantrel::gui {
 

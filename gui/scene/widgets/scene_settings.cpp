@@ -1,5 +1,7 @@
 #include "gui/scene/widgets/scene_settings.h"
 
+#include "gui/render/draw_mode.h"
+
 namespace vantrel::gui {
 
 std::optional<double> number_setting(const Device& device, std::string_view key) {
@@ -30,10 +32,7 @@ std::string text_setting(const Device& device, std::string_view key, std::string
 }
 
 std::int64_t draw_mode_of(const Device& device) {
-    const std::optional<Value> value = device.get_attr("draw_mode");
-    if (!value)
-        return 0;
-    return value->to_int().value_or(0);
+    return draw_mode_setting.get(device);
 }
 
 } // namespace vantrel::gui

@@ -17,7 +17,4 @@ std::string text_setting(const Device& device, std::string_view key, std::string
 // The device's DRAW_MODE_ bits.
 std::int64_t draw_mode_of(const Device& device);
 
-// Millimetres to scene units.
-inline constexpr double SCENE_UNITS_PER_MM = 39.3701;
-
 } // namespace vantrel::gui

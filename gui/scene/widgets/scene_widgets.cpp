@@ -1,6 +1,8 @@
 #include "gui/scene/widgets/scene_widgets.h"
 
 #include "gui/scene/widgets/scene_settings.h"
+#include "kernel/device_setting.h"
+#include "platform/geom/scene_units.h"
 
 namespace vantrel::gui {
 
@@ -37,9 +39,10 @@ SceneWidgets::SceneWidgets(Scene& scene, const SceneContext& context, const Lase
 SceneWidgets::~SceneWidgets() { scene_.widget_root().on_event = nullptr; }
 
 void SceneWidgets::focus_bed(geom::Point window_size, double buffer) {
-    const geom::BBox bed{0, 0,
-                         number_setting(context_.device, "bed_width", 310) * SCENE_UNITS_PER_MM,
-                         number_setting(context_.device, "bed_height", 210) * SCENE_UNITS_PER_MM};
+    const geom::BBox bed{
+        0, 0,
+        static_cast<double>(settings::bed_width.get(context_.device)) * geom::SCENE_UNITS_PER_MM,
+        static_cast<double>(settings::bed_height.get(context_.device)) * geom::SCENE_UNITS_PER_MM};
     focus_viewport_scene(scene_, bed, window_size, buffer);
 }
 

@@ -1,8 +1,9 @@
 #include "gui/scene/widgets/selection_widget.h"
 
-#include "console/element_support.h"
-#include "gui/draw_mode.h"
+#include "gui/render/draw_mode.h"
 #include "gui/scene/widgets/scene_settings.h"
+#include "kernel/elements/element_lock.h"
+#include "platform/geom/scene_units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,7 +83,7 @@ void SelectionWidget::choose_tool(const PositionRecord& at) {
     const elements::ElementPtr first = context_.store.first_element({.selected = true});
     const bool locked = [&] {
         auto model = elements::lock_model();
-        return first && console::is_locked(*first);
+        return first && elements::is_locked(*first);
     }();
     if (!locked) {
         if (x_in <= band_x)
@@ -201,7 +202,7 @@ void SelectionWidget::scale_step(const PositionRecord& at) {
         auto model = elements::lock_model();
         elements::Elemental::BoundsDeferral once(store);
         for (const elements::ElementPtr& e : store.elems({.emphasized = true})) {
-            if (console::is_locked(*e))
+            if (elements::is_locked(*e))
                 continue;
             e->matrix.post_scale(sx, sy, anchor.x, anchor.y);
             store.modified(e);
@@ -244,7 +245,7 @@ void SelectionWidget::draw(Canvas& canvas) {
     canvas.set_dash(PenDash::solid);
 
     const Device& kernel = context_.device.device_root();
-    const double convert = number_setting(kernel, "units_convert", SCENE_UNITS_PER_MM);
+    const double convert = number_setting(kernel, "units_convert", geom::SCENE_UNITS_PER_MM);
     const std::string name = text_setting(kernel, "units_name", "mm");
     const Font font{"sans", "bold", std::max(14.0 / scale, 1.0), measure_colour};
     const auto measure = [&](double length, double x, double y) {

@@ -1,7 +1,7 @@
 #pragma once
 // A kernel with the element store, a scene with every widget on it, a fake window and tree,
 // and a fake clock, so the widgets are driven by named events as the panel would send them.
-#include "gui/draw_mode.h"
+#include "gui/render/draw_mode.h"
 #include "gui/render/testing/recording_canvas.h"
 #include "gui/scene/widgets/scene_widgets.h"
 #include "kernel/elements/testing/store_test.h"

@@ -1,5 +1,7 @@
 #pragma once
 // The bits of a device's `draw_mode`: each one set hides or changes one part of the display.
+#include "kernel/device_setting.h"
+
 #include <cstdint>
 
 namespace vantrel::gui {
@@ -22,5 +24,8 @@ inline constexpr std::int64_t DRAW_MODE_ICONS = 0x40000;
 inline constexpr std::int64_t DRAW_MODE_TREE = 0x80000;
 inline constexpr std::int64_t DRAW_MODE_INVERT = 0x400000;
 inline constexpr std::int64_t DRAW_MODE_FLIPXY = 0x800000;
+
+// The device's setting that holds the bits.
+inline const DeviceSetting<std::int64_t> draw_mode_setting{"draw_mode", 0};
 
 } // namespace vantrel::gui
