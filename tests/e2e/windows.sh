@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# The device manager, job and spooler windows under a display of their own (xvfb-run), driven
+# with xdotool from the main frame as a user would, with a pretend plotter on a pty pair: the
+# device manager stores a port and a bed, and a job started from the job window reaches the
+# plotter as the headless run sends it. Screenshots land under build/screens/.
+# Usage: windows.sh <vantrel> <case> <screens folder>
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+screens=$3
+mkdir -p "$screens"
+
+source "$(dirname "${BASH_SOURCE[0]}")/window.sh"
+on_own_display "$@"
+require_tools xdotool import convert compare python3 socat
+
+# Places in the windows' own pixels: the main frame's ribbon (a 1200 x 600 frame), the device
+# manager's first row and OK, the change dialog's fields, the job window's button and its Add
+# menu (a popup window of its own).
+start_job_button=(152 115)
+devices_button=(280 115)
+first_device_row=(100 39)
+manager_ok=(765 315)
+port_field=(170 42)
+bed_width_field=(150 118)
+bed_height_field=(150 157)
+dialog_ok=(210 278)
+job_button=(330 585)
+add_menu=(103 12)
+add_beep=(50 87)
+add_interrupt=(50 112)
+
+# click_at <window> <x> <y> [count]
+click_at() {
+    point_at "$1" "$2" "$3" && xdotool click --repeat "${4:-1}" --delay 80 1
+}
+
+# type_into <window> <x> <y> <text>: replaces a field's text.
+type_into() {
+    click_at "$1" "$2" "$3" 3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$4"
+    xdotool key Tab
+}
+
+# closed <window>: the window is gone or no longer shown.
+closed() {
+    ! xdotool getwindowname "$1" >/dev/null 2>&1 ||
+        ! xdotool search --onlyvisible --name "" 2>/dev/null | grep -q -x -F "$1"
+}
+
+# add_step <job window> <item>: one item of the job window's Add menu.
+add_step() {
+    click_at "$1" "${add_menu[@]}"
+    local menu
+    menu=$(find_window "^vantrel$")
+    [ -n "$menu" ] || { fail "the Add menu did not open"; return 1; }
+    click_at "$menu" "$2" "$3"
+    wait_for 5 closed "$menu" || fail "the Add menu stayed open"
+}
+
+# button_is <colour> <png>: the job window's button shows that colour (yellow: the preparation
+# is pending, green: the job starts).
+button_is() {
+    local rgb
+    rgb=$(convert "$2" -crop 1x1+60+570 +repage -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info: 2>/dev/null)
+    case "$1" in
+    yellow) [ "$rgb" = "255,255,102" ] ;;
+    green) [ "$rgb" = "102,255,102" ] ;;
+    *) return 1 ;;
+    esac
+}
+
+# spooler_rows <png>: the spooler window's list shows rows (pixels other than white below the
+# column titles).
+spooler_rows() {
+    [ "$(convert "$1" -crop 600x60+0+30 +repage -fill black +opaque white -format '%[fx:mean<0.999]' info: 2>/dev/null)" = 1 ]
+}
+spooler_empty() { ! spooler_rows "$1"; }
+
+# bed_reaches <x> <png>: the white bed of the scene reaches that column of the main frame (six
+# columns looked at, so a grid line there does not hide it).
+bed_reaches() {
+    [ "$(convert "$2" -crop 6x1+"$1"+400 +repage -colorspace gray -format '%[fx:maxima>0.95]' info: 2>/dev/null)" = 1 ]
+}
+
+# other_window <title> <known id>: a visible window of that title other than the one known.
+other_window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -v -x -F "$2" | head -1)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    echo "$id"
+}
+
+# gone <title>: no visible window of that title is left.
+gone() {
+    ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
+}
+
+# ini_value <group> <key>: the value read back from the settings file by an INI reader.
+ini_value() {
+    python3 - "$HOME/.Vantrel3" "$1" "$2" <<'EOF'
+import configparser, sys
+ini = configparser.ConfigParser(interpolation=None)
+ini.read(sys.argv[1])
+print(ini.get(sys.argv[2], sys.argv[3], fallback=""))
+EOF
+}
+
+case "$case_name" in
+device_manager_port_and_bed)
+    # From the main frame's Devices button: the device manager lists device 1; its change
+    # dialog takes a pty as the port and a bed of 400 x 300; OK stores them, and the scene's
+    # bed grows to the new width at once.
+    start_plotter
+    "$program" >out.txt 2>err.txt &
+    pid=$!
+    id=$(find_window "Vantrel V3.0")
+    [ -n "$id" ] || { fail "no main window"; kill $pid; exit 1; }
+    screenshot "$id" windows_bed_before
+    bed_reaches 1000 "$screens/windows_bed_before.png" && fail "the bed is wider than 310 mm at the start"
+    click_at "$id" "${devices_button[@]}"
+    manager=$(find_window "Device Manager")
+    [ -n "$manager" ] || { fail "Devices opened no device manager"; kill $pid; exit 1; }
+    screenshot "$manager" windows_device_manager
+    click_at "$manager" "${first_device_row[@]}" 2
+    dialog=$(other_window "Device Manager" "$manager")
+    [ -n "$dialog" ] || { fail "activating device 1 opened no change dialog"; kill $pid; exit 1; }
+    screenshot "$dialog" windows_change_dialog
+    type_into "$dialog" "${port_field[@]}" "$scratch/host"
+    type_into "$dialog" "${bed_width_field[@]}" 400
+    type_into "$dialog" "${bed_height_field[@]}" 300
+    screenshot "$dialog" windows_change_dialog_filled
+    click_at "$dialog" "${dialog_ok[@]}"
+    wait_for 10 closed "$dialog" || fail "Ok did not close the change dialog"
+    screenshot "$manager" windows_device_manager_changed
+    click_at "$manager" "${manager_ok[@]}"
+    wait_for 10 closed "$manager" || fail "OK did not close the device manager"
+    [ "$(ini_value 1 com)" = "$scratch/host" ] || fail "com is '$(ini_value 1 com)', not the pty"
+    [ "$(ini_value 1 bed_width)" = 400 ] || fail "bed_width is '$(ini_value 1 bed_width)'"
+    [ "$(ini_value 1 bed_height)" = 300 ] || fail "bed_height is '$(ini_value 1 bed_height)'"
+    # 400 mm of bed reach past where 310 ended.
+    screenshot_when "$id" windows_bed_after 10 "the grid did not take the new bed" bed_reaches 1080
+    close_with_ctrl_w "$id" $pid
+    kill "$plotter_socat" "$plotter_reader" 2>/dev/null
+    ;;
+job_window_cuts_on_the_plotter)
+    # The same design cut headless, then from the ribbon's Start Job through the job window:
+    # the plotter receives the same bytes. An interrupt step between two beeps holds the
+    # spooling, so the spooler window shows the rest of the job, then an empty queue.
+    printf '%s\n' '<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">' \
+        '<rect x="10" y="10" width="30" height="20" fill="none" stroke="#0000ff"/></svg>' >design.svg
+    printf 'load design.svg\nplan default\nplan fulfill\n' >job.txt
+    start_plotter
+    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
+    timeout 30 "$program" -z -b job.txt >headless.txt 2>&1 || fail "the headless run failed: $(tail -3 headless.txt)"
+    stop_plotter '!PG;'
+    mv received.bin headless.bin
+    [ -s headless.bin ] || fail "the headless run sent nothing"
+
+    start_plotter
+    "$program" design.svg >out.txt 2>err.txt &
+    pid=$!
+    id=$(find_window "design.svg")
+    [ -n "$id" ] || { fail "no window showing design.svg"; kill $pid; exit 1; }
+    screenshot_when "$id" windows_design_loaded 15 "the window stayed blank" true
+    click_at "$id" "${start_job_button[@]}"
+    job=$(find_window "^Job$")
+    [ -n "$job" ] || { fail "Start Job opened no job window"; kill $pid; exit 1; }
+    screenshot_when "$job" windows_job_pending 10 "the button does not ask to prepare" button_is yellow
+    add_step "$job" "${add_interrupt[@]}"
+    add_step "$job" "${add_beep[@]}"
+    screenshot "$job" windows_job_with_interrupt
+    click_at "$job" "${job_button[@]}"
+    screenshot_when "$job" windows_job_prepared 10 "the button does not start the job" button_is green
+    click_at "$job" "${job_button[@]}"
+    spooler=$(find_window "Spooler")
+    [ -n "$spooler" ] || { fail "starting the job opened no spooler window"; kill $pid; exit 1; }
+    wait_for 10 closed "$job" || fail "the job window stayed open after the job started"
+    # The interrupt's box holds the spooling with the last beep queued.
+    box=$(find_window "Interrupt")
+    [ -n "$box" ] || fail "the interrupt step showed no box"
+    screenshot_when "$spooler" windows_spooler_holding 10 "the spooler shows no queued step" spooler_rows
+    [ -n "$box" ] && { point_at "$box" 20 20; xdotool key Return; }
+    screenshot_when "$spooler" windows_spooler_empty 10 "the queue did not empty" spooler_empty
+    stop_plotter '!PG;'
+    cmp -s headless.bin received.bin ||
+        fail "the plotter received '$(cat received.bin)', the headless run sent '$(cat headless.bin)'"
+    point_at "$id" 600 400
+    close_with_ctrl_w "$id" $pid
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+exit $((failures > 0))
