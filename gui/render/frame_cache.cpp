@@ -86,10 +86,15 @@ void FrameCache::render(const LaserRender& renderer, std::span<const elements::E
     fingerprint_ = frame_fingerprint(elements, transform, flags, zoomscale);
 }
 
-bool FrameCache::draw_slices(Canvas& canvas) {
-    if (slices_.size() == 1)
-        return canvas.draw_layer(slices_.front());
-    // Several are drawn into one, so the next call has one picture to show.
+bool FrameCache::draw_slices(Canvas& canvas, bool whole) {
+    // Each slice is shown as it was kept while the frame is drawn (a picture copy each); only a
+    // whole frame is drawn into one, so that a layer is made once more, not at every frame.
+    if (slices_.size() == 1 || !whole) {
+        bool shown = true;
+        for (const CacheSlot& slice : slices_)
+            shown = shown && canvas.draw_layer(slice);
+        return shown;
+    }
     if (!canvas.begin_layer())
         return false;
     bool shown = true;
@@ -119,7 +124,7 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
     layer_.reset();
     if (!slices_.empty() &&
         (slices_fingerprint_ != frame_fingerprint(elements, transform, flags, zoomscale, drawn_) ||
-         !draw_slices(canvas))) {
+         !draw_slices(canvas, drawn_ == elements.size()))) {
         slices_.clear();
         drawn_ = 0;
     }
@@ -139,13 +144,14 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
         canvas.end_layer(slice);
         slices_.push_back(std::move(slice));
         drawn_ += count;
-        // The next slice sized to take about half the budget at the pace this one went.
+        // The next slice sized to take about the budget at the pace this one went; each slice
+        // costs a picture of the canvas's size, so slices are never small.
         const Clock::time_point now = Clock::now();
         const double took = std::chrono::duration<double>(now - slice_start).count();
-        const double aim = std::chrono::duration<double>(budget).count() / 2;
+        const double aim = std::chrono::duration<double>(budget).count();
         if (took > 0)
             slice_size_ = static_cast<std::size_t>(
-                std::clamp(static_cast<double>(count) * aim / took, 250.0, 1e6));
+                std::clamp(static_cast<double>(count) * aim / took, 2'000.0, 1e6));
         if (now - start + (now - slice_start) > budget)
             break;
     }

@@ -32,8 +32,9 @@ public:
     bool reused() const { return reused_; }
 
 private:
-    // Draws the slices kept so far as one, false when the canvas cannot show them any more.
-    bool draw_slices(Canvas& canvas);
+    // Draws the slices kept so far (as one picture once the frame is whole), false when the
+    // canvas cannot show them any more.
+    bool draw_slices(Canvas& canvas, bool whole);
 
     std::optional<std::uint64_t> fingerprint_;
     CacheSlot layer_;
@@ -43,7 +44,7 @@ private:
     std::vector<CacheSlot> slices_;
     std::size_t drawn_ = 0;
     std::uint64_t slices_fingerprint_ = 0;
-    std::size_t slice_size_ = 2'000;
+    std::size_t slice_size_ = 10'000;
 };
 
 // What the kept frame depends on, folded into one number; the render caches are taken of the

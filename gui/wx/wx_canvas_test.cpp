@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the frame over; the whole frame is then kept.
 TEST(FrameCacheSlices, SlicedFrameEndsAsTheWholeFrameAndStartsOverOnAChange) {
     std::vector<ElementPtr> parts;
-    for (int i = 0; i < 3'000; ++i) {
+    for (int i = 0; i < 24'000; ++i) {
         const double x = (i * 37) % 190, y = (i * 53) % 90;
         ElementPtr part = Element::make(square(x, y, x + 7.5, y + 5.5));
         part->stroke = geom::Color::from_rgb(i % 2 ? 255 : 0, 0, 0);
