@@ -14,6 +14,16 @@ function(vantrel_warnings target)
     endif()
 endfunction()
 
+# vantrel_test_optimization(target): a test program's own sources at -O1. The code under test
+# is in the libraries and keeps -O2; the tests' sources are mostly gtest macros and fixtures,
+# which -O2 compiles up to half again as long for no gain a test can see. The sanitizer builds
+# keep -O2 throughout.
+function(vantrel_test_optimization target)
+    if(NOT VANTREL_SANITIZE)
+        target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+    endif()
+endfunction()
+
 # Every source is listed by name; one that is listed but not on disk stops the configure, so a
 # file renamed or left out of a commit is caught at once rather than quietly not built.
 function(vantrel_check_sources)
@@ -94,6 +104,7 @@ function(vantrel_tests name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     vantrel_test_paths(${name} VANTREL_TESTDATA "${CMAKE_CURRENT_SOURCE_DIR}/testdata" ${ARG_PATHS})
     vantrel_warnings(${name})
+    vantrel_test_optimization(${name})
     # Each executable's tests carry its name as a label, so one suite can be run alone
     # (scripts/test --only kernel_tests).
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
