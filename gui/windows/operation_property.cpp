@@ -30,7 +30,7 @@ SettingRow whole_row(const char* key, const char* label, const char* tooltip, do
 SettingRow preference_row(const char* key, const char* label) {
     return {.key = key,
             .fallback = Value(std::int64_t{0}),
-            .kind = ControlKind::Integer,
+            .kind = ControlKind::Slider,
             .label = label,
             .min = -1,
             .max = 1};
@@ -104,7 +104,7 @@ SettingBoxes::Spec OperationProperty::rows() {
                     "Enables the ability to modify the acceleration factor."),
           {.key = "acceleration",
            .fallback = Value(std::int64_t{1}),
-           .kind = ControlKind::Integer,
+           .kind = ControlKind::Slider,
            .label = "Factor",
            .tooltip = "Acceleration Factor Override",
            .min = 1,

@@ -26,8 +26,9 @@ namespace vantrel::gui {
 // text. Password: text shown masked. Choice: one of `choices`, stored as the index when the
 // row's default is an integer, else as the chosen text. Radio: a Choice shown as a row of
 // buttons under the row's label. CheckList: a Check shown as an entry (its label) of one list
-// that the CheckList rows standing next to each other share.
-enum class ControlKind { Check, Integer, Real, Text, Password, Choice, Radio, CheckList };
+// that the CheckList rows standing next to each other share. Slider: an Integer between its
+// bounds, shown as a slider.
+enum class ControlKind { Check, Integer, Real, Text, Password, Choice, Radio, CheckList, Slider };
 
 struct SettingRow {
     std::string key = {};

@@ -449,7 +449,7 @@ refusals)
         "tree|Operation Properties|57|140|70x14+18+135|0 -3 12.5x"
         "raster|Operation Properties|$raster_step_x|$raster_step_y|$raster_step_crop|0 12.5 -2"
         "1|RotarySettings|135|72|100x16+64+64|0 0.0 1.5a"
-        "2|Settings|180|190|60x16+134+182|-1 -0.5"
+        "2|Settings|180|177|60x16+134+169|-1 -0.5"
     )
     for row in "${refusal_rows[@]}"; do
         IFS='|' read -r opener title x y crop texts <<<"$row"

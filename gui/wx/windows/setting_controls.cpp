@@ -10,6 +10,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/radiobox.h>
+#include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -126,6 +127,17 @@ void SettingControls::build(wxWindow* parent, std::size_t row) {
         control = spin;
         break;
     }
+    case ControlKind::Slider: {
+        auto* slider =
+            new wxSlider(parent, wxID_ANY, bound(spec.min, 0), bound(spec.min, 0),
+                         bound(spec.max, 100), wxDefaultPosition, wxSize(110, -1), wxSL_HORIZONTAL);
+        slider->Bind(wxEVT_SLIDER, [this, alive = alive_, row, slider](wxCommandEvent&) {
+            if (*alive && !filling_)
+                form_.edit(row, Value(static_cast<std::int64_t>(slider->GetValue())));
+        });
+        control = slider;
+        break;
+    }
     case ControlKind::Real:
     case ControlKind::Text:
     case ControlKind::Password: {
@@ -214,6 +226,8 @@ void SettingControls::show(std::size_t row, const Value& value) {
         const auto index = value.to_int().value_or(-1);
         if (index >= 0 && index < static_cast<std::int64_t>(radio->GetCount()))
             radio->SetSelection(static_cast<int>(index));
+    } else if (auto* slider = dynamic_cast<wxSlider*>(control)) {
+        slider->SetValue(static_cast<int>(value.to_int().value_or(0)));
     } else if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
         box->SetValue(value.truthy());
     } else if (auto* spin = dynamic_cast<wxSpinCtrl*>(control)) {

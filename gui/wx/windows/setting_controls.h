@@ -27,7 +27,8 @@ public:
 
     wxSizer* sizer() const { return sizer_; }
     // The row's control (a wxCheckBox, wxSpinCtrl, wxTextCtrl, wxChoice, a wxComboBox for a
-    // choice kept as its text, a wxRadioBox, or the wxCheckListBox its entry stands in); null
+    // choice kept as its text, a wxRadioBox, a wxSlider, or the wxCheckListBox its entry
+    // stands in); null
     // once the frame has destroyed it.
     wxWindow* control(std::size_t row) const { return controls_.at(row).get(); }
 
