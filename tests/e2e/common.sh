@@ -14,6 +14,15 @@ fail() {
     failures=$((failures + 1))
 }
 
+# end_case: the case's verdict as the exit status; a failed case shows what the program printed.
+end_case() {
+    if [ "$failures" -gt 0 ]; then
+        echo "--- stdout" >&2; cat out.txt >&2 2>/dev/null
+        echo "--- stderr" >&2; cat err.txt >&2 2>/dev/null
+    fi
+    exit $((failures > 0))
+}
+
 # expect_in_order <file> <line>...: every line appears, in this order.
 expect_in_order() {
     local file=$1

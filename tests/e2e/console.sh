@@ -62,8 +62,4 @@ channel_record)
     fail "unknown case $case_name"
     ;;
 esac
-if [ "$failures" -gt 0 ]; then
-    echo "--- stdout" >&2; cat out.txt >&2 2>/dev/null
-    echo "--- stderr" >&2; cat err.txt >&2 2>/dev/null
-fi
-exit $((failures > 0))
+end_case
