@@ -79,21 +79,8 @@ close_window() {
         fail "Ctrl+W did not close $2"
 }
 
-# save_design <file>: Ctrl+S over the main window; the save dialog takes the file's full path
-# and its Save button (bottom right) writes it.
-save_design() {
-    point_at "$main" 1000 450
-    xdotool key ctrl+s
-    local dialog
-    dialog=$(find_window "Save Project")
-    [ -n "$dialog" ] || { fail "Ctrl+S opened no save dialog"; return 1; }
-    point_at "$dialog" 500 26
-    xdotool type --delay 20 "$1"
-    eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(WIDTH|HEIGHT)=')"
-    point_at "$dialog" $((WIDTH - 50)) $((HEIGHT - 24))
-    xdotool click 1
-    wait_for 15 file_written "$1" 0 || fail "the save dialog wrote no $1"
-}
+# save_design <name>: Ctrl+S over the main window saves the design as that name in its folder.
+save_design() { save_through_dialog "$main" 1000 450 "$1"; }
 
 # svg_check <file> <python expression over `root` and `ns`>: the saved design read back with
 # an XML reader.
@@ -185,7 +172,7 @@ operation_speed)
         fail "the taken speed is not shown"
     close_window "$op" "Operation Properties" 300
     screenshot "$main" operation_tree_after
-    save_design "$PWD/saved.svg"
+    save_design saved.svg
     svg_check saved.svg "[o.get('speed') for o in root.iter(ns + 'operation')] == ['12.5']" ||
         fail "the saved operation has no speed 12.5: $(grep -o 'speed="[^"]*"' saved.svg)"
     close_with_ctrl_w "$main" $pid
@@ -292,7 +279,7 @@ text_edit)
     differs_in "200x40+60+40" "$screens/text_opened.png" "$screens/text_typed.png" ||
         fail "the preview label did not follow the text"
     close_window "$text" "Text Properties"
-    save_design "$PWD/saved.svg"
+    save_design saved.svg
     svg_check saved.svg "[t.text for t in root.iter(ns + 'text')] == ['Bonjour']" ||
         fail "the saved text is not Bonjour: $(grep -o '<text[^<]*' saved.svg)"
     close_with_ctrl_w "$main" $pid
@@ -320,7 +307,7 @@ PY
     differs_in "130x20+66+14" "$screens/image_opened.png" "$screens/image_dpi_125.png" ||
         fail "the DPP field does not show the step of DPI 125"
     close_window "$image" "Image Properties"
-    save_design "$PWD/saved.svg"
+    save_design saved.svg
     # The saved design is in pixels at 96 per inch: 8 scene units are 0.768 pixels.
     svg_check saved.svg "[[round(float(n), 6) for n in i.get('transform')[7:-1].split(',')]
         for i in root.iter(ns + 'image')] == [[0.768, 0, 0, 0.768, 30, 40]]" ||

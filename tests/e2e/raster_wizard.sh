@@ -154,21 +154,8 @@ scripts_and_apply)
         fail "Apply did not close the wizard"
     screenshot "$main" raster_wizard_e2e_applied
     # The design came from the console's load, so Ctrl+S asks where to save it: in its folder,
-    # which is this one. Only the name is typed: a leading "/" opens the dialog's location
-    # field, which can swallow the keys that follow it.
-    point_at "$main" 500 400
-    xdotool key ctrl+s
-    dialog=$(find_window "Save Project")
-    [ -n "$dialog" ] || fail "Ctrl+S opened no Save Project dialog"
-    for _ in 1 2 3; do
-        [ -n "$(xdotool search --onlyvisible --name 'Save Project' 2>/dev/null)" ] || break
-        point_at "$dialog" 600 300
-        xdotool key ctrl+a
-        xdotool type --delay 20 saved.svg
-        xdotool key Return
-        wait_for 5 file_written saved.svg 0 && break
-    done
-    wait_for 15 file_written saved.svg 0 || fail "the design was not saved to saved.svg"
+    # which is this one.
+    save_through_dialog "$main" 500 400 saved.svg
     point_at "$main" 500 400
     xdotool key F9
     wait_for 10 grep -q "Unlocked: " Vantrel-channel-*.txt ||

@@ -107,6 +107,27 @@ file_written() {
     [ "$(stat -c %s "$1")" = "$size" ]
 }
 
+# save_through_dialog <window> <x> <y> <name>: Ctrl+S with the pointer at x,y of the window, then
+# the save dialog, which opens in the design's folder, takes the file's name and Return. Only the
+# name is typed: a leading "/" opens the dialog's location field, which can swallow the keys
+# after it on a busy machine; the name is typed again while the dialog stays open.
+save_through_dialog() {
+    local dialog
+    point_at "$1" "$2" "$3"
+    xdotool key ctrl+s
+    dialog=$(find_window "Save Project")
+    [ -n "$dialog" ] || { fail "Ctrl+S opened no save dialog"; return 1; }
+    for _ in 1 2 3; do
+        [ -n "$(xdotool search --onlyvisible --name 'Save Project' 2>/dev/null)" ] || break
+        point_at "$dialog" 600 300
+        xdotool key ctrl+a
+        xdotool type --delay 20 "$4"
+        xdotool key Return
+        wait_for 5 file_written "$4" 0 && break
+    done
+    wait_for 15 file_written "$4" 0 || fail "the save dialog wrote no $4"
+}
+
 # close_with_ctrl_w <window> <pid>: focus follows the pointer without a window manager.
 close_with_ctrl_w() {
     point_at "$1" 60 60
