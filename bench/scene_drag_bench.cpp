@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
-#include <wx/init.h>
 
 namespace {
 
@@ -57,12 +56,3 @@ BENCHMARK(BM_DragSelectionFrame)
    ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // The picture canvas needs the toolkit initialised, not a display.
-    wxInitializer toolkit(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <map>
-#include <wx/init.h>
 
 namespace {
 
@@ -122,12 +121,3 @@ BENCHMARK(BM_SceneWheelStep)
 BENCHMARK(BM_SceneRepaint)->ArgName("paths")->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // The picture canvas needs the toolkit initialised, not a display.
-    wxInitializer toolkit(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
