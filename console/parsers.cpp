@@ -89,7 +89,7 @@ double parse_length(std::string_view word, double relative_length) {
     const double v = number->value;
     const std::string_view unit = number->suffix;
     if (unit == "in")
-        return v * 1000.0;
+        return v * geom::SCENE_UNITS_PER_INCH;
     if (unit == "mm")
         return v * geom::SCENE_UNITS_PER_MM;
     if (unit == "cm")

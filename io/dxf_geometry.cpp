@@ -1,6 +1,8 @@
 // The object coordinate system, bulge and arc paths, splines, units and colours of DXF.
 #include "io/dxf_geometry.h"
 
+#include "platform/geom/scene_units.h"
+
 #include <algorithm>
 #include <cmath>
 #include <dxflib/dl_codes.h>
@@ -280,7 +282,7 @@ geom::Path spline_path(const Spline& s) {
 
 std::optional<double> scene_units_per_unit(int insunits) {
     // Inches per unit for the codes of the DXF standard.
-    constexpr double mm = 1.0 / 25.4;
+    constexpr double mm = 1.0 / geom::MM_PER_INCH;
     static constexpr double inches[] = {
         0.0,            // 0 unitless
         1.0,            // 1 inches
@@ -313,7 +315,7 @@ std::optional<double> scene_units_per_unit(int insunits) {
     }
     if (insunits <= 0 || insunits > 20)
         return std::nullopt;
-    return 1000.0 * inches[insunits];
+    return geom::SCENE_UNITS_PER_INCH * inches[insunits];
 }
 
 std::optional<unsigned> aci_rgb(int aci) {

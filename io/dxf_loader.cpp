@@ -7,6 +7,7 @@
 #include "kernel/channels.h"
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
+#include "platform/geom/scene_units.h"
 #include "platform/geom/shapes.h"
 #include "platform/geom/viewbox.h"
 
@@ -344,9 +345,10 @@ elements::LoadOutcome DxfLoader::load(Device& kernel, const std::filesystem::pat
     try {
         const std::string text = read_file_bytes(path);
         const Drawing drawing = read_dxf(text, [&](double f) { report_progress(options, 0.3 * f); });
-        const double s = drawing.insunits && *drawing.insunits != 0
-                             ? scene_units_per_unit(*drawing.insunits).value_or(mils_per_mm)
-                             : mils_per_mm;
+        const double s =
+            drawing.insunits && *drawing.insunits != 0
+                ? scene_units_per_unit(*drawing.insunits).value_or(geom::SCENE_UNITS_PER_MM)
+                : geom::SCENE_UNITS_PER_MM;
         const geom::Matrix placement =
             geom::Matrix::translation(0.0, bed.height) * geom::Matrix::scaling(s, -s);
         Converter converter(drawing, placement, options, file);

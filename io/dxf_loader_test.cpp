@@ -5,6 +5,7 @@
 #include "io/loader_support.h"
 #include "io/plt_loader.h"
 #include "io/testing/loader_test.h"
+#include "platform/geom/scene_units.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -17,8 +18,8 @@ namespace {
 using ::testing::HasSubstr;
 
 const std::filesystem::path data = VANTREL_TESTDATA;
-constexpr double bed_height = 210 * mils_per_mm;
-constexpr double bed_width = 310 * mils_per_mm;
+constexpr double bed_height = 210 * geom::SCENE_UNITS_PER_MM;
+constexpr double bed_width = 310 * geom::SCENE_UNITS_PER_MM;
 
 // DXF text from group pairs: a header, optional blocks and the entities.
 std::string groups(std::initializer_list<std::pair<int, std::string>> pairs) {
@@ -171,7 +172,8 @@ TEST_F(DxfLoaderTest, BulgeBowsToTheLeftOfTravel) {
                                        {10, "0"}, {20, "0"}, {42, "1"}, {10, "10"}, {20, "0"}})));
     ASSERT_EQ(r.elements.size(), 1u);
     const auto b = box(r);
-    EXPECT_NEAR(b.max_y, bed_height + 5 * mils_per_mm, 1e-6) << "below the chord in the drawing";
+    EXPECT_NEAR(b.max_y, bed_height + 5 * geom::SCENE_UNITS_PER_MM, 1e-6)
+        << "below the chord in the drawing";
     EXPECT_NEAR(b.min_y, bed_height, 1e-6);
 }
 
@@ -251,7 +253,7 @@ TEST_F(DxfLoaderTest, FitPointSplineIsACurveAlongItsTangent) {
     const auto& first = std::get<geom::CubicBezier>(p[1]);
     EXPECT_NEAR(first.control1.x, first.start.x, 1e-9);
     EXPECT_LT(first.control1.y, first.start.y);
-    EXPECT_NEAR(std::get<geom::CubicBezier>(p[2]).end.x, 20 * mils_per_mm, 1e-9);
+    EXPECT_NEAR(std::get<geom::CubicBezier>(p[2]).end.x, 20 * geom::SCENE_UNITS_PER_MM, 1e-9);
 }
 
 TEST_F(DxfLoaderTest, SolidOutlineIsNoBowTie) {
@@ -261,7 +263,7 @@ TEST_F(DxfLoaderTest, SolidOutlineIsNoBowTie) {
     ASSERT_EQ(r.elements.size(), 1u);
     const auto& p = *r.elements[0]->path();
     ASSERT_EQ(p.size(), 5u);
-    const double s = mils_per_mm;
+    const double s = geom::SCENE_UNITS_PER_MM;
     EXPECT_EQ(geom::end_point(p[2]), (geom::Point{10 * s, bed_height - 10 * s}));
     EXPECT_EQ(geom::end_point(p[3]), (geom::Point{0, bed_height - 10 * s}));
     EXPECT_EQ(*r.elements[0]->fill, geom::Color::from_rgb(0, 0, 0));
@@ -275,9 +277,9 @@ TEST_F(DxfLoaderTest, InsertPlacesTheBlockScaledAndRotated) {
     ASSERT_EQ(r.elements.size(), 1u);
     // Rotated by 90 degrees: x runs up from 100 to 90 and y from 50 to 60.
     const auto b = box(r);
-    EXPECT_NEAR(b.min_x, 90 * mils_per_mm, 1e-6);
-    EXPECT_NEAR(b.max_x, 100 * mils_per_mm, 1e-6);
-    EXPECT_NEAR(b.min_y, bed_height - 60 * mils_per_mm, 1e-6);
+    EXPECT_NEAR(b.min_x, 90 * geom::SCENE_UNITS_PER_MM, 1e-6);
+    EXPECT_NEAR(b.max_x, 100 * geom::SCENE_UNITS_PER_MM, 1e-6);
+    EXPECT_NEAR(b.min_y, bed_height - 60 * geom::SCENE_UNITS_PER_MM, 1e-6);
 }
 
 TEST_F(DxfLoaderTest, BlocksThatInsertThemselvesAreSkippedWithALine) {
@@ -308,9 +310,9 @@ TEST_F(DxfLoaderTest, MTextBecomesPlainTextAtTrueSize) {
     const auto* t = r.elements[0]->text();
     ASSERT_TRUE(t);
     EXPECT_EQ(t->text, "Hello\nworld !");
-    EXPECT_NEAR(t->x, 10 * mils_per_mm, 1e-6);
-    EXPECT_NEAR(t->y, bed_height - 20 * mils_per_mm, 1e-6);
-    EXPECT_NEAR(t->font_size, 5 * mils_per_mm, 1e-6);
+    EXPECT_NEAR(t->x, 10 * geom::SCENE_UNITS_PER_MM, 1e-6);
+    EXPECT_NEAR(t->y, bed_height - 20 * geom::SCENE_UNITS_PER_MM, 1e-6);
+    EXPECT_NEAR(t->font_size, 5 * geom::SCENE_UNITS_PER_MM, 1e-6);
     EXPECT_TRUE(r.elements[0]->matrix.is_identity());
 }
 
@@ -323,7 +325,7 @@ TEST_F(DxfLoaderTest, EmptyDrawingHasNoExtent) {
 TEST_F(DxfLoaderTest, ExtentRoundsMinimumUp) {
     auto r = load_text(drawing(line(0, 0.001, 10, 0.001)));
     ASSERT_TRUE(r.extent);
-    EXPECT_EQ(r.extent->min_y, std::ceil(bed_height - 0.001 * mils_per_mm));
+    EXPECT_EQ(r.extent->min_y, std::ceil(bed_height - 0.001 * geom::SCENE_UNITS_PER_MM));
 }
 
 TEST_F(DxfLoaderTest, TooBigIsFittedAndCentredOutsideIsCentred) {
@@ -332,12 +334,12 @@ TEST_F(DxfLoaderTest, TooBigIsFittedAndCentredOutsideIsCentred) {
     auto big = load_text(drawing(line(0, 0, 500, 0) + line(500, 0, 500, 100)));
     auto b = box(big);
     EXPECT_NEAR(b.width(), bed_width, 1e-6);
-    EXPECT_NEAR(b.height(), 100 * mils_per_mm * 310 / 500, 1e-6);
+    EXPECT_NEAR(b.height(), 100 * geom::SCENE_UNITS_PER_MM * 310 / 500, 1e-6);
     EXPECT_NEAR(b.center().y, bed_height / 2, 1e-6);
     // Small, at negative coordinates: moved, unscaled, to the bed's centre.
     auto small = load_text(drawing(line(-50, -20, -40, -20)));
     b = box(small);
-    EXPECT_NEAR(b.width(), 10 * mils_per_mm, 1e-6);
+    EXPECT_NEAR(b.width(), 10 * geom::SCENE_UNITS_PER_MM, 1e-6);
     EXPECT_NEAR(b.center().x, bed_width / 2, 1e-6);
     EXPECT_NEAR(b.center().y, bed_height / 2, 1e-6);
 }

@@ -2,6 +2,7 @@
 
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
+#include "platform/geom/scene_units.h"
 
 #include <algorithm>
 #include <fstream>
@@ -20,8 +21,8 @@ bool bool_setting(Device& kernel, std::string_view key, bool fallback) {
 }
 
 BedSize bed_size(Device& kernel) {
-    return {double(int_setting(kernel, "bed_width", 310)) * mils_per_mm,
-            double(int_setting(kernel, "bed_height", 210)) * mils_per_mm};
+    return {double(int_setting(kernel, "bed_width", 310)) * geom::SCENE_UNITS_PER_MM,
+            double(int_setting(kernel, "bed_height", 210)) * geom::SCENE_UNITS_PER_MM};
 }
 
 std::string read_file_bytes(const std::filesystem::path& path) {

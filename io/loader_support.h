@@ -16,9 +16,6 @@ class Device;
 
 namespace vantrel::io {
 
-// Scene units (1/1000 inch) per millimetre.
-inline constexpr double mils_per_mm = 39.3701;
-
 std::int64_t int_setting(Device& kernel, std::string_view key, std::int64_t fallback);
 bool bool_setting(Device& kernel, std::string_view key, bool fallback);
 

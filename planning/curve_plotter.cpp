@@ -138,8 +138,8 @@ void plot_segment(PlotState& state, const geom::Segment& segment, const geom::Se
 Generator<PlotPoint> CurvePlotter::plot_path(geom::Path path, double angle, double close) {
     const PlotStateLease lease;
     PlotState& state = *lease;
-    state.angle_compensate = angle * inch_per_mm * 1000.0;
-    state.close_compensate = close * inch_per_mm * 1000.0;
+    state.angle_compensate = angle * inch_per_mm * geom::SCENE_UNITS_PER_INCH;
+    state.close_compensate = close * inch_per_mm * geom::SCENE_UNITS_PER_INCH;
     std::vector<PlotPoint> out;
     const std::vector<geom::Segment>& segments = path.segments();
     auto successor = [&](std::size_t i) {

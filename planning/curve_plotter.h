@@ -14,6 +14,7 @@
 #include "planning/plot_point.h"
 #include "platform/geom/path.h"
 #include "platform/geom/point.h"
+#include "platform/geom/scene_units.h"
 #include "platform/geom/segment.h"
 
 #include <array>
@@ -44,7 +45,7 @@ struct LinePoints {
 class CurvePlotter {
 public:
     // Millimetres to scene units, in the factor's written form (0.38 mm gives 14.960638).
-    static constexpr double inch_per_mm = 0.0393701;
+    static constexpr double inch_per_mm = geom::SCENE_UNITS_PER_MM / geom::SCENE_UNITS_PER_INCH;
     // Compensation lengths before a call sets them, in scene units.
     static constexpr double default_compensate = 40.0;
     // Curve pieces are sampled about this often, in scene units.

@@ -40,7 +40,7 @@ void GrblInterpreter::out(const std::string& text) {
 // Inches per minute for inch output, mm per minute for mm output; the fraction is kept, since
 // a slow speed would otherwise round to F0, which a controller refuses for G1.
 double GrblInterpreter::feed(double mm_per_s) const {
-    double mm_per_unit = scale_ / 39.3701;
+    double mm_per_unit = scale_ / geom::SCENE_UNITS_PER_MM;
     return mm_per_s * 60.0 / mm_per_unit;
 }
 

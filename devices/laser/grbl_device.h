@@ -5,6 +5,7 @@
 #include "kernel/device.h"
 #include "kernel/interpreter.h"
 #include "kernel/pipe.h"
+#include "platform/geom/scene_units.h"
 
 #include <memory>
 #include <mutex>
@@ -35,8 +36,8 @@ public:
     void set_power(double value = 1000.0) override;
     void set_speed(double value) override;
 
-    void g20() { scale_ = 1000.0; }
-    void g21() { scale_ = 39.3701; }
+    void g20() { scale_ = geom::SCENE_UNITS_PER_INCH; }
+    void g21() { scale_ = geom::SCENE_UNITS_PER_MM; }
 
     // The feed written after F: inches (or mm) per minute from a speed in mm/s.
     double feed(double mm_per_s) const;
@@ -44,7 +45,7 @@ public:
 private:
     void out(const std::string& text);
 
-    double scale_ = 1000.0; // scene units per output unit
+    double scale_ = geom::SCENE_UNITS_PER_INCH; // scene units per output unit
     bool power_updated_ = true;
     bool speed_updated_ = true;
     std::string line_end_ = "\n";

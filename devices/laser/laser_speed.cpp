@@ -1,5 +1,7 @@
 #include "devices/laser/laser_speed.h"
 
+#include "platform/geom/scene_units.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,7 +12,6 @@ namespace vantrel::laser {
 namespace {
 
 constexpr double counter_range = 65536.0;
-constexpr double inch_mm = 25.4;
 
 bool is_board(std::string_view board, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), board) != names.end();
@@ -75,7 +76,7 @@ double LaserSpeed::get_value_from_period(double period_ms, const Equation& e) {
 double LaserSpeed::get_value_from_speed(double v, const Equation& e) {
     if (v == 0.0)
         return counter_range - e.b;
-    return counter_range - get_value_from_period(inch_mm / v, e);
+    return counter_range - get_value_from_period(geom::MM_PER_INCH / v, e);
 }
 
 double LaserSpeed::get_period_from_value(double value, const Equation& e) {
@@ -86,7 +87,7 @@ double LaserSpeed::get_period_from_value(double value, const Equation& e) {
 
 double LaserSpeed::get_speed_from_value(double value, const Equation& e) {
     const double t = get_period_from_value(value, e);
-    return t == 0.0 ? 0.0 : inch_mm / t;
+    return t == 0.0 ? 0.0 : geom::MM_PER_INCH / t;
 }
 
 std::string LaserSpeed::encode_16bit(double value) {
@@ -137,7 +138,7 @@ std::string LaserSpeed::get_code_from_speed(double v, RasterStep raster_step,
         return "CV" + coded + digit + tail;
     const std::int64_t steps =
         std::min<std::int64_t>(static_cast<std::int64_t>(std::trunc(v)) + 1, most_steps);
-    const double period = v == 0.0 ? 0.0 : inch_mm / v;
+    const double period = v == 0.0 ? 0.0 : geom::MM_PER_INCH / v;
     double diagonal = d_ratio * e.m * period / double(steps);
     if (o.fix_lows)
         diagonal = std::clamp(diagonal, 0.0, 65535.0);

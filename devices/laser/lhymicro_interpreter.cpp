@@ -9,6 +9,7 @@
 #include "kernel/spooler.h"
 #include "planning/plot_objects.h"
 #include "planning/point_filters.h"
+#include "platform/geom/scene_units.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -18,9 +19,6 @@ namespace vantrel::laser {
 namespace {
 
 using planning::PlotPoint;
-
-// Scene units (1/1000 inch) per mm, as the bed size is converted for homing.
-constexpr double units_per_mm = 39.3701;
 
 std::int64_t whole(double v) {
     return static_cast<std::int64_t>(std::nearbyint(v));
@@ -565,13 +563,13 @@ void LhymicroInterpreter::jog_relative(double fdx, double fdy, int jog_mode, std
 
 void LhymicroInterpreter::home(std::span<const Value> values) {
     const std::int64_t hx =
-        home_right_.get()
-            ? static_cast<std::int64_t>(std::trunc(static_cast<double>(bed_width_.get()) * units_per_mm))
-            : 0;
+        home_right_.get() ? static_cast<std::int64_t>(std::trunc(
+                                static_cast<double>(bed_width_.get()) * geom::SCENE_UNITS_PER_MM))
+                          : 0;
     const std::int64_t hy =
-        home_bottom_.get()
-            ? static_cast<std::int64_t>(std::trunc(static_cast<double>(bed_height_.get()) * units_per_mm))
-            : 0;
+        home_bottom_.get() ? static_cast<std::int64_t>(std::trunc(
+                                 static_cast<double>(bed_height_.get()) * geom::SCENE_UNITS_PER_MM))
+                           : 0;
     ensure_rapid_mode();
     write("IPP\n");
     const std::int64_t old_x = x();

@@ -15,6 +15,7 @@
 #include "planning/plot_objects.h"
 #include "planning/plot_reach.h"
 #include "planning/point_filters.h"
+#include "platform/geom/scene_units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +25,6 @@ namespace vantrel::plotter {
 namespace {
 
 using planning::PlotPoint;
-
-// Scene units (1/1000 inch) per mm, as the bed size is converted for homing.
-constexpr double units_per_mm = 39.3701;
 
 Generator<PlotPoint> raster_points(Generator<planning::RasterPoint> raster) {
     while (auto p = raster.next())
@@ -419,8 +417,8 @@ PlotterInterpreter::plotted_bounds(const planning::PlotPath& plotted) const {
 
 std::pair<double, double> PlotterInterpreter::reach() const {
     const double factor = plot_reach_factor_.get();
-    return {factor * static_cast<double>(bed_width_.get()) * units_per_mm,
-            factor * static_cast<double>(bed_height_.get()) * units_per_mm};
+    return {factor * static_cast<double>(bed_width_.get()) * geom::SCENE_UNITS_PER_MM,
+            factor * static_cast<double>(bed_height_.get()) * geom::SCENE_UNITS_PER_MM};
 }
 
 bool PlotterInterpreter::refused_out_of_reach(const geom::Path& path, const Object& object) {
@@ -499,9 +497,9 @@ void PlotterInterpreter::home(std::span<const Value> values) {
     double hx = 0;
     double hy = 0;
     if (home_right_.get())
-        hx = std::trunc(static_cast<double>(bed_width_.get()) * units_per_mm);
+        hx = std::trunc(static_cast<double>(bed_width_.get()) * geom::SCENE_UNITS_PER_MM);
     if (home_bottom_.get())
-        hy = std::trunc(static_cast<double>(bed_height_.get()) * units_per_mm);
+        hy = std::trunc(static_cast<double>(bed_height_.get()) * geom::SCENE_UNITS_PER_MM);
     const double old_x = position_x();
     const double old_y = position_y();
     set_current_position(hx, hy);

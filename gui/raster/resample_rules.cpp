@@ -16,7 +16,7 @@ std::string in_units(double pixels, int units) {
     case 1:
         return "100";
     case 2:
-        return real_repr(pixels / 1000.0);
+        return real_repr(pixels / geom::SCENE_UNITS_PER_INCH);
     case 3:
         return real_repr(pixels / geom::SCENE_UNITS_PER_MM);
     case 4:

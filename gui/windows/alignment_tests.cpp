@@ -1,9 +1,9 @@
 #include "gui/windows/alignment_tests.h"
 
 #include "kernel/base/rounding.h"
-#include "kernel/elements/laser_operation.h"
 #include "kernel/spool_job.h"
 #include "kernel/spooler.h"
+#include "platform/geom/scene_units.h"
 
 namespace vantrel::gui {
 
@@ -51,8 +51,8 @@ std::vector<Command> near_far(std::int64_t x, std::int64_t y) {
 } // namespace
 
 std::vector<Command> alignment_commands(AlignmentTest test, const AlignmentInputs& in) {
-    const std::int64_t y = round_half_even(in.vertical_mm * elements::MILS_PER_MM);
-    const std::int64_t x = round_half_even(in.horizontal_mm * elements::MILS_PER_MM);
+    const std::int64_t y = round_half_even(in.vertical_mm * geom::SCENE_UNITS_PER_MM);
+    const std::int64_t x = round_half_even(in.horizontal_mm * geom::SCENE_UNITS_PER_MM);
     switch (test) {
     case AlignmentTest::vertical_line:
         return line(0, y, in.vertical_power);

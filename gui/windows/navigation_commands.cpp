@@ -2,7 +2,7 @@
 
 #include "gui/position_fields.h"
 #include "kernel/base/textform.h"
-#include "kernel/elements/laser_operation.h"
+#include "platform/geom/scene_units.h"
 
 #include <cmath>
 
@@ -232,18 +232,18 @@ double jog_from_box(JogUnit unit, double value) {
     case JogUnit::mils:
         return value;
     case JogUnit::mm:
-        return value * elements::MILS_PER_MM;
+        return value * geom::SCENE_UNITS_PER_MM;
     case JogUnit::cm:
-        return value * elements::MILS_PER_MM * 10.0;
+        return value * geom::SCENE_UNITS_PER_MM * 10.0;
     case JogUnit::inch:
-        return value * 1000.0;
+        return value * geom::SCENE_UNITS_PER_INCH;
     }
     return value;
 }
 
 std::array<double, 4> jog_boxes(double distance) {
-    return {distance, distance / elements::MILS_PER_MM, distance / (elements::MILS_PER_MM * 10.0),
-            distance / 1000.0};
+    return {distance, distance / geom::SCENE_UNITS_PER_MM,
+            distance / (geom::SCENE_UNITS_PER_MM * 10.0), distance / geom::SCENE_UNITS_PER_INCH};
 }
 
 } // namespace vantrel::gui

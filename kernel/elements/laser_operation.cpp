@@ -2,6 +2,7 @@
 
 #include "kernel/base/textform.h"
 #include "kernel/elements/model_lock.h"
+#include "platform/geom/scene_units.h"
 
 #include <charconv>
 #include <cmath>
@@ -130,7 +131,7 @@ std::string LaserOperation::repr() const {
 
 std::string LaserOperation::estimate_text() const {
     auto lock = lock_model();
-    const double rate = MILS_PER_MM * speed;
+    const double rate = geom::SCENE_UNITS_PER_MM * speed;
     // A speed the operation window let through as 0 (or less) never ends: no estimate.
     if (!(rate > 0))
         return "Unknown";

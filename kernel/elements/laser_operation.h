@@ -25,9 +25,6 @@ namespace vantrel::elements {
 class LaserOperation;
 using OperationPtr = std::shared_ptr<LaserOperation>;
 
-// Scene units per millimetre, shared with the loaders.
-inline constexpr double MILS_PER_MM = 39.3701;
-
 // A whole number, or a text kept for display (the raster plotter also reads "N%").
 using OverscanValue = std::variant<std::int64_t, std::string>;
 

@@ -1,5 +1,6 @@
 #include "kernel/elements/laser_operation.h"
 #include "platform/geom/path_data.h"
+#include "platform/geom/scene_units.h"
 
 #include <gtest/gtest.h>
 
@@ -117,14 +118,15 @@ ElementPtr picture(int w, int h, image::Mode mode = image::Mode::grey) {
 
 TEST(LaserOperation, TimeEstimates) {
     LaserOperation cut({{"operation", Value("Cut")}, {"speed", Value(1.0)}});
-    cut.children = {line(100 * MILS_PER_MM), Element::make(TextPayload{"ignored"})};
+    cut.children = {line(100 * geom::SCENE_UNITS_PER_MM), Element::make(TextPayload{"ignored"})};
     EXPECT_EQ(cut.estimate_text(), "0:01:40");
-    cut.children.push_back(line(3 * 3600 * MILS_PER_MM));
+    cut.children.push_back(line(3 * 3600 * geom::SCENE_UNITS_PER_MM));
     EXPECT_EQ(cut.estimate_text(), "3:01:40");
     cut.speed = 0.0;
     EXPECT_EQ(cut.estimate_text(), "Unknown") << "no finite time at speed 0";
 
-    LaserOperation raster({{"operation", Value("Raster")}, {"speed", Value(1 / MILS_PER_MM)}});
+    LaserOperation raster(
+        {{"operation", Value("Raster")}, {"speed", Value(1 / geom::SCENE_UNITS_PER_MM)}});
     EXPECT_EQ(raster.estimate_text(), "0:00:00");
     auto img = picture(60, 10);
     img->values["raster_step"] = "2";

@@ -1,6 +1,7 @@
 #include "platform/geom/length.h"
 
 #include "platform/geom/number_format.h"
+#include "platform/geom/scene_units.h"
 
 #include <cmath>
 
@@ -47,9 +48,9 @@ double Length::resolve(const LengthContext& ctx) const {
     case LengthUnit::Pc:
         return value * ctx.ppi / 6.0;
     case LengthUnit::Mm:
-        return value * ctx.ppi / 25.4;
+        return value * ctx.ppi / MM_PER_INCH;
     case LengthUnit::Cm:
-        return value * ctx.ppi / 2.54;
+        return value * ctx.ppi / (MM_PER_INCH / 10);
     case LengthUnit::In:
         return value * ctx.ppi;
     case LengthUnit::Percent:

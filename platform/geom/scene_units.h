@@ -4,6 +4,9 @@
 namespace vantrel::geom {
 
 inline constexpr double SCENE_UNITS_PER_INCH = 1000.0;
+// Exact: drawings that name their unit (a DXF's millimetres, an SVG's mm) convert at full
+// precision, 1000 / 25.4 scene units a millimetre.
+inline constexpr double MM_PER_INCH = 25.4;
 // Millimetres to scene units (1000 / 25.4 = 39.37007..., to the four places the stored
 // settings and the devices' output were always worked out with).
 inline constexpr double SCENE_UNITS_PER_MM = 39.3701;
