@@ -143,23 +143,32 @@ TEST(ToneCurve, DraggingTheMiddlePointPastTheLastLeavesThePointsUnsorted) {
 
 TEST(ToneCurve, NearestPointTakesTheFirstOfEqualsAndTuplesStayTuples) {
     ScriptStep step = step_of("Gravy", "tone"); // a line through tuples
+    const std::vector<Value> before = step.field("values")->as_list().items;
+    const auto coordinate = [&](std::size_t point, std::size_t axis) {
+        return static_cast<int>(before.at(point).as_list().items.at(axis).as_int());
+    };
     ToneCurveEditor editor(step);
-    editor.press(2, 255 - 32);
+    const std::vector<long> table_before = editor.table();
+    editor.press(coordinate(0, 0), 255 - coordinate(0, 1));
     EXPECT_EQ(editor.dragged(), 0u);
+    ASSERT_LT(5, coordinate(1, 0)) << "the point moves within its own piece";
     EXPECT_TRUE(editor.drag(5, 255 - 40));
-    const Value& first = step.field("values")->as_list().items[0];
-    EXPECT_TRUE(first.as_list().is_tuple);
-    EXPECT_EQ(editor.table(), planning::line({{5, 40},
-                                              {9, 50},
-                                              {30, 84},
-                                              {40, 99},
-                                              {76, 144},
-                                              {101, 170},
-                                              {126, 193},
-                                              {156, 214},
-                                              {181, 230},
-                                              {206, 246},
-                                              {256, 254}}));
+    const auto& after = step.field("values")->as_list().items;
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after[0].as_list().is_tuple);
+    EXPECT_EQ(after[0].as_list().items[0].as_int(), 5);
+    EXPECT_EQ(after[0].as_list().items[1].as_int(), 40);
+    for (std::size_t i = 1; i < before.size(); ++i)
+        EXPECT_EQ(after[i], before[i]) << "point " << i << " stays";
+    // The table follows the moved point: nothing below it, its grey at it, and the line from
+    // the next point on as it was.
+    const std::vector<long> table = editor.table();
+    ASSERT_EQ(table.size(), table_before.size());
+    for (std::size_t x = 0; x < 5; ++x)
+        EXPECT_EQ(table[x], 0) << x;
+    EXPECT_EQ(table[5], 40);
+    for (auto x = static_cast<std::size_t>(coordinate(1, 0)); x < table.size(); ++x)
+        EXPECT_EQ(table[x], table_before[x]) << x;
     // Equal distances: the first point wins.
     ScriptStep twin{"tone", true, {}};
     twin.fields.set("type", Value("spline"));
