@@ -26,6 +26,7 @@ SpoolJobPtr Spooler::try_pop() {
         head = std::move(queue_.front());
         queue_.pop_front();
     }
+    shrunk_.notify_all();
     signal_queue();
     return head;
 }
@@ -79,6 +80,7 @@ void Spooler::clear_queue() {
     }
     // The jobs die outside the lock: an operation's destructor may be arbitrary work.
     dropped.clear();
+    shrunk_.notify_all();
     signal_queue();
 }
 
@@ -93,6 +95,7 @@ void Spooler::remove(const SpoolJob* job) {
             queue_.erase(it);
         }
     }
+    shrunk_.notify_all();
     signal_queue();
 }
 
@@ -104,6 +107,11 @@ std::vector<SpoolJobPtr> Spooler::snapshot() const {
 std::size_t Spooler::size() const {
     std::lock_guard lock(mutex_);
     return queue_.size();
+}
+
+bool Spooler::wait_for_room(std::size_t limit, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return shrunk_.wait_for(lock, timeout, [&] { return queue_.size() < limit; });
 }
 
 void Spooler::signal_queue() {

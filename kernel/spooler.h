@@ -3,15 +3,17 @@
 // servers) append; the device's scheduler thread takes jobs off the head. Every change is
 // announced as `spooler;queue` with the new length, sent after the queue lock is released, so
 // the spooler lock is never held while the signal hub's lock is taken.
+#include "kernel/module.h"
+#include "kernel/spool_job.h"
+
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "kernel/module.h"
-#include "kernel/spool_job.h"
 
 namespace vantrel {
 
@@ -57,12 +59,16 @@ public:
     std::vector<SpoolJobPtr> snapshot() const;
     std::size_t size() const;
     bool empty() const { return size() == 0; }
+    // Waits until fewer than `limit` jobs are queued, or `timeout` has passed; gives whether
+    // there is room. A producer that must not outrun the interpreter waits here.
+    bool wait_for_room(std::size_t limit, std::chrono::milliseconds timeout) const;
 
 private:
     void append_locked(SpoolJobPtr job);
     void signal_queue();
 
     mutable std::mutex mutex_;
+    mutable std::condition_variable shrunk_; // a job was taken off or removed
     std::deque<SpoolJobPtr> queue_;
     // Orders the signals of concurrent changes: each reads the length afresh inside it, so the
     // last signal sent always carries the current length. Recursive because a detached device

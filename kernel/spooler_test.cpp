@@ -1,13 +1,13 @@
-#include "kernel/spooler.h"
-
-#include <gtest/gtest.h>
-#include <atomic>
-#include <thread>
-#include <vector>
-
 #include "kernel/device.h"
 #include "kernel/registry.h"
+#include "kernel/spooler.h"
 #include "kernel/testing/signal_capture.h"
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace vantrel {
 namespace {
@@ -159,6 +159,20 @@ TEST_F(SpoolerTest, ConcurrentProducersAndOneTakerLoseNothing) {
     EXPECT_EQ(taken, producers * per_producer);
     ASSERT_FALSE(lengths().empty());
     EXPECT_EQ(lengths().back(), 0) << "the last signal carries the queue's final length";
+}
+
+// A producer waiting for room is let go by the take that makes it, and a full queue that
+// nobody takes from keeps it waiting until its time is up.
+TEST_F(SpoolerTest, WaitForRoomEndsWithTheTakeThatMakesIt) {
+    for (int i = 0; i < 3; ++i)
+        spooler->job(COMMAND_HOME);
+    EXPECT_TRUE(spooler->wait_for_room(4, std::chrono::milliseconds(0)));
+    EXPECT_FALSE(spooler->wait_for_room(3, std::chrono::milliseconds(20)));
+    std::atomic<bool> room{false};
+    std::thread producer([&] { room = spooler->wait_for_room(3, std::chrono::seconds(30)); });
+    ASSERT_NE(spooler->try_pop(), nullptr);
+    producer.join();
+    EXPECT_TRUE(room);
 }
 
 TEST_F(SpoolerTest, JobIfIdleRacersQueueExactlyOne) {

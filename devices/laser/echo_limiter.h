@@ -1,10 +1,12 @@
 #pragma once
-// How much of a peer's data the server shows on its channel. A burst (pieces that follow one
-// another without a pause) shows its first few pieces, then only a count and its last piece,
-// so a peer that streams megabytes cannot flood the console and standard output.
+// How much of a peer's data the server shows on its channel, each way. A burst (pieces that
+// follow one another without a pause) shows its first few pieces, then only a count and its
+// last piece, so a peer that streams megabytes, or draws an answer for every short line,
+// cannot flood the console and standard output.
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantrel::laser {
@@ -12,6 +14,10 @@ namespace vantrel::laser {
 class EchoLimiter {
 public:
     static constexpr std::size_t shown_per_burst = 4;
+
+    // Every line shown starts with the prefix: "--> " for data received, "<-- " for data sent.
+    explicit EchoLimiter(std::string prefix = "--> ")
+        : prefix_(std::move(prefix)) {}
 
     // The lines to show for one received piece (already made printable): the piece itself
     // while the burst is young, nothing after that.
@@ -22,6 +28,7 @@ public:
     bool holding() const { return hidden_pieces_ > 0; }
 
 private:
+    std::string prefix_;
     std::size_t shown_ = 0;
     std::size_t hidden_pieces_ = 0;
     std::size_t hidden_bytes_ = 0;

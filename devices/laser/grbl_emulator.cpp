@@ -4,9 +4,11 @@
 #include "kernel/interpreter.h"
 #include "kernel/registry.h"
 #include "kernel/spooler.h"
+#include "kernel/state.h"
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <fmt/format.h>
@@ -164,10 +166,12 @@ std::vector<std::pair<int, GrblSettingValue>> GrblEmulator::settings() const {
 }
 
 void GrblEmulator::grbl_write(std::string_view text) {
-    if (grbl_channel_)
-        (*grbl_channel_)(text);
+    // A peer's answers are shown by its server, in brief; the channel is the only reader of
+    // answers to bytes written as a pipe.
     if (reply_)
         reply_(text);
+    else if (grbl_channel_)
+        (*grbl_channel_)(text);
 }
 
 void GrblEmulator::receive(std::string_view data, const ServerReply& reply) {
@@ -198,6 +202,8 @@ void GrblEmulator::receive(std::string_view data, const ServerReply& reply) {
     std::size_t start = 0;
     for (auto end = buffer_.find('\n'); end != std::string::npos;
          end = buffer_.find('\n', start)) {
+        if (!room_for_a_line(buffer_.size() - start))
+            break; // the rest waits, unanswered, for the sender's resume
         std::string line = trim_cr(std::string_view(buffer_).substr(start, end - start));
         start = end + 1;
         int result = ok;
@@ -212,7 +218,26 @@ void GrblEmulator::receive(std::string_view data, const ServerReply& reply) {
     buffer_.erase(0, start);
 }
 
+bool GrblEmulator::room_for_a_line(std::size_t waiting_bytes) {
+    Device* dev = device();
+    auto spooler = dev ? spooler_of(*dev) : nullptr;
+    if (!spooler)
+        return true;
+    while (spooler->size() >= max_spooled) {
+        if (feed_hold_ && waiting_bytes < max_waiting_bytes)
+            return false;
+        if (dev->state.load() == STATE_TERMINATE)
+            return true; // nothing works the queue off any more; the device drops it
+        spooler->wait_for_room(max_spooled, std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 void GrblEmulator::realtime(int code) {
+    if (code == REALTIME_PAUSE)
+        feed_hold_ = true;
+    else if (code == REALTIME_RESUME || code == REALTIME_RESET)
+        feed_hold_ = false;
     if (code == REALTIME_STATUS)
         return status_report();
     if (auto* dev = device())
@@ -491,11 +516,11 @@ int GrblEmulator::g_code(int tenths, Words& words) {
         return bad_number;
     case 200:
     case 700:
-        scale_ = inch_scale;
+        scale_ = geom::SCENE_UNITS_PER_INCH;
         return ok;
     case 210:
     case 710:
-        scale_ = mm_scale;
+        scale_ = geom::SCENE_UNITS_PER_MM;
         return ok;
     case 280:
         go_home();
@@ -559,14 +584,14 @@ void GrblEmulator::home_moves() {
 
 // Feeds in mm/s from the sender's units per minute (G94) or inverse time (G93).
 double GrblEmulator::feed_convert(double f) const {
-    double mm_per_unit = scale_ / mm_scale;
+    double mm_per_unit = scale_ / geom::SCENE_UNITS_PER_MM;
     if (inverse_time_)
         return f == 0 ? 0.0 : 60.0 / f * mm_per_unit;
     return f * mm_per_unit / 60.0;
 }
 
 double GrblEmulator::feed_invert(double s) const {
-    double mm_per_unit = scale_ / mm_scale;
+    double mm_per_unit = scale_ / geom::SCENE_UNITS_PER_MM;
     if (inverse_time_)
         return s == 0 ? 0.0 : 60.0 / s / mm_per_unit;
     return s * 60.0 / mm_per_unit;

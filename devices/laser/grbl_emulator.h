@@ -7,11 +7,20 @@
 // Opened as ("module", "GRBLEmulator") once a GRBL device type has registered it. Every write
 // is handled whole before the next starts, whichever connection it came from; the line buffer,
 // modes and stored positions are shared by all of them.
+//
+// Nothing of a line is kept once it is answered but the jobs it spooled, and the interpreter
+// drops those as it works them off. With max_spooled jobs waiting on the spooler, the next
+// line waits for room before it is answered, as a controller's planner holds a sender back
+// (the sender's further bytes wait in the connection). During a feed hold the sender itself
+// asked for ("!"), lines wait unanswered instead, so the write returns and the sender's
+// resume ("~") can still be read; past max_waiting_bytes of such lines the write waits for
+// room after all.
 #include "devices/laser/server_pipe.h"
 #include "kernel/channels.h"
 #include "kernel/commands.h"
 #include "kernel/module.h"
 #include "kernel/pipe.h"
+#include "platform/geom/scene_units.h"
 
 #include <cstdint>
 #include <map>
@@ -30,8 +39,8 @@ using GrblSettingValue = std::variant<std::int64_t, double>;
 class GrblEmulator : public Module, public Pipe, public ServerPipe {
 public:
     static constexpr const char* registry_name = "GRBLEmulator";
-    static constexpr double mm_scale = 39.3701; // scene units per millimetre
-    static constexpr double inch_scale = 1000.0;
+    static constexpr std::size_t max_spooled = 256;
+    static constexpr std::size_t max_waiting_bytes = 64 * 1024;
 
     GrblEmulator();
 
@@ -54,6 +63,7 @@ private:
     using Words = std::map<char, std::vector<std::optional<double>>>;
 
     void receive(std::string_view data, const ServerReply& reply);
+    bool room_for_a_line(std::size_t waiting_bytes);
     void grbl_write(std::string_view text);
     void status_report();
     void realtime(int code);
@@ -73,7 +83,7 @@ private:
     ChannelPtr grbl_channel_;
     ServerReply reply_;
 
-    double scale_ = mm_scale;
+    double scale_ = geom::SCENE_UNITS_PER_MM;
     double flip_x_ = 1.0;
     double flip_y_ = 1.0;
     std::optional<std::pair<double, double>> home_adjust_;
@@ -86,6 +96,7 @@ private:
     double used_speed_ = 0.0;
     bool inverse_time_ = false; // G93 rather than G94
     bool relative_ = false;     // G91 rather than G90
+    bool feed_hold_ = false;    // the sender's "!" not yet followed by "~" or a reset
     // The last commanded position in scene units, so a line naming one axis keeps the other.
     double last_x_ = 0.0;
     double last_y_ = 0.0;

@@ -10,15 +10,35 @@
 #include "kernel/testing/eventually.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vantrel::laser {
 namespace {
 
+using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
+
+std::string repeated(std::string_view line, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
+
+std::size_t oks(std::string_view answers) {
+    std::size_t n = 0;
+    for (auto at = answers.find("ok\r\n"); at != std::string_view::npos;
+         at = answers.find("ok\r\n", at + 1))
+        ++n;
+    return n;
+}
 
 class GrblEmulatorTest : public ::testing::Test {
 protected:
@@ -137,6 +157,70 @@ TEST_F(GrblEmulatorTest, LinesSplitAcrossWritesJoin) {
     EXPECT_EQ(send("G0 X"), "");
     EXPECT_EQ(send("1\r\n"), "ok\r\n");
     EXPECT_EQ(spooled(), (Lines{"COMMAND_MODE_PROGRAM", "COMMAND_MOVE(39.3701, 0.0)"}));
+}
+
+// A sender faster than the machine is held back line by line at the spooler's bound: in the
+// end every line is answered and spooled, and the queue never held more than the bound and
+// one line's jobs.
+TEST_F(GrblEmulatorTest, AFastSenderIsHeldBackAtTheSpoolerBound) {
+    constexpr std::size_t lines = 2000;
+    const std::string stream = repeated("G1 X10 Y10\n", lines);
+    std::atomic<std::size_t> answered{0};
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        for (std::size_t at = 0; at < stream.size(); at += 1024)
+            emulator->write(std::string_view(stream).substr(at, 1024),
+                            [&](std::string_view text) { answered += oks(text); }, {});
+        sent = true;
+    });
+    auto spooler = spooler_of(*device);
+    ASSERT_TRUE(
+        vantrel::testing::eventually([&] { return spooler->size() >= GrblEmulator::max_spooled; }));
+    EXPECT_LT(answered.load(), lines) << "nothing held the sender back";
+    std::size_t taken = 0, most = 0;
+    while (!sent || !spooler->empty()) {
+        most = std::max(most, spooler->size());
+        if (spooler->try_pop())
+            ++taken;
+    }
+    sender.join();
+    EXPECT_EQ(answered.load(), lines);
+    EXPECT_EQ(taken, 2 * lines) << "a mode and a move for each line";
+    EXPECT_LE(most, GrblEmulator::max_spooled + 1);
+}
+
+// During the sender's own feed hold a full spooler leaves the lines unanswered instead of
+// holding the write, so the resume that follows is read and lets them through in order.
+TEST_F(GrblEmulatorTest, InAFeedHoldLinesWaitUnansweredForTheResume) {
+    constexpr std::size_t lines = 300;
+    const std::size_t fit = GrblEmulator::max_spooled / 2; // two jobs a line
+    auto held =
+        std::async(std::launch::async, [&] { return send("!" + repeated("G1 X10 Y10\n", lines)); });
+    auto spooler = spooler_of(*device);
+    EXPECT_EQ(held.wait_for(10s), std::future_status::ready) << "the write waited for room";
+    while (held.wait_for(0s) != std::future_status::ready)
+        spooler->try_pop();
+    EXPECT_EQ(oks(held.get()), fit);
+
+    auto resumed = std::async(std::launch::async, [&] { return send("~"); });
+    std::size_t taken = 0;
+    while (resumed.wait_for(0s) != std::future_status::ready || !spooler->empty())
+        if (spooler->try_pop())
+            ++taken;
+    EXPECT_EQ(oks(resumed.get()), lines - fit);
+    EXPECT_EQ(taken, 2 * lines);
+}
+
+// A sender's answers go to the sender alone (its server shows them); bytes written as a pipe
+// have nobody to answer but the "grbl" channel.
+TEST_F(GrblEmulatorTest, AnswersGoToTheSenderOrElseToTheChannel) {
+    CaptureWatcher channel;
+    device->add_watcher("grbl", channel.watcher());
+    EXPECT_EQ(send("G0 X1\n"), "ok\r\n");
+    EXPECT_TRUE(channel.lines().empty());
+    const std::string line = "G0 X2\n";
+    emulator->write(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+    EXPECT_EQ(channel.lines(), Lines{"ok\r\n"});
 }
 
 TEST(Utf8, InvalidSequencesAreReplaced) {

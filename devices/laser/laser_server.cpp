@@ -152,11 +152,28 @@ struct LaserServer::Connection {
             socket.shutdown_both();
     }
 
+    // What is shown of the bytes sent to the peer, which replies from any thread add to; the
+    // reading thread ends the burst after a pause, as it does for what it receives.
+    std::vector<std::string> echo_sent(std::string printable) {
+        std::lock_guard lock(echo_mutex);
+        return sent_echo.piece(std::move(printable));
+    }
+    std::vector<std::string> end_sent_burst() {
+        std::lock_guard lock(echo_mutex);
+        return sent_echo.end_burst();
+    }
+    bool sent_held_back() {
+        std::lock_guard lock(echo_mutex);
+        return sent_echo.holding();
+    }
+
     link::Socket socket;
     const link::Endpoint peer;
     std::atomic<double> last_heard; // steady seconds of the last data received
     std::mutex send_mutex;
     bool closed = false;
+    std::mutex echo_mutex;
+    EchoLimiter sent_echo{"<-- "};
 };
 
 LaserServer::LaserServer(Device& opener, const OpenArgs& args)
@@ -406,10 +423,15 @@ void LaserServer::connection_loop(std::shared_ptr<Connection> connection) {
         for (const auto& line : lines)
             say("%s", {line});
     };
+    auto end_bursts = [&] {
+        show(echo.end_burst());
+        show(connection->end_sent_burst());
+    };
     while (open && !ending()) {
-        auto ready = connection->socket.wait_readable(*wake_, echo.holding() ? burst_gap_ms : tick_ms);
+        const bool held_back = echo.holding() || connection->sent_held_back();
+        auto ready = connection->socket.wait_readable(*wake_, held_back ? burst_gap_ms : tick_ms);
         if (ready == link::WaitResult::Timeout) {
-            show(echo.end_burst());
+            end_bursts();
             continue; // an idle sender stays connected
         }
         if (ready != link::WaitResult::Ready)
@@ -431,7 +453,7 @@ void LaserServer::connection_loop(std::shared_ptr<Connection> connection) {
             }
         }
     }
-    show(echo.end_burst());
+    end_bursts();
     connection->close();
     std::lock_guard lock(mutex_);
     connections_.remove_if([&](const auto& c) { return c.expired() || c.lock() == connection; });
@@ -517,7 +539,8 @@ void LaserServer::send_to_peers(std::string_view line) {
 void LaserServer::send_to(Connection& connection, std::string_view bytes) {
     auto result = connection.send(bytes, *wake_);
     if (result == link::SendResult::Sent)
-        say("<-- %s", {printable(bytes)});
+        for (const auto& line : connection.echo_sent(printable(bytes)))
+            say("%s", {line});
     else if (result == link::SendResult::Stalled)
         say("Connection to %s timed out.", {connection.peer.str()});
 }

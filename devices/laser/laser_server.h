@@ -64,7 +64,7 @@ public:
     // once it has sent nothing for this long (seconds).
     static constexpr const char* idle_timeout_setting = "server_idle_timeout";
     static constexpr double default_idle_timeout = 30.0;
-    // A pause that ends a burst of received data (see EchoLimiter).
+    // A pause that ends a burst of data received or sent (see EchoLimiter).
     static constexpr int burst_gap_ms = 250;
 
     // Throws ValueError for a keyword of the wrong type or a port out of range.
@@ -106,7 +106,8 @@ private:
     void accept_connection(link::Socket socket, const link::Endpoint& peer);
     void receive_loop(std::shared_ptr<link::Socket> socket);
     void send_to_peers(std::string_view line);
-    // Sends and writes "<-- ..." to the channel; a stalled peer is dropped and named.
+    // Sends and shows "<-- ..." on the channel, in brief for a burst; a stalled peer is
+    // dropped and named.
     void send_to(Connection& connection, std::string_view bytes);
 
     const bool tcp_;

@@ -1,4 +1,5 @@
 // The socket server against real sockets on 127.0.0.1, always on ports the system picks.
+#include "devices/laser/echo_limiter.h"
 #include "devices/laser/laser_server.h"
 #include "devices/laser/testing/device_teardown.h"
 #include "devices/laser/testing/loopback_client.h"
@@ -9,6 +10,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -91,6 +93,18 @@ private:
     }
     mutable std::mutex mutex_;
     std::vector<std::pair<std::string, std::string>> calls_;
+};
+
+// Answers every piece with a short line, as a controller answers each command.
+class ShortAnswers : public Module, public ServerPipe {
+public:
+    void write(std::string_view data, const ServerReply& reply, const ServerElements&) override {
+        bytes += data.size();
+        ++pieces;
+        reply("ok\r\n");
+    }
+    std::atomic<std::size_t> bytes{0};
+    std::atomic<std::size_t> pieces{0};
 };
 
 class LaserServerTest : public ::testing::Test {
@@ -369,6 +383,44 @@ TEST_F(LaserServerTest, IdlePeersGiveWayAndAFloodIsShownInBrief) {
             echoed += line.size();
         }
     EXPECT_LT(echoed, flood / 10) << echo_lines << " echo lines";
+}
+
+// A short answer to every piece of a stream is shown like the stream: the first few, then,
+// once the burst pauses, a count and the last one.
+TEST_F(LaserServerTest, AnswersToAFloodAreShownInBrief) {
+    auto answers = std::make_shared<ShortAnswers>();
+    auto args = tcp_args();
+    args.keywords.set("pipe", std::shared_ptr<Object>(answers));
+    auto server = open(std::move(args));
+    LoopbackClient client(SOCK_STREAM, server->bound_port());
+    const std::size_t flood = 256 * 1024;
+    client.send(std::string(flood, 'z'));
+    ASSERT_TRUE(eventually([&] { return answers->bytes == flood; }));
+    // Every answer is accounted for, shown or counted, once its burst has paused; a loaded
+    // machine may split the flood in several bursts.
+    std::size_t answer_lines = 0;
+    auto accounted = [&] {
+        std::size_t n = 0;
+        answer_lines = 0;
+        for (const auto& line : server_lines.lines()) {
+            if (line.rfind("<-- ", 0) != 0)
+                continue;
+            ++answer_lines;
+            std::size_t more = 0;
+            n += std::sscanf(line.c_str(), "<-- ... %zu more", &more) == 1 ? more : 1;
+        }
+        return n;
+    };
+    ASSERT_TRUE(eventually([&] { return accounted() == answers->pieces; }));
+    EXPECT_TRUE(has_prefix(server_lines, "<-- ... "));
+    EXPECT_LT(answer_lines, answers->pieces / 10);
+}
+
+// A peer that sends nothing for half a minute gives way to a new one, unless the device says
+// otherwise.
+TEST_F(LaserServerTest, IdlePeersGiveWayAfterHalfAMinuteByDefault) {
+    auto server = open(tcp_args());
+    EXPECT_EQ(device->handle<double>(LaserServer::idle_timeout_setting).get(), 30.0);
 }
 
 TEST_F(LaserServerTest, ShutdownWithIdleClientsJoinsEveryThreadPromptly) {

@@ -51,6 +51,32 @@ output_modes)
     [ -p pipe.svg ] || fail "the pipe was replaced"
     grep -q "not a regular file" err.txt || fail "no reason given: $(tail -n 3 err.txt)"
     ;;
+output_limits_and_links)
+    # Past the file-size limit (with SIGXFSZ left as the shell leaves it) the save fails with
+    # a line and exit 1, the file that was there keeps its content, and no temporary file is
+    # left beside it.
+    printf 'shutdown\n' >stop.txt
+    long_path="M0,0 $(seq -s ' ' 1 4000 | sed -E 's/([0-9]+)/L\1,\1/g')"
+    printf 'old' >kept.svg
+    for target in new.svg kept.svg; do
+        (ulimit -f 1; exec timeout 30 "$program" -z -p "$long_path" -o "$target" -b stop.txt) \
+            </dev/null >out.txt 2>err.txt
+        status=$?
+        [ "$status" -eq 1 ] || fail "$target: exit status $status (expected 1): $(tail -n 3 err.txt)"
+        grep -q "$target: writing the file failed" err.txt || fail "$target: no line: $(cat err.txt)"
+    done
+    [ ! -e new.svg ] || fail "a part of new.svg was left"
+    [ "$(cat kept.svg)" = old ] || fail "kept.svg changed: $(head -c 80 kept.svg)"
+    left=$(find . -name '.*.tmp')
+    [ -z "$left" ] || fail "temporary files left: $left"
+    # A file with a second name (a hard link) is written through: both names see the design.
+    printf 'old' >first.svg
+    ln first.svg second.svg
+    timeout 30 "$program" -z -p "M0,0L1000,1000" -o second.svg -b stop.txt </dev/null >out.txt 2>err.txt ||
+        fail "saving over a hard link failed: $(tail -n 3 err.txt)"
+    [ "$(stat -c %h first.svg)" = 2 ] || fail "the names were split: $(stat -c %h first.svg) links"
+    grep -q '<svg' first.svg || fail "the other name kept the old content"
+    ;;
 *) fail "no case $case_name" ;;
 esac
 [ "$failures" -eq 0 ]
