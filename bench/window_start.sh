@@ -1,26 +1,50 @@
 #!/usr/bin/env bash
 # Run by bench_window_start under a display of its own (xvfb-run): starts the program with a
-# design on its command line and takes screenshots until the right half of the screen (where the
-# bed is) holds the design's red strokes; prints "drawn_s=<seconds from the start>", or
-# "drawn_s=none" after the limit. Usage: window_start.sh <vantrel> <design.svg> <limit s>
+# design on its command line and takes screenshots of the right half of the screen (where the
+# bed is), counting the reddish pixels there: the design's red strokes, however thin (a stroke
+# under a pixel wide is a pale pink, still redder than it is green), where the empty bed is grey
+# and white. Once the count has settled (three screenshots over at least a second alike), the
+# design is drawn at the first screenshot that held nine tenths of it. Prints "drawn_s=<seconds
+# from the start>", or "drawn_s=none" after the limit. Usage: window_start.sh <vantrel>
+# <design.svg> <limit s>
 program=$1 design=$2 limit=$3
 HOME=$(mktemp -d)
 export HOME
+# One thread each: the machine's other cores belong to the program being timed.
+export MAGICK_THREAD_LIMIT=1
 shot=$HOME/shot.png
 start=$(date +%s.%N)
 "$program" "$design" >"$HOME/out.txt" 2>&1 &
 pid=$!
+# The red channel less the green one, above 4 %: pink and red, never grey, white or blue.
+reddish() {
+    convert "$1" -gravity east -crop 50%x100%+0+0 +repage -separate -delete 2 \
+        -compose minus_src -composite -threshold 4% -format '%[fx:int(mean*w*h)]' info: \
+        2>/dev/null
+}
+times=() counts=()
 drawn=none
 while :; do
     now=$(date +%s.%N)
     [ "$(echo "$now - $start > $limit" | bc)" = 1 ] && break
     if import -window root "$shot" 2>/dev/null; then
-        red=$(convert "$shot" -gravity east -crop 50%x100%+0+0 +repage -fuzz 25% -fill black \
-            +opaque '#FF0000' -fill white -opaque '#FF0000' -format '%[fx:int(mean*w*h)]' info: \
-            2>/dev/null)
-        if [ "${red:-0}" -gt 2000 ] 2>/dev/null; then
-            drawn=$(echo "$now - $start" | bc)
-            break
+        count=$(reddish "$shot")
+        times+=("$(echo "$now - $start" | bc)")
+        counts+=("${count:-0}")
+        n=${#counts[@]}
+        if [ "$n" -ge 3 ]; then
+            a=${counts[n - 3]} b=${counts[n - 2]} c=${counts[n - 1]}
+            settled=$(echo "$c > 300 && ($a - $c)^2 < ($c / 100)^2 && ($b - $c)^2 < ($c / 100)^2 \
+                && ${times[n - 1]} - ${times[n - 3]} >= 1" | bc)
+            if [ "$settled" = 1 ]; then
+                for ((i = 0; i < n; i++)); do
+                    if [ "$(echo "${counts[i]} * 10 >= $c * 9" | bc)" = 1 ]; then
+                        drawn=${times[i]}
+                        break
+                    fi
+                done
+                break
+            fi
         fi
     fi
     sleep 0.05

@@ -1,9 +1,10 @@
 // The window's first picture of a large design: the program started under a display of its
 // own (xvfb-run) with a generated design of small parts on its command line (the render
-// benchmark's generator), timed from the start until a screenshot shows the design on the bed
-// (window_start.sh). The figure includes the start-up, the load with its dialog, and the first
-// frame; a screenshot takes some 0.1-0.3 s, which bounds the figure's resolution. Goals: 1 s
-// for 2,861 paths, 3 s for 50,000.
+// benchmark's generator), timed from the start until screenshots show the design on the bed
+// (window_start.sh: the reddish pixels of the bed counted until they settle, so strokes under a
+// pixel wide count too). The figure includes the start-up, the load with its dialog, and the
+// frames that draw the design; a screenshot takes some 0.1-0.3 s, which bounds the figure's
+// resolution. Goals: 1 s for 2,861 paths, 3 s for 50,000.
 #include "bench/large_svg.h"
 
 #include <benchmark/benchmark.h>

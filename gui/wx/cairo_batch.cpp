@@ -15,8 +15,8 @@ constexpr std::size_t band_threshold = 2'000;
 constexpr std::size_t queue_limit = 100'000;
 constexpr int max_bands = 4;
 
-void draw_item(cairo_t* cr, const cairo_path_t* path, const cairo_matrix_t& matrix,
-               const geom::Color& colour, double width) {
+void draw_with_cairo(cairo_t* cr, const cairo_path_t* path, const cairo_matrix_t& matrix,
+                     const geom::Color& colour, double width) {
     cairo_set_matrix(cr, &matrix);
     cairo_new_path(cr);
     cairo_append_path(cr, path);
@@ -52,7 +52,7 @@ void CairoBatch::add(std::shared_ptr<const CairoPath> path, const geom::Color& c
     cairo_get_matrix(cr_, &item.matrix);
     // The rows the path's points and control points span, widened by the longest mitre a
     // pen of this width can make (cairo's default limit of 10) and a pixel of smoothing.
-    double top = HUGE_VAL, bottom = -HUGE_VAL;
+    double top = HUGE_VAL, bottom = -HUGE_VAL, left = HUGE_VAL, right = -HUGE_VAL;
     const cairo_path_t* p = item.path->path;
     for (int i = 0; i < p->num_data; i += p->data[i].header.length)
         for (int k = 1; k < p->data[i].header.length; ++k) {
@@ -60,6 +60,8 @@ void CairoBatch::add(std::shared_ptr<const CairoPath> path, const geom::Color& c
             cairo_matrix_transform_point(&item.matrix, &x, &y);
             top = std::min(top, y);
             bottom = std::max(bottom, y);
+            left = std::min(left, x);
+            right = std::max(right, x);
         }
     const cairo_matrix_t& m = item.matrix;
     const double scale = std::hypot(m.xx, m.yx) + std::hypot(m.xy, m.yy);
@@ -70,12 +72,29 @@ void CairoBatch::add(std::shared_ptr<const CairoPath> path, const geom::Color& c
         item.top = -HUGE_VAL;
         item.bottom = HUGE_VAL;
     }
+    // A path wholly beside the picture (most of a zoomed-in design) draws nothing.
+    cairo_surface_t* target = cairo_get_target(cr_);
+    if (item.bottom < 0 || item.top >= cairo_image_surface_get_height(target) ||
+        right + margin < 0 || left - margin >= cairo_image_surface_get_width(target))
+        return;
+    if (items_.empty())
+        items_.reserve(band_threshold);
     items_.push_back(std::move(item));
     if (items_.size() >= queue_limit)
         flush();
 }
 
-void CairoBatch::draw_band(int top, int bottom) const {
+void CairoBatch::draw_item(cairo_t* cr, const Item& item, const PixelRows* rows,
+                           double shift) const {
+    if (rows && item.width > 0 &&
+        stroke_thin(*rows, item.path->path, item.matrix, item.colour, item.width, tolerance_))
+        return;
+    cairo_matrix_t matrix = item.matrix;
+    matrix.y0 -= shift;
+    draw_with_cairo(cr, item.path->path, matrix, item.colour, item.width);
+}
+
+void CairoBatch::draw_band(int top, int bottom, std::optional<PixelRows> rows) const {
     cairo_surface_t* target = cairo_get_target(cr_);
     unsigned char* data = cairo_image_surface_get_data(target);
     const int stride = cairo_image_surface_get_stride(target);
@@ -87,13 +106,15 @@ void CairoBatch::draw_band(int top, int bottom) const {
     cairo_set_antialias(cr, cairo_get_antialias(cr_));
     cairo_set_tolerance(cr, cairo_get_tolerance(cr_));
     cairo_set_operator(cr, cairo_get_operator(cr_));
-    for (const Item& item : items_) {
-        if (item.bottom < top || item.top >= bottom)
-            continue;
-        cairo_matrix_t shifted = item.matrix;
-        shifted.y0 -= top;
-        draw_item(cr, item.path->path, shifted, item.colour, item.width);
+    // Thin strokes are painted in the whole picture's pixels, only on this band's rows, so
+    // that each pixel comes out as the picture drawn in turn has it.
+    if (rows) {
+        rows->first_row = top;
+        rows->end_row = bottom;
     }
+    for (const Item& item : items_)
+        if (item.bottom >= top && item.top < bottom)
+            draw_item(cr, item, rows ? &*rows : nullptr, top);
     cairo_destroy(cr);
     cairo_surface_destroy(band);
 }
@@ -114,16 +135,21 @@ void CairoBatch::flush() {
     cairo_restore(cr_);
     const bool clipped =
         x1 > 0 || y1 > 0 || x2 < cairo_image_surface_get_width(target) || y2 < height;
+    tolerance_ = cairo_get_tolerance(cr_);
+    const std::optional<PixelRows> rows =
+        clipped ? std::nullopt : thin_stroke_rows(cr_, /*unclipped=*/true);
     if (items_.size() < band_threshold || bands < 2 || clipped ||
         cairo_image_surface_get_data(target) == nullptr) {
+        cairo_surface_flush(target);
         cairo_save(cr_);
         for (const Item& item : items_)
-            draw_item(cr_, item.path->path, item.matrix, item.colour, item.width);
+            draw_item(cr_, item, rows ? &*rows : nullptr, 0);
         cairo_restore(cr_);
+        cairo_surface_mark_dirty(target);
     } else {
         cairo_surface_flush(target);
-        const auto band = [this, bands, height](int b) {
-            draw_band(height * b / bands, height * (b + 1) / bands);
+        const auto band = [this, bands, height, &rows](int b) {
+            draw_band(height * b / bands, height * (b + 1) / bands, rows);
         };
         std::vector<std::thread> threads;
         int started = 1;

@@ -6,6 +6,7 @@
 #include "gui/wx/cairo_drawing.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vantrel::gui {
@@ -34,9 +35,13 @@ private:
         double top = 0, bottom = 0; // the pixel rows it may touch
     };
     void add(std::shared_ptr<const CairoPath> path, const geom::Color& colour, double width);
-    void draw_band(int top, int bottom) const;
+    // Draws the item on cr, whose device space lies shift pixels below the picture's top; a
+    // thin stroke straight on the rows when there are rows to paint.
+    void draw_item(cairo_t* cr, const Item& item, const PixelRows* rows, double shift) const;
+    void draw_band(int top, int bottom, std::optional<PixelRows> rows) const;
 
     cairo_t* cr_;
+    double tolerance_ = 0.1;
     std::vector<Item> items_;
 };
 

@@ -10,13 +10,14 @@ namespace vantrel::gui {
 namespace {
 
 // Enough small paths, fills and strokes, opaque and translucent, for the picture canvas to
-// draw them in bands, with a picture drawn over them halfway that later paths cover again.
-void draw_scatter(Canvas& canvas) {
+// draw them in bands, with a picture drawn over them halfway that later paths cover again;
+// under an even view the thinner pens are painted straight on the picture, the others by cairo.
+void draw_scatter(Canvas& canvas, const geom::Matrix& view) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> start(0.0, 300.0), offset(0.0, 12.0);
     image::Image patch(8, 8, image::Mode::rgb);
     patch.writable_pixels().setTo(cv::Scalar(0, 200, 0));
-    canvas.concat(geom::Matrix::scaling(1.3, 1.1));
+    canvas.concat(view);
     for (int i = 0; i < 6'000; ++i) {
         const double x = start(rng), y = start(rng);
         geom::Path p;
@@ -39,10 +40,12 @@ void draw_scatter(Canvas& canvas) {
     }
 }
 
-TEST(CairoBatch, BandedPictureIsThePictureDrawnInTurn) {
+class CairoBatchViews : public ::testing::TestWithParam<geom::Matrix> {};
+
+TEST_P(CairoBatchViews, BandedPictureIsThePictureDrawnInTurn) {
     constexpr int width = 400, height = 340;
     ImageCanvas banded(width, height);
-    draw_scatter(banded);
+    draw_scatter(banded, GetParam());
     const image::Image in_bands = banded.picture();
 
     wxImage pixels(width, height, false);
@@ -52,7 +55,7 @@ TEST(CairoBatch, BandedPictureIsThePictureDrawnInTurn) {
         gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
         gc->SetInterpolationQuality(wxINTERPOLATION_BEST);
         WxCanvas in_turn(gc.get()); // a borrowed context: each path is drawn as it comes
-        draw_scatter(in_turn);
+        draw_scatter(in_turn, GetParam());
     }
     const image::Image expected = from_wx_image(pixels);
     int differing = 0;
@@ -63,6 +66,10 @@ TEST(CairoBatch, BandedPictureIsThePictureDrawnInTurn) {
     // The scatter reaches every band, and the picture halfway is partly covered again.
     EXPECT_NE(in_bands.color_at(150, 125), in_bands.color_at(0, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Views, CairoBatchViews,
+                         ::testing::Values(geom::Matrix::scaling(1.3, 1.1),
+                                           geom::Matrix::scaling(1.2, 1.2)));
 
 } // namespace
 } // namespace vantrel::gui

@@ -1,5 +1,6 @@
 #include "gui/wx/cairo_drawing.h"
 
+#include <cmath>
 #include <type_traits>
 #include <variant>
 
@@ -100,6 +101,90 @@ void cairo_stroke_with(cairo_t* cr, const geom::Color& colour, double width) {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     cairo_set_dash(cr, nullptr, 0, 0);
     cairo_stroke(cr);
+}
+
+std::optional<PixelRows> thin_stroke_rows(cairo_t* cr, bool unclipped) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER ||
+        cairo_get_antialias(cr) == CAIRO_ANTIALIAS_NONE)
+        return std::nullopt;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
+        return std::nullopt;
+    double dx = 0, dy = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(target, &dx, &dy);
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    if (dx != 0 || dy != 0 || sx != 1 || sy != 1)
+        return std::nullopt;
+    PixelRows rows;
+    rows.width = cairo_image_surface_get_width(target);
+    rows.height = cairo_image_surface_get_height(target);
+    rows.end_row = rows.height;
+    rows.stride = cairo_image_surface_get_stride(target) / 4;
+    rows.opaque = format == CAIRO_FORMAT_RGB24;
+    rows.pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target));
+    if (!rows.pixels)
+        return std::nullopt;
+    if (!unclipped) {
+        cairo_matrix_t user;
+        cairo_get_matrix(cr, &user);
+        cairo_identity_matrix(cr);
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+        cairo_set_matrix(cr, &user);
+        if (x1 > 0 || y1 > 0 || x2 < rows.width || y2 < rows.height)
+            return std::nullopt;
+    }
+    return rows;
+}
+
+bool stroke_thin(const PixelRows& rows, const cairo_path_t* path, const cairo_matrix_t& matrix,
+                 const geom::Color& colour, double width, double tolerance) {
+    // The pen is a circle on the picture only under a matrix that scales alike in every
+    // direction (a turn or a mirror allowed).
+    const double along = std::hypot(matrix.xx, matrix.yx),
+                 across = std::hypot(matrix.xy, matrix.yy);
+    const double skew = matrix.xx * matrix.xy + matrix.yx * matrix.yy;
+    if (!(std::abs(along - across) <= 1e-3 * std::max(along, across)) ||
+        !(std::abs(skew) <= 1e-3 * along * across))
+        return false;
+    const double pixels = width * std::sqrt(along * across);
+    if (!(pixels > 0 && pixels <= thin_stroke_limit) || !path ||
+        path->status != CAIRO_STATUS_SUCCESS)
+        return false;
+    thread_local ThinStroke stroke;
+    stroke.reset(pixels, tolerance);
+    const auto at = [&](const cairo_path_data_t& data) {
+        double x = data.point.x, y = data.point.y;
+        cairo_matrix_transform_point(&matrix, &x, &y);
+        return geom::Point(x, y);
+    };
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t* data = path->data + i;
+        switch (data->header.type) {
+        case CAIRO_PATH_MOVE_TO:
+            stroke.move_to(at(data[1]));
+            break;
+        case CAIRO_PATH_LINE_TO:
+            stroke.line_to(at(data[1]));
+            break;
+        case CAIRO_PATH_CURVE_TO:
+            stroke.curve_to(at(data[1]), at(data[2]), at(data[3]));
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            stroke.close();
+            break;
+        }
+    }
+    const auto premultiplied = [&colour](int channel) {
+        return static_cast<std::uint32_t>(std::lround(channel * colour.alpha() / 255.0));
+    };
+    const std::uint32_t argb = static_cast<std::uint32_t>(colour.alpha()) << 24 |
+                               premultiplied(colour.red()) << 16 |
+                               premultiplied(colour.green()) << 8 | premultiplied(colour.blue());
+    stroke.paint(rows, argb);
+    return true;
 }
 
 void cairo_concat(cairo_t* cr, const geom::Matrix& m) {

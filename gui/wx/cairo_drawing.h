@@ -4,10 +4,12 @@
 // drawing (CairoBatch) can share between threads. What is drawn is what the toolkit would
 // draw: the same path under the same transform, winding fills, butt ends and mitred joins.
 #include "gui/render/canvas.h"
+#include "gui/render/thin_stroke.h"
 #include "platform/geom/color.h"
 #include "platform/geom/path.h"
 
 #include <cairo.h>
+#include <optional>
 #include <wx/graphics.h>
 
 namespace vantrel::gui {
@@ -46,5 +48,17 @@ void cairo_fill_with(cairo_t* cr, const geom::Color& colour);
 void cairo_stroke_with(cairo_t* cr, const geom::Color& colour, double width);
 
 void cairo_concat(cairo_t* cr, const geom::Matrix& m);
+
+// The rows of cr's picture that thin strokes may be painted on directly: all of them when cr
+// draws on a picture in memory with nothing that painting its pixels would miss (no clip
+// unless unclipped is known, the usual operator, smoothing, no device offset or scale); else
+// none.
+std::optional<PixelRows> thin_stroke_rows(cairo_t* cr, bool unclipped = false);
+
+// Strokes path, in the user space of matrix, with a solid pen of width user units onto rows,
+// as cairo_stroke_with would, when the pen is thin there (at most thin_stroke_limit pixels, and
+// as wide across as along). False, drawing nothing, when it is not.
+bool stroke_thin(const PixelRows& rows, const cairo_path_t* path, const cairo_matrix_t& matrix,
+                 const geom::Color& colour, double width, double tolerance);
 
 } // namespace vantrel::gui

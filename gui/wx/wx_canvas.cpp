@@ -172,6 +172,22 @@ void WxCanvas::native_draw(const geom::Path& path, CacheSlot* slot, bool stroke)
             batch_->fill(std::move(kept), *brush_);
         return;
     }
+    if (stroke) {
+        // A pen thin on the picture (most of a large design's, zoomed out) is painted straight
+        // on it, as the queued drawing does.
+        if (const auto rows = thin_stroke_rows(cairo_)) {
+            const auto kept = cairo_path_of(cairo_, path, slot);
+            cairo_matrix_t matrix;
+            cairo_get_matrix(cairo_, &matrix);
+            cairo_surface_t* target = cairo_get_target(cairo_);
+            cairo_surface_flush(target);
+            if (stroke_thin(*rows, kept->path, matrix, std::get<0>(*pen_), std::get<1>(*pen_),
+                            cairo_get_tolerance(cairo_))) {
+                cairo_surface_mark_dirty(target);
+                return;
+            }
+        }
+    }
     if (slot)
         set_cairo_path(cairo_, path, *slot);
     else

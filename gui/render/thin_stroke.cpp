@@ -1,0 +1,218 @@
+#include "gui/render/thin_stroke.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel::gui {
+
+namespace {
+
+// The integral of clamp(u, 0, 1) from 0 to u.
+double ramp_area(double u) {
+    if (u <= 0)
+        return 0;
+    return u <= 1 ? u * u / 2 : u - 0.5;
+}
+
+// The mean length of [c - h, c + h] inside [0, 1] while the band's centre c runs evenly over
+// [c0, c1] (relative to the pixel's near edge): the covered part of one pixel of a column the
+// segment crosses, per unit of the column's width.
+double band_overlap(double c0, double c1, double h) {
+    if (c1 - c0 < 1e-4) {
+        const double c = (c0 + c1) / 2;
+        return std::clamp(c + h, 0.0, 1.0) - std::clamp(c - h, 0.0, 1.0);
+    }
+    return (ramp_area(c1 + h) - ramp_area(c0 + h) - ramp_area(c1 - h) + ramp_area(c0 - h)) /
+           (c1 - c0);
+}
+
+bool finite(geom::Point p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+} // namespace
+
+void ThinStroke::reset(double width, double tolerance) {
+    width_ = width;
+    tolerance_ = tolerance > 0 ? tolerance : 0.1;
+    segments_.clear();
+    open_ = false;
+}
+
+void ThinStroke::move_to(geom::Point p) {
+    start_ = current_ = p;
+    open_ = true;
+}
+
+void ThinStroke::line_to(geom::Point p) {
+    if (!open_)
+        move_to(p);
+    if (p.x != current_.x || p.y != current_.y)
+        segments_.push_back({current_, p});
+    current_ = p;
+}
+
+void ThinStroke::curve_to(geom::Point control1, geom::Point control2, geom::Point end) {
+    if (!open_)
+        move_to(control1);
+    const geom::Point p0 = current_;
+    // Even steps, enough of them that no chord strays further than the tolerance: the chord of
+    // a step of 1/n strays at most 3/4 * d / n^2, d the larger second difference of the points.
+    const double d = std::max(
+        std::hypot(p0.x - 2 * control1.x + control2.x, p0.y - 2 * control1.y + control2.y),
+        std::hypot(control1.x - 2 * control2.x + end.x, control1.y - 2 * control2.y + end.y));
+    if (!std::isfinite(d)) {
+        // A curve through a point that is no place draws nothing; the path goes on from its end.
+        current_ = end;
+        return;
+    }
+    const int n =
+        static_cast<int>(std::clamp(std::ceil(std::sqrt(0.75 * d / tolerance_)), 1.0, 10'000.0));
+    for (int i = 1; i < n; ++i) {
+        const double t = static_cast<double>(i) / n, u = 1 - t;
+        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, e = t * t * t;
+        line_to({a * p0.x + b * control1.x + c * control2.x + e * end.x,
+                 a * p0.y + b * control1.y + c * control2.y + e * end.y});
+    }
+    line_to(end);
+}
+
+void ThinStroke::close() {
+    if (!open_)
+        return;
+    line_to(start_);
+    current_ = start_;
+}
+
+template <class Sink>
+void ThinStroke::each_cover(const Segment& s, const PixelRows& rows, Sink&& sink) const {
+    if (!finite(s.a) || !finite(s.b))
+        return;
+    // Along the major axis the segment is cut into one piece per pixel column (or row); each
+    // piece covers its column's pixels by the band about its centre line.
+    const bool x_major = std::abs(s.b.x - s.a.x) >= std::abs(s.b.y - s.a.y);
+    const auto major = [x_major](geom::Point p) { return x_major ? p.x : p.y; };
+    const auto minor = [x_major](geom::Point p) { return x_major ? p.y : p.x; };
+    geom::Point a = s.a, b = s.b;
+    if (major(a) > major(b))
+        std::swap(a, b);
+    const double run = major(b) - major(a);
+    if (!(run > 0))
+        return;
+    const double slope = (minor(b) - minor(a)) / run;
+    // Across the major axis the band is wider than the pen by the slope.
+    const double h = width_ * std::sqrt(1 + slope * slope) / 2;
+    const int columns[2] = {0, rows.width}, lines[2] = {rows.first_row, rows.end_row};
+    const int* major_range = x_major ? columns : lines;
+    const int* minor_range = x_major ? lines : columns;
+    // Clamped to the rows before they become whole numbers, so no distance overflows them.
+    const auto whole = [](double v, const int* range) {
+        return static_cast<int>(std::clamp(std::floor(v), range[0] - 1.0, range[1] + 0.0));
+    };
+    const int from = std::max(major_range[0], whole(major(a), major_range));
+    const int to = std::min(major_range[1] - 1, whole(major(b), major_range));
+    for (int i = from; i <= to; ++i) {
+        const double lo = std::max(major(a), double(i)), hi = std::min(major(b), i + 1.0);
+        const double part = hi - lo;
+        if (!(part > 0))
+            continue;
+        const double ca = minor(a) + (lo - major(a)) * slope;
+        const double cb = minor(a) + (hi - major(a)) * slope;
+        const double c0 = std::min(ca, cb), c1 = std::max(ca, cb);
+        const int j_from = std::max(minor_range[0], whole(c0 - h, minor_range));
+        const int j_to = std::min(minor_range[1] - 1, whole(c1 + h, minor_range));
+        for (int j = j_from; j <= j_to; ++j) {
+            const double covered = part * band_overlap(c0 - j, c1 - j, h);
+            if (covered >= 0.5 / 65536)
+                sink(x_major ? i : j, x_major ? j : i, x_major,
+                     static_cast<std::uint32_t>(covered * 65536.0 + 0.5));
+        }
+    }
+}
+
+namespace {
+
+// Paints colour over the pixel by area (1/65536 of the pixel, more is the whole pixel): each
+// channel becomes source * c + under * (1 - alpha * c), in 1/256 steps, two channels at a
+// time (a premultiplied source keeps each sum within 16 bits).
+void blend(std::uint32_t& pixel, std::uint32_t colour, std::uint32_t area, bool opaque) {
+    const std::uint32_t c = (std::min<std::uint32_t>(area, 65536) + 128) >> 8;
+    const std::uint32_t keep = 256 - ((colour >> 24) * c + 127) / 255;
+    const std::uint32_t red_blue =
+        (((colour & 0xff00ffu) * c + (pixel & 0xff00ffu) * keep + 0x800080u) >> 8) & 0xff00ffu;
+    const std::uint32_t alpha_green =
+        (((colour >> 8) & 0xff00ffu) * c + ((pixel >> 8) & 0xff00ffu) * keep + 0x800080u) &
+        0xff00ff00u;
+    pixel = red_blue | alpha_green | (opaque ? 0xff000000u : 0u);
+}
+
+// The most pixels of the box a path is kept in before its covered pixels are kept in a list.
+constexpr double max_box = 4096;
+
+} // namespace
+
+void ThinStroke::paint(const PixelRows& rows, std::uint32_t colour) const {
+    double min_x = HUGE_VAL, min_y = HUGE_VAL, max_x = -HUGE_VAL, max_y = -HUGE_VAL;
+    for (const Segment& s : segments_)
+        for (const geom::Point& p : {s.a, s.b})
+            if (finite(p)) {
+                min_x = std::min(min_x, p.x);
+                max_x = std::max(max_x, p.x);
+                min_y = std::min(min_y, p.y);
+                max_y = std::max(max_y, p.y);
+            }
+    const double margin = width_ + 2;
+    const double left = std::max(0.0, std::floor(min_x - margin));
+    const double right = std::min<double>(rows.width, std::ceil(max_x + margin));
+    const double top = std::max<double>(rows.first_row, std::floor(min_y - margin));
+    const double bottom = std::min<double>(rows.end_row, std::ceil(max_y + margin));
+    if (!(left < right && top < bottom))
+        return;
+    const auto pixel_at = [&rows](int x, int y) -> std::uint32_t& {
+        return rows.pixels[static_cast<std::ptrdiff_t>(y) * rows.stride + x];
+    };
+    // A small path (most of a large design's) keeps its areas in a box of its own; a long one
+    // in a list of the pixels it covers, sorted once. A pixel's parts are added up apart for
+    // the pieces that run across and those that run up and down, and the larger sum is taken:
+    // where a path turns, the pieces on both sides of the corner cover the same pixels.
+    if ((right - left) * (bottom - top) <= max_box) {
+        const int x0 = static_cast<int>(left), y0 = static_cast<int>(top);
+        const int columns = static_cast<int>(right) - x0, lines = static_cast<int>(bottom) - y0;
+        // The picture's rows are fetched while the areas are worked out: most of the time of a
+        // small path is otherwise spent waiting for them.
+        for (int y = y0; y < y0 + lines; ++y) {
+            __builtin_prefetch(&pixel_at(x0, y), 1);
+            __builtin_prefetch(&pixel_at(x0 + columns - 1, y), 1);
+        }
+        box_.assign(2 * static_cast<std::size_t>(columns) * lines, 0);
+        for (const Segment& s : segments_)
+            each_cover(s, rows, [&](int x, int y, bool x_major, std::uint32_t area) {
+                box_[2 * (static_cast<std::size_t>(y - y0) * columns + (x - x0)) + x_major] += area;
+            });
+        for (int y = 0; y < lines; ++y) {
+            const std::uint32_t* areas = box_.data() + 2 * static_cast<std::size_t>(y) * columns;
+            for (int x = 0; x < columns; ++x)
+                if (const std::uint32_t area = std::max(areas[2 * x], areas[2 * x + 1]))
+                    blend(pixel_at(x0 + x, y0 + y), colour, area, rows.opaque);
+        }
+        return;
+    }
+    covers_.clear();
+    for (const Segment& s : segments_)
+        each_cover(s, rows, [this](int x, int y, bool x_major, std::uint32_t area) {
+            covers_.push_back(
+                {static_cast<std::uint64_t>(y) << 32 | static_cast<std::uint64_t>(x) << 1 | x_major,
+                 area});
+        });
+    std::sort(covers_.begin(), covers_.end());
+    for (std::size_t k = 0; k < covers_.size();) {
+        const std::uint64_t pixel = covers_[k].pixel >> 1;
+        std::uint32_t areas[2] = {0, 0};
+        for (; k < covers_.size() && covers_[k].pixel >> 1 == pixel; ++k)
+            areas[covers_[k].pixel & 1] += covers_[k].area;
+        blend(pixel_at(static_cast<int>(pixel & 0x7fffffffu), static_cast<int>(pixel >> 31)),
+              colour, std::max(areas[0], areas[1]), rows.opaque);
+    }
+}
+
+} // namespace vantrel::gui
