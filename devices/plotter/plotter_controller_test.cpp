@@ -103,6 +103,8 @@ TEST_F(ControllerTest, QueuedSquareGoesOutInThirtiesUnpaddedAndWholeOnTheWire) {
     controller->resume();
     ASSERT_TRUE(eventually([&] { return wire().size() >= square_hpgl.size(); }));
     EXPECT_EQ(wire(), square_hpgl);
+    // A chunk is announced after it is written: the wire may hold the last one first.
+    EXPECT_TRUE(eventually([&] { return packets().size() >= 4; }));
     EXPECT_EQ(packets(),
               (std::vector<std::string>{square_hpgl.substr(0, 30), square_hpgl.substr(30, 30),
                                         square_hpgl.substr(60, 30), square_hpgl.substr(90)}));
