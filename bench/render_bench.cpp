@@ -16,8 +16,6 @@
 
 #ifdef VANTREL_BENCH_WX
 #include "gui/wx/image_canvas.h"
-
-#include <wx/init.h>
 #endif
 
 #include <benchmark/benchmark.h>
@@ -178,13 +176,7 @@ BENCHMARK(BM_ImageCanvasCached)
 
 } // namespace
 
-int main(int argc, char** argv) {
-#ifdef VANTREL_BENCH_WX
-    // The picture canvas needs the toolkit initialised, not a display.
-    wxInitializer toolkit(argc, argv);
+#ifndef VANTREL_BENCH_WX
+// Built with the toolkit, the entry is toolkit_main.cpp's, which initialises the toolkit first.
+BENCHMARK_MAIN();
 #endif
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -30,19 +30,43 @@ private:
     std::uint64_t hash_ = 0xcbf29ce484222325ULL;
 };
 
-} // namespace
+// A frame's fingerprint in two parts: what every element shows, folded over all of them, and
+// the render caches of the first ones, folded in order, so that drawing more elements only
+// folds their caches on.
+struct FramePrint {
+    Fold shape, caches;
+    std::size_t with_caches = 0;
 
-std::uint64_t frame_fingerprint(std::span<const elements::ElementPtr> elements,
-                                const geom::Matrix& transform, std::int64_t flags, double zoomscale,
-                                std::size_t with_caches) {
-    Fold fold;
+    std::uint64_t value() const {
+        Fold both;
+        both.add(shape.value());
+        both.add(caches.value());
+        both.add(static_cast<std::uint64_t>(with_caches));
+        return both.value();
+    }
+    // By serial, not address: a cache emptied and made anew often lands where the old one was.
+    void add_caches(std::span<const elements::ElementPtr> elements, std::size_t to) {
+        for (; with_caches < std::min(to, elements.size()); ++with_caches) {
+            const elements::ElementPtr& e = elements[with_caches];
+            caches.add(e && e->deco.cache ? e->deco.cache->serial() : std::uint64_t{0});
+        }
+    }
+    void forget_caches() {
+        caches = Fold();
+        with_caches = 0;
+    }
+};
+
+FramePrint frame_print(std::span<const elements::ElementPtr> elements,
+                       const geom::Matrix& transform, std::int64_t flags, double zoomscale,
+                       std::size_t with_caches) {
+    FramePrint print;
+    Fold& fold = print.shape;
     fold.add(transform);
     fold.add(static_cast<std::uint64_t>(flags));
     fold.add(zoomscale);
     fold.add(static_cast<std::uint64_t>(elements.size()));
-    std::size_t index = 0;
     for (const elements::ElementPtr& e : elements) {
-        const bool with_cache = index++ < with_caches;
         fold.add(e.get());
         if (!e)
             continue;
@@ -50,9 +74,6 @@ std::uint64_t frame_fingerprint(std::span<const elements::ElementPtr> elements,
         fold.add(e->stroke);
         fold.add(e->fill);
         fold.add(e->stroke_width.value_or(-1.0));
-        // By serial, not address: a cache emptied and made anew often lands where the old one was.
-        if (with_cache)
-            fold.add(e->deco.cache ? e->deco.cache->serial() : std::uint64_t{0});
         if (const geom::Path* path = e->path())
             fold.add(static_cast<std::uint64_t>(path->size()));
         else if (const elements::TextPayload* text = e->text())
@@ -60,7 +81,16 @@ std::uint64_t frame_fingerprint(std::span<const elements::ElementPtr> elements,
         else if (const elements::ImagePayload* picture = e->image())
             fold.add(picture->image.get());
     }
-    return fold.value();
+    print.add_caches(elements, with_caches);
+    return print;
+}
+
+} // namespace
+
+std::uint64_t frame_fingerprint(std::span<const elements::ElementPtr> elements,
+                                const geom::Matrix& transform, std::int64_t flags, double zoomscale,
+                                std::size_t with_caches) {
+    return frame_print(elements, transform, flags, zoomscale, with_caches).value();
 }
 
 void FrameCache::render(const LaserRender& renderer, std::span<const elements::ElementPtr> elements,
@@ -113,23 +143,30 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     reused_ = false;
-    const geom::Matrix transform = canvas.transform();
-    if (fingerprint_ && layer_ &&
-        *fingerprint_ == frame_fingerprint(elements, transform, flags, zoomscale) &&
-        canvas.draw_layer(layer_)) {
+    // One pass over the elements tells whether the kept frame or slices still hold; the slices
+    // drawn below only fold their own elements' caches on.
+    const bool kept = fingerprint_ && layer_;
+    FramePrint print = frame_print(elements, canvas.transform(), flags, zoomscale,
+                                   kept ? elements.size() : drawn_);
+    if (kept && *fingerprint_ == print.value() && canvas.draw_layer(layer_)) {
         reused_ = true;
         return true;
+    }
+    if (kept) {
+        slices_.clear();
+        drawn_ = 0;
     }
     fingerprint_.reset();
     layer_.reset();
     if (!slices_.empty() &&
-        (slices_fingerprint_ != frame_fingerprint(elements, transform, flags, zoomscale, drawn_) ||
-         !draw_slices(canvas, drawn_ == elements.size()))) {
+        (slices_fingerprint_ != print.value() || !draw_slices(canvas, drawn_ == elements.size()))) {
         slices_.clear();
         drawn_ = 0;
     }
     if (slices_.empty())
         drawn_ = 0;
+    if (drawn_ == 0)
+        print.forget_caches();
     while (drawn_ < elements.size()) {
         const Clock::time_point slice_start = Clock::now();
         if (!canvas.begin_layer()) {
@@ -155,13 +192,15 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
         if (now - start + (now - slice_start) > budget)
             break;
     }
+    // Taken after drawing: the slices filled their elements' caches.
+    print.add_caches(elements, drawn_);
     if (drawn_ < elements.size()) {
-        slices_fingerprint_ = frame_fingerprint(elements, transform, flags, zoomscale, drawn_);
+        slices_fingerprint_ = print.value();
         return false;
     }
     // Whole: kept as one picture from the next call on (the slices are merged there, since
     // merging now would draw them on this canvas a second time).
-    fingerprint_ = frame_fingerprint(elements, transform, flags, zoomscale);
+    fingerprint_ = print.value();
     if (slices_.size() == 1) {
         layer_ = std::move(slices_.front());
         slices_.clear();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <fmt/format.h>
+#include <utility>
 
 namespace vantrel::gui {
 
@@ -116,10 +117,22 @@ struct FontCache final : elements::RenderCache {
     void release() override { toolkit_font = wxGraphicsFont(); }
 };
 
+// A kept frame: cairo's own picture when the canvas drew with cairo (shown again without a
+// copy into the toolkit's), else the toolkit's bitmap.
 struct LayerCache final : elements::RenderCache {
+    cairo_surface_t* surface = nullptr;
     wxGraphicsBitmap bitmap;
     int width = 0, height = 0;
-    void release() override { bitmap = wxGraphicsBitmap(); }
+    LayerCache() = default;
+    LayerCache(const LayerCache&) = delete;
+    LayerCache& operator=(const LayerCache&) = delete;
+    ~LayerCache() override { release(); }
+    void release() override {
+        bitmap = wxGraphicsBitmap();
+        if (surface)
+            cairo_surface_destroy(surface);
+        surface = nullptr;
+    }
 };
 
 bool same_font(const Font& a, const Font& b) {
@@ -143,10 +156,19 @@ template <class C> C& slot_of(CacheSlot& slot, bool& fresh) {
 // The frame drawn between begin_layer and end_layer: a transparent picture of the context's
 // size with its own context, which stands in for the borrowed one meanwhile.
 struct WxCanvas::Layer {
-    wxImage pixels;
+    wxImage pixels;                     // the toolkit's picture, or
+    cairo_surface_t* surface = nullptr; // cairo's, when the borrowed context is cairo's own
     std::unique_ptr<wxGraphicsContext> gc;
     wxGraphicsContext* outer = nullptr;
     int outer_depth = 0;
+    Layer() = default;
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+    ~Layer() {
+        gc.reset();
+        if (surface)
+            cairo_surface_destroy(surface);
+    }
 };
 
 WxCanvas::WxCanvas(wxGraphicsContext* gc)
@@ -426,18 +448,38 @@ void WxCanvas::draw_image(const image::Image& picture, double width, double heig
     gc_->DrawBitmap(cache.bitmap, 0, 0, width, height);
 }
 
+std::pair<double, double> WxCanvas::size() const {
+    if (cairo_) {
+        cairo_surface_t* target = cairo_get_target(cairo_);
+        if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
+            return {cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
+    }
+    wxDouble w = 0, h = 0;
+    gc_->GetSize(&w, &h);
+    return {w, h};
+}
+
 bool WxCanvas::begin_layer() {
     if (!gc_ || layer_)
         return false;
-    wxDouble w = 0, h = 0;
-    gc_->GetSize(&w, &h);
+    const auto [w, h] = size();
     if (!(w >= 1 && h >= 1) || w * h > 64e6)
         return false;
+    const int width = static_cast<int>(w), height = static_cast<int>(h);
     auto layer = std::make_unique<Layer>();
-    layer->pixels = wxImage(static_cast<int>(w), static_cast<int>(h), true);
-    layer->pixels.InitAlpha();
-    std::fill_n(layer->pixels.GetAlpha(), layer->pixels.GetWidth() * layer->pixels.GetHeight(), 0);
-    layer->gc.reset(wxGraphicsContext::Create(layer->pixels));
+    if (cairo_) {
+        layer->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        if (cairo_surface_status(layer->surface) != CAIRO_STATUS_SUCCESS)
+            return false;
+        cairo_t* cr = cairo_create(layer->surface);
+        layer->gc.reset(gc_->GetRenderer()->CreateContextFromNativeContext(cr));
+        cairo_destroy(cr); // the toolkit's context holds its own reference
+    } else {
+        layer->pixels = wxImage(width, height, true);
+        layer->pixels.InitAlpha();
+        std::fill_n(layer->pixels.GetAlpha(), width * height, 0);
+        layer->gc.reset(wxGraphicsContext::Create(layer->pixels));
+    }
     if (!layer->gc)
         return false;
     layer->gc->SetAntialiasMode(gc_->GetAntialiasMode());
@@ -456,26 +498,45 @@ void WxCanvas::end_layer(CacheSlot& slot) {
         return;
     std::unique_ptr<Layer> layer = std::move(layer_);
     flush();
-    layer->gc.reset(); // the context writes its pixels back when it goes
+    layer->gc.reset(); // the toolkit's picture gets its pixels back when its context goes
     set_context(layer->outer);
     depth_ = layer->outer_depth;
     auto kept = std::make_shared<LayerCache>();
-    kept->width = layer->pixels.GetWidth();
-    kept->height = layer->pixels.GetHeight();
-    kept->bitmap = gc_->CreateBitmapFromImage(layer->pixels);
+    if (layer->surface) {
+        cairo_surface_flush(layer->surface);
+        kept->surface = std::exchange(layer->surface, nullptr);
+        kept->width = cairo_image_surface_get_width(kept->surface);
+        kept->height = cairo_image_surface_get_height(kept->surface);
+    } else {
+        kept->width = layer->pixels.GetWidth();
+        kept->height = layer->pixels.GetHeight();
+        kept->bitmap = gc_->CreateBitmapFromImage(layer->pixels);
+    }
     slot = kept;
     draw_layer(slot);
 }
 
 bool WxCanvas::draw_layer(const CacheSlot& slot, double dx, double dy) {
     const auto* kept = dynamic_cast<const LayerCache*>(slot.get());
-    if (!gc_ || !kept || kept->bitmap.IsNull())
+    if (!gc_ || !kept)
         return false;
-    wxDouble w = 0, h = 0;
-    gc_->GetSize(&w, &h);
+    const auto [w, h] = size();
     if (static_cast<int>(w) != kept->width || static_cast<int>(h) != kept->height)
         return false;
     flush();
+    if (kept->surface) {
+        // Cairo's picture is shown only where cairo draws.
+        if (!cairo_)
+            return false;
+        cairo_save(cairo_);
+        cairo_identity_matrix(cairo_);
+        cairo_set_source_surface(cairo_, kept->surface, dx, dy);
+        cairo_paint(cairo_);
+        cairo_restore(cairo_);
+        return true;
+    }
+    if (kept->bitmap.IsNull())
+        return false;
     gc_->PushState();
     gc_->SetTransform(gc_->CreateMatrix());
     gc_->DrawBitmap(kept->bitmap, dx, dy, kept->width, kept->height);

@@ -2,11 +2,12 @@
 // The element renderer's canvas over a toolkit graphics context: the window's paint and the
 // picture canvas draw through it. The context is borrowed; it must outlive the canvas or be
 // handed over again with set_context. Elements' slots keep the toolkit path, bitmap and font
-// made for them, and a layer keeps a whole frame as one bitmap.
+// made for them, and a layer keeps a whole frame as one picture.
 #include "gui/render/canvas.h"
 
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <wx/brush.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
@@ -71,6 +72,8 @@ protected:
 
 private:
     struct Layer;
+    // The picture's width and height in pixels.
+    std::pair<double, double> size() const;
     // Sets the context's font unless it already is this one; a slot keeps the toolkit's font.
     void use_font(const Font& font, CacheSlot* slot);
     const wxGraphicsPath& cached_path(const geom::Path& path, CacheSlot& slot);
