@@ -238,6 +238,11 @@ void GrblEmulator::realtime(int code) {
         feed_hold_ = true;
     else if (code == REALTIME_RESUME || code == REALTIME_RESET)
         feed_hold_ = false;
+    // Lines a hold left waiting are part of the job a reset ends: none of them may move the
+    // machine afterwards.
+    if (code == REALTIME_RESET)
+        if (auto last = buffer_.rfind('\n'); last != std::string::npos)
+            buffer_.erase(0, last + 1);
     if (code == REALTIME_STATUS)
         return status_report();
     if (auto* dev = device())

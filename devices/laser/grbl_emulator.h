@@ -14,7 +14,7 @@
 // (the sender's further bytes wait in the connection). During a feed hold the sender itself
 // asked for ("!"), lines wait unanswered instead, so the write returns and the sender's
 // resume ("~") can still be read; past max_waiting_bytes of such lines the write waits for
-// room after all.
+// room after all. A reset (ctrl-x) drops the lines still waiting.
 #include "devices/laser/server_pipe.h"
 #include "kernel/channels.h"
 #include "kernel/commands.h"

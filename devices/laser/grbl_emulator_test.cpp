@@ -211,6 +211,22 @@ TEST_F(GrblEmulatorTest, InAFeedHoldLinesWaitUnansweredForTheResume) {
     EXPECT_EQ(taken, 2 * lines);
 }
 
+// A reset ends the job a hold left waiting: its waiting lines never reach the spooler.
+TEST_F(GrblEmulatorTest, AResetDropsTheLinesAHoldLeftWaiting) {
+    const std::size_t fit = GrblEmulator::max_spooled / 2;
+    auto held = std::async(std::launch::async,
+                           [&] { return send("!" + repeated("G1 X10 Y10\n", fit + 10)); });
+    EXPECT_EQ(held.wait_for(10s), std::future_status::ready) << "the write waited for room";
+    while (held.wait_for(0s) != std::future_status::ready)
+        spooler_of(*device)->try_pop();
+    EXPECT_EQ(oks(held.get()), fit);
+    EXPECT_EQ(send("\x18"), "");
+    EXPECT_EQ(spooled().size(), 2 * fit);
+    EXPECT_EQ(send("~"), "");
+    EXPECT_EQ(send("G0 X1\n"), "ok\r\n") << "the next line is worked as usual";
+    EXPECT_EQ(spooled(), (Lines{"COMMAND_MODE_PROGRAM", "COMMAND_MOVE(39.3701, 393.701)"}));
+}
+
 // A sender's answers go to the sender alone (its server shows them); bytes written as a pipe
 // have nobody to answer but the "grbl" channel.
 TEST_F(GrblEmulatorTest, AnswersGoToTheSenderOrElseToTheChannel) {
