@@ -87,6 +87,12 @@ const WindowSpec* find_window_spec(std::string_view name) {
     return found == std::end(windows) ? nullptr : &*found;
 }
 
+const WindowSpec& main_window_spec() {
+    static constexpr WindowSpec main_window{n::Vantrel, "",   false, "",     1200,
+                                            600,        true, Plain, Device, Nothing};
+    return main_window;
+}
+
 std::span<const WindowLauncher> window_launchers() {
     return launchers;
 }

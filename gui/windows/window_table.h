@@ -37,6 +37,10 @@ struct WindowSpec {
 // Every tool window, the main frame excluded, in the table's order.
 std::span<const WindowSpec> window_table();
 const WindowSpec* find_window_spec(std::string_view name);
+// The main frame's row, outside the table since it is no tool window: it has no parent, its
+// close ends its device, and it sets its title (with the version), its colour picture and its
+// stored size itself.
+const WindowSpec& main_window_spec();
 
 // A button of the ribbon's "Windows" or "Main" panel, or an item of a menu, opening a window.
 enum class LauncherPlace { RibbonMain, RibbonWindows, ToolsMenu, HelpMenu };

@@ -37,6 +37,8 @@ TEST(WindowTable, RowsThatDifferFromTheUsualWindow) {
     EXPECT_EQ(find_window_spec(window_names::DeviceManager)->opened_on, OpenedOn::Kernel);
     EXPECT_EQ(find_window_spec(window_names::OperationProperty)->restore, RestoreRule::Retargets);
     EXPECT_EQ(find_window_spec(window_names::RasterWizard)->restore, RestoreRule::ChangesScript);
+    EXPECT_STREQ(main_window_spec().name, window_names::Vantrel);
+    EXPECT_EQ(main_window_spec().style, FrameStyle::Plain);
 }
 
 } // namespace

@@ -2,12 +2,10 @@
 
 #include "gui/wx/icons.h"
 #include "kernel/base/exception_hook.h"
-#include "kernel/kernel.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/thread.h>
-#include <wx/weakref.h>
 
 namespace vantrel::gui {
 
@@ -46,14 +44,6 @@ void WxVantrelApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& funct
     } catch (...) {
         report_exception(std::current_exception(), "GUI event");
     }
-}
-
-void destroy_later(const Device& device, wxWindow* window) {
-    wxWeakRef<wxWindow> target = window;
-    static_cast<const Kernel&>(device.device_root()).run_later([target] {
-        if (target)
-            target->Destroy();
-    });
 }
 
 void run_on_gui(std::function<void()> fn) {

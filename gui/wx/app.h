@@ -34,9 +34,6 @@ private:
 
 WxVantrelApp* vantrel_app();
 
-// Destroys the window on the GUI thread through the kernel's run_later, never waiting; a
-// window already gone is left alone. A device shutdown closes windows from its own thread.
-void destroy_later(const Device& device, wxWindow* window);
 // Runs `fn` on the GUI thread: at once when called there, else posted; dropped once the
 // application is being torn down. Channel watchers hand their text over through here.
 void run_on_gui(std::function<void()> fn);

@@ -110,10 +110,9 @@ private:
 
 // --- the frame -------------------------------------------------------------------------------
 
-MainFrame::MainFrame(MainFrameModule& module)
-    : wxFrame(nullptr, wxID_ANY, wxEmptyString)
+MainFrame::MainFrame(MainFrameModule& module, Device& device, wxWindow* parent, long style)
+    : ToolFrame(parent, style)
     , module_(&module) {
-    Device& device = module.owner();
     build_ribbon();
     scene_ = new ScenePanel(this, device);
     tree_ = new TreePanel(this, device, module);
@@ -130,16 +129,15 @@ MainFrame::MainFrame(MainFrameModule& module)
 
     CreateStatusBar(3);
     SetStatusText(tr("Status"), 0);
-    SetIcon(wxIcon());
     {
+        // The program's colour picture, never turned white in dark mode.
         wxIcon frame_icon;
         frame_icon.CopyFromBitmap(icon("icon_ferrowin").GetBitmap(false));
         SetIcon(frame_icon);
     }
     build_menus();
 
-    wxAcceleratorEntry entries[] = {
-        wxAcceleratorEntry(wxACCEL_CTRL, 'W', ID_CLOSE_WINDOW),
+    const wxAcceleratorEntry zoom_keys[] = {
         wxAcceleratorEntry(wxACCEL_CTRL, '+', wxID_ZOOM_IN),
         wxAcceleratorEntry(wxACCEL_CTRL, '=', wxID_ZOOM_IN),
         wxAcceleratorEntry(wxACCEL_CTRL, '-', wxID_ZOOM_OUT),
@@ -149,9 +147,9 @@ MainFrame::MainFrame(MainFrameModule& module)
         wxAcceleratorEntry(wxACCEL_CTRL, WXK_NUMPAD_ADD, wxID_ZOOM_IN),
         wxAcceleratorEntry(wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT, wxID_ZOOM_OUT),
     };
-    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(entries)), entries));
+    // Ctrl+W is the main frame's own, since it has no parent.
+    accelerator_table(*this, zoom_keys);
 
-    Bind(wxEVT_CLOSE_WINDOW, &MainFrame::on_close, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         if (module_ && IsShown())
@@ -172,8 +170,6 @@ void MainFrame::detach_module() {
 
 MainFrame::~MainFrame() {
     scene_->set_tree(nullptr);
-    if (module_)
-        module_->finalize_from_frame();
 }
 
 void MainFrame::build_ribbon() {
@@ -334,7 +330,6 @@ void MainFrame::build_menus() {
             module_->save_as();
             break;
         case wxID_EXIT:
-        case ID_CLOSE_WINDOW:
             Close();
             break;
         case wxID_ZOOM_IN:
@@ -390,14 +385,6 @@ void MainFrame::show_tree(bool shown) {
     Layout();
 }
 
-void MainFrame::on_close(wxCloseEvent& event) {
-    if (module_ && !module_->close_requested() && event.CanVeto()) {
-        event.Veto();
-        return;
-    }
-    event.Skip();
-}
-
 void MainFrame::on_key(wxKeyEvent& event) {
     auto name = get_key_name(event);
     if (!module_ || (name && is_menu_accelerator(*name)))
@@ -440,27 +427,28 @@ void MainFrame::write_key_line(const KeyRoute& route, wxKeyEvent& event) {
 
 // --- the module ------------------------------------------------------------------------------
 
-MainFrameModule::MainFrameModule(Device&, const OpenArgs&)
-    : Module(registry_name) {}
+MainFrameModule::MainFrameModule(Device& device, const OpenArgs& args)
+    : ToolWindow(main_window_spec(), args, [this, &device](wxWindow* parent, long style) {
+        return new MainFrame(*this, device, parent, style);
+    }) {}
 
 MainFrameModule::~MainFrameModule() {
-    if (frame_)
-        frame_->detach_module();
+    if (MainFrame* frame = this->frame())
+        frame->detach_module();
 }
 
-wxWindow* MainFrameModule::frame_window() const {
-    return frame_.get();
+MainFrame* MainFrameModule::frame() const {
+    return static_cast<MainFrame*>(ToolWindow::frame());
 }
 
 GuiModule* MainFrameModule::gui() const {
     return gui_module(owner()).get();
 }
 
-void MainFrameModule::initialize(Channel&) {
+void MainFrameModule::on_open(Channel&) {
     Device& device = owner();
     Kernel& kernel = kernel_of(device);
-    auto* frame = new MainFrame(*this);
-    frame_ = frame;
+    MainFrame* frame = this->frame();
     if (auto* module = gui())
         if (auto* prompts = dynamic_cast<WxPrompts*>(&module->prompts()))
             prompts->set_parent(frame);
@@ -499,54 +487,49 @@ void MainFrameModule::initialize(Channel&) {
     populate_recent_menu();
     frame->show_tree((draw_mode & DRAW_MODE_TREE) == 0);
     frame->Centre();
-    frame->Show();
-}
-
-void MainFrameModule::restore(const OpenArgs&) {
-    if (frame_)
-        frame_->Raise();
-}
-
-void MainFrameModule::listen(const std::string& code, std::function<void(const SignalArgs&)> fn) {
-    auto hub = kernel_of(owner()).signaler();
-    if (!hub)
-        return;
-    ListenerKey key{this, code};
-    hub->listen(code, Listener{key, "Vantrel." + code, std::move(fn), weak_from_this()});
-    listening_.emplace_back(code, key);
 }
 
 void MainFrameModule::listen_signals() {
-    std::string prefix = std::to_string(owner().uid()) + ";";
+    Device& device = owner();
+    Device& kernel = device.device_root();
+    // The design's signals are the kernel's; the rest are the device's own.
+    auto listen = [&](const char* code, std::function<void(const SignalArgs&)> fn) {
+        listeners().listen(kernel, code, std::move(fn));
+    };
+    auto listen_device = [&](const char* code, std::function<void(const SignalArgs&)> fn) {
+        listeners().listen(device, code, std::move(fn));
+    };
     for (const char* code :
          {"element_added", "operation_added", "element_removed", "operation_removed", "altered"})
         listen(code, [this](const SignalArgs&) { owner().signal("rebuild_tree"); });
-    listen(prefix + "rebuild_tree", [this](const SignalArgs&) { rebuild_tree(); });
+    listen_device("rebuild_tree", [this](const SignalArgs&) { rebuild_tree(); });
     for (const char* code : {"selected", "emphasized", "highlighted"})
         listen(code, [this](const SignalArgs&) {
-            if (frame_ && frame_->tree()->root())
-                frame_->tree()->root()->select_in_tree_by_selected();
+            if (MainFrame* frame = this->frame(); frame && frame->tree()->root())
+                frame->tree()->root()->select_in_tree_by_selected();
         });
-    listen(prefix + "element_property_update", [this](const SignalArgs& args) {
-        if (!frame_ || !frame_->tree()->root() || args.empty())
+    listen_device("element_property_update", [this](const SignalArgs& args) {
+        MainFrame* frame = this->frame();
+        if (!frame || !frame->tree()->root() || args.empty())
             return;
         if (auto e = args[0].object_as<elements::Element>())
-            frame_->tree()->root()->on_element_update(e.get());
+            frame->tree()->root()->on_element_update(e.get());
         else if (auto op = args[0].object_as<elements::LaserOperation>())
-            frame_->tree()->root()->on_element_update(op.get());
+            frame->tree()->root()->on_element_update(op.get());
     });
-    listen(prefix + "refresh_scene", [this](const SignalArgs&) { refresh_scene(); });
-    listen(prefix + "bed_size", [this](const SignalArgs&) { rescale_scene(); });
+    listen_device("refresh_scene", [this](const SignalArgs&) { refresh_scene(); });
+    listen_device("bed_size", [this](const SignalArgs&) { rescale_scene(); });
     // The camera's picture of the bed; a signal with no picture clears it.
-    listen(prefix + "background", [this](const SignalArgs& args) {
-        if (!frame_)
+    listen_device("background", [this](const SignalArgs& args) {
+        MainFrame* frame = this->frame();
+        if (!frame)
             return;
-        frame_->scene()->scene().signal("background", {std::any(PictureMessage::picture_of(args))});
+        frame->scene()->scene().signal("background", {std::any(PictureMessage::picture_of(args))});
         refresh_scene();
     });
     listen("units", [this](const SignalArgs&) {
-        if (frame_)
-            frame_->position()->fields().units_changed(
+        if (frame())
+            frame()->position()->fields().units_changed(
                 static_cast<int>(units_index_setting.on(kernel_of(owner())).get()));
         rescale_scene();
     });
@@ -555,36 +538,36 @@ void MainFrameModule::listen_signals() {
         listen(code, [this](const SignalArgs&) { refresh_scene(); });
     // Every change of emphasis starts the laser path afresh.
     listen("emphasized", [this](const SignalArgs&) {
-        if (frame_)
-            frame_->scene()->laser_path().clear();
+        if (frame())
+            frame()->scene()->laser_path().clear();
     });
     listen("selected_bounds", [this](const SignalArgs&) {
-        if (frame_)
-            frame_->position()->fields().update();
+        if (frame())
+            frame()->position()->fields().update();
     });
-    listen(prefix + "interpreter;mode", [this](const SignalArgs& args) {
-        if (frame_ && !args.empty())
-            frame_->scene()->set_interpreter_mode(args[0].to_int().value_or(0));
+    listen_device("interpreter;mode", [this](const SignalArgs& args) {
+        if (frame() && !args.empty())
+            frame()->scene()->set_interpreter_mode(args[0].to_int().value_or(0));
     });
-    listen(prefix + "pipe;usb_state_text", [this](const SignalArgs& args) {
+    listen_device("pipe;usb_state_text", [this](const SignalArgs& args) {
         if (!args.empty())
             set_status(0, fmt::format(fmt::runtime(tr_utf8("Usb: {}")), str_of(args[0])));
     });
-    listen(prefix + "pipe;thread", [this](const SignalArgs& args) {
+    listen_device("pipe;thread", [this](const SignalArgs& args) {
         if (args.empty() || !args[0].is_int() || pipe_state_ == args[0].as_int())
             return;
         pipe_state_ = args[0].as_int();
         set_status(1, fmt::format(fmt::runtime(tr_utf8("Controller: {}")),
                                   owner().get_text_thread_state(static_cast<int>(*pipe_state_))));
     });
-    listen(prefix + "spooler;thread", [this](const SignalArgs& args) {
+    listen_device("spooler;thread", [this](const SignalArgs& args) {
         if (args.empty() || !args[0].is_int())
             return;
         set_status(2,
                    fmt::format(fmt::runtime(tr_utf8("Spooler: {}")),
                                owner().get_text_thread_state(static_cast<int>(args[0].as_int()))));
     });
-    listen(prefix + "pipe;error", [this](const SignalArgs&) {
+    listen_device("pipe;error", [this](const SignalArgs&) {
         if (auto* module = gui())
             module->prompts().message(tr_utf8("Usb Connection Problem."),
                                       tr_utf8("All attempts to connect to USB have failed."),
@@ -592,18 +575,12 @@ void MainFrameModule::listen_signals() {
     });
 }
 
-void MainFrameModule::unlisten_signals() {
-    if (auto hub = kernel_of(owner()).signaler())
-        for (const auto& [code, key] : listening_)
-            hub->unlisten(code, key);
-    listening_.clear();
-}
-
 void MainFrameModule::set_status(int field, const std::string& text) {
-    if (!frame_)
+    MainFrame* frame = this->frame();
+    if (!frame)
         return;
     ++status_updates_;
-    frame_->SetStatusText(wx_text(text), field);
+    frame->SetStatusText(wx_text(text), field);
 }
 
 void MainFrameModule::toggle_draw_mode(std::int64_t bit) {
@@ -611,32 +588,34 @@ void MainFrameModule::toggle_draw_mode(std::int64_t bit) {
     std::int64_t mode = draw_mode_setting.on(device).get() ^ bit;
     device.set_attr("draw_mode", Value(mode));
     device.signal("draw_mode", {Value(mode)});
-    if (frame_)
-        frame_->check_view_items(mode);
+    if (frame())
+        frame()->check_view_items(mode);
     refresh_scene();
 }
 
 void MainFrameModule::rescale_scene() {
-    if (!frame_)
+    MainFrame* frame = this->frame();
+    if (!frame)
         return;
-    frame_->scene()->scene().signal("grid");
-    frame_->scene()->scene().signal("guide");
+    frame->scene()->scene().signal("grid");
+    frame->scene()->scene().signal("guide");
     refresh_scene();
 }
 
 void MainFrameModule::refresh_scene() {
-    if (frame_)
-        frame_->scene()->request_refresh();
+    if (frame())
+        frame()->scene()->request_refresh();
 }
 
 void MainFrameModule::rebuild_tree() {
-    if (!frame_)
+    MainFrame* frame = this->frame();
+    if (!frame)
         return;
     bool hidden = (draw_mode_setting.on(owner()).get() & DRAW_MODE_TREE) != 0;
-    frame_->show_tree(!hidden);
+    frame->show_tree(!hidden);
     if (hidden)
         return;
-    frame_->tree()->rebuild();
+    frame->tree()->rebuild();
     refresh_scene();
 }
 
@@ -658,18 +637,8 @@ void MainFrameModule::open_window(const std::string& name, bool on_kernel, OpenA
         set_status(0, tr_format("Window '{}' not found.", name));
         return;
     }
-    args.positional.insert(args.positional.begin(), std::any(static_cast<wxWindow*>(frame_.get())));
+    args.positional.insert(args.positional.begin(), std::any(static_cast<wxWindow*>(frame())));
     target.open("window", name, std::move(args));
-}
-
-bool MainFrameModule::close_requested() {
-    if (closing_)
-        return false;
-    closing_ = true;
-    // Keep this module alive through its own close: the device drops its last reference.
-    auto self = shared_from_this();
-    owner().close("window", registry_name);
-    return true;
 }
 
 void MainFrameModule::on_resized(int width, int height) {
@@ -678,7 +647,7 @@ void MainFrameModule::on_resized(int width, int height) {
     refresh_scene();
 }
 
-void MainFrameModule::finalize(Channel&) {
+void MainFrameModule::on_close(Channel&) {
     Device& device = owner();
     Kernel& kernel = kernel_of(device);
     auto print = kernel.get_attr("print_shutdown");
@@ -687,33 +656,19 @@ void MainFrameModule::finalize(Channel&) {
                            Watcher{WatcherKey{this, "stdout"},
                                    [](std::string_view line) { print_line(line); }, std::nullopt});
     device.stop();
-    unlisten_signals();
     remove_frame_controls(device, controls_);
     controls_.clear();
     device.set_attr("gui", Value());
     device.set_attr("root", Value());
-    MainFrame* frame = frame_.get();
-    frame_ = nullptr;
-    if (frame) {
-        frame->scene()->detach();
-        frame->detach_module();
-    }
-    destroy_later(device, frame);
-}
-
-void MainFrameModule::finalize_from_frame() {
-    // The frame went without a close event (the toolkit tore it down): close the window
-    // instance so the device still stops.
-    frame_ = nullptr;
-    if (!closing_) {
-        closing_ = true;
-        auto self = shared_from_this();
-        owner().close("window", registry_name);
-    }
-}
-
-void MainFrameModule::shutdown(Channel&) {
-    destroy_later(owner(), frame_.get());
+    // The frame stops reaching this module before the module goes. A device's shutdown closes
+    // the window on its scheduler thread, so this too waits for the GUI thread; the skeleton
+    // closes the frame right after.
+    run_on_gui([self = std::static_pointer_cast<MainFrameModule>(shared_from_this())] {
+        if (MainFrame* frame = self->frame()) {
+            frame->scene()->detach();
+            frame->detach_module();
+        }
+    });
 }
 
 void register_main_frame(Device& kernel) {

@@ -1,12 +1,13 @@
 #pragma once
 // The main window "Vantrel": ribbon, menus, project tree, scene and a three-field status bar.
-// Like every window it is two objects: MainFrameModule is the Module the device holds, and
-// MainFrame is the toolkit frame that wx owns and destroys. The module keeps a weak reference
-// to the frame; the frame keeps a plain pointer back, cleared when the module lets go.
+// It stands on the tool windows' skeleton (gui/wx/windows/tool_window.h): MainFrameModule is
+// the Module the device holds, MainFrame the toolkit frame that wx owns and destroys. Beside
+// the skeleton's weak pointer, the frame keeps a plain pointer to the module for its handlers,
+// cleared when the window closes.
+#include "gui/windows/window_names.h"
 #include "gui/windows/window_table.h"
 #include "gui/wx/windows/tool_window.h"
 #include "kernel/device.h"
-#include "kernel/listener.h"
 #include "kernel/module.h"
 
 #include <filesystem>
@@ -14,8 +15,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include <wx/frame.h>
-#include <wx/weakref.h>
 #include <wx/wx.h>
 
 class wxMenu;
@@ -35,7 +34,6 @@ enum MainFrameId {
     ID_WEBPAGE,
     ID_RIBBON_OPEN,
     ID_RIBBON_SAVE,
-    ID_CLOSE_WINDOW,
     ID_LANGUAGE_FIRST,
     ID_RECENT_FIRST = ID_LANGUAGE_FIRST + 10,
     ID_CLEAR_RECENT = ID_RECENT_FIRST + 10,
@@ -50,21 +48,15 @@ class ScenePanel;
 struct KeyRoute;
 class TreePanel;
 
-class MainFrameModule final : public Module, public Restorable, public FrameOwner {
+class MainFrameModule final : public ToolWindow {
 public:
-    static constexpr const char* registry_name = "Vantrel";
+    static constexpr const char* registry_name = window_names::Vantrel;
 
     MainFrameModule(Device& device, const OpenArgs& args);
     ~MainFrameModule() override;
 
-    void initialize(Channel& channel) override;
-    void finalize(Channel& channel) override;
-    void shutdown(Channel& channel) override;
-    void restore(const OpenArgs& args) override;
-
-    MainFrame* frame() const { return frame_.get(); }
-    wxWindow* frame_window() const override;
-    Device& owner() const { return *device(); }
+    // GUI thread only; null once the frame is gone.
+    MainFrame* frame() const;
 
     // --- files ---
     // True when a loader took the file. A file no loader reads is false; a file that a loader
@@ -92,33 +84,30 @@ public:
     void open_window(const std::string& name, bool on_kernel, OpenArgs args = {});
     // A window button or menu item: with the store's operations when the launcher asks.
     void open_launcher(const WindowLauncher& launcher);
-    // A request from the close box, Exit or Ctrl+W.
-    bool close_requested();
     void on_resized(int width, int height);
-    // The frame is going away without a close event.
-    void finalize_from_frame();
 
     int status_updates() const { return status_updates_; }
 
 private:
+    // Settings, the frame filled from them, listeners and the frame's controls.
+    void on_open(Channel& channel) override;
+    // Its close ends its device.
+    void on_close(Channel& channel) override;
     void listen_signals();
-    void unlisten_signals();
-    void listen(const std::string& code, std::function<void(const SignalArgs&)> fn);
     void set_status(int field, const std::string& text);
     GuiModule* gui() const;
 
-    wxWeakRef<MainFrame> frame_;
-    std::vector<std::pair<std::string, ListenerKey>> listening_;
     std::vector<std::string> controls_;
     std::optional<std::filesystem::path> working_file_;
     std::optional<std::int64_t> pipe_state_;
     int status_updates_ = 0;
-    bool closing_ = false;
 };
 
-class MainFrame final : public wxFrame {
+class MainFrame final : public ToolFrame {
 public:
-    explicit MainFrame(MainFrameModule& module);
+    // Built by the module's constructor, before the device attaches it: `device` is the one
+    // that opens it.
+    MainFrame(MainFrameModule& module, Device& device, wxWindow* parent, long style);
     ~MainFrame() override;
 
     void detach_module();
@@ -135,7 +124,6 @@ public:
 private:
     void build_ribbon();
     void build_menus();
-    void on_close(wxCloseEvent& event);
     void on_key(wxKeyEvent& event);
     void on_key_up(wxKeyEvent& event);
     void clear_last_answer();

@@ -73,12 +73,12 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
     std::optional<wxProgressDialog> busy;
     std::error_code size_error;
     auto size = std::filesystem::file_size(path, size_error);
-    if (frame_ && frame_->IsShown()) {
+    if (frame() && frame()->IsShown()) {
         cursor.emplace();
         if (!size_error && size >= progress_threshold_bytes) {
-            busy.emplace(tr("Loading File..."), wx_text(path.filename().string()), 1000,
-                         frame_.get(), wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
-            focus_back.frame = frame_.get();
+            busy.emplace(tr("Loading File..."), wx_text(path.filename().string()), 1000, frame(),
+                         wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
+            focus_back.frame = frame();
             options.progress = [&busy, &cancel](double fraction) {
                 int value = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 999);
                 if (busy && !busy->Update(value))
@@ -127,8 +127,8 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
         open_window("Notes", false);
     if (becomes_working_file(path, uniform_svg, own_svg))
         working_file_ = path;
-    if (frame_) {
-        frame_->SetTitle(wxString::FromUTF8(
+    if (frame()) {
+        frame()->SetTitle(wxString::FromUTF8(
             fmt::format(fmt::runtime(tr_utf8("Vantrel V{}")), kernel.device_version()) + " - " +
             path.string()));
         rebuild_tree();
@@ -169,9 +169,9 @@ void MainFrameModule::new_project() {
         auto lock = elements::lock_model();
         store->clear_all();
     }
-    if (frame_)
-        frame_->SetTitle(wxString::FromUTF8(fmt::format(fmt::runtime(tr_utf8("Vantrel V{}")),
-                                                        owner().device_root().device_version())));
+    if (frame())
+        frame()->SetTitle(wxString::FromUTF8(fmt::format(fmt::runtime(tr_utf8("Vantrel V{}")),
+                                                         owner().device_root().device_version())));
     refresh_scene();
     owner().signal("rebuild_tree", {Value(std::int64_t{0})});
 }
@@ -242,9 +242,9 @@ void MainFrameModule::clear_recent() {
 }
 
 void MainFrameModule::populate_recent_menu() {
-    if (!frame_)
+    if (!frame())
         return;
-    wxMenu* menu = frame_->recent_menu();
+    wxMenu* menu = frame()->recent_menu();
     while (menu->GetMenuItemCount() > 0)
         menu->Destroy(menu->FindItemByPosition(0));
     auto list = read_recent(owner());

@@ -6,6 +6,8 @@
 #include "kernel/kernel.h"
 #include "kernel/state.h"
 
+#include <vector>
+
 namespace vantrel::gui {
 
 wxWindow* window_parent(const OpenArgs& args) {
@@ -21,9 +23,11 @@ wxWindow* window_parent(const OpenArgs& args) {
     return nullptr;
 }
 
-void accelerator_table(wxTopLevelWindow& window) {
-    wxAcceleratorEntry close_key(wxACCEL_CTRL, 'W', CLOSE_ACCELERATOR_ID);
-    window.SetAcceleratorTable(wxAcceleratorTable(1, &close_key));
+void accelerator_table(wxTopLevelWindow& window, std::span<const wxAcceleratorEntry> own_keys) {
+    std::vector<wxAcceleratorEntry> keys{
+        wxAcceleratorEntry(wxACCEL_CTRL, 'W', CLOSE_ACCELERATOR_ID)};
+    keys.insert(keys.end(), own_keys.begin(), own_keys.end());
+    window.SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
     wxWeakRef<wxTopLevelWindow> target = &window;
     window.Bind(
         wxEVT_MENU,
@@ -85,11 +89,15 @@ ToolWindow::ToolWindow(const char* name, const OpenArgs& args)
     : ToolWindow(spec_of(name), args) {}
 
 ToolWindow::ToolWindow(const WindowSpec& spec, const OpenArgs& args)
+    : ToolWindow(spec, args,
+                 [](wxWindow* parent, long style) { return new ToolFrame(parent, style); }) {}
+
+ToolWindow::ToolWindow(const WindowSpec& spec, const OpenArgs& args, const FrameMaker& make_frame)
     : Module(spec.name)
     , spec_(&spec)
     , parent_(window_parent(args))
     , listeners_([](std::function<void()> fn) { run_on_gui(std::move(fn)); }) {
-    auto* frame = new ToolFrame(parent_.get(), window_style(*spec_, parent_.get() != nullptr));
+    ToolFrame* frame = make_frame(parent_.get(), window_style(*spec_, parent_.get() != nullptr));
     frame_ = frame;
     frame->SetSize(spec_->width, spec_->height);
     if (const InvertibleIcon* picture = find_icon(spec_->icon)) {

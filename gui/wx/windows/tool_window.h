@@ -24,13 +24,20 @@
 // close again; that second request is vetoed and the first one destroys the frame. A close by
 // the program (the console, a device shutdown on its scheduler thread) closes the instance
 // first; finalize then closes the frame on the GUI thread. Either way finalize runs once.
+//
+// The main frame stands on the same skeleton: it is not a row of the window table (its row is
+// main_window_spec()), builds its own frame class through the FrameMaker constructor, installs
+// Ctrl+W on itself with its zoom keys, and its on_close ends its device.
 #include "gui/windows/listeners.h"
 #include "gui/windows/window_args.h"
 #include "gui/windows/window_table.h"
 #include "kernel/device.h"
 #include "kernel/module.h"
 
+#include <functional>
 #include <memory>
+#include <span>
+#include <wx/accel.h>
 #include <wx/frame.h>
 #include <wx/weakref.h>
 #include <wx/wx.h>
@@ -51,15 +58,17 @@ wxWindow* window_parent(const OpenArgs& args);
 
 // The command of the Ctrl+W accelerator.
 inline constexpr int CLOSE_ACCELERATOR_ID = wxID_HIGHEST + 4000;
-// Gives `window` one accelerator, Ctrl+W, asking it to close (a frame already destroyed is
-// left alone).
-void accelerator_table(wxTopLevelWindow& window);
+// Gives `window` the accelerator Ctrl+W, asking it to close (a frame already destroyed is left
+// alone), and the window's own keys beside it (the main frame's zoom keys).
+void accelerator_table(wxTopLevelWindow& window, std::span<const wxAcceleratorEntry> own_keys = {});
 // The frame style of a window: see FrameStyle.
 long window_style(const WindowSpec& spec, bool has_parent);
 
 class ToolWindow;
 
-class ToolFrame final : public wxFrame {
+// The frame of a window. A window whose frame holds more than controls on a panel (the main
+// frame) derives its own frame class from it.
+class ToolFrame : public wxFrame {
 public:
     ToolFrame(wxWindow* parent, long style);
     ~ToolFrame() override;
@@ -80,6 +89,10 @@ public:
     ToolWindow(const char* name, const OpenArgs& args);
     // The same from a row of the caller's (which outlives the window).
     ToolWindow(const WindowSpec& spec, const OpenArgs& args);
+    // The same with a frame of the window's own class, built by `make_frame` from the parent
+    // and the style.
+    using FrameMaker = std::function<ToolFrame*(wxWindow* parent, long style)>;
+    ToolWindow(const WindowSpec& spec, const OpenArgs& args, const FrameMaker& make_frame);
     ~ToolWindow() override;
 
     // Runs on_open, lays the frame out and shows it.

@@ -3,6 +3,7 @@
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/tool_window.h"
+#include "kernel/state.h"
 
 #include <set>
 #include <thread>
@@ -150,6 +151,63 @@ TEST_F(ToolWindowTest, TheConsoleParentIsTheMainWindowAndWordsAreNotObjects) {
     EXPECT_EQ(window_arg<std::string>(args, 0, "RasterWizard", "a script name"), "foo");
     EXPECT_FALSE(window_arg<std::string>(args, 1, "RasterWizard", "a script name"));
 }
+
+// The main frame stands on the same skeleton; whichever way it ends, its close also ends its
+// device. Each way gets a fresh device, since the last one has stopped.
+struct MainFrameEnd {
+    const char* how;
+    std::function<void(Device&, MainFrame&)> end;
+};
+
+void send_menu(MainFrame& frame, int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    frame.GetEventHandler()->ProcessEvent(command);
+}
+
+const MainFrameEnd main_frame_ends[] = {
+    {"close_box", [](Device&, MainFrame& frame) { frame.Close(); }},
+    {"ctrl_w", [](Device&, MainFrame& frame) { send_menu(frame, CLOSE_ACCELERATOR_ID); }},
+    {"exit", [](Device&, MainFrame& frame) { send_menu(frame, wxID_EXIT); }},
+    {"console_window_close",
+     [](Device& device, MainFrame&) { device.close("window", window_names::Vantrel); }},
+    {"device_shutdown_thread",
+     [](Device& device, MainFrame&) {
+         std::thread scheduler([&device] { device.close("window", window_names::Vantrel); });
+         scheduler.join();
+     }},
+    // The toolkit tears the frame down without a close event.
+    {"frame_destroyed", [](Device&, MainFrame& frame) { frame.Destroy(); }},
+};
+
+class MainFrameEndTest : public GuiFixture, public ::testing::WithParamInterface<MainFrameEnd> {
+protected:
+    // The signal hub goes with the kernel once the last device has ended.
+    std::vector<std::string> tree_listeners() {
+        auto hub = kernel->signaler();
+        return hub ? hub->listener_names(std::to_string(device->uid()) + ";rebuild_tree")
+                   : std::vector<std::string>{};
+    }
+};
+
+TEST_P(MainFrameEndTest, FinalizesStopsItsListenersAndEndsItsDevice) {
+    auto& main = open_frame();
+    wxWeakRef<MainFrame> frame = main.frame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->GetAcceleratorTable()->IsOk());
+    EXPECT_FALSE(frame->HasFlag(wxFRAME_FLOAT_ON_PARENT));
+    EXPECT_EQ(device->open("window", window_names::Vantrel), frame_module);
+    EXPECT_TRUE(pump_until([&] { return !tree_listeners().empty(); }));
+    GetParam().end(*device, *frame);
+    EXPECT_TRUE(pump_until([&] { return !frame; }));
+    EXPECT_FALSE(device->find("window", window_names::Vantrel));
+    EXPECT_EQ(main.state, STATE_END);
+    EXPECT_TRUE(device->get_attr("gui")->is_none());
+    EXPECT_EQ(device->state.load(), STATE_TERMINATE);
+    EXPECT_TRUE(pump_until([&] { return tree_listeners().empty(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MainFrameEndTest, ::testing::ValuesIn(main_frame_ends),
+                         [](const auto& info) { return std::string(info.param.how); });
 
 // Every name of the table is registered once the GUI module has registered its windows, but
 // the raster frames' windows, which their own room registers beside these.
