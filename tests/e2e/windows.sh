@@ -178,6 +178,8 @@ job_window_cuts_on_the_plotter)
     spooler=$(find_window "Spooler")
     [ -n "$spooler" ] || { fail "starting the job opened no spooler window"; kill $pid; exit 1; }
     wait_for 10 closed "$job" || fail "the job window stayed open after the job started"
+    # Without a window manager nothing keeps it floating on the main frame.
+    xdotool windowraise "$spooler"
     # The interrupt's box holds the spooling with the last beep queued.
     box=$(find_window "Interrupt")
     [ -n "$box" ] || fail "the interrupt step showed no box"
