@@ -8,9 +8,13 @@ import time
 import serial
 
 port, path = int(sys.argv[1]), sys.argv[2]
+link = serial.serial_for_url(f"socket://127.0.0.1:{port}", timeout=10, do_not_open=True)
+# Opening a socket:// port throws away whatever has already arrived, and the greeting comes
+# as soon as the connection is taken: kept, it is read like any answer.
+link.reset_input_buffer = lambda: None
 for attempt in range(200):
     try:
-        link = serial.serial_for_url(f"socket://127.0.0.1:{port}", timeout=10)
+        link.open()
         break
     except serial.SerialException:
         if attempt == 199:
