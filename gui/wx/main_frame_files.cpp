@@ -124,7 +124,7 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
         own_svg = !result->elements.empty() && result->elements.front()->values.contains("vantrel");
     }
     if (store->note() != note_before && auto_note)
-        open_window("Notes", false);
+        open_window(window_names::Notes, false);
     if (becomes_working_file(path, uniform_svg, own_svg))
         working_file_ = path;
     if (frame()) {
