@@ -7,6 +7,7 @@
 #include "kernel/channels.h"
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
+#include "kernel/elements/load_budget.h"
 #include "platform/geom/scene_units.h"
 #include "platform/geom/shapes.h"
 #include "platform/geom/viewbox.h"
@@ -39,7 +40,8 @@ public:
         : drawing_(drawing)
         , placement_(placement)
         , options_(options)
-        , file_(file) {}
+        , file_(file)
+        , budget_(options.memory_budget) {}
 
     void convert_all() {
         const auto& list = drawing_.entities;
@@ -87,6 +89,7 @@ private:
         if (!std::holds_alternative<geom::Move>(path[0]))
             path.segments().insert(path.segments().begin(),
                                    geom::Move{std::nullopt, *geom::start_point(path[0])});
+        budget_.charge(elements::estimated_path_bytes(path.size()));
         auto element = Element::make(std::move(path));
         element->stroke = stroke;
         element->stroke_width = 5.0;
@@ -190,6 +193,7 @@ private:
         if (t.height > 0)
             payload.font_size = t.height;
         auto element = Element::make(std::move(payload));
+        budget_.charge(elements::estimated_bytes(*element));
         element->matrix = m;
         element->stroke = stroke;
         element->stroke_width = 5.0;
@@ -242,6 +246,7 @@ private:
     geom::Matrix placement_;
     const elements::LoadOptions& options_;
     const std::string& file_;
+    elements::LoadBudget budget_;
     PathJoiner joiner_;
     std::vector<std::string> chain_;
     std::size_t converted_ = 0;

@@ -4,6 +4,7 @@
 #include "io/loader_support.h"
 #include "kernel/channels.h"
 #include "kernel/device.h"
+#include "kernel/elements/load_budget.h"
 
 #include <algorithm>
 #include <cctype>
@@ -56,7 +57,8 @@ std::int64_t whole_number(const Instruction& ins, std::string_view p) {
 class Reader {
 public:
     explicit Reader(const elements::LoadOptions& options)
-        : options_(options) {}
+        : options_(options)
+        , budget_(options.memory_budget) {}
 
     void run(const Instruction& ins) {
         if (ins.code == "PU" || ins.code == "LT")
@@ -82,6 +84,16 @@ private:
         drawing_.min_x = std::min(drawing_.min_x, p.x);
     }
 
+    // Each point becomes a segment of an element's path: counted against the budget as read,
+    // before the elements are made.
+    void add_point(PltPoint at) {
+        if (current_.empty())
+            budget_.charge(elements::estimated_path_bytes(0));
+        budget_.charge(sizeof(PltPoint) + sizeof(geom::Segment));
+        note(at);
+        current_.push_back(at);
+    }
+
     void pen_up(const Instruction& ins) {
         joiner_.add(std::move(current_));
         current_.clear();
@@ -92,9 +104,7 @@ private:
         if (p.size() == 1)
             throw ParseError(fmt::format("{}: a point needs two numbers", ins.text), ins.offset);
         if (p.size() >= 2 && !p[0].empty() && !p[1].empty()) {
-            const PltPoint at{whole_number(ins, p[0]), whole_number(ins, p[1])};
-            note(at);
-            current_.push_back(at);
+            add_point({whole_number(ins, p[0]), whole_number(ins, p[1])});
         }
     }
 
@@ -105,9 +115,7 @@ private:
         for (auto text : p)
             numbers.push_back(whole_number(ins, text));
         for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
-            const PltPoint at{numbers[i], numbers[i + 1]};
-            note(at);
-            current_.push_back(at);
+            add_point({numbers[i], numbers[i + 1]});
         }
     }
 
@@ -118,6 +126,7 @@ private:
     }
 
     const elements::LoadOptions& options_;
+    elements::LoadBudget budget_;
     std::vector<PltPoint> current_;
     PolylineJoiner joiner_;
     PltDrawing drawing_;

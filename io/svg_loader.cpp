@@ -222,6 +222,12 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
     read.viewport_width = {double(int_setting(kernel, "bed_width", 310)), geom::LengthUnit::Mm};
     read.viewport_height = {double(int_setting(kernel, "bed_height", 210)), geom::LengthUnit::Mm};
     read.current_color = "none";
+    // The drawn nodes become the elements one for one, each freed as its element is made: the
+    // nodes are what the load builds at its peak.
+    elements::LoadBudget budget(options.memory_budget);
+    read.on_node_bytes = [&budget](std::size_t bytes) { budget.charge(bytes); };
+    // Reading the document is the first half of the work, making the elements the second.
+    read.on_progress = [&options](double fraction) { report_progress(options, 0.5 * fraction); };
 
     options.report(0.0);
     svg::Document doc;
@@ -244,7 +250,6 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
     result.basename = path.filename().string();
     ValueInterner interner;
     result.elements.reserve(doc.nodes.size());
-    // Reading the document is the first half of the work, making the elements the second.
     options.poll_cancel();
     options.report(0.5);
     const std::size_t count = doc.nodes.size();

@@ -9,6 +9,7 @@
 #include "kernel/base/errors.h"
 #include "kernel/base/output.h"
 #include "kernel/device_setting.h"
+#include "kernel/elements/background_read.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/elements/model_lock.h"
 #include "kernel/kernel.h"
@@ -47,8 +48,7 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
     bool auto_note = auto_note_setting.on(device).get();
     bool uniform_svg = uniform_svg_setting.on(kernel).get();
     Value ppi = kernel.setting(ValueType::Real, "svg_ppi", Value(96.0));
-    if (default_operations_setting.on(kernel).get())
-        store->load_default();
+    const bool default_operations = default_operations_setting.on(kernel).get();
 
     auto note_before = store->note();
     bool svg = is_svg_path(path);
@@ -57,9 +57,8 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
     if (svg && ppi.is_real())
         options.svg_ppi = ppi.as_real();
 
-    // A large file shows how far it is and can be stopped; the dialog's updates also keep
-    // the frame painting while the loader works.
-    std::atomic<bool> cancel{false};
+    // A large file shows how far it is and can be stopped. The loader works on a thread of its
+    // own, so the dialog paints its elapsed time and hears Cancel however long the file takes.
     // Closing, the dialog leaves the keyboard focus nowhere; the frame's keys would go unheard
     // until a click. Declared before the dialog, this runs after it is gone.
     struct FocusBack {
@@ -79,17 +78,30 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
             busy.emplace(tr("Loading File..."), wx_text(path.filename().string()), 1000, frame(),
                          wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
             focus_back.frame = frame();
-            options.progress = [&busy, &cancel](double fraction) {
-                int value = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 999);
-                if (busy && !busy->Update(value))
-                    cancel = true;
-            };
-            options.cancel = &cancel;
         }
     }
     std::optional<elements::StoreLoadResult> result;
     try {
-        result = store->load(path, options);
+        std::optional<elements::LoadResult> read;
+        {
+            elements::BackgroundRead reading(device, store, path, options);
+            // Each turn lets the dialog paint and take its clicks; the frame behind it is
+            // disabled while it shows.
+            while (!reading.wait_for(0.03)) {
+                const int value = static_cast<int>(std::clamp(reading.progress(), 0.0, 1.0) * 999);
+                if (busy && !busy->Update(value))
+                    reading.cancel();
+            }
+            read = reading.take();
+        }
+        if (read) {
+            // The file's operations and elements arrive whole, with the default operations the
+            // settings ask for, so a failed or cancelled load changed nothing at all.
+            auto lock = elements::lock_model();
+            if (default_operations)
+                store->load_default();
+            result = store->commit_design(std::move(*read));
+        }
     } catch (const Cancelled&) {
         busy.reset();
         set_status(0, tr_format("Loading {} was cancelled.", path.string()));

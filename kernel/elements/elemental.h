@@ -198,6 +198,12 @@ public:
     // takes. A loader that fails throws FileError and leaves the store as it was.
     std::optional<StoreLoadResult> load(const std::filesystem::path& path,
                                         const LoadOptions& options = {});
+    // The two halves of load. read_design runs the loader and changes nothing: it takes no
+    // model lock and may run on any thread. commit_design puts what was read into the store
+    // whole, under the model lock.
+    std::optional<LoadResult> read_design(const std::filesystem::path& path,
+                                          const LoadOptions& options = {}) const;
+    StoreLoadResult commit_design(LoadResult result);
     std::string load_types(bool all = true) const;
     // True when a saver took the path; FileError when it failed.
     bool save(const std::filesystem::path& path);

@@ -151,6 +151,18 @@ void Elemental::classify(const std::vector<ElementPtr>& elements) {
 
 std::optional<StoreLoadResult> Elemental::load(const std::filesystem::path& path,
                                                const LoadOptions& options) {
+    auto read = read_design(path, options);
+    if (!read)
+        return std::nullopt;
+    // The last moment a cancel may come: after this the store changes whole.
+    options.poll_cancel();
+    auto loaded = commit_design(std::move(*read));
+    options.report(1.0);
+    return loaded;
+}
+
+std::optional<LoadResult> Elemental::read_design(const std::filesystem::path& path,
+                                                 const LoadOptions& options) const {
     const std::string pathname = path.string();
     const std::string lowered = lower(pathname);
     Device& kernel = root();
@@ -159,8 +171,7 @@ std::optional<StoreLoadResult> Elemental::load(const std::filesystem::path& path
             for (const auto& ext : type.extensions) {
                 if (ext.empty() || !lowered.ends_with(lower(ext)))
                     continue;
-                // The loader runs without the model lock: it only reads the file and the
-                // kernel's settings, and the store changes only once it has succeeded.
+                // The loader only reads the file and the kernel's settings.
                 LoadOutcome outcome;
                 try {
                     options.poll_cancel();
@@ -177,30 +188,31 @@ std::optional<StoreLoadResult> Elemental::load(const std::filesystem::path& path
                 auto* result = std::get_if<LoadResult>(&outcome);
                 if (!result)
                     break; // declined: the next type or loader tries
-                // The last moment a cancel may come: after this the store changes whole.
-                options.poll_cancel();
-                {
-                    auto lock = lock_model();
-                    std::erase(result->elements, nullptr);
-                    files_[pathname] = result->elements;
-                    add_elems(result->elements);
-                    if (result->ops) {
-                        std::erase(*result->ops, nullptr);
-                        clear_operations();
-                        add_ops(*result->ops);
-                    }
-                    if (result->note)
-                        note_ = result->note;
-                    if (result->extent)
-                        count_design_load(kernel);
-                }
-                options.report(1.0);
-                return StoreLoadResult{std::move(result->elements), pathname,
-                                       path.filename().string(), result->extent};
+                result->pathname = pathname;
+                result->basename = path.filename().string();
+                return std::move(*result);
             }
         }
     }
     return std::nullopt;
+}
+
+StoreLoadResult Elemental::commit_design(LoadResult result) {
+    auto lock = lock_model();
+    std::erase(result.elements, nullptr);
+    files_[result.pathname] = result.elements;
+    add_elems(result.elements);
+    if (result.ops) {
+        std::erase(*result.ops, nullptr);
+        clear_operations();
+        add_ops(*result.ops);
+    }
+    if (result.note)
+        note_ = result.note;
+    if (result.extent)
+        count_design_load(root());
+    return StoreLoadResult{std::move(result.elements), std::move(result.pathname),
+                           std::move(result.basename), result.extent};
 }
 
 std::string Elemental::load_types(bool all) const {

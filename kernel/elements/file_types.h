@@ -6,6 +6,7 @@
 #include "kernel/base/errors.h"
 #include "kernel/elements/element.h"
 #include "kernel/elements/laser_operation.h"
+#include "kernel/elements/load_budget.h"
 #include "kernel/registry.h"
 
 #include <atomic>
@@ -40,6 +41,9 @@ struct LoadOptions {
     // Set from any thread to stop the load: loaders poll it, the load throws Cancelled and the
     // store stays as it was. May be null.
     const std::atomic<bool>* cancel = nullptr;
+    // The most the load may build, in bytes (load_budget.h): a loader counts what it makes
+    // against it and refuses the file once the count passes it.
+    std::size_t memory_budget = default_load_budget_bytes;
 
     void report(double fraction) const {
         if (progress)

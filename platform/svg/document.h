@@ -46,6 +46,7 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -115,6 +116,13 @@ struct ReadOptions {
     int max_nesting_depth = 256; // containers inside containers (deeper ones are left out)
     std::size_t max_use_elements = 1'000'000; // elements drawn through use, all together
     std::size_t max_use_bytes = std::size_t{64} << 20; // what those elements hold, about
+
+    // Told what each drawn node holds, in bytes (about: its size, segments, pixels and texts),
+    // as it is made; and now and then the fraction of the document walked. Either may throw to
+    // stop the read (a memory budget, a cancel); the exception comes out of read_svg. May be
+    // empty.
+    std::function<void(std::size_t)> on_node_bytes;
+    std::function<void(double)> on_progress;
 };
 
 struct Document {

@@ -143,8 +143,9 @@ std::size_t node_bytes(const Node& node) {
 } // namespace
 
 void Walker::push(Node node, const Context& ctx) {
+    const std::size_t bytes = node_bytes(node);
     if (ctx.use_depth > 0) {
-        use_bytes_ += node_bytes(node);
+        use_bytes_ += bytes;
         if (use_bytes_ > options_.max_use_bytes) {
             if (!use_budget_warned_) {
                 warn(fmt::format("'use' references draw more than {} MB; the rest are left out",
@@ -154,6 +155,8 @@ void Walker::push(Node node, const Context& ctx) {
             return;
         }
     }
+    if (options_.on_node_bytes)
+        options_.on_node_bytes(bytes);
     document_.nodes.push_back(std::move(node));
 }
 

@@ -301,6 +301,14 @@ bool Walker::conditions_pass(pugi::xml_node el) const {
 void Walker::walk(pugi::xml_node el, const Context& ctx, const UseSize* use_size, bool is_root) {
     if (el.type() != pugi::node_element)
         return;
+    // Often enough for a dialog's bar and a cancel to feel immediate, rare enough to cost
+    // nothing; the element's place in the text stands for the work done.
+    if (options_.on_progress && ++walked_ % 4096 == 0 && size_ > 0) {
+        // A use walks an element met before: the bar never goes back.
+        furthest_ = std::max(
+            furthest_, static_cast<std::size_t>(std::max<std::ptrdiff_t>(el.offset_debug(), 0)));
+        options_.on_progress(std::min(1.0, double(furthest_) / double(size_)));
+    }
     if (ctx.depth > options_.max_nesting_depth) {
         if (!depth_warned_) {
             warn(fmt::format("elements nested more than {} deep are left out",
@@ -561,7 +569,7 @@ Document read_svg(std::string text, std::string_view name, const std::filesystem
         document.warnings.push_back(fmt::format(
             "external entity '&{};' is never fetched; its references stay as text", entity));
     }
-    detail::Walker walker(options, name, folder, positions, document);
+    detail::Walker walker(options, name, folder, positions, document, expanded.text.size());
     walker.read(root);
     return document;
 }

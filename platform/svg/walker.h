@@ -43,13 +43,15 @@ std::optional<double> length_in(std::string_view text, const Context& ctx, Axis 
 
 class Walker {
 public:
+    // `size`: the parsed text's bytes, against which the walk's progress is told.
     Walker(const ReadOptions& options, std::string_view name, const fs::path& folder,
-           const SourcePositions& positions, Document& document)
+           const SourcePositions& positions, Document& document, std::size_t size)
         : options_(options)
         , name_(name)
         , folder_(folder)
         , positions_(positions)
-        , document_(document) {}
+        , document_(document)
+        , size_(size) {}
 
     // Walks the document from its root element into the document's nodes.
     void read(pugi::xml_node root);
@@ -102,6 +104,9 @@ private:
     std::size_t use_elements_ = 0;
     std::size_t use_bytes_ = 0; // about what the nodes drawn through use hold
     bool use_budget_warned_ = false;
+    std::size_t size_;
+    std::size_t walked_ = 0;   // elements entered, for the progress
+    std::size_t furthest_ = 0; // the furthest offset told
     bool depth_warned_ = false;
 
     // Scratch reused from element to element.
