@@ -2,6 +2,7 @@
 
 #include "gui/menu/menu_actions.h"
 #include "gui/tree/node.h"
+#include "gui/window_names.h"
 #include "kernel/base/errors.h"
 #include "kernel/elements/element_lock.h"
 
@@ -126,7 +127,7 @@ void ContextMenuModel::operation_items(MenuSpec& menu, const Context& c) {
         std::vector<Value> selected;
         for (const auto& each : store->ops({.selected = true}))
             selected.emplace_back(each);
-        host->open_window("JobInfo", Value::list(std::move(selected)));
+        host->open_window(window_names::JobInfo, Value::list(std::move(selected)));
     }));
     menu.push_back(item(tr("Clear All"), [store, host] {
         {

@@ -2,6 +2,7 @@
 
 #include "gui/tree/tree_drop.h"
 #include "gui/tree/tree_icons.h"
+#include "gui/window_names.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -323,15 +324,15 @@ void RootNode::select_for_menu(Node& node) {
 
 void RootNode::activated_object(const NodeObject& object) {
     if (const auto* op = std::get_if<OperationPtr>(&object); op && *op) {
-        host_.open_window("OperationProperty", Value(*op));
+        host_.open_window(window_names::OperationProperty, Value(*op));
         return;
     }
     const auto* e = std::get_if<ElementPtr>(&object);
     if (!e || !*e)
         return;
-    const char* window = (*e)->is_text()    ? "TextProperty"
-                         : (*e)->is_image() ? "ImageProperty"
-                                            : "PathProperty";
+    const char* window = (*e)->is_text()    ? window_names::TextProperty
+                         : (*e)->is_image() ? window_names::ImageProperty
+                                            : window_names::PathProperty;
     host_.open_window(window, Value(*e));
 }
 

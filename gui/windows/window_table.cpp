@@ -1,6 +1,6 @@
 #include "gui/windows/window_table.h"
 
-#include "gui/windows/window_names.h"
+#include "gui/window_names.h"
 
 #include <algorithm>
 #include <iterator>

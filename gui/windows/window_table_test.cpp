@@ -1,4 +1,4 @@
-#include "gui/windows/window_names.h"
+#include "gui/window_names.h"
 #include "gui/windows/window_table.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "gui/wx/gui_startup.h"
 
 #include "gui/web_page.h"
-#include "gui/windows/window_names.h"
+#include "gui/window_names.h"
 #include "gui/wx/app.h"
 #include "gui/wx/main_frame.h"
 #include "gui/wx/wx_prompts.h"

@@ -4,7 +4,7 @@
 // the Module the device holds, MainFrame the toolkit frame that wx owns and destroys. Beside
 // the skeleton's weak pointer, the frame keeps a plain pointer to the module for its handlers,
 // cleared when the window closes.
-#include "gui/windows/window_names.h"
+#include "gui/window_names.h"
 #include "gui/windows/window_table.h"
 #include "gui/wx/windows/tool_window.h"
 #include "kernel/device.h"

@@ -1,6 +1,6 @@
 #include "devices/link/connection_states.h"
 #include "gui/render/draw_mode.h"
-#include "gui/windows/window_names.h"
+#include "gui/window_names.h"
 #include "gui/wx/main_frame.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/testing/in_chinese.h"

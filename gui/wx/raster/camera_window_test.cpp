@@ -1,5 +1,5 @@
 #include "gui/picture_message.h"
-#include "gui/windows/window_names.h"
+#include "gui/window_names.h"
 #include "gui/wx/raster/camera_window.h"
 #include "gui/wx/raster/raster_windows.h"
 #include "gui/wx/testing/gui_fixture.h"

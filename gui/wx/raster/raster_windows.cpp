@@ -1,6 +1,6 @@
 #include "gui/wx/raster/raster_windows.h"
 
-#include "gui/windows/window_names.h"
+#include "gui/window_names.h"
 #include "gui/wx/windows/window_factories.h"
 
 namespace vantrel::gui {

@@ -1,7 +1,7 @@
 #include "gui/wx/raster/raster_wizard_window.h"
 
+#include "gui/window_names.h"
 #include "gui/windows/window_args.h"
-#include "gui/windows/window_names.h"
 #include "gui/wx/raster/raster_windows.h"
 
 #include <wx/sizer.h>

@@ -1,5 +1,5 @@
+#include "gui/window_names.h"
 #include "gui/windows/window_args.h"
-#include "gui/windows/window_names.h"
 #include "gui/wx/raster/raster_wizard_window.h"
 #include "gui/wx/raster/testing/photo_fixture.h"
 

@@ -1,9 +1,9 @@
 // Holds the device while it is open. Of its overrides only the pulse grouping acts; the other
 // sliders and buttons say on standard output that they do nothing yet. Escape (its default
 // key binding opens it) and Ctrl+W close it.
+#include "gui/window_names.h"
 #include "gui/windows/adjustments.h"
 #include "gui/windows/device_access.h"
-#include "gui/windows/window_names.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/tool_window.h"

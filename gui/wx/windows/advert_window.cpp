@@ -1,7 +1,7 @@
 #include "gui/wx/windows/advert_window.h"
 
 #include "gui/web_page.h"
-#include "gui/windows/window_names.h"
+#include "gui/window_names.h"
 #include "gui/wx/app.h"
 #include "gui/wx/browser.h"
 #include "gui/wx/icons.h"

@@ -1,6 +1,6 @@
 #include "gui/web_page.h"
+#include "gui/window_names.h"
 #include "gui/windows/testing/loopback_http_server.h"
-#include "gui/windows/window_names.h"
 #include "gui/wx/browser.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/testing/screenshot.h"

@@ -1,7 +1,7 @@
 // Mirror alignment in three stages, each enabled by the previous one's "Finished" box; every
 // test button queues one fixed job (gui/windows/alignment_tests.h) with the values shown now.
+#include "gui/window_names.h"
 #include "gui/windows/alignment_tests.h"
-#include "gui/windows/window_names.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/tool_window.h"

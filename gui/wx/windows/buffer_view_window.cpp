@@ -1,7 +1,7 @@
 // One snapshot of the bytes the device's controller still holds, taken under its locks when the
 // window opens; bytes that are not UTF-8 show as replacement characters.
+#include "gui/window_names.h"
 #include "gui/windows/device_access.h"
-#include "gui/windows/window_names.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/tool_window.h"
 #include "gui/wx/windows/window_factories.h"

@@ -1,7 +1,7 @@
 // The USB log and the terminal show a channel that sender threads write: what the channel kept
 // is shown at open, later lines arrive through the GUI thread, and a closed window is no longer
 // called.
-#include "gui/windows/window_names.h"
+#include "gui/window_names.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 

@@ -1,10 +1,10 @@
 // The device's controller at work: the sender's state with a button whose action follows it,
 // the connection, the write buffer, the packets and the status bytes, pause and stop, and every
 // control of the device on a right click of the background.
+#include "gui/window_names.h"
 #include "gui/windows/controller_presenter.h"
 #include "gui/windows/device_access.h"
 #include "gui/windows/setting_form.h"
-#include "gui/windows/window_names.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"

@@ -2,7 +2,7 @@
 
 #include "devices/link/serial_link.h"
 #include "gui/prompts.h"
-#include "gui/windows/window_names.h"
+#include "gui/window_names.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/window_factories.h"

@@ -1,8 +1,8 @@
 #include "gui/wx/windows/element_property_windows.h"
 
+#include "gui/window_names.h"
 #include "gui/windows/image_rules.h"
 #include "gui/windows/property_target.h"
-#include "gui/windows/window_names.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/property_support.h"

@@ -1,6 +1,6 @@
 #include "gui/wx/windows/job_window.h"
 
-#include "gui/windows/window_names.h"
+#include "gui/window_names.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"

@@ -1,4 +1,4 @@
-#include "gui/windows/window_names.h"
+#include "gui/window_names.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/job_window.h"

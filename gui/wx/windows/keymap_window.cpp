@@ -1,7 +1,7 @@
 // The kernel's key bindings, whichever device the window is opened on: the list in the table's
 // order, a key field that captures presses instead of typing them, and the row menu.
+#include "gui/window_names.h"
 #include "gui/windows/keymap_presenter.h"
-#include "gui/windows/window_names.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/key_event.h"
 #include "gui/wx/text.h"

@@ -1,9 +1,9 @@
 // Jogs and moves the head and nudges or transforms the selection, all through console lines
 // (gui/windows/navigation_commands.h); the frame wires its buttons to that table.
+#include "gui/window_names.h"
 #include "gui/windows/navigation_host.h"
 #include "gui/windows/navigation_presenter.h"
 #include "gui/windows/setting_form.h"
-#include "gui/windows/window_names.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/setting_controls.h"

@@ -1,8 +1,8 @@
 // The project's note: the field is the store's note, and a note changed elsewhere (another file
 // loaded) replaces the field's text instead of being overwritten by it.
+#include "gui/window_names.h"
 #include "gui/windows/notes_presenter.h"
 #include "gui/windows/setting_form.h"
-#include "gui/windows/window_names.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/setting_controls.h"
 #include "gui/wx/windows/tool_window.h"

@@ -1,7 +1,7 @@
 #include "gui/wx/windows/operation_property_window.h"
 
+#include "gui/window_names.h"
 #include "gui/windows/property_target.h"
-#include "gui/windows/window_names.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/property_support.h"
 #include "gui/wx/windows/window_factories.h"

@@ -1,6 +1,6 @@
 #include "gui/wx/windows/settings_windows.h"
 
-#include "gui/windows/window_names.h"
+#include "gui/window_names.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/window_factories.h"

@@ -1,7 +1,7 @@
 #include "gui/wx/windows/spooler_window.h"
 
+#include "gui/window_names.h"
 #include "gui/windows/spooler_rows.h"
-#include "gui/windows/window_names.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/window_factories.h"
 #include "kernel/spooler.h"

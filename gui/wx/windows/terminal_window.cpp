@@ -1,7 +1,7 @@
 // The device's console as a window: its "console" channel in a pane, an entry line whose lines
 // go to the console, and the history of the lines entered.
+#include "gui/window_names.h"
 #include "gui/windows/command_history.h"
-#include "gui/windows/window_names.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/channel_log_pane.h"
 #include "gui/wx/windows/tool_window.h"

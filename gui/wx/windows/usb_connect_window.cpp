@@ -1,6 +1,6 @@
 // The controller's connection log: the device's "usb" channel, whose last 20 lines a new
 // watcher gets at once. Its entry line has nothing to send to.
-#include "gui/windows/window_names.h"
+#include "gui/window_names.h"
 #include "gui/wx/windows/channel_log_pane.h"
 #include "gui/wx/windows/tool_window.h"
 #include "gui/wx/windows/window_factories.h"
