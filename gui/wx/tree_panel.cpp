@@ -51,8 +51,11 @@ TreePanel::TreePanel(wxWindow* parent, Device& device, MainFrameModule& module)
                  wxTR_MULTIPLE | wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT)
     , device_(&device)
     , module_(&module)
-    , store_(elements::elements_of(device)) {
+    , store_(elements::elements_of(device))
+    , fill_timer_(this) {
     SetName("tree");
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { fill_step(); }, fill_timer_.GetId());
     if (store_) {
         root_ = std::make_shared<RootNode>(*this, *store_, *this);
         root_->set_translator([](const std::string& text) { return tr_utf8(text); });
@@ -118,9 +121,12 @@ void TreePanel::fill_step() {
     while (!whole && std::chrono::steady_clock::now() < until)
         whole = root_->continue_rebuild(64);
     Thaw();
+    // The next slice on a timer, not as a pending call: the toolkit works off every pending
+    // call before it looks at the display again, so a chain of them would hold back every
+    // paint and click until the tree is whole.
     if (!whole && !fill_asked_) {
         fill_asked_ = true;
-        CallAfter(&TreePanel::fill_step);
+        fill_timer_.StartOnce(1);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 #include <wx/imaglist.h>
+#include <wx/timer.h>
 #include <wx/treectrl.h>
 #include <wx/wx.h>
 
@@ -85,6 +86,7 @@ private:
     // so its address is not taken by another one.
     std::vector<std::shared_ptr<const image::Image>> pictures_;
     bool fill_asked_ = false;
+    wxTimer fill_timer_;
 };
 
 } // namespace vantrel::gui
