@@ -59,24 +59,21 @@ video_camera)
         "$PWD/bed.avi" >"$HOME/.Vantrel3"
     # The console is recorded, so what a key bound to `element` answers can be read back.
     printf 'channel save console\nbind f9 element\n' >setup.txt
-    "$program" -b setup.txt >out.txt 2>err.txt &
-    pid=$!
-    main=$(find_window "Vantrel V3.0")
-    [ -n "$main" ] || { fail "no main window"; kill $pid; exit 1; }
-    point_at "$main" 600 400
-    xdotool key F4
-    cam=$(find_window "CameraInterface")
-    [ -n "$cam" ] || { fail "F4 opened no camera window"; kill $pid; exit 1; }
+    start_window main "Vantrel V3.0" -b setup.txt
+    open_by_key cam "$main" F4 "CameraInterface"
     screenshot_when "$cam" camera_window 15 "the camera window shows no frame" red_in
     # Update Image, the first button of the row under the menu.
     xdotool mousemove --window "$cam" 30 60 click 1
     screenshot_when "$main" camera_on_bed 15 "the bed shows no camera picture" red_in
-    # Export Snapshot, the second button.
+    # Export Snapshot, the second button. The snapshot joins the design when the camera's next
+    # frame is in, so the listing is asked for again until it shows the picture.
     xdotool mousemove --window "$cam" 90 60 click 1
-    sleep 0.5
-    point_at "$main" 600 400
-    xdotool key F9
-    wait_for 10 grep -q "Image(width=620, height=420" Vantrel-channel-*.txt ||
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        point_at "$main" 600 400
+        xdotool key F9
+        wait_for 2 grep -q "Image(width=620, height=420" Vantrel-channel-*.txt && break
+    done
+    grep -q "Image(width=620, height=420" Vantrel-channel-*.txt ||
         fail "element lists no 620 x 420 picture: $(cat Vantrel-channel-*.txt)"
     screenshot "$main" camera_snapshot_in_design
     # The camera window floats over the main window's corner: it closes first, by its own
@@ -90,14 +87,8 @@ video_camera)
 about_title)
     # Opened from the running main window (a key bound to the console line), so it floats on it.
     printf 'bind f9 window open About\n' >about.txt
-    "$program" -b about.txt >out.txt 2>err.txt &
-    pid=$!
-    main=$(find_window "Vantrel V3.0")
-    [ -n "$main" ] || { fail "no main window"; kill $pid; exit 1; }
-    point_at "$main" 600 400
-    xdotool key F9
-    about=$(find_window "About Vantrel v3.0")
-    [ -n "$about" ] || { fail "no window titled About Vantrel v3.0"; kill $pid; exit 1; }
+    start_window main "Vantrel V3.0" -b about.txt
+    open_by_key about "$main" F9 "About Vantrel v3.0"
     screenshot_when "$about" about_window 10 "the about window shows nothing" true
     point_at "$about" 300 100
     xdotool key ctrl+w
@@ -107,10 +98,7 @@ about_title)
     ;;
 no_web_address)
     # With no address set there is nothing to show: the start-up opens no advertisement.
-    "$program" >out.txt 2>err.txt &
-    pid=$!
-    main=$(find_window "Vantrel V3.0")
-    [ -n "$main" ] || { fail "no main window"; kill $pid; exit 1; }
+    start_window main "Vantrel V3.0"
     sleep 0.5
     shown=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)
     [ "$shown" -eq 1 ] || fail "$shown windows are shown, not the main window alone"

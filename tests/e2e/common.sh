@@ -96,9 +96,12 @@ each_job_at_its_own_box() {
 }
 
 # stop_plotter <last bytes>: waits until the plotter has read the job's end, then takes the
-# pair down.
+# pair down (plotter_down, for a run that sends nothing).
 stop_plotter() {
     wait_for 10 received_ends_with "$1" || fail "the plotter never read '$1'"
+    plotter_down
+}
+plotter_down() {
     kill "$plotter_socat" "$plotter_reader" 2>/dev/null
     wait "$plotter_reader" 2>/dev/null
     exec 5<&-

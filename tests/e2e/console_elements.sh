@@ -66,23 +66,16 @@ fill_only_art_is_cut_by_its_outline)
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 0; }
     done
     cp "$testdata/fill_only_icons.svg" art.svg
-    socat pty,raw,echo=0,link="$scratch/plotter" pty,raw,echo=0,link="$scratch/host" 2>socat.log &
-    socat_pid=$!
-    for _ in $(seq 50); do [ -e "$scratch/plotter" ] && [ -e "$scratch/host" ] && break; sleep 0.1; done
+    start_plotter
     printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
-    (timeout 30 cat "$scratch/plotter" >received.hpgl 2>/dev/null) &
-    reader=$!
-    sleep 0.2
     printf 'load art.svg\nelement *\nstroke #000000\nplan default\nplan fulfill\n' |
         timeout 40 "$program" -z -c >out.txt 2>err.txt
     status=$?
-    sleep 0.5
-    kill "$socat_pid" 2>/dev/null
-    wait "$reader" 2>/dev/null
     [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
-    [ "$(grep -o 'PD' received.hpgl | wc -l)" -ge 4 ] || fail "not every shape was cut: $(cat received.hpgl)"
+    stop_plotter '!PG;'
+    [ "$(grep -o 'PD' received.bin | wc -l)" -ge 4 ] || fail "not every shape was cut: $(cat received.bin)"
     # What the plotter drew, as another program reads it, against the artwork's outlines.
-    hp2xx -q -m svg -f cut.svg received.hpgl >hp2xx.log 2>&1 || fail "hp2xx: $(cat hp2xx.log)"
+    hp2xx -q -m svg -f cut.svg received.bin >hp2xx.log 2>&1 || fail "hp2xx: $(cat hp2xx.log)"
     rsvg-convert -w 600 -b white cut.svg -o cut_plotter.png
     # The plotter's x runs along the artwork's y and hp2xx draws y upwards: a quarter turn
     # clockwise brings the cut back to the artwork's orientation.

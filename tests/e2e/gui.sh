@@ -30,10 +30,7 @@ shows_no_red() { [ "$(red_share "$1")" = 0 ]; }
 
 case "$case_name" in
 window_opens_and_closes)
-    "$program" >out.txt 2>err.txt &
-    pid=$!
-    id=$(find_window "Vantrel V3.0")
-    [ -n "$id" ] || { fail "no window titled Vantrel V3.0"; kill $pid; exit 1; }
+    start_window id "Vantrel V3.0"
     screenshot "$id" main_window
     close_with_ctrl_w "$id" $pid
     grep -q '^window_width=1200$' "$HOME/.Vantrel3" || fail "no window_width in the settings file"
@@ -46,10 +43,7 @@ design_saves_with_ctrl_s)
     [ -s before.txt ] || fail "the prepared design has no path"
     touch -d '2020-01-01' design.svg
     before=$(stat -c %Y design.svg)
-    "$program" design.svg >out.txt 2>err.txt &
-    pid=$!
-    id=$(find_window "design.svg")
-    [ -n "$id" ] || { fail "no window showing design.svg"; kill $pid; exit 1; }
+    start_window id "design.svg" design.svg
     screenshot_when "$id" design_loaded 15 "the window stayed blank" true
     point_at "$id" 600 400
     xdotool key ctrl+s
@@ -68,8 +62,7 @@ chinese_interface)
     # The switch warns that texts already shown keep their language; the frame comes after.
     dialog=$(find_window "Warning")
     [ -n "$dialog" ] || fail "no warning about the language switch"
-    xdotool mousemove --window "$dialog" 20 20
-    sleep 0.2
+    point_at "$dialog" 20 20
     xdotool key Return
     id=$(find_window "Vantrel V3.0")
     [ -n "$id" ] || { fail "no main window"; kill $pid; exit 1; }
@@ -83,10 +76,7 @@ chinese_context_menu)
     # right-clicked in the scene: its context menu opens, in Chinese, beside the pointer.
     printf 'language=1\n' >"$HOME/.Vantrel3"
     printf '<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100"><rect x="20" y="20" width="40" height="40" fill="none" stroke="blue" stroke-width="2"/></svg>\n' >square.svg
-    "$program" square.svg >out.txt 2>err.txt &
-    pid=$!
-    id=$(find_window "square.svg")
-    [ -n "$id" ] || { fail "no window showing square.svg"; kill $pid; exit 1; }
+    start_window id "square.svg" square.svg
     screenshot_when "$id" chinese_design 15 "the window stayed blank" true
     # The square's middle, 40 mm in on the bed fitted to the 1200 x 600 window.
     point_at "$id" 513 268
@@ -103,10 +93,7 @@ chinese_context_menu)
 device_manager_alone)
     # A stored device that does not boot: the device manager runs alone and ends the program.
     printf '[1]\ndevice_name=halvorn\nautoboot=0\n' >"$HOME/.Vantrel3"
-    "$program" >out.txt 2>err.txt &
-    pid=$!
-    id=$(find_window "Device Manager")
-    [ -n "$id" ] || { fail "no device manager"; kill $pid; exit 1; }
+    start_window id "Device Manager"
     screenshot "$id" device_manager_alone
     # Opened with no parent, it has no Ctrl+W: it closes by its own OK button.
     point_at "$id" 400 150
@@ -137,10 +124,7 @@ keys_after_the_loading_dialog)
     # The loading dialog of a large file gives the keyboard back to the frame as it closes:
     # Ctrl++ zooms, Ctrl+A and Delete empty the scene, all without a click.
     large_design 8000 >big.svg
-    "$program" big.svg >out.txt 2>err.txt &
-    pid=$!
-    id=$(find_window "big.svg")
-    [ -n "$id" ] || { fail "no window showing big.svg"; kill $pid; exit 1; }
+    start_window id "big.svg" big.svg
     screenshot_when "$id" large_file_loaded 60 "the design was not drawn" shows_red
     point_at "$id" 700 500
     xdotool key ctrl+plus
@@ -160,10 +144,7 @@ second_design_places_its_own_origin)
     start_plotter
     printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
     printf 'alias cutall plan default;plan start\nbind f2 cutall\n' >keys.txt
-    "$program" -b keys.txt first.svg >out.txt 2>err.txt &
-    pid=$!
-    id=$(find_window "first.svg")
-    [ -n "$id" ] || { fail "no window showing first.svg"; kill $pid; exit 1; }
+    start_window id "first.svg" -b keys.txt first.svg
     screenshot "$id" origin_first_design
     point_at "$id" 700 400
     xdotool key F2

@@ -6,15 +6,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 case $case_name in
 huge_circle)
     # A circle of radius 1e9 is refused, named, and the run ends at once and fails.
-    command -v socat >/dev/null || { echo "SKIP: socat is not installed"; exit 0; }
-    socat pty,raw,echo=0,link="$scratch/plotter" pty,raw,echo=0,link="$scratch/host" 2>socat.log &
-    socat_pid=$!
-    for _ in $(seq 50); do [ -e "$scratch/plotter" ] && [ -e "$scratch/host" ] && break; sleep 0.1; done
+    start_plotter
     printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
     printf '<svg xmlns="http://www.w3.org/2000/svg" width="4000" height="4000"><circle id="big" cx="0" cy="0" r="1e9" stroke="red" fill="none"/></svg>\n' >big.svg
     printf 'load big.svg\nplan default\nplan fulfill\n' >job.txt
-    (timeout 20 cat "$scratch/plotter" >received.bin 2>/dev/null) &
-    reader=$!
     memory_file=$scratch/memory.txt
     start=$(date +%s%N)
     if [ -x /usr/bin/time ]; then
@@ -24,8 +19,7 @@ huge_circle)
     fi
     status=$?
     took_ms=$((($(date +%s%N) - start) / 1000000))
-    kill "$socat_pid" 2>/dev/null
-    wait "$reader" 2>/dev/null
+    plotter_down
     [ "$status" -ne 0 ] || fail "exit status 0 for a refused element"
     [ "$status" -ne 124 ] || fail "the run did not end"
     grep -q "Refused element 'big'" out.txt err.txt || fail "no line names the element: $(tail -n 3 err.txt)"

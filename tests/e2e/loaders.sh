@@ -7,22 +7,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # cut_file <file>: load, plan default and plan fulfill from a batch file, with the device's com
 # on a socat pty; the far end's bytes go to received.bin.
 cut_file() {
-    command -v socat >/dev/null || { echo "SKIP: socat is not installed"; exit 0; }
-    socat pty,raw,echo=0,link="$scratch/plotter" pty,raw,echo=0,link="$scratch/host" \
-        2>socat.log &
-    local socat_pid=$!
-    for _ in $(seq 50); do [ -e "$scratch/plotter" ] && [ -e "$scratch/host" ] && break; sleep 0.1; done
+    start_plotter
     printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
-    (timeout 20 cat "$scratch/plotter" >received.bin 2>/dev/null) &
-    local reader=$!
-    sleep 0.2
     printf 'load %s\nplan default\nplan fulfill\n' "$1" >job.txt
     timeout 30 "$program" -z -b job.txt >out.txt 2>err.txt
     status=$?
-    sleep 0.5
-    kill "$socat_pid" 2>/dev/null
-    wait "$reader" 2>/dev/null
     [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
+    stop_plotter '!PG;'
 }
 
 # hpgl_extent <file>: "long short" sides of the box of the pen-down points in plotter units (the
@@ -70,15 +61,18 @@ plt_job)
 console_listing)
     # Four LINEs on a layer of colour 1 with entity colour 256: one closed red element; the HPGL
     # file's unsupported instructions reach the console.
-    printf 'load %s\nelement\nload %s\nelement\n' "$data/rect.dxf" "$data/square_1in.plt" |
-        timeout 30 "$program" -z -c >out.txt 2>&1
+    printf 'load %s\nelement\nload %s\nelement\nshutdown\n' "$data/rect.dxf" \
+        "$data/square_1in.plt" |
+        timeout 30 "$program" -z -c >out.txt 2>&1 || fail "exit status $?: $(tail -n 3 out.txt)"
     grep -q "^0: Path(stroke='#ff0000', d='M " out.txt || fail "no red element: $(cat out.txt)"
     grep -q "^1: " out.txt && ! grep -q "^2: " out.txt || fail "not two elements: $(cat out.txt)"
     grep -qx "Unsupported instruction : SP1" out.txt || fail "no unsupported line: $(cat out.txt)"
     ;;
 bad_dxf)
     printf 'hello\n' >bad.dxf
-    printf 'load bad.dxf\n' | timeout 30 "$program" -z -c >out.txt 2>&1
+    # The console goes on after the error; its shutdown ends the run.
+    printf 'load bad.dxf\nshutdown\n' | timeout 30 "$program" -z -c >out.txt 2>&1
+    [ $? -ne 124 ] || fail "the run did not end"
     grep -q 'bad.dxf: line 1: "hello" is not a group code' out.txt || fail "$(cat out.txt)"
     ;;
 *)

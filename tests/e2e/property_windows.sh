@@ -45,10 +45,7 @@ start_with() {
         printf 'bind %s %s\n' "${binding_keys[i]}" "$line" >>setup.txt
         i=$((i + 1))
     done
-    "$program" -b setup.txt ${design:+"$design"} >out.txt 2>err.txt &
-    pid=$!
-    main=$(find_window "Vantrel V3.0")
-    [ -n "$main" ] || { fail "no main window"; kill $pid; exit 1; }
+    start_window main "Vantrel V3.0" -b setup.txt ${design:+"$design"}
     screenshot_when "$main" "${case_name}_started" 15 "the window stayed blank" true
     # The batch runs once the window is up: its last binding must be in place before a key.
     [ $# -eq 0 ] || wait_for 15 console_says "$(tail -1 setup.txt)" ||
@@ -131,6 +128,12 @@ shows_text() {
 # pixels_of <png> <crop> <colour>: how many pixels of that colour (#RRGGBB) the crop holds.
 pixels_of() {
     convert "$1" -crop "$2" +repage txt:- | grep -ci "$3"
+}
+
+# expect_pixels <screenshot> <crop> <colour> <test> <count> <failure>: the count of that colour's
+# pixels in the crop of $screens/<screenshot>.png passes `[ count <test> <count> ]`.
+expect_pixels() {
+    [ "$(pixels_of "$screens/$1.png" "$2" "$3")" "$4" "$5" ] || fail "$6"
 }
 
 # The raster step field of the operation window, shown for the kind Raster.
@@ -244,8 +247,8 @@ path_red_stroke)
     # The blue path of the design, under the Cut operation and under Elements.
     design_with_blue_rect
     start_with design.svg
-    [ "$(pixels_of "$screens/path_red_stroke_started.png" 190x200+0+170 '#0000FF')" -gt 20 ] ||
-        fail "the blue path is not in the tree"
+    expect_pixels path_red_stroke_started 190x200+0+170 '#0000FF' -gt 20 \
+        "the blue path is not in the tree"
     path=$(open_from_tree "$main" 4 "Path Properties")
     [ -n "$path" ] || { fail "double-clicking the path opened no window"; kill $pid; exit 1; }
     screenshot "$path" path_opened
@@ -253,15 +256,14 @@ path_red_stroke)
     point_at "$path" 70 97
     xdotool click 1
     screenshot "$path" path_red
-    [ "$(pixels_of "$screens/path_red.png" 200x20+4+6 '#FF0000')" -gt 100 ] ||
-        fail "the id field did not turn red"
+    expect_pixels path_red 200x20+4+6 '#FF0000' -gt 100 "the id field did not turn red"
     close_window "$path" "Path Properties"
     screenshot "$main" path_red_in_tree
     # Declassified and classified again: red under the operation, no blue left anywhere.
-    [ "$(pixels_of "$screens/path_red_in_tree.png" 190x200+0+170 '#0000FF')" -eq 0 ] ||
-        fail "the path is still blue in the tree"
-    [ "$(pixels_of "$screens/path_red_in_tree.png" 120x16+80+220 '#FF0000')" -gt 20 ] ||
-        fail "the path under the operation is not red"
+    expect_pixels path_red_in_tree 190x200+0+170 '#0000FF' -eq 0 \
+        "the path is still blue in the tree"
+    expect_pixels path_red_in_tree 120x16+80+220 '#FF0000' -gt 20 \
+        "the path under the operation is not red"
     close_with_ctrl_w "$main" $pid
     ;;
 text_edit)
@@ -393,10 +395,10 @@ preferences_bed)
     close_window "$prefs" "Preferences"
     screenshot "$main" preferences_grid_400
     # Right of 310 mm the bed was grey; at 400 mm the grid is drawn there.
-    [ "$(pixels_of "$screens/preferences_bed_started.png" 120x200+960+300 '#FFFFFF')" -lt 100 ] ||
-        fail "the bed was wider than 310 mm before"
-    [ "$(pixels_of "$screens/preferences_grid_400.png" 120x200+960+300 '#FFFFFF')" -gt 10000 ] ||
-        fail "the grid was not drawn to 400 mm"
+    expect_pixels preferences_bed_started 120x200+960+300 '#FFFFFF' -lt 100 \
+        "the bed was wider than 310 mm before"
+    expect_pixels preferences_grid_400 120x200+960+300 '#FFFFFF' -gt 10000 \
+        "the grid was not drawn to 400 mm"
     close_with_ctrl_w "$main" $pid
     # The device's group: the new width, and what the window left as the device declared it.
     awk '/^\[1\]$/ { on = 1; next } /^\[/ { on = 0 } on' "$HOME/.Vantrel3" >device.txt

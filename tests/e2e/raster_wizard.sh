@@ -176,10 +176,7 @@ scripts_and_apply)
     ;;
 unknown_script)
     printf 'window open RasterWizard Nope\n' >open.txt
-    "$program" -b open.txt >out.txt 2>err.txt &
-    pid=$!
-    main=$(find_window "Vantrel V3.0")
-    [ -n "$main" ] || { fail "no main window"; kill $pid; exit 1; }
+    start_window main "Vantrel V3.0" -b open.txt
     wait_for 10 grep -q "Nope" out.txt || fail "no answer to the unknown script: $(cat out.txt)"
     grep -q "Raster Script Nope is not registered" out.txt || fail "the answer: $(cat out.txt)"
     [ -z "$(xdotool search --onlyvisible --name 'Raster Wizard' 2>/dev/null)" ] ||

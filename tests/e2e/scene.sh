@@ -111,10 +111,7 @@ edges_differ() {
 }
 
 start_program() {
-    "$program" design.svg >out.txt 2>err.txt &
-    pid=$!
-    id=$(find_window "design.svg")
-    [ -n "$id" ] || { fail "no window showing design.svg"; kill $pid; exit 1; }
+    start_window id "design.svg" design.svg
     screenshot_when "$id" scene_started 15 "no rectangle across the scene's middle row" \
         shows_rectangle || { kill $pid; exit 1; }
 }

@@ -34,20 +34,28 @@ reference_bytes() {
     stop_line "$reader"
 }
 
-case "$case_name" in
-slow_line_gets_every_byte)
-    # About 3 KB at 960 B/s with a 10 s pause in the middle: far longer than any single wait
-    # the sender used to allow, well inside write_timeout.
-    zigzag_design design.svg 300
+# job_to_slow_peer <points> <bytes per second> <n> <seconds>: a zigzag job of that many points
+# to slow_peer.py, which pauses that long after the first n-th of the bytes; sets total (the
+# job's size, as a plotter that reads at once receives it) and reader, and waits until the
+# peer has read every byte.
+job_to_slow_peer() {
+    zigzag_design design.svg "$1"
     reference_bytes
     total=$(size_of reference.bin)
     start_line
-    /usr/bin/python3 "$peer" "$scratch/plotter" received.bin 960 \
-        --pause-after $((total / 3)) --pause 10 --limit 60 &
+    /usr/bin/python3 "$peer" "$scratch/plotter" received.bin "$2" \
+        --pause-after $((total / $3)) --pause "$4" --limit 60 &
     reader=$!
     run_job ""
     [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
     wait_for 30 has_size received.bin "$total" || fail "received $(size_of received.bin) of $total bytes"
+}
+
+case "$case_name" in
+slow_line_gets_every_byte)
+    # About 3 KB at 960 B/s with a 10 s pause in the middle: far longer than any single wait
+    # the sender used to allow, well inside write_timeout.
+    job_to_slow_peer 300 960 3 10
     stop_line "$reader"
     cmp -s reference.bin received.bin || fail "the plotter received other bytes than the job's"
     ;;
@@ -55,16 +63,7 @@ slow_and_fast_lines_get_the_same_bytes)
     # About 85 KB: more than the system's buffers hold, so at the end of the job the sender
     # still has bytes when the quit sequence comes. A slow line and a fast one get the same
     # bytes, and the last of them are the job's finish tag.
-    zigzag_design design.svg 4000
-    reference_bytes
-    total=$(size_of reference.bin)
-    start_line
-    /usr/bin/python3 "$peer" "$scratch/plotter" received.bin 11520 \
-        --pause-after $((total / 2)) --pause 2 --limit 60 &
-    reader=$!
-    run_job ""
-    [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
-    wait_for 30 has_size received.bin "$total" || fail "received $(size_of received.bin) of $total bytes"
+    job_to_slow_peer 4000 11520 2 2
     # Anything sent after the job arrives within the next reads.
     ! wait_for 2 has_size received.bin $((total + 1)) ||
         fail "the slow line received $(size_of received.bin) bytes, the fast one $total"

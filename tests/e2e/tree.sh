@@ -16,29 +16,20 @@ blue_in_tree() {
     convert "$1" -crop "190x380+0+160" +repage txt:- | grep -ci '#0000FF'
 }
 
+shows_blue_in_tree() { [ "$(blue_in_tree "$1")" -gt 20 ]; }
+
 case "$case_name" in
 path_control_with_f8)
-    "$program" >out.txt 2>err.txt &
-    pid=$!
-    id=$(find_window "Vantrel V3.0")
-    [ -n "$id" ] || { fail "no window titled Vantrel V3.0"; kill $pid; exit 1; }
-    sleep 1
-    screenshot "$id" tree_empty
+    start_window id "Vantrel V3.0"
+    screenshot_when "$id" tree_empty 15 "the window stayed blank" true
     [ "$(blue_in_tree "$screens/tree_empty.png")" -eq 0 ] || fail "blue in the tree before the path"
-    xdotool mousemove --window "$id" 700 400
-    sleep 0.2
-    xdotool key F8
-    dialog=$(find_window "Path Entry")
-    [ -n "$dialog" ] || { fail "F8 opened no window titled Path Entry"; kill $pid; exit 1; }
+    open_by_key dialog "$id" F8 "Path Entry" 700 400
     screenshot "$dialog" path_entry
-    xdotool mousemove --window "$dialog" 20 20
-    sleep 0.2
+    point_at "$dialog" 20 20
     xdotool type --delay 20 "M0,0 L1000,1000"
     xdotool key Return
-    sleep 1
-    screenshot "$id" tree_with_path
-    [ "$(blue_in_tree "$screens/tree_with_path.png")" -gt 20 ] ||
-        fail "the typed path is not in the tree in blue"
+    screenshot_when "$id" tree_with_path 15 "the typed path is not in the tree in blue" \
+        shows_blue_in_tree
     close_with_ctrl_w "$id" $pid
     ;;
 *)

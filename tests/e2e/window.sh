@@ -21,15 +21,41 @@ require_tools() {
 }
 
 # find_window <title>: the visible window of that title (the toolkit's hidden leader window is
-# named after the program and is skipped by --onlyvisible).
+# named after the program and is skipped by --onlyvisible), waited for up to 30 s: a program
+# starting on a busy 2-core machine can take ten.
 find_window() {
     local id=""
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
         [ -n "$id" ] && break
         sleep 0.1
     done
     echo "$id"
+}
+
+# start_window <variable> <title> <program argument>...: the program in the background ($pid,
+# its output in out.txt and err.txt) and its visible window of that title in <variable>;
+# without the window the case ends failed.
+start_window() {
+    local variable=$1 title=$2 found
+    shift 2
+    "$program" "$@" >out.txt 2>err.txt &
+    pid=$!
+    found=$(find_window "$title")
+    [ -n "$found" ] || { fail "no window titled $title"; kill "$pid"; exit 1; }
+    printf -v "$variable" '%s' "$found"
+}
+
+# open_by_key <variable> <window> <key> <title> [<x> <y>]: the key pressed with the pointer at
+# x,y (600,400: the scene) of the window, and the window of that title it opened in
+# <variable>; without it the case ends failed.
+open_by_key() {
+    local found
+    point_at "$2" "${5:-600}" "${6:-400}"
+    xdotool key "$3"
+    found=$(find_window "$4")
+    [ -n "$found" ] || { fail "$3 opened no window titled $4"; kill "$pid"; exit 1; }
+    printf -v "$1" '%s' "$found"
 }
 
 # colours_in <png>: how many distinct colours the picture holds.
@@ -139,6 +165,9 @@ close_with_ctrl_w() {
     if kill -0 "$2" 2>/dev/null; then
         fail "the program still runs after Ctrl+W"
         kill "$2"
+        # A program held by an open menu may not end on TERM: the case fails now rather than
+        # at its time limit.
+        wait_for 5 bash -c "! kill -0 $2 2>/dev/null" || kill -9 "$2"
     fi
     wait "$2"
     status=$?

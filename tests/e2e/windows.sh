@@ -114,10 +114,7 @@ device_manager_port_and_bed)
     # dialog takes a pty as the port and a bed of 400 x 300; OK stores them, and the scene's
     # bed grows to the new width at once.
     start_plotter
-    "$program" >out.txt 2>err.txt &
-    pid=$!
-    id=$(find_window "Vantrel V3.0")
-    [ -n "$id" ] || { fail "no main window"; kill $pid; exit 1; }
+    start_window id "Vantrel V3.0"
     screenshot "$id" windows_bed_before
     bed_reaches 1000 "$screens/windows_bed_before.png" && fail "the bed is wider than 310 mm at the start"
     click_at "$id" "${devices_button[@]}"
@@ -160,10 +157,7 @@ job_window_cuts_on_the_plotter)
     [ -s headless.bin ] || fail "the headless run sent nothing"
 
     start_plotter
-    "$program" design.svg >out.txt 2>err.txt &
-    pid=$!
-    id=$(find_window "design.svg")
-    [ -n "$id" ] || { fail "no window showing design.svg"; kill $pid; exit 1; }
+    start_window id "design.svg" design.svg
     screenshot_when "$id" windows_design_loaded 15 "the window stayed blank" true
     click_at "$id" "${start_job_button[@]}"
     job=$(find_window "^Job$")
