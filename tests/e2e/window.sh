@@ -8,8 +8,11 @@
 on_own_display() {
     [ -n "${GUI_E2E_INNER:-}" ] && return 0
     command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed (package xvfb)"; exit 0; }
-    rm -rf "$scratch"
-    GUI_E2E_INNER=1 exec xvfb-run -a bash "${BASH_SOURCE[1]}" "$@"
+    # Out of the scratch folder before it goes, or the shells xvfb-run starts find no folder.
+    local script
+    script=$(realpath "${BASH_SOURCE[1]}")
+    cd / && rm -rf "$scratch"
+    GUI_E2E_INNER=1 exec xvfb-run -a bash "$script" "$@"
 }
 
 # require_tools <tool>...: skips the test when one is not installed.
