@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The camera, about and advertisement windows of the real program under a display of its own
-# (xvfb-run), driven with xdotool as a user would. There is no camera on these machines: a
+# (Xvfb), driven with xdotool as a user would. There is no camera on these machines: a
 # generated video file stands in for one, and the maker's web server is a port on 127.0.0.1.
 # Screenshots land under build/screens/. Usage: camera.sh <vantrel> <case> <screens folder>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"

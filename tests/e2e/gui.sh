@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real program with its window, under a display of its own (xvfb-run): it opens,
+# The real program with its window, under a display of its own (Xvfb): it opens,
 # shows a loaded design, saves with Ctrl+S and ends with Ctrl+W. Screenshots of what the user
 # sees are kept under build/screens/. Usage: gui.sh <vantrel> <case> <screens folder>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"

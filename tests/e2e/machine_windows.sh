@@ -10,13 +10,9 @@ mkdir -p "$screens"
 peer="$(dirname "${BASH_SOURCE[0]}")/slow_peer.py"
 
 source "$(dirname "${BASH_SOURCE[0]}")/window.sh"
-# These windows are larger than xvfb-run's default screen.
-if [ -z "${GUI_E2E_INNER:-}" ]; then
-    command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed (package xvfb)"; exit 0; }
-    rm -rf "$scratch"
-    cd / || exit 1
-    GUI_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1400x1000x24" bash "${BASH_SOURCE[0]}" "$@"
-fi
+# These windows are larger than the default screen.
+display_screen=1400x1000x24
+on_own_display "$@"
 require_tools xdotool import socat
 # A caret that blinks would make two pictures of the same entry line differ.
 mkdir -p "$HOME/.config/gtk-3.0"

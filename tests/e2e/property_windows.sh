@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The property and settings windows under a display of their own (xvfb-run), driven with
+# The property and settings windows under a display of their own (Xvfb), driven with
 # xdotool as a user would: a double click in the tree opens a window, typing goes into its
 # fields, and what the window changed is read back from the saved design and the settings
 # file. Screenshots land under build/screens/.

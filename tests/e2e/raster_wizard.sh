@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The raster wizard in the real program under a display of its own (xvfb-run), driven with
+# The raster wizard in the real program under a display of its own (Xvfb), driven with
 # xdotool: opened from the console on a photograph, switched through every script by its right
 # click, applied, and the design saved and read back. Screenshots land under build/screens/.
 # Usage: raster_wizard.sh <vantrel> <case> <screens folder> <photograph>

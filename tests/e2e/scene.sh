@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The scene under a display of its own (xvfb-run), driven with xdotool as a user would: a click
+# The scene under a display of its own (Xvfb), driven with xdotool as a user would: a click
 # selects, a drag moves, the wheel zooms about the pointer, Ctrl+A selects all and the position
 # fields resize with the aspect kept. Screenshots land under build/screens/.
 # Usage: scene.sh <vantrel> <case> <screens folder>

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The project tree and the frame's controls under a display of their own (xvfb-run), driven
+# The project tree and the frame's controls under a display of their own (Xvfb), driven
 # with xdotool: F8 opens the path dialog, the typed path shows in the tree in blue under
 # "Elements" and under its operation. Screenshots land under build/screens/.
 # Usage: tree.sh <vantrel> <case> <screens folder>

@@ -2,17 +2,33 @@
 # a display of their own, finding a window, a screenshot of it under $screens, and closing it
 # with Ctrl+W.
 
-# on_own_display <script arguments>: runs the calling script again under a display of its own
-# (xvfb-run -a) and ends with it; inside, it returns. Keys go where the pointer is, so another
-# window must never be there.
+# on_own_display <script arguments>: runs the calling script again under an X server of its own
+# (a screen of $display_screen, 1280x1024x24 unless set) and ends with it; inside, it returns.
+# Keys go where the pointer is, so another window must never be there. The server picks a free
+# display itself and reports it (-displayfd), so cases that start at once never share one and
+# window cases can run side by side.
 on_own_display() {
     [ -n "${GUI_E2E_INNER:-}" ] && return 0
-    command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed (package xvfb)"; exit 0; }
-    # Out of the scratch folder before it goes, or the shells xvfb-run starts find no folder.
-    local script
+    command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed (package xvfb)"; exit 0; }
+    local script number server status
     script=$(realpath "${BASH_SOURCE[1]}")
     cd / && rm -rf "$scratch"
-    GUI_E2E_INNER=1 exec xvfb-run -a bash "$script" "$@"
+    number=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "${display_screen:-1280x1024x24}" -nolisten tcp -noreset \
+        3>"$number" 2>/dev/null &
+    server=$!
+    if ! wait_for 30 test -s "$number"; then
+        echo "FAIL: Xvfb did not start" >&2
+        kill "$server"
+        rm -f "$number"
+        exit 1
+    fi
+    DISPLAY=:$(cat "$number") GUI_E2E_INNER=1 bash "$script" "$@"
+    status=$?
+    kill "$server"
+    wait "$server" 2>/dev/null
+    rm -f "$number"
+    exit "$status"
 }
 
 # require_tools <tool>...: skips the test when one is not installed.

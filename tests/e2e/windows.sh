@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The device manager, job and spooler windows under a display of their own (xvfb-run), driven
+# The device manager, job and spooler windows under a display of their own (Xvfb), driven
 # with xdotool from the main frame as a user would, with a pretend plotter on a pty pair: the
 # device manager stores a port and a bed, and a job started from the job window reaches the
 # plotter as the headless run sends it. Screenshots land under build/screens/.
