@@ -1,8 +1,20 @@
 #include "kernel/attributes.h"
 
+#include "kernel/settings_store.h"
+
 #include <limits>
 
 namespace vantrel {
+
+template <> std::optional<bool> value_as<bool>(const Value& value) {
+    if (auto b = value.get_if<bool>())
+        return *b;
+    if (auto i = value.get_if<std::int64_t>())
+        return *i != 0;
+    if (auto text = value.get_if<std::string>())
+        return bool_from_text(*text);
+    return std::nullopt;
+}
 
 template <> std::optional<Color> value_as<Color>(const Value& value) {
     if (auto c = value.get_if<Color>())

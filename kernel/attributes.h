@@ -73,9 +73,10 @@ private:
 // value does not convert; texts are never parsed here.
 template <class T> std::optional<T> value_as(const Value& value);
 
-template <> inline std::optional<bool> value_as<bool>(const Value& value) {
-    return value.truthy();
-}
+// A boolean, a whole number (not 0 is true) or a text read as the settings file's booleans are
+// (bool_from_text); nothing for any other value, so a setting that holds one reads as its
+// default.
+template <> std::optional<bool> value_as<bool>(const Value& value);
 template <> inline std::optional<std::int64_t> value_as<std::int64_t>(const Value& value) {
     return value.to_int();
 }

@@ -1,4 +1,5 @@
 #include "kernel/base/textform.h"
+#include "kernel/device_setting.h"
 #include "kernel/memory_store.h"
 #include "kernel/preferences.h"
 #include "kernel/run_only_values.h"
@@ -246,8 +247,10 @@ TEST(Preferences, TypedHandleFollowsWritesByNameAndFallsBackOnDrift) {
     EXPECT_EQ(angle.get(), 2.0);
 
     auto flag = s.device.setting<bool>("autohome", false);
-    s.device.set_attr("autohome", "x");
+    s.device.set_attr("autohome", "True");
     EXPECT_TRUE(flag.get());
+    s.device.set_attr("autohome", "x");
+    EXPECT_FALSE(flag.get()) << "a text that is no boolean: the default";
     auto label = s.device.setting("label", "none");
     EXPECT_EQ(label.get(), "none");
     auto tint = s.device.setting<Color>("tint", Color{1});
@@ -357,6 +360,7 @@ TEST(SettingsStore, TypedReadsOfStoredText) {
     const Row rows[] = {
         {"280", 280, 280.0, true},
         {"0", 0, 0.0, false},
+        {"1", 1, 1.0, true},
         {"-3", -3, -3.0, true},
         {"+7", 7, 7.0, true},
         {"4294967295", 4294967295LL, 4294967295.0, true},
@@ -369,6 +373,8 @@ TEST(SettingsStore, TypedReadsOfStoredText) {
         {"", std::nullopt, std::nullopt, false},
         {" 12", std::nullopt, std::nullopt, std::nullopt},
         {"12 ", std::nullopt, std::nullopt, std::nullopt},
+        {"yes", std::nullopt, std::nullopt, std::nullopt},
+        {"TRUE", std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& row : rows) {
         MemoryStore store;
@@ -377,11 +383,42 @@ TEST(SettingsStore, TypedReadsOfStoredText) {
         EXPECT_EQ(store.read_int("k"), row.as_int) << "'" << row.text << "'";
         EXPECT_EQ(store.read_real("k"), row.as_real) << "'" << row.text << "'";
         EXPECT_EQ(store.read_bool("k"), row.as_bool) << "'" << row.text << "'";
+        // The same text held in memory reads as the file's does.
+        EXPECT_EQ(value_as<bool>(Value(row.text)), row.as_bool) << "'" << row.text << "'";
     }
     for (const char* text : {"False", "false", "0", ""})
         EXPECT_FALSE(text_is_true(text)) << text;
     for (const char* text : {"True", "1", "no", "x"})
         EXPECT_TRUE(text_is_true(text)) << text;
+}
+
+TEST(SettingsStore, BooleansHeldInMemoryReadAsTheFileEncodesThem) {
+    struct Row {
+        const char* what;
+        Value value;
+        std::optional<bool> as_bool;
+    };
+    const Row rows[] = {
+        {"true", Value(true), true},
+        {"false", Value(false), false},
+        {"1 as flushed", Value(std::int64_t{1}), true},
+        {"0 as flushed", Value(std::int64_t{0}), false},
+        {"another whole number", Value(std::int64_t{-2}), true},
+        {"the word False", Value("False"), false},
+        {"a word that is no boolean", Value("maybe"), std::nullopt},
+        {"a real", Value(1.0), std::nullopt},
+        {"a colour", Value(Color{0xFFFFFFFF}), std::nullopt},
+        {"nothing", Value(), std::nullopt},
+        {"a list", Value::list({Value(true)}), std::nullopt},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(value_as<bool>(row.value), row.as_bool) << row.what;
+    // A setting that holds what is no boolean reads as its default.
+    Preferences device;
+    device.set_attr("flag", Value("maybe"));
+    EXPECT_TRUE((DeviceSetting<bool>{"flag", true}.get(device)));
+    device.set_attr("flag", Value("False"));
+    EXPECT_FALSE((DeviceSetting<bool>{"flag", true}.get(device)));
 }
 
 TEST(AttributeBag, HandlesAndNamedWritesFromTwoThreads) {

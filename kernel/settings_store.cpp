@@ -50,12 +50,8 @@ std::optional<bool> SettingsStore::read_bool(std::string_view path) const {
     auto text = read_text(path);
     if (!text)
         return std::nullopt;
-    if (*text == "True" || *text == "true")
-        return true;
-    if (*text == "False" || *text == "false" || text->empty())
-        return false;
-    if (auto i = parse_number<std::int64_t>(*text))
-        return *i != 0;
+    if (auto b = bool_from_text(*text))
+        return b;
     warn(fmt::format("Warning: setting '{}' holds '{}', which is not a boolean; its default is "
                      "used.",
                      path, *text));
@@ -108,6 +104,16 @@ std::pair<std::string_view, std::string_view> split_setting_path(std::string_vie
     if (slash == std::string_view::npos)
         return {std::string_view(), path};
     return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::optional<bool> bool_from_text(std::string_view text) {
+    if (text == "True" || text == "true")
+        return true;
+    if (text == "False" || text == "false" || text.empty())
+        return false;
+    if (auto i = parse_number<std::int64_t>(text))
+        return *i != 0;
+    return std::nullopt;
 }
 
 bool text_is_true(std::string_view text) {

@@ -65,6 +65,11 @@ std::string join_setting_path(std::string_view group, std::string_view name);
 // trailing "/" are ignored.
 std::pair<std::string_view, std::string_view> split_setting_path(std::string_view path);
 
+// A boolean as a settings file holds it: 1 and 0 (any other whole number is true), "True" and
+// "true", "False", "false" and "" (false). Nothing for any other text. Stored booleans and
+// booleans held as text or numbers in memory read by this one rule.
+std::optional<bool> bool_from_text(std::string_view text);
+
 // Booleans from text, as `set` and `-s` read them: "False", "false", "0" and "" are false,
 // every other text is true.
 bool text_is_true(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "gui/picture_message.h"
 #include "gui/raster/camera_pipeline.h"
+#include "gui/scene/widgets/scene_settings.h"
 #include "kernel/base/address_text.h"
 #include "kernel/elements/model_lock.h"
 #include "platform/image/geometry.h"
@@ -61,7 +62,7 @@ void CameraRules::open() {
     device_.setting<std::int64_t>("draw_mode", 0);
     camera_index_ = device_.setting<std::int64_t>("camera_index", 0);
     camera_fps_ = device_.setting<std::int64_t>("camera_fps", 1);
-    device_.device_root().setting<bool>("mouse_zoom_invert", false);
+    scene_settings::mouse_zoom_invert.on(device_.device_root());
     fisheye_on_ = device_.setting<bool>("camera_correction_fisheye", false);
     perspective_on_ = device_.setting<bool>("camera_correction_perspective", false);
     fisheye_text_ = device_.setting("fisheye", "");

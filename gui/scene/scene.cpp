@@ -1,5 +1,6 @@
 #include "gui/scene/scene.h"
 
+#include "gui/scene/widgets/scene_settings.h"
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/kernel.h"
@@ -51,8 +52,9 @@ void Scene::initialize(Channel&) {
     device->setting(ValueType::Real, "scale_x", Value(1.0));
     device->setting(ValueType::Real, "scale_y", Value(1.0));
     Device& kernel = device->device_root();
-    for (const char* key : {"mouse_zoom_invert", "mouse_pan_invert", "mouse_wheel_pan"})
-        kernel.setting(ValueType::Bool, key, Value(false));
+    for (const auto* mouse : {&scene_settings::mouse_zoom_invert, &scene_settings::mouse_pan_invert,
+                              &scene_settings::mouse_wheel_pan})
+        mouse->on(kernel);
 }
 
 void Scene::finalize(Channel&) {

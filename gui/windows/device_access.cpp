@@ -6,6 +6,7 @@
 #include "devices/link/usb_backend.h"
 #include "devices/plotter/plotter_controller.h"
 #include "devices/plotter/plotter_interpreter.h"
+#include "devices/plotter/plotter_settings.h"
 #include "kernel/base/utf8.h"
 #include "kernel/device.h"
 #include "kernel/interpreter.h"
@@ -29,11 +30,6 @@ void with_controller(Device& device, Plotter plotter, Laser laser) {
         plotter(*p);
     else if (auto* l = dynamic_cast<laser::LhystudioController*>(pipe.get()))
         laser(*l);
-}
-
-std::int64_t int_setting(const Device& device, const char* key) {
-    const std::optional<Value> value = device.get_attr(key);
-    return value && value->is_int() ? value->as_int() : 0;
 }
 
 } // namespace
@@ -95,11 +91,11 @@ std::string DeviceControllerHost::board_status_text(int code) const {
 }
 
 std::int64_t DeviceControllerHost::packet_count() const {
-    return int_setting(device_, "packet_count");
+    return plotter::settings::packet_count.get(device_);
 }
 
 std::int64_t DeviceControllerHost::rejected_count() const {
-    return int_setting(device_, "rejected_count");
+    return plotter::settings::rejected_count.get(device_);
 }
 
 PendingText pending_text(Device& device, const std::string& no_buffer_text) {

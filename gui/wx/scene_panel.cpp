@@ -124,7 +124,7 @@ ScenePanel::ScenePanel(wxWindow* parent, Device& device)
         Refresh(false);
         Update();
     });
-    job_->set_fps(number_setting(device, "fps", 40));
+    job_->set_fps(static_cast<double>(scene_settings::fps.get(device)));
     scheduled_ = device.add_job([job = job_] { job->refresh_scene(); }, job_->interval());
     request_refresh();
 }

@@ -2,7 +2,6 @@
 
 #include "gui/render/draw_mode.h"
 #include "gui/scene/widgets/scene_settings.h"
-#include "platform/geom/scene_units.h"
 
 #include <algorithm>
 #include <charconv>
@@ -22,7 +21,7 @@ double one_significant_digit(double value) {
 GuideWidget::GuideWidget(Scene& scene, const SceneContext& context)
     : scene_(scene)
     , context_(context) {
-    context_.device.device_root().setting(ValueType::Bool, "show_negative_guide", Value(true));
+    scene_settings::show_negative_guide.on(context_.device.device_root());
 }
 
 void GuideWidget::draw(Canvas& canvas) {
@@ -31,8 +30,7 @@ void GuideWidget::draw(Canvas& canvas) {
     const Device& kernel = context_.device.device_root();
     const geom::Point size = context_.host.window_size();
     const double w = size.x, h = size.y;
-    const double s = number_setting(kernel, "units_convert", geom::SCENE_UNITS_PER_MM) *
-                     scene_.view().GetScaleX();
+    const double s = scene_settings::units_convert.get(kernel) * scene_.view().GetScaleX();
     if (s == 0 || !std::isfinite(s))
         return;
     const double p = one_significant_digit(std::min(w / 15, h / 15) / s) * s;
@@ -44,7 +42,7 @@ void GuideWidget::draw(Canvas& canvas) {
         const double r = std::fmod(o, p);
         return r < 0 ? r + p : r;
     };
-    const bool negatives = bool_setting(kernel, "show_negative_guide", true);
+    const bool negatives = scene_settings::show_negative_guide.get(kernel);
     const auto mark = [&](double at, double o) -> std::optional<double> {
         double value = (at - o) / s;
         if (std::round(value * 1000) == 0)
@@ -57,7 +55,7 @@ void GuideWidget::draw(Canvas& canvas) {
     const geom::Color black = geom::Color::from_rgb(0, 0, 0);
     const Font font{"sans", "bold", 10, black};
     canvas.set_pen(black, 1);
-    canvas.draw_text(text_setting(kernel, "units_name", "mm"), 5, 5, font);
+    canvas.draw_text(scene_settings::units_name.get(kernel), 5, 5, font);
     geom::Path ticks;
     for (double x = first(origin.x); x < w; x += p) {
         if (x < GUIDE_LEFT_MARGIN)

@@ -1,20 +1,35 @@
 #pragma once
-// Typed reads of the settings the scene's widgets use. A setting that is missing or holds
-// something else gives the fallback.
+// The settings the scene and its widgets read, each declared once with its default. The units
+// and the mouse's rules are the kernel's; the draw mode and the frame rate are the device's.
+#include "gui/render/draw_mode.h"
 #include "kernel/device.h"
+#include "kernel/device_setting.h"
+#include "platform/geom/scene_units.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
+
+namespace vantrel::gui::scene_settings {
+
+// Scene units per shown unit, the shown unit's name and the grid's spacing in shown units (a
+// whole number as the settings window sets it, read as any number).
+inline const DeviceSetting<double> units_convert{"units_convert", geom::SCENE_UNITS_PER_MM};
+inline const DeviceSetting<std::string> units_name{"units_name", "mm"};
+inline const DeviceSetting<double> units_marks{"units_marks", 10};
+inline const DeviceSetting<bool> show_negative_guide{"show_negative_guide", true};
+inline const DeviceSetting<bool> mouse_wheel_pan{"mouse_wheel_pan", false};
+inline const DeviceSetting<bool> mouse_pan_invert{"mouse_pan_invert", false};
+inline const DeviceSetting<bool> mouse_zoom_invert{"mouse_zoom_invert", false};
+// Redraws a second at most.
+inline const DeviceSetting<std::int64_t> fps{"fps", 40};
+
+} // namespace vantrel::gui::scene_settings
 
 namespace vantrel::gui {
 
-std::optional<double> number_setting(const Device& device, std::string_view key);
-double number_setting(const Device& device, std::string_view key, double fallback);
-bool bool_setting(const Device& device, std::string_view key, bool fallback);
-std::string text_setting(const Device& device, std::string_view key, std::string fallback);
 // The device's DRAW_MODE_ bits.
-std::int64_t draw_mode_of(const Device& device);
+inline std::int64_t draw_mode_of(const Device& device) {
+    return draw_mode_setting.get(device);
+}
 
 } // namespace vantrel::gui

@@ -3,7 +3,6 @@
 #include "gui/render/draw_mode.h"
 #include "gui/scene/widgets/scene_settings.h"
 #include "kernel/elements/element_lock.h"
-#include "platform/geom/scene_units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,8 +244,8 @@ void SelectionWidget::draw(Canvas& canvas) {
     canvas.set_dash(PenDash::solid);
 
     const Device& kernel = context_.device.device_root();
-    const double convert = number_setting(kernel, "units_convert", geom::SCENE_UNITS_PER_MM);
-    const std::string name = text_setting(kernel, "units_name", "mm");
+    const double convert = scene_settings::units_convert.get(kernel);
+    const std::string name = scene_settings::units_name.get(kernel);
     const Font font{"sans", "bold", std::max(14.0 / scale, 1.0), measure_colour};
     const auto measure = [&](double length, double x, double y) {
         canvas.draw_text(fmt::format("{:.1f}{}", length / convert, name), x, y, font);

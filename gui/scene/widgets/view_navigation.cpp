@@ -61,10 +61,10 @@ void ViewNavigation::gesture_zoom(const PositionRecord& window_pos, std::string_
 
 Response ViewNavigation::event(const PositionRecord& window_pos, std::string_view type) {
     const Device& kernel = context_.device.device_root();
-    const bool wheel_pan = bool_setting(kernel, "mouse_wheel_pan", false);
-    const double pan = bool_setting(kernel, "mouse_pan_invert", false) ? -WHEEL_PAN_PIXELS
-                                                                        : WHEEL_PAN_PIXELS;
-    const bool zoom_invert = bool_setting(kernel, "mouse_zoom_invert", false);
+    const bool wheel_pan = scene_settings::mouse_wheel_pan.get(kernel);
+    const double pan =
+        scene_settings::mouse_pan_invert.get(kernel) ? -WHEEL_PAN_PIXELS : WHEEL_PAN_PIXELS;
+    const bool zoom_invert = scene_settings::mouse_zoom_invert.get(kernel);
     const double in = zoom_invert ? 1.0 / WHEEL_ZOOM : WHEEL_ZOOM;
     const double out = zoom_invert ? WHEEL_ZOOM : 1.0 / WHEEL_ZOOM;
 

@@ -1,6 +1,7 @@
 #include "gui/wx/raster/camera_window.h"
 
 #include "gui/render/draw_mode.h"
+#include "gui/scene/widgets/scene_settings.h"
 #include "gui/window_names.h"
 #include "gui/wx/app.h"
 #include "gui/wx/gui_module.h"
@@ -135,8 +136,7 @@ void CameraWindow::on_open(Channel&) {
     listeners().listen(device, CAMERA_FRAME_RAW_SIGNAL,
                        [this](const SignalArgs& args) { rules_->on_raw_frame(args); });
     rules_->open();
-    if (auto invert = device.device_root().get_attr("mouse_zoom_invert"))
-        picture_->set_zoom_invert(invert->truthy());
+    picture_->set_zoom_invert(scene_settings::mouse_zoom_invert.get(device.device_root()));
 }
 
 void CameraWindow::on_close(Channel&) {

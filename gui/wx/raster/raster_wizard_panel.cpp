@@ -1,5 +1,6 @@
 #include "gui/wx/raster/raster_wizard_panel.h"
 
+#include "gui/scene/widgets/scene_settings.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"
 
@@ -21,11 +22,6 @@ wxImage to_wx(const image::Image& rgb) {
         std::memcpy(data + static_cast<std::size_t>(y) * w * 3, pixels.ptr(y),
                     static_cast<std::size_t>(w) * 3);
     return wxImage(w, h, data); // the picture frees the bytes
-}
-
-bool zoom_invert(const Device& device) {
-    const std::optional<Value> v = device.device_root().get_attr("mouse_zoom_invert");
-    return v && v->truthy();
 }
 
 } // namespace
@@ -70,7 +66,7 @@ RasterWizardPanel::RasterWizardPanel(wxWindow* parent, Device& device,
     main->Add(preview_, 2, wxEXPAND);
     main->Add(bottom, 1, wxEXPAND);
     SetSizer(main);
-    preview_->set_zoom_invert(zoom_invert(device));
+    preview_->set_zoom_invert(scene_settings::mouse_zoom_invert.get(device.device_root()));
 }
 
 RasterWizardPanel::~RasterWizardPanel() {
