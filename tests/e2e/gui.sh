@@ -151,14 +151,7 @@ second_design_places_its_own_origin)
     wait_for 20 received_ends_with '!PG;' || fail "the first job did not arrive: $(cat received.bin)"
     xdotool key ctrl+a
     xdotool key Delete
-    xdotool key ctrl+o
-    dialog=$(find_window "^Open$")
-    [ -n "$dialog" ] || { fail "Ctrl+O opened no file dialog"; kill $pid; exit 1; }
-    point_at "$dialog" 400 300
-    # The dialog opens in the working folder; Ctrl+L gives its location field for the name.
-    xdotool key ctrl+l
-    xdotool type --delay 20 "second.svg"
-    xdotool key Return
+    open_through_dialog second.svg || { kill $pid; exit 1; }
     id=$(find_window "second.svg")
     [ -n "$id" ] || { fail "no window showing second.svg"; kill $pid; exit 1; }
     screenshot "$id" origin_second_design

@@ -35,13 +35,7 @@ cancel_leaves_the_scene)
     id=$(find_window "square.svg")
     [ -n "$id" ] || { fail "no window showing square.svg"; kill $pid; exit 1; }
     screenshot_when "$id" large_file_before 15 "the window stayed blank" true
-    xdotool key ctrl+o
-    dialog=$(find_window "^Open$")
-    [ -n "$dialog" ] || { fail "Ctrl+O opened no file dialog"; kill $pid; exit 1; }
-    point_at "$dialog" 400 300
-    xdotool key ctrl+l
-    xdotool type --delay 20 "huge.svg"
-    xdotool key Return
+    open_through_dialog huge.svg || { kill $pid; exit 1; }
     busy=$(find_window "Loading File")
     [ -n "$busy" ] || { fail "no loading dialog"; kill $pid; exit 1; }
     screenshot "$busy" large_file_dialog_first

@@ -173,6 +173,19 @@ save_through_dialog() {
     wait_for 15 file_written "$4" 0 || fail "the save dialog wrote no $4"
 }
 
+# open_through_dialog <name>: Ctrl+O in the focused window, then the name typed into the
+# dialog's location field (Ctrl+L); the dialog opens in the working folder.
+open_through_dialog() {
+    local dialog
+    xdotool key ctrl+o
+    dialog=$(find_window "^Open$")
+    [ -n "$dialog" ] || { fail "Ctrl+O opened no file dialog"; return 1; }
+    point_at "$dialog" 400 300
+    xdotool key ctrl+l
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+}
+
 # close_with_ctrl_w <window> <pid>: focus follows the pointer without a window manager.
 close_with_ctrl_w() {
     point_at "$1" 60 60
