@@ -4,6 +4,7 @@
 #include "gui/languages.h"
 #include "gui/picture_message.h"
 #include "gui/render/draw_mode.h"
+#include "gui/scene/widgets/scene_settings.h"
 #include "gui/wx/app.h"
 #include "gui/wx/browser.h"
 #include "gui/wx/gui_module.h"
@@ -77,7 +78,6 @@ bool is_menu_accelerator(const std::string& key) {
 // The frame's own settings; the draw mode and the bed are declared with their rooms.
 const DeviceSetting<std::int64_t> window_width_setting{"window_width", 1200};
 const DeviceSetting<std::int64_t> window_height_setting{"window_height", 600};
-const DeviceSetting<std::int64_t> fps_setting{"fps", 40};
 const DeviceSetting<std::int64_t> language_setting{"language", 0};
 const DeviceSetting<std::int64_t> units_index_setting{"units_index", 0};
 
@@ -465,7 +465,7 @@ void MainFrameModule::on_open(Channel&) {
     kernel.setting(ValueType::Bool, "print_shutdown", Value(false));
     kernel.setting(ValueType::Text, "help_url", Value(std::string()));
     kernel.setting(ValueType::Text, "web_url", Value(std::string()));
-    if (fps_setting.on(device).get() <= 0)
+    if (scene_settings::fps.on(device).get() <= 0)
         device.set_attr("fps", Value(std::int64_t{60}));
     settings::bed_width.on(device);
     settings::bed_height.on(device);
