@@ -2,6 +2,10 @@
 
 #include "gui/wx/text.h"
 
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
 namespace vantrel::gui {
 namespace {
 
@@ -23,7 +27,39 @@ void fill(wxMenu& menu, const MenuSpec& spec, std::vector<std::function<void()>>
     }
 }
 
+bool any_button_held() {
+    const wxMouseState state = wxGetMouseState();
+    return state.LeftIsDown() || state.RightIsDown() || state.MiddleIsDown();
+}
+
 } // namespace
+
+void after_buttons_released(wxWindow& window, std::function<void()> show) {
+    wxWeakRef<wxWindow> target(&window);
+    if (!any_button_held()) {
+        // The server no longer holds the button, so its release is queued for this program by
+        // now; handled first, it cannot reach the menu.
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
+        if (target)
+            show();
+        return;
+    }
+    // Polled: the release may land in another window, or in none, once the pointer moved.
+    auto* timer = new wxTimer();
+    timer->Bind(wxEVT_TIMER, [timer, target, show = std::move(show)](wxTimerEvent&) {
+        if (target && any_button_held())
+            return;
+        timer->Stop();
+        if (target)
+            target->CallAfter([target, show] {
+                if (target)
+                    after_buttons_released(*target, show);
+            });
+        wxTheApp->CallAfter([timer] { delete timer; });
+    });
+    timer->Start(20);
+}
 
 std::unique_ptr<wxMenu> make_wx_menu(const MenuSpec& spec,
                                      std::vector<std::function<void()>>& actions) {

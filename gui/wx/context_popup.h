@@ -3,6 +3,7 @@
 // item's action runs after that, when no toolkit menu is open any more.
 #include "gui/menu/menu_spec.h"
 
+#include <functional>
 #include <memory>
 #include <wx/menu.h>
 #include <wx/wx.h>
@@ -16,6 +17,11 @@ std::unique_ptr<wxMenu> make_wx_menu(const MenuSpec& spec,
 // Shows the menu at the pointer over `window` and runs the chosen action. Nothing for an empty
 // description.
 void popup_context_menu(wxWindow& window, const MenuSpec& spec);
+
+// Runs `show` once no mouse button is held and the toolkit has handled the release. A menu
+// asked for from a press but shown after its handler returned would otherwise take that
+// release, still queued on a busy machine, as a click beside it and close at once.
+void after_buttons_released(wxWindow& window, std::function<void()> show);
 
 // The id of the first menu item; item k has this plus k.
 inline constexpr int CONTEXT_MENU_FIRST_ID = wxID_HIGHEST + 2000;

@@ -160,8 +160,10 @@ void TreePanel::activate_selected_node() {
 
 void TreePanel::create_menu(const elements::ElementPtr& element) {
     CallAfter([this, element] {
-        if (wxWindow* frame = GetParent())
-            popup_for_element(*frame, element);
+        after_buttons_released(*this, [this, element] {
+            if (wxWindow* frame = GetParent())
+                popup_for_element(*frame, element);
+        });
     });
 }
 

@@ -28,6 +28,10 @@ if [ -z "${WINE_E2E_INNER:-}" ]; then
     cd / && rm -rf "$scratch"
     WINE_E2E_INNER=1 WINE_E2E_HOME=$build_home exec xvfb-run -a bash "${BASH_SOURCE[0]}" "$@"
 fi
+# Wine's server makes folders of its own in the temporary folder; in the case's, they go
+# with it.
+export TMPDIR=$scratch/tmp
+mkdir -p "$TMPDIR"
 timeout 20 wineserver -k 2>/dev/null
 trap 'timeout 20 wineserver -k 2>/dev/null; rm -rf "$scratch"' EXIT
 

@@ -11,6 +11,7 @@
 #include "kernel/memory_store.h"
 #include "kernel/thread_registry.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fmt/format.h>
@@ -49,9 +50,12 @@ class GuiFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         // The process id keeps apart runs of the same test by other builds at the same time.
-        folder = std::filesystem::temp_directory_path() /
-                 fmt::format("gui-{}-{}", ::getpid(),
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A case of a table is named "Test/case": one folder, not a folder in a folder that
+        // the tear-down would leave behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        folder =
+            std::filesystem::temp_directory_path() / fmt::format("gui-{}-{}", ::getpid(), name);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         before_start();
