@@ -38,8 +38,9 @@ void after_buttons_released(wxWindow& window, std::function<void()> show) {
     wxWeakRef<wxWindow> target(&window);
     if (!any_button_held()) {
         // The server no longer holds the button, so its release is queued for this program by
-        // now; handled first, it cannot reach the menu.
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        // now; handled first, it cannot reach the menu. A yield inside a yield is refused
+        // with an assertion, and the outer one handles the release anyway.
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && !loop->IsYielding())
             loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
         if (target)
             show();
