@@ -192,11 +192,13 @@ function(vantrel_test_labels target)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
-# vantrel_tests(name SOURCES ... LIBS ... [PATHS NAME value...]): the one test executable of a
-# folder. Fixtures sit in testdata/ beside the tests and are found through VANTREL_TESTDATA,
-# never the working folder; PATHS adds more such strings (see vantrel_test_paths).
+# vantrel_tests(name [IN_EVERY_PASS] SOURCES ... LIBS ... [PATHS NAME value...]): the one test
+# executable of a folder. Fixtures sit in testdata/ beside the tests and are found through
+# VANTREL_TESTDATA, never the working folder; PATHS adds more such strings (see
+# vantrel_test_paths). With VANTREL_UNIT_SUITES off the program is neither built nor run unless
+# it is IN_EVERY_PASS; the target stays, so a folder may still set its properties.
 function(vantrel_tests name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PATHS" ${ARGN})
+    cmake_parse_arguments(ARG "IN_EVERY_PASS" "" "SOURCES;LIBS;PATHS" ${ARGN})
     vantrel_check_sources(${ARG_SOURCES})
     set(sources ${ARG_SOURCES})
     if(NOT sources)
@@ -208,6 +210,10 @@ function(vantrel_tests name)
     vantrel_warnings(${name})
     vantrel_test_optimization(${name})
     vantrel_unity(${name})
+    if(NOT VANTREL_UNIT_SUITES AND NOT ARG_IN_EVERY_PASS)
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+        return()
+    endif()
     # Each executable's tests carry its name as a label, so one suite can be run alone
     # (scripts/test --only kernel_tests).
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
