@@ -143,6 +143,8 @@ void Console::finalize(Channel&) {
         if (auto module = watch.device.lock())
             if (auto device = std::dynamic_pointer_cast<Device>(module))
                 device->remove_watcher(watch.channel, watch.key);
+    std::lock_guard lock(lines_mutex_);
+    on_job_list_ = false;
     unschedule();
 }
 
@@ -310,6 +312,7 @@ void Console::queue_command(std::string line) {
     std::lock_guard lock(lines_mutex_);
     remove_all(queue_, line);
     queue_.push_back(std::move(line));
+    on_job_list_ = true;
     schedule();
 }
 
@@ -317,19 +320,23 @@ void Console::tick_command(std::string line) {
     std::lock_guard lock(lines_mutex_);
     remove_all(looped_, line);
     looped_.push_back(std::move(line));
+    on_job_list_ = true;
     schedule();
 }
 
 void Console::untick_command(std::string_view line) {
     std::lock_guard lock(lines_mutex_);
     remove_all(looped_, line);
-    if (looped_.empty())
+    if (looped_.empty()) {
+        on_job_list_ = false;
         unschedule();
+    }
 }
 
 void Console::end_all() {
     std::lock_guard lock(lines_mutex_);
     looped_.clear();
+    on_job_list_ = false;
     unschedule();
 }
 
@@ -341,12 +348,16 @@ void Console::tick() {
     {
         std::lock_guard lock(lines_mutex_);
         queued.swap(queue_);
+        running_queued_ = !queued.empty();
     }
     for (const auto& line : queued)
         run_line(line, out);
     std::lock_guard lock(lines_mutex_);
-    if (looped_.empty() && queue_.empty())
+    running_queued_ = false;
+    if (looped_.empty() && queue_.empty()) {
+        on_job_list_ = false;
         unschedule();
+    }
 }
 
 std::vector<std::string> Console::looped_lines() const {
@@ -357,6 +368,11 @@ std::vector<std::string> Console::looped_lines() const {
 std::vector<std::string> Console::queued_lines() const {
     std::lock_guard lock(lines_mutex_);
     return queue_;
+}
+
+bool Console::lines_pending() const {
+    std::lock_guard lock(lines_mutex_);
+    return running_queued_ || (on_job_list_ && !queue_.empty());
 }
 
 void Console::send(std::string_view text) const {

@@ -15,6 +15,7 @@
 // file. None of them is held while a line runs.
 #include "console/command_table.h"
 #include "kernel/attributes.h"
+#include "kernel/console_line.h"
 #include "kernel/listener.h"
 #include "kernel/module.h"
 #include "kernel/owner_only_file.h"
@@ -42,7 +43,7 @@ namespace vantrel::console {
 // How deep aliases may expand into other aliases before the line is stopped.
 inline constexpr int ALIAS_DEPTH_LIMIT = 16;
 
-class Console : public Module, public Pipe {
+class Console : public Module, public Pipe, public PendingLines {
 public:
     // Opened by name on a device: the standard command families, the device's clock.
     Console(Device& opener, const OpenArgs& args);
@@ -89,6 +90,9 @@ public:
     void tick();
     std::vector<std::string> looped_lines() const;
     std::vector<std::string> queued_lines() const;
+    // Queued lines a coming tick will run, or the tick running them now; lines left queued
+    // after `end` wait for a new schedule and do not count.
+    bool lines_pending() const override;
 
     // Sends on the device's "console" channel; dropped before initialize.
     void send(std::string_view text) const;
@@ -165,6 +169,8 @@ private:
     mutable std::mutex lines_mutex_;
     std::vector<std::string> looped_;
     std::vector<std::string> queue_;
+    bool on_job_list_ = false;
+    bool running_queued_ = false;
 
     ChannelPtr channel_;
 

@@ -40,11 +40,15 @@ protected:
         });
         t.add("queueit",
               [](CommandContext& ctx, Arguments) { ctx.console.queue_command("record queued"); });
+        t.add("pending", [this](CommandContext& ctx, Arguments) {
+            pending_while_running.push_back(ctx.console.lines_pending());
+        });
         return t;
     }
 
     Lines calls;
     Lines seen_at_action;
+    std::vector<bool> pending_while_running;
 };
 
 TEST_F(ConsoleTest, SplitWritesAndCarriageReturnsGiveOneWholeLine) {
@@ -149,8 +153,13 @@ TEST_F(ConsoleTest, LoopedAndQueuedLinesRunOnTheTickWithoutDuplicates) {
 
 TEST_F(ConsoleTest, TheTickLeavesTheJobListOnceBothListsAreEmpty) {
     console->queue_command("record once");
+    console->queue_command("pending");
+    EXPECT_TRUE(console->lines_pending());
     pass();
     EXPECT_THAT(calls, ElementsAre("record|once|1"));
+    // A queued line is still pending while it runs, so nobody takes its answers for done.
+    EXPECT_THAT(pending_while_running, ElementsAre(true));
+    EXPECT_FALSE(console->lines_pending());
     EXPECT_FALSE(scheduled());
     pass();
     EXPECT_EQ(calls.size(), 1u);
@@ -164,10 +173,13 @@ TEST_F(ConsoleTest, EndAloneStopsEveryLoopAtOnceWhileQueuedLinesWait) {
     run("end\n");
     EXPECT_TRUE(console->looped_lines().empty());
     EXPECT_FALSE(scheduled());
+    // Left waiting for a new schedule, the line is not one a tick will run.
+    EXPECT_FALSE(console->lines_pending());
     pass();
     EXPECT_TRUE(calls.empty());
     EXPECT_THAT(console->queued_lines(), ElementsAre("record waiting"));
     console->queue_command("record next");
+    EXPECT_TRUE(console->lines_pending());
     pass();
     EXPECT_THAT(calls, ElementsAre("record|waiting|1", "record|next|1"));
 }

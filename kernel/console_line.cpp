@@ -23,4 +23,9 @@ bool console_line(Device& device, std::string_view line) {
     return true;
 }
 
+bool console_lines_pending(const Device& device) {
+    auto console = device.find_as<PendingLines>("module", "Console");
+    return console && console->lines_pending();
+}
+
 } // namespace vantrel

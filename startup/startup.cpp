@@ -15,7 +15,9 @@
 #include "planning/operation_job.h"
 
 #include <charconv>
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 namespace vantrel::startup {
 namespace {
@@ -106,6 +108,8 @@ void run_batch(Device& device, std::istream& batch) {
     device.remove_watcher("console", stdout_watcher().key);
 }
 
+// Reads console lines from standard input until "quit", its end, or the device ending; the
+// shutdown watcher stays, so the shutdown that follows is still shown.
 void run_console(Kernel& kernel, Device& device) {
     device.add_watcher("console", stdout_watcher());
     kernel.add_watcher("shutdown", stdout_watcher());
@@ -120,8 +124,21 @@ void run_console(Kernel& kernel, Device& device) {
             break;
         write_console_line(device, line);
     }
-    // The shutdown watcher stays, so the shutdown that follows is still shown.
+}
+
+// Without the window nothing else can reach the program once its console has stopped reading,
+// so the run ends, but only once what the lines asked for is done: the lines they queued have
+// run and answered, and the device ends itself when its spool runs dry, as after --auto.
+void end_after_console(Device& device) {
+    while (device.state.load() != STATE_TERMINATE && console_lines_pending(device))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     device.remove_watcher("console", stdout_watcher().key);
+    if (device.state.load() == STATE_TERMINATE)
+        return;
+    if (interpreter_of(device))
+        quit_when_done(device);
+    else
+        write_console_line(device, "shutdown");
 }
 
 } // namespace
@@ -284,8 +301,13 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
         run_batch(chosen, line.batch->stream);
         line.batch->stream.close();
     }
-    if (line.console)
+    if (line.console) {
         run_console(*kernel, chosen);
+        if (gui)
+            chosen.remove_watcher("console", stdout_watcher().key);
+        else
+            end_after_console(chosen);
+    }
 
     if (gui && chosen.state.load() != STATE_TERMINATE && first_device(*kernel))
         hooks.run_gui(*kernel, chosen,

@@ -14,6 +14,36 @@ console_shutdown)
         "Shutdown." "All Devices are shutdown. Stopping Kernel." \
         "Saving Device State: 'Project'" "Shutdown."
     ;;
+console_ends_with_its_input)
+    # A console fed from a pipe, an empty file or a closed stdin ends by itself once the lines
+    # have done their work (the queued jog of `right` answers first), with the run's status.
+    run_piped() {
+        local input=$1 want=$2
+        shift 2
+        printf '%b' "$input" | timeout 20 "$program" -z -c >out.txt 2>err.txt
+        local status=$?
+        sed -i 's/^>//' out.txt
+        [ "$status" -eq "$want" ] || fail "input '$input': exit status $status (124 is a hang)"
+        [ $# -eq 0 ] || expect_in_order out.txt "$@" "All Devices are shutdown. Stopping Kernel."
+    }
+    run_piped 'beep\n' 0 "beep" "Error. Command Unrecognized: beep"
+    run_piped 'right 1in\n' 0 "Position moved: 1000 0" "Shutting down."
+    run_piped 'load nosuch.svg\n' 1 "No such file."
+    run_piped 'quit\nbeep\n' 0 "Shutting down."
+    grep -q "beep" out.txt && fail "a line after quit ran"
+    timeout 20 "$program" -z -c </dev/null >out.txt 2>err.txt || fail "empty input: exit status $?"
+    timeout 20 "$program" -z -c <&- >out.txt 2>err.txt || fail "closed stdin: exit status $?"
+    ;;
+console_job_ends_with_its_input)
+    # The job the piped lines spool reaches the plotter whole before the run ends.
+    two_designs
+    start_plotter
+    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
+    printf 'load first.svg\nplan default\nplan start\n' | timeout 30 "$program" -z -c >out.txt 2>err.txt
+    status=$?
+    stop_plotter '!PG;'
+    [ "$status" -eq 0 ] || fail "exit status $status (124 is a hang): $(tail -n 3 err.txt)"
+    ;;
 auto_ends_itself)
     timeout 30 "$program" -z -a >out.txt 2>err.txt
     status=$?
