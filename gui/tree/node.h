@@ -40,8 +40,12 @@ struct Node {
     NodeType type = NODE_ROOT;
     std::string name;
     std::optional<std::string> filepath;
+    // Null until the control shows the node: a parent's children get items a page at a time.
     TreeItem item = nullptr;
     std::vector<Node*> children;
+    // children[0, shown) have items; more are made while shown < wanted.
+    std::size_t shown = 0;
+    std::size_t wanted = 0;
 
     elements::ElementPtr element() const {
         auto p = std::get_if<elements::ElementPtr>(&object);

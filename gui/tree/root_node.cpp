@@ -60,15 +60,30 @@ Node& RootNode::add_node(Node* parent, NodeType type, NodeObject object, const s
     node.object = std::move(object);
     node.type = type;
     node.name = text;
-    node.item = parent ? view_.append(parent->item, text) : view_.add_root(text);
+    node.wanted = page_;
     if (parent)
         parent->children.push_back(&node);
-    by_item_[node.item] = &node;
     if (const void* id = node.identity())
         tree_lookup_[id].push_back(&node);
+    // Children come in order, so the ones with items stay the first ones.
+    if (!parent || (parent->item && parent->shown + 1 == parent->children.size() &&
+                    parent->shown < parent->wanted))
+        make_item(node);
+    return node;
+}
+
+void RootNode::make_item(Node& node) {
+    node.item =
+        node.parent ? view_.append(node.parent->item, node.name) : view_.add_root(node.name);
+    if (node.parent)
+        ++node.parent->shown;
+    by_item_[node.item] = &node;
     colour_item(node);
     icon_item(node);
-    return node;
+    if (auto background = background_of(node))
+        view_.set_background(node.item, background);
+    if (auto e = node.element(); e && node.type == NODE_ELEMENT && e->deco.selected)
+        view_.select(node.item, true);
 }
 
 void RootNode::build_element(Node& parent, NodeType type, const ElementPtr& element) {
@@ -170,7 +185,7 @@ bool RootNode::continue_rebuild(std::size_t count) {
     view_.expand_all();
     // The design's selection survives the rebuild.
     for (const auto& element : store_.elems({.selected = true}))
-        if (Node* node = element_node(*element))
+        if (Node* node = element_node(*element); node && node->item)
             view_.select(node->item, true);
     refresh_tree();
     return true;
@@ -230,7 +245,7 @@ std::optional<TreeColour> RootNode::background_of(const Node& node) {
 void RootNode::refresh_tree() {
     auto lock = elements::lock_model();
     for (const auto& node : nodes_)
-        if (node.get() != root_)
+        if (node.get() != root_ && node->item)
             view_.set_background(node->item, background_of(*node));
 }
 
@@ -244,6 +259,8 @@ void RootNode::on_element_update(const void* identity) {
             node->name = element_label(*e);
         else if (auto op = node->operation())
             node->name = op->text();
+        if (!node->item)
+            continue;
         view_.set_text(node->item, node->name);
         colour_item(*node);
     }
@@ -295,6 +312,9 @@ void RootNode::select_in_tree_by_selected() {
                 host_.request_rebuild();
                 break;
             }
+            // An item not made yet takes its selection when it is.
+            if (!node->item)
+                continue;
             bool want = e->deco.selected;
             if (want != (selected.count(node->item) > 0))
                 view_.select(node->item, want);
@@ -367,6 +387,49 @@ bool RootNode::end_drag(TreeItem target) {
         return false;
     host_.request_rebuild();
     return true;
+}
+
+std::vector<Node*> RootNode::partly_shown() const {
+    std::vector<Node*> out;
+    if (!root_)
+        return out;
+    // Only the root, the branches and their operations and files have children.
+    const auto add_if_partly = [&out](Node* node) {
+        if (node->item && node->shown < node->children.size())
+            out.push_back(node);
+    };
+    for (Node* branch : root_->children) {
+        add_if_partly(branch);
+        for (std::size_t i = 0; i < branch->shown; ++i)
+            add_if_partly(branch->children[i]);
+    }
+    return out;
+}
+
+bool RootNode::show_more(Node& parent) {
+    if (!parent.item || parent.shown >= parent.children.size())
+        return false;
+    auto lock = elements::lock_model();
+    SelectGuard guard(do_not_select_);
+    parent.wanted = parent.shown + page_;
+    const std::size_t end = std::min(parent.children.size(), parent.wanted);
+    while (parent.shown < end)
+        make_item(*parent.children[parent.shown]);
+    return true;
+}
+
+std::vector<std::string> RootNode::labels() const {
+    std::vector<std::string> out;
+    if (!root_)
+        return out;
+    std::vector<const Node*> stack(root_->children.rbegin(), root_->children.rend());
+    while (!stack.empty()) {
+        const Node* node = stack.back();
+        stack.pop_back();
+        out.push_back(node->name);
+        stack.insert(stack.end(), node->children.rbegin(), node->children.rend());
+    }
+    return out;
 }
 
 Node* RootNode::node_of(TreeItem item) const {

@@ -4,12 +4,18 @@
 // loaded file with its elements). Every rebuild throws away all nodes and makes them anew from
 // the store; changes the tree makes go into the store, after which it asks for a rebuild.
 //
+// Every object has its node, but the control gets items only for what it shows: a parent's
+// first page of children, the next page once the last item made is seen (show_more). A branch
+// of 100,000 elements costs the control a page of items, each with its icon, and the rest only
+// the model's nodes; an item made later takes its colours and selection as it is made.
+//
 // All of it runs on the GUI thread, and every call that reads the store takes the model lock.
 #include "gui/tree/node.h"
 #include "gui/tree/tree_host.h"
 #include "gui/tree/tree_view.h"
 #include "kernel/elements/elemental.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -67,6 +73,15 @@ public:
     // false when nothing happened.
     bool end_drag(TreeItem target);
 
+    // Children made per page; at least 1.
+    void set_page(std::size_t page) { page_ = std::max<std::size_t>(page, 1); }
+    // The nodes shown with some of their children still without items.
+    std::vector<Node*> partly_shown() const;
+    // Items for the next page of the node's children; false when it had them all.
+    bool show_more(Node& parent);
+    // The labels of every node below the root, depth first, made or not.
+    std::vector<std::string> labels() const;
+
     Node* node_of(TreeItem item) const;
     // Every node that shows the object; null when none.
     const std::vector<Node*>* nodes_of(const void* identity) const;
@@ -84,6 +99,7 @@ public:
 
 private:
     Node& add_node(Node* parent, NodeType type, NodeObject object, const std::string& text);
+    void make_item(Node& node);
     void build_element(Node& parent, NodeType type, const elements::ElementPtr& element);
     void colour_item(const Node& node);
     void icon_item(const Node& node);
@@ -103,6 +119,7 @@ private:
     Node* node_files_ = nullptr;
     Node* dragging_ = nullptr;
     bool icons_ = true;
+    std::size_t page_ = 200;
     bool do_not_select_ = false;
     std::function<std::string(const std::string&)> translate_;
     // The element nodes a rebuild still has to add, from next_pending_ on.

@@ -73,6 +73,52 @@ TEST_F(TreeTest, ARebuildInStepsEndsAsTheWholeTreeDoes) {
     EXPECT_FALSE(tree.rebuilding_current());
 }
 
+// The control gets a page of each parent's children, the next page when asked: the nodes, the
+// labels and the lookups hold the whole design from the start, and a late item takes the
+// selection, colours and icon an early one would have had.
+TEST_F(TreeTest, ChildrenPastAPageGetItemsOnlyWhenShown) {
+    store->clear_operations();
+    std::vector<ElementPtr> squares;
+    for (int i = 0; i < 5; ++i)
+        squares.push_back(add_square(200.0 * i));
+    store->classify(squares);
+    store->set_selected(std::vector<ElementPtr>{squares[3]});
+    tree.set_page(2);
+    tree.rebuild_tree();
+    Node& elements = tree.elements_branch();
+    EXPECT_EQ(elements.children.size(), 5u);
+    EXPECT_EQ(view.entry(branch(1)).children.size(), 2u);
+    EXPECT_EQ(tree.element_node(*squares[3])->item, nullptr);
+    EXPECT_EQ(tree.nodes_of(squares[4].get())->size(), 2u);
+    EXPECT_EQ(tree.labels().size(), 3u + 1 + 5 + 5) << "branches, operation, elements";
+    EXPECT_TRUE(view.selection().empty());
+    // The branch and the operation wait for more.
+    EXPECT_EQ(tree.partly_shown().size(), 2u);
+
+    // Shown the next page, the selected element's item is selected as it is made.
+    store->set_selected(std::vector<ElementPtr>{squares[3]});
+    tree.select_in_tree_by_selected();
+    EXPECT_EQ(host.rebuilds, 0);
+    EXPECT_TRUE(tree.show_more(elements));
+    ASSERT_EQ(view.entry(branch(1)).children.size(), 4u);
+    TreeItem late = view.entry(branch(1)).children[3];
+    EXPECT_EQ(tree.node_of(late), tree.element_node(*squares[3]));
+    EXPECT_EQ(view.selection(), std::vector<TreeItem>{late});
+    EXPECT_EQ(view.entry(late).background, TREE_CYAN);
+    EXPECT_EQ(view.entry(late).colour, 0xFF0000u);
+    EXPECT_TRUE(view.entry(late).has_icon);
+    EXPECT_TRUE(tree.show_more(elements));
+    EXPECT_FALSE(tree.show_more(elements));
+    EXPECT_EQ(view.entry(branch(1)).children.size(), 5u);
+    EXPECT_EQ(tree.partly_shown().size(), 1u);
+
+    // A rename reaches a node without an item too.
+    squares[4]->values.set("id", "last");
+    tree.on_element_update(squares[4].get());
+    const auto labels = tree.labels();
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "last"), 2);
+}
+
 TEST_F(TreeTest, ALoadedFileIsShownUnderEveryBranchInItsStrokeColour) {
     store->clear_operations();
     auto loaded = store->load(std::string(VANTREL_TESTDATA) + "/two_red_paths.svg");

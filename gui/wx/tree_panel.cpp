@@ -26,20 +26,36 @@ wxColour colour_of(TreeColour rgb) {
                     static_cast<unsigned char>(rgb));
 }
 
-// An RGB or RGBA picture as a 20 x 20 bitmap, centred on transparency when smaller.
-wxBitmap icon_bitmap(const image::Image& picture) {
-    wxImage out(TREE_ICON_SIZE, TREE_ICON_SIZE);
-    out.InitAlpha();
-    std::fill_n(out.GetAlpha(), TREE_ICON_SIZE * TREE_ICON_SIZE, 0);
+constexpr std::size_t icon_pixel_count = TREE_ICON_SIZE * TREE_ICON_SIZE;
+
+// An RGB or RGBA picture as the RGBA bytes of a 20 x 20 icon, centred on transparency when
+// smaller: items of one look share one image of the list by these bytes.
+std::string icon_rgba(const image::Image& picture) {
+    std::string out(icon_pixel_count * 4, '\0');
     const int w = std::min(picture.width(), TREE_ICON_SIZE);
     const int h = std::min(picture.height(), TREE_ICON_SIZE);
     const int left = (TREE_ICON_SIZE - w) / 2, top = (TREE_ICON_SIZE - h) / 2;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             auto c = picture.color_at(x, y);
-            out.SetRGB(left + x, top + y, c.r, c.g, c.b);
-            out.SetAlpha(left + x, top + y, c.a);
+            char* p = &out[((top + y) * TREE_ICON_SIZE + left + x) * 4];
+            p[0] = static_cast<char>(c.r);
+            p[1] = static_cast<char>(c.g);
+            p[2] = static_cast<char>(c.b);
+            p[3] = static_cast<char>(c.a);
         }
+    }
+    return out;
+}
+
+wxBitmap icon_bitmap(const std::string& rgba) {
+    wxImage out(TREE_ICON_SIZE, TREE_ICON_SIZE);
+    out.InitAlpha();
+    unsigned char* rgb = out.GetData();
+    unsigned char* alpha = out.GetAlpha();
+    for (std::size_t i = 0; i < icon_pixel_count; ++i) {
+        std::copy_n(reinterpret_cast<const unsigned char*>(&rgba[i * 4]), 3, rgb + i * 3);
+        alpha[i] = static_cast<unsigned char>(rgba[i * 4 + 3]);
     }
     return wxBitmap(out);
 }
@@ -80,6 +96,15 @@ TreePanel::TreePanel(wxWindow* parent, Device& device, MainFrameModule& module)
             root_->end_drag(event.GetItem().GetID());
     });
     Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, &TreePanel::on_right_click, this);
+    // Whatever brought the last item of a page into view (scrolling, a key, opening a
+    // branch, a larger pane), it was painted: the next page is made after the paint.
+    Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        event.Skip();
+        if (!show_check_asked_ && root_ && !root_->partly_shown().empty()) {
+            show_check_asked_ = true;
+            CallAfter([this] { show_seen_pages(); });
+        }
+    });
     rebuild();
 }
 
@@ -168,18 +193,20 @@ void TreePanel::create_menu(const elements::ElementPtr& element) {
 }
 
 std::vector<std::string> TreePanel::labels() const {
-    std::vector<std::string> out;
-    std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& item) {
-        wxTreeItemIdValue cookie;
-        for (auto child = GetFirstChild(item, cookie); child.IsOk();
-             child = GetNextChild(item, cookie)) {
-            out.push_back(utf8(GetItemText(child)));
-            walk(child);
-        }
-    };
-    if (GetRootItem().IsOk())
-        walk(GetRootItem());
-    return out;
+    return root_ ? root_->labels() : std::vector<std::string>{};
+}
+
+void TreePanel::show_seen_pages() {
+    show_check_asked_ = false;
+    if (!root_)
+        return;
+    bool more = false;
+    for (Node* parent : root_->partly_shown())
+        if (IsVisible(id_of(parent->children[parent->shown - 1]->item)))
+            more = root_->show_more(*parent) || more;
+    // The new items paint, and that paint looks again.
+    if (more)
+        Refresh();
 }
 
 // --- TreeView ---
@@ -190,6 +217,7 @@ void TreePanel::clear() {
     AssignImageList(images_);
     named_images_.clear();
     picture_images_.clear();
+    look_images_.clear();
     pictures_.clear();
 }
 
@@ -229,7 +257,11 @@ int TreePanel::image_index(const TreeIcon& icon) {
         return -1;
     if (auto it = picture_images_.find(picture.get()); it != picture_images_.end())
         return it->second;
-    int index = images_->Add(icon_bitmap(*picture));
+    std::string rgba = icon_rgba(*picture);
+    auto [look, added] = look_images_.try_emplace(std::move(rgba), -1);
+    if (added)
+        look->second = images_->Add(icon_bitmap(look->first));
+    const int index = look->second;
     picture_images_[picture.get()] = index;
     pictures_.push_back(picture);
     return index;

@@ -30,7 +30,8 @@ public:
     void detach();
 
     void rebuild();
-    // The labels of the tree's items, depth first, for tests and the status line.
+    // The labels of the tree's nodes depth first, items made or not, for tests and the status
+    // line.
     std::vector<std::string> labels() const;
     RootNode* root() const { return root_.get(); }
     const std::shared_ptr<RootNode>& root_object() const { return root_; }
@@ -73,6 +74,8 @@ private:
     // Adds nodes for a slice of time and, while the tree is not whole, asks for the next
     // slice after the events waiting (paints, the loading dialog, keys) have had their turn.
     void fill_step();
+    // Makes the next page of children under every parent whose last item made is in view.
+    void show_seen_pages();
 
     Device* device_;
     MainFrameModule* module_;
@@ -82,10 +85,13 @@ private:
     wxImageList* images_ = nullptr; // owned by the control
     std::unordered_map<std::string, int> named_images_;
     std::unordered_map<const void*, int> picture_images_;
+    // The image of each look (an icon's RGBA bytes) in the list.
+    std::unordered_map<std::string, int> look_images_;
     // A rebuild's icons reuse the pictures of the last one; a picture kept here stays alive
     // so its address is not taken by another one.
     std::vector<std::shared_ptr<const image::Image>> pictures_;
     bool fill_asked_ = false;
+    bool show_check_asked_ = false;
     wxTimer fill_timer_;
 };
 

@@ -5,8 +5,10 @@
 #include "gui/wx/text.h"
 #include "gui/wx/tree_panel.h"
 #include "kernel/pipe.h"
+#include "platform/geom/path_data.h"
 
 #include <cstdlib>
+#include <fmt/format.h>
 #include <set>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -118,6 +120,34 @@ TEST_F(TreePanelTest, DraggingAnElementOntoAnOperationPutsItThere) {
         auto b = children(tree, tree.GetRootItem());
         return tree.GetChildrenCount(children(tree, b[0])[0]) == 3;
     }));
+}
+
+// A long branch gets items as far as the pane shows them: the branch below the pane's end
+// keeps its first page until its last item is scrolled into view.
+TEST_F(TreePanelTest, ALongBranchGetsItsNextPageOnceItsLastItemIsInView) {
+    auto& tree = loaded_tree();
+    tree.root()->set_page(5);
+    std::vector<ElementPtr> squares;
+    for (int i = 0; i < 120; ++i) {
+        auto e = elements::Element::make(
+            geom::parse_path(fmt::format("M{},0 h100 v100 h-100 z", 200 * i)));
+        e->stroke = geom::Color::from_rgb(255, 0, 0);
+        squares.push_back(e);
+    }
+    design()->add_elems(squares);
+    design()->classify(squares);
+    const auto made = [&] { return children(tree, children(tree, tree.GetRootItem())[1]).size(); };
+    ASSERT_TRUE(pump_until([&] {
+        return tree.root()->elements_branch().children.size() == 122 && !tree.root()->rebuilding();
+    }));
+    // The operation's items fill the pane; the "Elements" branch ends below it.
+    pump_for(std::chrono::milliseconds(300));
+    const std::size_t first = made();
+    EXPECT_LT(first, 122u);
+    EXPECT_GT(tree.GetChildrenCount(children(tree, children(tree, tree.GetRootItem())[0])[0]), 5u);
+    tree.EnsureVisible(children(tree, children(tree, tree.GetRootItem())[1]).back());
+    ASSERT_TRUE(pump_until([&] { return made() > first; }));
+    screenshot("tree_long_branch_scrolled");
 }
 
 TEST_F(TreePanelTest, ActivatingAnElementOpensItsPropertyWindow) {
