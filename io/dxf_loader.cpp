@@ -344,7 +344,7 @@ elements::LoadOutcome DxfLoader::load(Device& kernel, const std::filesystem::pat
         return elements::FileNotFound{};
     const std::string file = path.string();
     const BedSize bed = bed_size(kernel);
-    const bool centre = bool_setting(kernel, "dxf_center", true);
+    const bool centre = loader_settings::dxf_center.on(kernel).get();
     elements::LoadResult result;
     report_progress(options, 0.0);
     try {

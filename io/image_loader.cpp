@@ -24,7 +24,7 @@ elements::LoadOutcome ImageLoader::load(Device& kernel, const std::filesystem::p
     } catch (const image::ImageError& error) {
         throw elements::FileError(path.string(), error.what());
     }
-    const bool use_dpi = bool_setting(kernel, "image_dpi", true);
+    const bool use_dpi = loader_settings::image_dpi.on(kernel).get();
     geom::Matrix matrix;
     if (use_dpi && picture.dpi() && picture.dpi()->x > 0 && picture.dpi()->y > 0)
         matrix = geom::Matrix::scaling(1000.0 / picture.dpi()->x, 1000.0 / picture.dpi()->y);

@@ -64,6 +64,16 @@ TEST_F(ImageLoaderTest, ImageDpiOffKeepsOnePixelPerUnit) {
     EXPECT_TRUE(r.elements[0]->matrix.is_identity());
 }
 
+// Off however the kernel holds it: a boolean, a whole number, or the settings file's text.
+TEST_F(ImageLoaderTest, ImageDpiOffInEveryFormReadsOff) {
+    for (const Value& off : {Value(0), Value("False"), Value("0")}) {
+        kernel->set_attr("image_dpi", off);
+        auto r = load(ImageLoader(), data / "p300.png");
+        ASSERT_EQ(r.elements.size(), 1u);
+        EXPECT_TRUE(r.elements[0]->matrix.is_identity()) << str_of(off);
+    }
+}
+
 // A header claiming 100000 x 100000 pixels, and headers cut short or damaged.
 std::string png_claiming(std::uint32_t w, std::uint32_t h) {
     std::string s("\x89PNG\r\n\x1a\n", 8);

@@ -11,18 +11,9 @@
 
 namespace vantrel::io {
 
-std::int64_t int_setting(Device& kernel, std::string_view key, std::int64_t fallback) {
-    return kernel.setting(ValueType::Int, key, Value(fallback)).to_int().value_or(fallback);
-}
-
-bool bool_setting(Device& kernel, std::string_view key, bool fallback) {
-    const Value v = kernel.setting(ValueType::Bool, key, Value(fallback));
-    return v.is_bool() ? v.as_bool() : fallback;
-}
-
 BedSize bed_size(Device& kernel) {
-    return {double(int_setting(kernel, "bed_width", 310)) * geom::SCENE_UNITS_PER_MM,
-            double(int_setting(kernel, "bed_height", 210)) * geom::SCENE_UNITS_PER_MM};
+    return {double(settings::bed_width.on(kernel).get()) * geom::SCENE_UNITS_PER_MM,
+            double(settings::bed_height.on(kernel).get()) * geom::SCENE_UNITS_PER_MM};
 }
 
 std::string read_file_bytes(const std::filesystem::path& path) {

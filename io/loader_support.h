@@ -1,6 +1,7 @@
 #pragma once
 // What the file loaders share: the kernel settings they read, the text of a file, and the
 // vertical extent of what they made.
+#include "kernel/device_setting.h"
 #include "kernel/elements/file_types.h"
 
 #include <cstdint>
@@ -16,8 +17,13 @@ class Device;
 
 namespace vantrel::io {
 
-std::int64_t int_setting(Device& kernel, std::string_view key, std::int64_t fallback);
-bool bool_setting(Device& kernel, std::string_view key, bool fallback);
+// The kernel settings the loaders read beside the bed, each declared once with its default.
+namespace loader_settings {
+// A DXF drawing is fitted to the bed and centred on it.
+inline const DeviceSetting<bool> dxf_center{"dxf_center", true};
+// A picture is scaled by the resolution it records.
+inline const DeviceSetting<bool> image_dpi{"image_dpi", true};
+} // namespace loader_settings
 
 // The bed in scene units, from the kernel's bed_width and bed_height (mm, 310 x 210 when unset).
 struct BedSize {

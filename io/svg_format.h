@@ -7,6 +7,7 @@
 // The saved root: the user unit is 1/96 inch and the width and height are the viewBox's own
 // numbers in pixels (1172 x 794 for the default bed), so the document maps user units 1:1
 // and a file read back at 96 px/in lands exactly where it was.
+#include "kernel/device_setting.h"
 #include "kernel/elements/file_types.h"
 
 #include <memory>
@@ -20,9 +21,9 @@ namespace vantrel::io {
 
 // Pixels per inch the saver writes at; scene units are 1/1000 inch.
 inline constexpr double saved_ppi = 96.0;
-// Kernel setting holding the URI of the xmlns:vantrel declaration that marks our files.
-inline constexpr const char* namespace_setting = "svg_namespace";
 inline constexpr const char* default_namespace_uri = "urn:vantrel:project";
+// Kernel setting holding the URI of the xmlns:vantrel declaration that marks our files.
+inline const DeviceSetting<std::string> svg_namespace{"svg_namespace", default_namespace_uri};
 
 class SvgWriter final : public elements::Saver {
 public:

@@ -219,8 +219,8 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
     svg::ReadOptions read;
     read.ppi = ppi;
     read.outer_transform = geom::Matrix::scaling(scale, scale);
-    read.viewport_width = {double(int_setting(kernel, "bed_width", 310)), geom::LengthUnit::Mm};
-    read.viewport_height = {double(int_setting(kernel, "bed_height", 210)), geom::LengthUnit::Mm};
+    read.viewport_width = {double(settings::bed_width.on(kernel).get()), geom::LengthUnit::Mm};
+    read.viewport_height = {double(settings::bed_height.on(kernel).get()), geom::LengthUnit::Mm};
     read.current_color = "none";
     // The drawn nodes become the elements one for one, each freed as its element is made: the
     // nodes are what the load builds at its peak.

@@ -22,10 +22,6 @@ using elements::LaserOperation;
 
 constexpr double pixels_per_scene_unit = saved_ppi / 1000.0; // 0.096
 
-std::int64_t int_setting(Device& kernel, std::string_view key, std::int64_t fallback) {
-    return kernel.setting(ValueType::Int, key, Value(fallback)).to_int().value_or(fallback);
-}
-
 // A field of an operation as the saved attribute text; nothing for a field without value.
 std::optional<std::string> field_text(const Value& v) {
     if (v.is_none())
@@ -167,11 +163,9 @@ std::vector<elements::FileType> SvgWriter::save_types() const {
 }
 
 std::string SvgWriter::document(Device& kernel) {
-    const auto bed_w = int_setting(kernel, "bed_width", 310);
-    const auto bed_h = int_setting(kernel, "bed_height", 210);
-    const std::string ns =
-        kernel.setting(ValueType::Text, namespace_setting, Value(default_namespace_uri))
-            .as_text();
+    const auto bed_w = settings::bed_width.on(kernel).get();
+    const auto bed_h = settings::bed_height.on(kernel).get();
+    const std::string ns = svg_namespace.on(kernel).get();
     const auto to_units = [](std::int64_t mm) {
         return static_cast<std::int64_t>(
             std::nearbyint(double(mm) * geom::SCENE_UNITS_PER_MM * pixels_per_scene_unit));
