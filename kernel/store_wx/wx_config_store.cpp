@@ -49,6 +49,25 @@ bool has_assignment(std::string_view line) {
     return false;
 }
 
+// The names of one kind (groups or entries) directly below a group, walked with the config's
+// first and next calls of that kind; none for a missing group.
+using NameWalk = bool (wxConfigBase::*)(wxString&, long&) const;
+std::vector<std::string> names_below(wxConfigBase& config, std::string_view group, NameWalk first,
+                                     NameWalk next) {
+    std::vector<std::string> names;
+    wxString at = wx_path(group);
+    // SetPath would create a missing group.
+    if (at != "/" && !config.HasGroup(at))
+        return names;
+    config.SetPath(at);
+    wxString name;
+    long cookie = 0;
+    for (bool more = (config.*first)(name, cookie); more; more = (config.*next)(name, cookie))
+        names.push_back(from_wx(name));
+    config.SetPath("/");
+    return names;
+}
+
 // A link is written through: the file it names is the one replaced on every save, and the
 // link stays.
 std::filesystem::path resolved(const std::filesystem::path& file) {
@@ -148,38 +167,15 @@ bool WxConfigStore::has_group(std::string_view group) const {
 }
 
 std::vector<std::string> WxConfigStore::groups(std::string_view group) const {
-    std::vector<std::string> names;
     std::lock_guard lock(mutex_);
-    auto& config = *impl_->config;
-    wxString at = wx_path(group);
-    // SetPath would create a missing group.
-    if (at != "/" && !config.HasGroup(at))
-        return names;
-    config.SetPath(at);
-    wxString name;
-    long cookie = 0;
-    for (bool more = config.GetFirstGroup(name, cookie); more;
-         more = config.GetNextGroup(name, cookie))
-        names.push_back(from_wx(name));
-    config.SetPath("/");
-    return names;
+    return names_below(*impl_->config, group, &wxConfigBase::GetFirstGroup,
+                       &wxConfigBase::GetNextGroup);
 }
 
 std::vector<std::string> WxConfigStore::entries(std::string_view group) const {
-    std::vector<std::string> names;
     std::lock_guard lock(mutex_);
-    auto& config = *impl_->config;
-    wxString at = wx_path(group);
-    if (at != "/" && !config.HasGroup(at))
-        return names;
-    config.SetPath(at);
-    wxString name;
-    long cookie = 0;
-    for (bool more = config.GetFirstEntry(name, cookie); more;
-         more = config.GetNextEntry(name, cookie))
-        names.push_back(from_wx(name));
-    config.SetPath("/");
-    return names;
+    return names_below(*impl_->config, group, &wxConfigBase::GetFirstEntry,
+                       &wxConfigBase::GetNextEntry);
 }
 
 bool WxConfigStore::delete_entry(std::string_view path) {
