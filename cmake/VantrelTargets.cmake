@@ -17,11 +17,16 @@ endfunction()
 # vantrel_test_optimization(target): a test program's own sources at -O1. The code under test
 # is in the libraries and keeps -O2; the tests' sources are mostly gtest macros and fixtures,
 # which -O2 compiles up to half again as long for no gain a test can see. The sanitizer builds
-# keep -O2 throughout.
+# are at -O1 throughout.
+# Test programs link at a fixed address (-no-pie): each test case runs in a process of its own,
+# and a position-independent program first relocates every pointer in its data (1.7 million in
+# the ASan+UBSan console_tests), which was a third of a short case's CPU time. The programs users
+# run stay position-independent.
 function(vantrel_test_optimization target)
     if(NOT VANTREL_SANITIZE)
         target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
     endif()
+    target_link_options(${target} PRIVATE -no-pie)
 endfunction()
 
 # Unity sources: with VANTREL_UNITY_BATCH=N each library and test program compiles its sources up
