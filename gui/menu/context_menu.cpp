@@ -138,7 +138,7 @@ void ContextMenuModel::operation_items(MenuSpec& menu, const Context& c) {
         host->request_rebuild();
     }));
     menu.push_back(
-        item(fmt::sprintf(tr("Remove: %s"), first_code_points(c.node.name, 10)), [store, host] {
+        item(fmt::sprintf(tr("Remove: %s"), first_code_points(c.node.label(), 10)), [store, host] {
             host->console("operation delete");
             store->set_selected(std::vector<ElementPtr>{});
             host->request_rebuild();
@@ -222,17 +222,17 @@ void ContextMenuModel::element_items(MenuSpec& menu, const Context& c) {
     const Node& node = c.node;
     ElementPtr element = node.element();
     if (node.type == NODE_ELEMENT) {
-        menu.push_back(
-            item(fmt::sprintf(tr("Remove: %s"), first_code_points(node.name, 10)), [store, host] {
-                host->console("element delete");
-                store->set_selected(std::vector<ElementPtr>{});
-                host->request_rebuild();
-            }));
+        menu.push_back(item(fmt::sprintf(tr("Remove: %s"), first_code_points(node.label(), 10)),
+                            [store, host] {
+                                host->console("element delete");
+                                store->set_selected(std::vector<ElementPtr>{});
+                                host->request_rebuild();
+                            }));
     } else {
         // Exactly the entry clicked: the operation may hold the element more than once.
         OperationPtr op = node.parent ? node.parent->operation() : nullptr;
         std::size_t index = node.index_in_parent();
-        menu.push_back(item(fmt::sprintf(tr("Remove: %s"), first_code_points(node.name, 10)),
+        menu.push_back(item(fmt::sprintf(tr("Remove: %s"), first_code_points(node.label(), 10)),
                             [store, host, op, index, element] {
                                 {
                                     auto lock = elements::lock_model();
@@ -405,7 +405,7 @@ void ContextMenuModel::branch_items(MenuSpec& menu, const Context& c) {
         return;
     case NODE_FILE_FILE: {
         std::string path = node.filepath.value_or(std::string());
-        menu.push_back(item(fmt::sprintf(tr("Remove: %s"), first_code_points(node.name, 10)),
+        menu.push_back(item(fmt::sprintf(tr("Remove: %s"), first_code_points(node.label(), 10)),
                             [store, host, path] {
                                 store->remove_files({path});
                                 store->set_selected(std::vector<ElementPtr>{});

@@ -12,6 +12,13 @@ const void* Node::identity() const {
     return nullptr;
 }
 
+std::string Node::label() const {
+    if (!name.empty())
+        return name;
+    auto e = element();
+    return e ? element_label(*e) : name;
+}
+
 std::size_t Node::index_in_parent() const {
     if (!parent)
         return 0;

@@ -38,6 +38,7 @@ struct Node {
     RootNode* root = nullptr;
     NodeObject object;
     NodeType type = NODE_ROOT;
+    // An element's text is made with its item (see label()); the others' at once.
     std::string name;
     std::optional<std::string> filepath;
     // Null until the control shows the node: a parent's children get items a page at a time.
@@ -59,6 +60,8 @@ struct Node {
         return type == NODE_OPERATION_BRANCH || type == NODE_ELEMENTS_BRANCH ||
                type == NODE_FILES_BRANCH;
     }
+    // The text the node shows: its name, or an element's label while it has none yet.
+    std::string label() const;
     // The address the object is known by in the lookup; null for the root, branches and files.
     const void* identity() const;
     // The position among the parent's children, found by identity.

@@ -52,9 +52,7 @@ RootNode::RootNode(TreeView& view, elements::Elemental& store, TreeHost& host)
     , host_(host) {}
 
 Node& RootNode::add_node(Node* parent, NodeType type, NodeObject object, const std::string& text) {
-    auto owned = std::make_unique<Node>();
-    Node& node = *owned;
-    nodes_.push_back(std::move(owned));
+    Node& node = nodes_.emplace_back();
     node.parent = parent;
     node.root = this;
     node.object = std::move(object);
@@ -73,6 +71,8 @@ Node& RootNode::add_node(Node* parent, NodeType type, NodeObject object, const s
 }
 
 void RootNode::make_item(Node& node) {
+    if (node.name.empty())
+        node.name = node.label();
     node.item =
         node.parent ? view_.append(node.parent->item, node.name) : view_.add_root(node.name);
     if (node.parent)
@@ -88,7 +88,7 @@ void RootNode::make_item(Node& node) {
 
 void RootNode::build_element(Node& parent, NodeType type, const ElementPtr& element) {
     if (element)
-        add_node(&parent, type, element, element_label(*element));
+        add_node(&parent, type, element, std::string());
 }
 
 void RootNode::rebuild_tree(bool icons) {
@@ -142,6 +142,13 @@ void RootNode::start_rebuild(bool icons) {
     pending_.clear();
     next_pending_ = 0;
     fingerprint_ = store_fingerprint();
+    std::size_t elements = store_.count_elems();
+    for (const auto& op : store_.ops())
+        elements += op->children.size();
+    for (const auto& [path, list] : store_.files())
+        elements += list.size();
+    pending_.reserve(elements);
+    tree_lookup_.reserve(store_.count_elems() + store_.ops().size());
     // The branches, operations and files come at once; the elements under them are queued.
     root_ = &add_node(nullptr, NODE_ROOT, {}, "Project");
     node_operations_ = &add_node(root_, NODE_OPERATION_BRANCH, {}, translate("Operations"));
@@ -245,8 +252,8 @@ std::optional<TreeColour> RootNode::background_of(const Node& node) {
 void RootNode::refresh_tree() {
     auto lock = elements::lock_model();
     for (const auto& node : nodes_)
-        if (node.get() != root_ && node->item)
-            view_.set_background(node->item, background_of(*node));
+        if (&node != root_ && node.item)
+            view_.set_background(node.item, background_of(node));
 }
 
 void RootNode::on_element_update(const void* identity) {
@@ -422,11 +429,12 @@ std::vector<std::string> RootNode::labels() const {
     std::vector<std::string> out;
     if (!root_)
         return out;
+    auto lock = elements::lock_model();
     std::vector<const Node*> stack(root_->children.rbegin(), root_->children.rend());
     while (!stack.empty()) {
         const Node* node = stack.back();
         stack.pop_back();
-        out.push_back(node->name);
+        out.push_back(node->label());
         stack.insert(stack.end(), node->children.rbegin(), node->children.rend());
     }
     return out;

@@ -16,6 +16,7 @@
 #include "kernel/elements/elemental.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -110,7 +111,8 @@ private:
     TreeView& view_;
     elements::Elemental& store_;
     TreeHost& host_;
-    std::vector<std::unique_ptr<Node>> nodes_;
+    // A deque: nodes stay where they are as more come, in blocks rather than one by one.
+    std::deque<Node> nodes_;
     std::unordered_map<const void*, std::vector<Node*>> tree_lookup_;
     std::unordered_map<TreeItem, Node*> by_item_;
     Node* root_ = nullptr;
