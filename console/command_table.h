@@ -4,6 +4,8 @@
 //
 // A handler sends its answers through the context's `out` as it goes: an answer given before an
 // action reaches the console channel before the action runs.
+#include "platform/geom/ascii_case.h"
+
 #include <functional>
 #include <memory>
 #include <span>
@@ -69,8 +71,7 @@ private:
 
 // The words joined by single spaces (the rest of a command line).
 std::string join_words(Arguments words);
-// ASCII lower case; other bytes unchanged.
-std::string ascii_lower(std::string_view text);
+using geom::ascii_lower;
 
 // Every family the program has, registered in one table.
 CommandTable standard_commands();

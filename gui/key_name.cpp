@@ -1,5 +1,7 @@
 #include "gui/key_name.h"
 
+#include "platform/geom/ascii_case.h"
+
 #include <array>
 #include <utility>
 
@@ -72,10 +74,7 @@ std::optional<std::string> key_name(const KeyInfo& key) {
         append_utf8(name, key.character);
     }
     // ASCII only: lower-casing by the locale would make the stored names depend on it.
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return name;
+    return geom::ascii_lower(name);
 }
 
 } // namespace vantrel::gui

@@ -1,5 +1,7 @@
 #include "gui/key_routing.h"
 
+#include "platform/geom/ascii_case.h"
+
 #include <algorithm>
 #include <cctype>
 #include <sstream>
@@ -30,9 +32,7 @@ std::optional<std::string> window_opened_by(std::string_view line) {
         parts.push_back(word);
     if (parts.size() < 3 || parts[0] != "window")
         return std::nullopt;
-    std::string action = parts[1];
-    std::transform(action.begin(), action.end(), action.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string action = geom::ascii_lower(parts[1]);
     if (action != "open" && action != "toggle")
         return std::nullopt;
     return parts[2];

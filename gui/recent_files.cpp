@@ -1,18 +1,12 @@
 #include "gui/recent_files.h"
 
-#include <algorithm>
-
 #include "kernel/preferences.h"
+#include "platform/geom/ascii_case.h"
+
+#include <algorithm>
 
 namespace vantrel::gui {
 namespace {
-
-std::string lower_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 std::string recent_key(std::size_t i) { return "file" + std::to_string(i); }
 
@@ -50,7 +44,7 @@ void save_recent(Preferences& settings, const std::filesystem::path& path) {
 void clear_recent(Preferences& settings) { write_recent(settings, {}); }
 
 bool is_svg_path(const std::filesystem::path& path) {
-    return lower_ascii(path.string()).ends_with("svg");
+    return geom::ascii_lower(path.string()).ends_with("svg");
 }
 
 bool becomes_working_file(const std::filesystem::path& path, bool uniform_svg, bool own_svg) {
@@ -59,7 +53,7 @@ bool becomes_working_file(const std::filesystem::path& path, bool uniform_svg, b
 
 std::filesystem::path svg_save_name(const std::filesystem::path& chosen) {
     std::string text = chosen.string();
-    if (text.size() >= 4 && lower_ascii(text.substr(text.size() - 4)) == ".svg")
+    if (text.size() >= 4 && geom::ascii_lower(text.substr(text.size() - 4)) == ".svg")
         return chosen;
     return std::filesystem::path(text + ".svg");
 }

@@ -1,11 +1,11 @@
 // SVGLoader: any SVG document into elements in scene units, with the operations and the note
 // of the program's own files.
-#include "io/svg_format.h"
-
 #include "io/loader_support.h"
+#include "io/svg_format.h"
 #include "kernel/channels.h"
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
+#include "platform/geom/ascii_case.h"
 #include "platform/svg/document.h"
 
 #include <algorithm>
@@ -26,13 +26,6 @@ using elements::LaserOperation;
 using elements::OperationPtr;
 using elements::ValueTable;
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 double ppi_of(const elements::LoadOptions& options) {
     const double p = options.svg_ppi.value_or(saved_ppi);
     return (std::isfinite(p) && p > 0.0) ? p : saved_ppi;
@@ -51,7 +44,7 @@ OperationPtr operation_of(const svg::Node& node) {
             continue;
         const auto current = op->get_attr(name);
         if (current && current->is_bool()) {
-            const std::string t = lower(*text);
+            const std::string t = geom::ascii_lower(*text);
             op->set_attr(name, Value(t == "true" || t == "1"));
         } else {
             op->set_keyword(name, Value(std::string(*text)));

@@ -5,6 +5,7 @@
 #include "kernel/registry.h"
 #include "kernel/spooler.h"
 #include "kernel/state.h"
+#include "platform/geom/ascii_case.h"
 
 #include <algorithm>
 #include <charconv>
@@ -37,8 +38,9 @@ std::vector<std::pair<int, GrblSettingValue>> default_settings() {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // The length of an optional sign, digits, an optional point and digits at the start of the
 // text, and whether any digit was among them.
@@ -285,7 +287,7 @@ int GrblEmulator::commandline(std::string line) {
             rest.remove_prefix(1);
             continue;
         }
-        char letter = lower(rest.front());
+        char letter = geom::ascii_lower(rest.front());
         rest.remove_prefix(1);
         std::size_t next = 0;
         while (next < rest.size() && !is_letter(rest[next]))

@@ -1,6 +1,7 @@
 #include "gui/raster/camera_address.h"
 
 #include "kernel/base/address_text.h"
+#include "platform/geom/ascii_case.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,13 +11,6 @@
 namespace vantrel::gui {
 
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 // "scheme:" at the start, as an address begins; a path never has one.
 std::optional<std::string> scheme_of(std::string_view text) {
@@ -29,7 +23,7 @@ std::optional<std::string> scheme_of(std::string_view text) {
     for (char c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
             return std::nullopt;
-    return lower(name);
+    return geom::ascii_lower(name);
 }
 
 std::string_view trimmed(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include "kernel/elements/element_lock.h"
 #include "kernel/elements/model_lock.h"
+#include "platform/geom/ascii_case.h"
 #include "platform/geom/path_data.h"
 
 #include <charconv>
@@ -75,10 +76,7 @@ bool is_locked(const Element& element) {
     const std::string* lock = element.values.find("lock");
     if (!lock)
         return false;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    std::string value;
-    for (char c : *lock)
-        value.push_back(lower(c));
+    const std::string value = geom::ascii_lower(*lock);
     return value == "true" || value == "1";
 }
 

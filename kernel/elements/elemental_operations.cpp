@@ -4,6 +4,7 @@
 #include "kernel/elements/design_loads.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/preferences.h"
+#include "platform/geom/ascii_case.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,12 +14,6 @@ namespace vantrel::elements {
 namespace {
 
 constexpr const char* operations_group = "operations";
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // Sub-groups in index order ("2" before "10"); names that are not indices go last, by name.
 std::vector<std::string> in_index_order(std::vector<std::string> names) {
@@ -164,12 +159,12 @@ std::optional<StoreLoadResult> Elemental::load(const std::filesystem::path& path
 std::optional<LoadResult> Elemental::read_design(const std::filesystem::path& path,
                                                  const LoadOptions& options) const {
     const std::string pathname = path.string();
-    const std::string lowered = lower(pathname);
+    const std::string lowered = geom::ascii_lower(pathname);
     Device& kernel = root();
     for (const auto& [name, loader] : entries_of<std::shared_ptr<const Loader>>(kernel, "load")) {
         for (const auto& type : loader->load_types()) {
             for (const auto& ext : type.extensions) {
-                if (ext.empty() || !lowered.ends_with(lower(ext)))
+                if (ext.empty() || !lowered.ends_with(geom::ascii_lower(ext)))
                     continue;
                 // The loader only reads the file and the kernel's settings.
                 LoadOutcome outcome;
@@ -247,12 +242,12 @@ std::string Elemental::load_types(bool all) const {
 
 bool Elemental::save(const std::filesystem::path& path) {
     const std::string pathname = path.string();
-    const std::string lowered = lower(pathname);
+    const std::string lowered = geom::ascii_lower(pathname);
     Device& kernel = root();
     for (const auto& [name, saver] : entries_of<std::shared_ptr<const Saver>>(kernel, "save")) {
         for (const auto& type : saver->save_types()) {
             for (const auto& ext : type.extensions) {
-                if (ext.empty() || !lowered.ends_with(lower(ext)))
+                if (ext.empty() || !lowered.ends_with(geom::ascii_lower(ext)))
                     continue;
                 auto lock = lock_model();
                 try {

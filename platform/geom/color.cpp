@@ -1,6 +1,7 @@
 #include "platform/geom/color.h"
 
 #include "platform/geom/angle.h"
+#include "platform/geom/ascii_case.h"
 #include "platform/geom/hex_digit.h"
 #include "platform/geom/number_format.h"
 
@@ -18,16 +19,6 @@ int to_byte(double v) {
     if (v >= 255.0)
         return 255;
     return static_cast<int>(std::nearbyint(v));
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 std::optional<Color> parse_hex(std::string_view h) {
@@ -193,17 +184,17 @@ std::optional<Color> Color::parse(std::string_view text, Color current_color) {
         while (!name.empty() && is_svg_space(name.back()))
             name.remove_suffix(1);
         const std::string_view body = text.substr(open + 1, text.size() - open - 2);
-        if (iequals(name, "rgb") || iequals(name, "rgba"))
+        if (ascii_iequals(name, "rgb") || ascii_iequals(name, "rgba"))
             return parse_rgb(body);
-        if (iequals(name, "hsl") || iequals(name, "hsla"))
+        if (ascii_iequals(name, "hsl") || ascii_iequals(name, "hsla"))
             return parse_hsl(body);
         return std::nullopt;
     }
-    if (iequals(text, "none"))
+    if (ascii_iequals(text, "none"))
         return none();
-    if (iequals(text, "transparent"))
+    if (ascii_iequals(text, "transparent"))
         return from_argb(0);
-    if (iequals(text, "currentcolor"))
+    if (ascii_iequals(text, "currentcolor"))
         return current_color;
     return color_by_name(text);
 }

@@ -1,4 +1,5 @@
 // The 147 colour keywords of SVG 1.1 (section 4.4), sorted for binary search.
+#include "platform/geom/ascii_case.h"
 #include "platform/geom/color.h"
 
 #include <algorithm>
@@ -171,7 +172,7 @@ std::optional<Color> color_by_name(std::string_view name) {
     if (name.empty() || name.size() > sizeof lower)
         return std::nullopt;
     for (std::size_t i = 0; i < name.size(); ++i)
-        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+        lower[i] = ascii_lower(name[i]);
     const std::string_view key(lower, name.size());
     auto it =
         std::lower_bound(std::begin(table), std::end(table), key,

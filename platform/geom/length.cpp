@@ -1,5 +1,6 @@
 #include "platform/geom/length.h"
 
+#include "platform/geom/ascii_case.h"
 #include "platform/geom/number_format.h"
 #include "platform/geom/scene_units.h"
 
@@ -8,19 +9,6 @@
 namespace vantrel::geom {
 
 namespace {
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_lower(std::string_view text, std::string_view lower_word) {
-    if (text.size() != lower_word.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (lower(text[i]) != lower_word[i])
-            return false;
-    return true;
-}
-
 std::optional<LengthUnit> unit_of(std::string_view u) {
     struct Row {
         std::string_view text;
@@ -32,7 +20,7 @@ std::optional<LengthUnit> unit_of(std::string_view u) {
                                    {"in", LengthUnit::In}, {"%", LengthUnit::Percent},
                                    {"em", LengthUnit::Em}, {"ex", LengthUnit::Ex}};
     for (const Row& r : rows)
-        if (equals_lower(u, r.text))
+        if (ascii_iequals(u, r.text))
             return r.unit;
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "platform/geom/transform_parser.h"
 
 #include "platform/geom/angle.h"
+#include "platform/geom/ascii_case.h"
 #include "platform/geom/length.h"
 #include "platform/geom/number_format.h"
 #include "platform/geom/parse_error.h"
@@ -31,7 +32,7 @@ struct Parser {
             ++pos;
         std::string name;
         for (std::size_t i = start; i < pos; ++i)
-            name += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+            name += ascii_lower(text[i]);
         if (name == "matrix")
             return Kind::Matrix;
         if (name == "translate")

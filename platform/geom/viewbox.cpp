@@ -1,5 +1,6 @@
 #include "platform/geom/viewbox.h"
 
+#include "platform/geom/ascii_case.h"
 #include "platform/geom/number_format.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ std::optional<PreserveAspectRatio> PreserveAspectRatio::parse(std::string_view t
                 words.push_back(word);
             word.clear();
         } else {
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            word += ascii_lower(c);
         }
     }
     if (!word.empty())

@@ -7,15 +7,6 @@
 
 namespace vantrel::svg::detail {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 std::string_view trim(std::string_view s) {
     while (!s.empty() && geom::is_svg_space(s.front()))
         s.remove_prefix(1);

@@ -10,7 +10,6 @@
 
 namespace vantrel::svg::detail {
 
-std::string lower(std::string_view s);
 std::string_view trim(std::string_view s);
 // "svg:path" gives "path"; a name without prefix is returned as it is.
 std::string_view local_name(std::string_view qualified);

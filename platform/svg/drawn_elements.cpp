@@ -1,4 +1,5 @@
 // The drawn elements: paths and basic shapes, text, images, and generic elements.
+#include "platform/geom/ascii_case.h"
 #include "platform/geom/length.h"
 #include "platform/geom/path_data.h"
 #include "platform/geom/shapes.h"
@@ -80,7 +81,7 @@ void Walker::set_paint(Node& node, const Values& values, const Context& ctx,
 void Walker::add_path(pugi::xml_node el, std::string_view tag, Values values, const Context& ctx) {
     Node node;
     node.kind = NodeKind::path;
-    node.tag = lower(tag);
+    node.tag = geom::ascii_lower(tag);
     node.transform = ctx.matrix * own_transform(el, values, ctx);
     const double font_size = font_size_of(values, ctx);
     const auto number = [&](const char* name, Axis axis) -> std::optional<double> {

@@ -1,5 +1,6 @@
 #include "platform/svg/picture_source.h"
 
+#include "platform/geom/ascii_case.h"
 #include "platform/geom/hex_digit.h"
 #include "platform/svg/base64.h"
 
@@ -36,15 +37,6 @@ std::optional<std::string> percent_decoded(std::string_view s) {
     return out;
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 // The URI scheme in lower case ("data", "http"), or empty for a plain path. A single letter
 // before ':' is a drive ("C:\pictures"), not a scheme.
 std::string scheme_of(std::string_view href) {
@@ -57,7 +49,7 @@ std::string scheme_of(std::string_view href) {
         !std::isalpha(static_cast<unsigned char>(href[0]))) {
         return {};
     }
-    return lower(href.substr(0, i));
+    return geom::ascii_lower(href.substr(0, i));
 }
 
 PictureBytes failure(std::string why) {
@@ -70,7 +62,7 @@ PictureBytes from_data_uri(std::string_view href, std::size_t max_bytes) {
     const auto comma = href.find(',');
     if (comma == std::string_view::npos)
         return failure("the data URI has no ','");
-    const auto header = lower(href.substr(5, comma - 5));
+    const auto header = geom::ascii_lower(href.substr(5, comma - 5));
     const auto payload = href.substr(comma + 1);
     PictureBytes r;
     if (header.ends_with(";base64")) {
@@ -193,7 +185,7 @@ PictureBytes fetch_picture(std::string_view href, const std::filesystem::path& f
             rest.remove_prefix(2);
             const auto slash = rest.find('/');
             const auto host = rest.substr(0, slash);
-            if (!host.empty() && lower(host) != "localhost") {
+            if (!host.empty() && geom::ascii_lower(host) != "localhost") {
                 return failure("it names another machine");
             }
             rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);

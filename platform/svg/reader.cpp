@@ -1,4 +1,5 @@
 // The document walk: cascade, inheritance, groups, switch and use; and the entry points.
+#include "platform/geom/ascii_case.h"
 #include "platform/geom/length.h"
 #include "platform/geom/parse_error.h"
 #include "platform/geom/transform_parser.h"
@@ -281,7 +282,7 @@ bool Walker::conditions_pass(pugi::xml_node el) const {
         return false;
     if (auto langs = el.attribute("systemLanguage")) {
         const auto primary = [](std::string_view tag) {
-            return lower(trim(tag.substr(0, tag.find('-'))));
+            return geom::ascii_lower(trim(tag.substr(0, tag.find('-'))));
         };
         const std::string wanted = primary(options_.language);
         std::string_view list = langs.value();
@@ -391,7 +392,7 @@ void Walker::walk(pugi::xml_node el, const Context& ctx, const UseSize* use_size
         break;
     case Role::generic:
         if (!hidden(values))
-            add_generic(el, lower(tag), std::move(values), ctx);
+            add_generic(el, geom::ascii_lower(tag), std::move(values), ctx);
         break;
     case Role::not_drawn:
         break;

@@ -1,5 +1,6 @@
 #include "platform/svg/style_sheet.h"
 
+#include "platform/geom/ascii_case.h"
 #include "platform/svg/attribute_text.h"
 
 #include <algorithm>
@@ -22,15 +23,6 @@ std::string_view trim(std::string_view s) {
 bool is_ident_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '_' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 std::string without_comments(std::string_view css) {
@@ -56,7 +48,8 @@ std::string without_comments(std::string_view css) {
 // Takes a trailing "!important" off the value; true when there was one.
 bool take_important(std::string_view& value) {
     const auto bang = value.rfind('!');
-    if (bang != std::string_view::npos && lower(trim(value.substr(bang + 1))) == "important") {
+    if (bang != std::string_view::npos &&
+        geom::ascii_lower(trim(value.substr(bang + 1))) == "important") {
         value = trim(value.substr(0, bang));
         return true;
     }
@@ -105,7 +98,7 @@ void append_declarations(std::string_view text, std::vector<Declaration>& out) {
             const bool important = take_important(value);
             if (name.empty() || value.empty())
                 continue;
-            std::string property = lower(name);
+            std::string property = geom::ascii_lower(name);
             if (!value_parses(property, value))
                 continue;
             out.push_back({std::move(property), std::string(value), important});
