@@ -45,12 +45,24 @@ std::size_t number_end(std::string_view s, std::size_t start) {
     return i;
 }
 
-std::optional<double> to_double(std::string_view digits) {
-    double value = 0.0;
+// The whole text as a number of type T; nothing when any of it is left over.
+template <class T> std::optional<T> from_whole(std::string_view digits) {
+    T value{};
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec != std::errc() || end != digits.data() + digits.size())
         return std::nullopt;
     return value;
+}
+
+// A whole word as a number: within the length cap, one leading "+" allowed and dropped.
+template <class T> std::optional<T> whole_word_number(std::string_view word) {
+    if (word.size() > MAX_NUMBER_LENGTH)
+        return std::nullopt;
+    if (!word.empty() && word.front() == '+')
+        word.remove_prefix(1);
+    if (word.empty() || word.front() == '+')
+        return std::nullopt;
+    return from_whole<T>(word);
 }
 
 } // namespace
@@ -68,7 +80,7 @@ std::optional<NumberWithSuffix> first_number(std::string_view word) {
             continue;
         if (end - pos > MAX_NUMBER_LENGTH)
             throw ValueError(fmt::format("a number of {} characters is too long", end - pos));
-        auto value = to_double(word.substr(start, end - start));
+        auto value = from_whole<double>(word.substr(start, end - start));
         if (!value) // out of range; reading on inside it would find a wrong number
             throw ValueError(fmt::format("the number {} is out of range", word.substr(pos, end - pos)));
         std::size_t suffix_end = end;
@@ -128,30 +140,14 @@ std::optional<geom::Color> parse_color(std::string_view word) {
 }
 
 std::optional<double> parse_real(std::string_view word) {
-    if (word.size() > MAX_NUMBER_LENGTH)
-        return std::nullopt;
-    if (!word.empty() && word.front() == '+')
-        word.remove_prefix(1);
-    if (word.empty() || word.front() == '+')
-        return std::nullopt;
-    auto value = to_double(word);
+    auto value = whole_word_number<double>(word);
     if (!value || !std::isfinite(*value))
         return std::nullopt;
     return value;
 }
 
 std::optional<long long> parse_integer(std::string_view word) {
-    if (word.size() > MAX_NUMBER_LENGTH)
-        return std::nullopt;
-    if (!word.empty() && word.front() == '+')
-        word.remove_prefix(1);
-    if (word.empty() || word.front() == '+')
-        return std::nullopt;
-    long long value = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size())
-        return std::nullopt;
-    return value;
+    return whole_word_number<long long>(word);
 }
 
 } // namespace vantrel::console
