@@ -129,6 +129,52 @@ bool RootNode::rebuilding_current() {
     return fingerprint_ == store_fingerprint();
 }
 
+std::string RootNode::text_of(const Node& node) const {
+    switch (node.type) {
+    case NODE_ROOT:
+        return "Project";
+    case NODE_OPERATION_BRANCH:
+        return translate("Operations");
+    case NODE_ELEMENTS_BRANCH:
+        return translate("Elements");
+    case NODE_FILES_BRANCH:
+        return translate("Files");
+    case NODE_FILE_FILE:
+        return node.filepath.value_or(std::string());
+    default:
+        if (auto op = node.operation())
+            return op->text();
+        if (auto e = node.element())
+            return element_label(*e);
+        return node.name;
+    }
+}
+
+bool RootNode::refresh_if_current(bool icons) {
+    if (!root_ || icons != icons_)
+        return false;
+    auto lock = elements::lock_model();
+    if (fingerprint_ != store_fingerprint())
+        return false;
+    SelectGuard guard(do_not_select_);
+    for (Node& node : nodes_) {
+        if (!node.item) {
+            // Made later, an element's item takes its text then.
+            if (node.element())
+                node.name.clear();
+            continue;
+        }
+        if (std::string text = text_of(node); text != node.name) {
+            node.name = std::move(text);
+            view_.set_text(node.item, node.name);
+        }
+        colour_item(node);
+        icon_item(node);
+    }
+    refresh_tree();
+    return true;
+}
+
 void RootNode::start_rebuild(bool icons) {
     auto lock = elements::lock_model();
     SelectGuard guard(do_not_select_);

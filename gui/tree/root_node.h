@@ -48,6 +48,10 @@ public:
     // A rebuild is under way and the store still holds what it started from (the same
     // objects in the same branches and order): starting again would make the same tree.
     bool rebuilding_current();
+    // The store still holds what the tree shows or is being filled with, and icons are shown
+    // as asked: the items made take their objects' texts, colours and icons again, and the
+    // answer is true. Else false, and nothing changed.
+    bool refresh_if_current(bool icons);
     // Backgrounds from the flags: yellow highlighted, else cyan emphasized, else red selected.
     void refresh_tree();
     // Text and colour again for every node of the object; an object without nodes is ignored.
@@ -102,6 +106,7 @@ private:
     Node& add_node(Node* parent, NodeType type, NodeObject object, const std::string& text);
     void make_item(Node& node);
     void build_element(Node& parent, NodeType type, const elements::ElementPtr& element);
+    std::string text_of(const Node& node) const;
     void colour_item(const Node& node);
     void icon_item(const Node& node);
     void refresh_from(const Node& node);

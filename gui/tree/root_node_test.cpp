@@ -257,6 +257,26 @@ TEST_F(TreeTest, AnUpdateRenamesEveryNodeOfTheObject) {
     tree.on_element_update(nullptr);
 }
 
+// Asked again over the same objects (a load's signals after its end, a changed text), the
+// tree keeps its items and takes the texts anew; other objects or icons need a rebuild.
+TEST_F(TreeTest, TheSameObjectsRefreshTheItemsInsteadOfARebuild) {
+    store->clear_operations();
+    auto e = add_square(0);
+    store->classify({e});
+    EXPECT_FALSE(tree.refresh_if_current(true)) << "nothing built yet";
+    tree.rebuild_tree();
+    const int clears = view.clears;
+    e->values.set("id", "outline");
+    EXPECT_TRUE(tree.refresh_if_current(true));
+    EXPECT_EQ(view.clears, clears);
+    for (Node* node : *tree.nodes_of(e.get()))
+        EXPECT_EQ(view.entry(node->item).text, "outline");
+    EXPECT_FALSE(tree.refresh_if_current(false));
+    add_square(200);
+    EXPECT_FALSE(tree.refresh_if_current(true));
+    EXPECT_EQ(view.clears, clears);
+}
+
 TEST(TreeLabel, LongTextsAreCutAtWholeCharacters) {
     EXPECT_EQ(first_code_points("héllo wörld", 7), "héllo w");
     EXPECT_EQ(first_code_points("abc", 10), "abc");

@@ -71,7 +71,9 @@ TreePanel::TreePanel(wxWindow* parent, Device& device, MainFrameModule& module)
     , fill_timer_(this) {
     SetName("tree");
     Bind(
-        wxEVT_TIMER, [this](wxTimerEvent&) { fill_step(); }, fill_timer_.GetId());
+        wxEVT_TIMER,
+        [this](wxTimerEvent&) { fill_step(std::chrono::steady_clock::now() + fill_slice); },
+        fill_timer_.GetId());
     if (store_) {
         root_ = std::make_shared<RootNode>(*this, *store_, *this);
         root_->set_translator([](const std::string& text) { return tr_utf8(text); });
@@ -122,25 +124,26 @@ void TreePanel::detach() {
 void TreePanel::rebuild() {
     if (!root_ || !device_)
         return;
+    const auto started = std::chrono::steady_clock::now();
     auto mode = device_->get_attr("draw_mode");
     std::int64_t draw_mode = mode && mode->is_int() ? mode->as_int() : 0;
-    // A load asks twice (its own signals and its end); the tree being filled is that one.
-    if (root_->rebuilding_current())
+    const bool icons = (draw_mode & DRAW_MODE_ICONS) == 0;
+    // A load asks twice (its end and its own signals), and a change of texts or flags keeps
+    // the same objects: the tree shown or being filled stays and takes them again.
+    if (root_->refresh_if_current(icons))
         return;
     Freeze();
-    root_->start_rebuild((draw_mode & DRAW_MODE_ICONS) == 0);
+    root_->start_rebuild(icons);
     Thaw();
-    // A small design is whole after the first slice, before this returns.
-    fill_step();
+    // A small design is whole after the first slice, before this returns; the start of a
+    // large one counts against its first slice.
+    fill_step(started + fill_slice);
 }
 
-void TreePanel::fill_step() {
+void TreePanel::fill_step(std::chrono::steady_clock::time_point until) {
     fill_asked_ = false;
     if (!root_ || !root_->rebuilding())
         return;
-    // Well under the time a frame may be held back.
-    constexpr auto slice = std::chrono::milliseconds(30);
-    const auto until = std::chrono::steady_clock::now() + slice;
     bool whole = false;
     Freeze();
     while (!whole && std::chrono::steady_clock::now() < until)

@@ -9,6 +9,7 @@
 #include "gui/tree/tree_view.h"
 #include "kernel/device.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -73,7 +74,9 @@ private:
     int image_index(const TreeIcon& icon);
     // Adds nodes for a slice of time and, while the tree is not whole, asks for the next
     // slice after the events waiting (paints, the loading dialog, keys) have had their turn.
-    void fill_step();
+    void fill_step(std::chrono::steady_clock::time_point until);
+    // Well under the time a frame may be held back.
+    static constexpr std::chrono::milliseconds fill_slice{30};
     // Makes the next page of children under every parent whose last item made is in view.
     void show_seen_pages();
 
