@@ -513,12 +513,11 @@ void WxCanvas::end_layer(CacheSlot& slot) {
         kept->bitmap = gc_->CreateBitmapFromImage(layer->pixels);
     }
     slot = kept;
-    draw_layer(slot);
 }
 
-bool WxCanvas::draw_layer(const CacheSlot& slot, double dx, double dy) {
+bool WxCanvas::draw_layer(const CacheSlot& slot, const geom::Matrix& placement) {
     const auto* kept = dynamic_cast<const LayerCache*>(slot.get());
-    if (!gc_ || !kept)
+    if (!gc_ || !kept || !placement.inverse())
         return false;
     const auto [w, h] = size();
     if (static_cast<int>(w) != kept->width || static_cast<int>(h) != kept->height)
@@ -530,7 +529,12 @@ bool WxCanvas::draw_layer(const CacheSlot& slot, double dx, double dy) {
             return false;
         cairo_save(cairo_);
         cairo_identity_matrix(cairo_);
-        cairo_set_source_surface(cairo_, kept->surface, dx, dy);
+        const cairo_matrix_t m{placement.a, placement.b, placement.c,
+                               placement.d, placement.e, placement.f};
+        cairo_transform(cairo_, &m);
+        cairo_set_source_surface(cairo_, kept->surface, 0, 0);
+        // A scaled picture is a stand-in shown until the sharp one is drawn: the quick filter.
+        cairo_pattern_set_filter(cairo_get_source(cairo_), CAIRO_FILTER_BILINEAR);
         cairo_paint(cairo_);
         cairo_restore(cairo_);
         return true;
@@ -538,8 +542,8 @@ bool WxCanvas::draw_layer(const CacheSlot& slot, double dx, double dy) {
     if (kept->bitmap.IsNull())
         return false;
     gc_->PushState();
-    gc_->SetTransform(gc_->CreateMatrix());
-    gc_->DrawBitmap(kept->bitmap, dx, dy, kept->width, kept->height);
+    gc_->SetTransform(gc_->CreateMatrix(ZMatrix(placement)));
+    gc_->DrawBitmap(kept->bitmap, 0, 0, kept->width, kept->height);
     gc_->PopState();
     return true;
 }

@@ -63,7 +63,7 @@ public:
 
     bool begin_layer() override;
     void end_layer(CacheSlot& slot) override;
-    bool draw_layer(const CacheSlot& slot, double dx = 0.0, double dy = 0.0) override;
+    bool draw_layer(const CacheSlot& slot, const geom::Matrix& placement = {}) override;
 
 protected:
     // Drawing without a context does nothing. A context over a picture of the canvas's own
