@@ -1,18 +1,16 @@
 // A character-counting G-code sender streaming 100,000 lines into the GRBL emulator over
 // loopback TCP, every answer read before more is sent than fits the controller's 128-byte
 // buffer: the line rate to hold against 50,000 lines/s.
+#include "bench/loopback_tcp.h"
 #include "devices/laser/grbl_emulator.h"
-#include "devices/laser/laser_server.h"
 #include "kernel/device.h"
 #include "kernel/registry.h"
 #include "kernel/spooler.h"
 #include "kernel/thread_registry.h"
 
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <deque>
 #include <fmt/format.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,15 +20,11 @@ using namespace vantrel::laser;
 
 void BM_CharacterCountingStream(benchmark::State& state) {
     auto kernel = std::make_shared<Device>();
-    register_laser_server(*kernel);
     register_grbl_emulator(*kernel);
     kernel->register_module("Spooler", class_entry<Spooler>("Spooler"));
     kernel->open("module", "Spooler", {}, OpenOptions{SPOOLER_INSTANCE, {}});
     auto emulator = kernel->using_as<GrblEmulator>("module", GrblEmulator::registry_name);
-    OpenArgs args;
-    args.keywords.set("port", 0);
-    args.keywords.set("pipe", std::shared_ptr<Object>(emulator));
-    auto server = kernel->using_as<LaserServer>("module", LaserServer::registry_name, args);
+    auto server = bench::open_loopback_server(*kernel, emulator);
 
     const int count = static_cast<int>(state.range(0));
     std::vector<std::string> lines;
@@ -39,12 +33,7 @@ void BM_CharacterCountingStream(benchmark::State& state) {
                                     (i / 1000) * 0.1));
     std::int64_t streamed = 0;
     for (auto _ : state) {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(server->bound_port());
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        int fd = bench::connect_loopback_tcp(server->bound_port());
         std::deque<std::size_t> pending;
         std::size_t in_flight = 0;
         std::string answers;

@@ -1,14 +1,12 @@
 // Bytes a G-code sender pushes through one loopback TCP connection into the server's pipe,
 // with every piece also shown on the "server" channel: the figure to hold against a sender's
 // line rate (a GRBL stream is a few kB/s).
-#include "devices/laser/laser_server.h"
+#include "bench/loopback_tcp.h"
 #include "kernel/device.h"
 #include "kernel/thread_registry.h"
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -27,19 +25,9 @@ public:
 
 void BM_TcpIntoPipe(benchmark::State& state) {
     auto kernel = std::make_shared<Device>();
-    register_laser_server(*kernel);
     auto pipe = std::make_shared<CountingPipe>();
-    OpenArgs args;
-    args.keywords.set("port", 0);
-    args.keywords.set("pipe", std::shared_ptr<Object>(pipe));
-    auto server = kernel->using_as<LaserServer>("module", LaserServer::registry_name, args);
-
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(server->bound_port());
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    auto server = bench::open_loopback_server(*kernel, pipe);
+    int fd = bench::connect_loopback_tcp(server->bound_port());
     const std::string block(static_cast<std::size_t>(state.range(0)), 'G');
     std::size_t sent = 0;
     for (auto _ : state) {
