@@ -186,8 +186,10 @@ operation_speed)
 spooler_row_speed)
     design_with_blue_rect
     # The plotter holds its first job (nothing drains its buffer), so the jobs spooled after
-    # it stay in the spooler's list.
-    setup_lines=$'set buffer_max 0\n'
+    # it stay in the spooler's list. Its controller is paused before that job: there is no
+    # plotter, and its attempts to open the port would end in a message box within seconds,
+    # which takes the keys from every window while the case is still at work.
+    setup_lines=$'set buffer_max 0\ncontrol Realtime Pause\n'
     start_with design.svg "plan start" "window open JobSpooler"
     press 1
     press 1
@@ -208,7 +210,7 @@ spooler_row_speed)
     cells_differ "$rows" "$(spooler_cell 5 0)" "$(spooler_cell 5 1)" ||
         fail "the job spooled after the edit shows the old speed"
     close_window "$spooler" "$spooler_title" 300
-    # There is no plotter: the held job ends in a message box that would wait for a click.
+    # The held job never ends.
     kill $pid
     wait $pid
     ;;
