@@ -174,16 +174,42 @@ save_through_dialog() {
 }
 
 # open_through_dialog <name>: Ctrl+O in the focused window, then the name typed into the
-# dialog's location field (Ctrl+L); the dialog opens in the working folder.
+# dialog's location field (Ctrl+L); the dialog opens in the working folder. The field completes
+# a prefix it knows on a timer of its own: on a busy machine that completion can land after the
+# whole name was typed ("huge.svge.svg"), and the dialog answers that no such file exists. As a
+# person would, the box is dismissed and the name typed again into the field, until the dialog
+# closes on it.
 open_through_dialog() {
-    local dialog
+    local dialog refused
     xdotool key ctrl+o
     dialog=$(find_window "^Open$")
     [ -n "$dialog" ] || { fail "Ctrl+O opened no file dialog"; return 1; }
     point_at "$dialog" 400 300
     xdotool key ctrl+l
-    xdotool type --delay 20 "$1"
-    xdotool key Return
+    for _ in 1 2 3; do
+        xdotool key ctrl+a
+        xdotool type --delay 20 "$1"
+        xdotool key Return
+        wait_for 15 open_dialog_answered
+        gone "^Open$" && return 0
+        refused=$(xdotool search --onlyvisible --name "^Error$" 2>/dev/null | head -1)
+        [ -n "$refused" ] || break
+        point_at "$refused" 20 20
+        xdotool key Return
+        wait_for 10 gone "^Error$" || break
+        # Back in the dialog, the location field holds the refused name and the focus.
+        point_at "$dialog" 400 300
+    done
+    fail "the file dialog did not open $1"
+    return 1
+}
+# open_dialog_answered: the file dialog closed, or it refused the name with a box.
+open_dialog_answered() {
+    gone "^Open$" || ! gone "^Error$"
+}
+# gone <title pattern>: no visible window of that title is left.
+gone() {
+    ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
 }
 
 # close_with_ctrl_w <window> <pid>: focus follows the pointer without a window manager.

@@ -93,11 +93,6 @@ other_window() {
     echo "$id"
 }
 
-# gone <title>: no visible window of that title is left.
-gone() {
-    ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
-}
-
 # ini_value <group> <key>: the value read back from the settings file by an INI reader.
 ini_value() {
     python3 - "$HOME/.Vantrel3" "$1" "$2" <<'EOF'
