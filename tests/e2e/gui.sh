@@ -143,9 +143,10 @@ second_design_places_its_own_origin)
     two_designs
     start_plotter
     printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
-    printf 'alias cutall plan default;plan start\nbind f2 cutall\n' >keys.txt
+    printf 'channel save console\nalias cutall plan default;plan start\nbind f2 cutall\n' >keys.txt
     start_window id "first.svg" -b keys.txt first.svg
-    screenshot "$id" origin_first_design
+    screenshot_when "$id" origin_first_design 15 "the window stayed blank" true
+    wait_for 15 console_says "bind f2 cutall" || fail "the batch did not bind F2"
     point_at "$id" 700 400
     xdotool key F2
     wait_for 20 received_ends_with '!PG;' || fail "the first job did not arrive: $(cat received.bin)"
@@ -154,7 +155,7 @@ second_design_places_its_own_origin)
     open_through_dialog second.svg || { kill $pid; exit 1; }
     id=$(find_window "second.svg")
     [ -n "$id" ] || { fail "no window showing second.svg"; kill $pid; exit 1; }
-    screenshot "$id" origin_second_design
+    screenshot_when "$id" origin_second_design 15 "the window stayed blank" true
     point_at "$id" 700 400
     xdotool key F2
     wait_for 20 jobs_received 2 ||

@@ -62,11 +62,6 @@ press() {
     xdotool key "${key^^}"
 }
 
-# console_says <text>: the recorded console holds that text.
-console_says() {
-    grep -q -F -- "$1" Vantrel-channel-*.txt 2>/dev/null
-}
-
 # close_window <window> <title> [<y>]: Ctrl+W with the pointer at 20,<y> (200) over it, and it
 # is gone.
 close_window() {

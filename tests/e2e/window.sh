@@ -77,6 +77,12 @@ open_by_key() {
     printf -v "$1" '%s' "$found"
 }
 
+# console_says <text>: the console, recorded by a batch line `channel save console`, holds that
+# text; the batch runs once the window is up, so a key bound there is heard only after its line.
+console_says() {
+    grep -q -F -- "$1" Vantrel-channel-*.txt 2>/dev/null
+}
+
 # colours_in <png>: how many distinct colours the picture holds.
 colours_in() {
     convert "$1" -format '%k' info: 2>/dev/null || /usr/bin/convert "$1" -format '%k' info:
