@@ -12,6 +12,7 @@
 #include <deque>
 #include <fmt/format.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +32,15 @@ void BM_CharacterCountingStream(benchmark::State& state) {
     for (int i = 0; i < count; ++i)
         lines.push_back(fmt::format("G1 X{:.3f} Y{:.3f} F600 S0.5\n", (i % 1000) * 0.1,
                                     (i / 1000) * 0.1));
+    // The laser takes the spooled jobs as they come: the emulator holds back its answers while
+    // the spooler is full, so without a taker the stream would stop at the first few hundred.
+    std::atomic<bool> streaming{true};
+    std::thread taker([&] {
+        while (streaming.load()) {
+            spooler_of(*kernel)->clear_queue();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     std::int64_t streamed = 0;
     for (auto _ : state) {
         int fd = bench::connect_loopback_tcp(server->bound_port());
@@ -69,6 +79,8 @@ void BM_CharacterCountingStream(benchmark::State& state) {
         spooler_of(*kernel)->clear_queue();
         state.ResumeTiming();
     }
+    streaming = false;
+    taker.join();
     state.counters["lines_per_s"] =
         benchmark::Counter(static_cast<double>(streamed), benchmark::Counter::kIsRate);
     kernel->close("module", LaserServer::registry_name);
