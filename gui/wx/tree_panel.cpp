@@ -72,7 +72,12 @@ TreePanel::TreePanel(wxWindow* parent, Device& device, MainFrameModule& module)
     SetName("tree");
     Bind(
         wxEVT_TIMER,
-        [this](wxTimerEvent&) { fill_step(std::chrono::steady_clock::now() + fill_slice); },
+        [this](wxTimerEvent&) {
+            if (start_asked_)
+                start_rebuild();
+            else
+                fill_step(std::chrono::steady_clock::now() + fill_slice);
+        },
         fill_timer_.GetId());
     if (store_) {
         root_ = std::make_shared<RootNode>(*this, *store_, *this);
@@ -124,14 +129,32 @@ void TreePanel::detach() {
 void TreePanel::rebuild() {
     if (!root_ || !device_)
         return;
+    // A large design's tree starts on the timer, so the load that asked and the tree's start
+    // are two turns of the event loop with the display heard between them.
+    if (root_->store().count_elems() > large_design) {
+        start_asked_ = true;
+        fill_timer_.StartOnce(1);
+        return;
+    }
+    start_rebuild();
+}
+
+void TreePanel::start_rebuild() {
+    start_asked_ = false;
+    if (!root_ || !device_)
+        return;
     const auto started = std::chrono::steady_clock::now();
     auto mode = device_->get_attr("draw_mode");
     std::int64_t draw_mode = mode && mode->is_int() ? mode->as_int() : 0;
     const bool icons = (draw_mode & DRAW_MODE_ICONS) == 0;
     // A load asks twice (its end and its own signals), and a change of texts or flags keeps
     // the same objects: the tree shown or being filled stays and takes them again.
-    if (root_->refresh_if_current(icons))
+    if (root_->refresh_if_current(icons)) {
+        // The timer that brought this was the fill's next slice too.
+        if (root_->rebuilding())
+            fill_step(started + fill_slice);
         return;
+    }
     Freeze();
     root_->start_rebuild(icons);
     Thaw();

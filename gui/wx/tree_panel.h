@@ -74,7 +74,10 @@ private:
     int image_index(const TreeIcon& icon);
     // Adds nodes for a slice of time and, while the tree is not whole, asks for the next
     // slice after the events waiting (paints, the loading dialog, keys) have had their turn.
+    void start_rebuild();
     void fill_step(std::chrono::steady_clock::time_point until);
+    // Designs of more elements than this start their tree on the timer.
+    static constexpr std::size_t large_design = 5'000;
     // Well under the time a frame may be held back.
     static constexpr std::chrono::milliseconds fill_slice{30};
     // Makes the next page of children under every parent whose last item made is in view.
@@ -94,6 +97,7 @@ private:
     // so its address is not taken by another one.
     std::vector<std::shared_ptr<const image::Image>> pictures_;
     bool fill_asked_ = false;
+    bool start_asked_ = false;
     bool show_check_asked_ = false;
     wxTimer fill_timer_;
 };
