@@ -25,6 +25,16 @@ protected:
         return e;
     }
     TreeItem branch(std::size_t index) { return view.child(view.root(), index); }
+    // Five squares in their operation, the fourth selected, and no other operation.
+    std::vector<ElementPtr> five_squares_fourth_selected() {
+        store->clear_operations();
+        std::vector<ElementPtr> squares;
+        for (int i = 0; i < 5; ++i)
+            squares.push_back(add_square(200.0 * i));
+        store->classify(squares);
+        store->set_selected(std::vector<ElementPtr>{squares[3]});
+        return squares;
+    }
 
     testing::RecordingTreeView view;
     testing::RecordingTreeHost host;
@@ -44,12 +54,7 @@ TEST_F(TreeTest, AnEmptyDesignShowsTheThreeBranchesWithNoChildren) {
 // selection once whole. Asked again meanwhile, the same store gives the same tree, so the
 // rebuild under way is the answer; a changed store is not.
 TEST_F(TreeTest, ARebuildInStepsEndsAsTheWholeTreeDoes) {
-    store->clear_operations();
-    std::vector<ElementPtr> squares;
-    for (int i = 0; i < 5; ++i)
-        squares.push_back(add_square(200.0 * i));
-    store->classify(squares);
-    store->set_selected(std::vector<ElementPtr>{squares[3]});
+    const auto squares = five_squares_fourth_selected();
     tree.start_rebuild();
     EXPECT_TRUE(tree.rebuilding());
     EXPECT_TRUE(tree.rebuilding_current());
@@ -77,12 +82,7 @@ TEST_F(TreeTest, ARebuildInStepsEndsAsTheWholeTreeDoes) {
 // labels and the lookups hold the whole design from the start, and a late item takes the
 // selection, colours and icon an early one would have had.
 TEST_F(TreeTest, ChildrenPastAPageGetItemsOnlyWhenShown) {
-    store->clear_operations();
-    std::vector<ElementPtr> squares;
-    for (int i = 0; i < 5; ++i)
-        squares.push_back(add_square(200.0 * i));
-    store->classify(squares);
-    store->set_selected(std::vector<ElementPtr>{squares[3]});
+    const auto squares = five_squares_fourth_selected();
     tree.set_page(2);
     tree.rebuild_tree();
     Node& elements = tree.elements_branch();
