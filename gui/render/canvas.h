@@ -88,6 +88,9 @@ public:
     // (a shift, or the scaling from the view it was taken under to the present one); a picture
     // placed other than by whole pixels is smoothed.
     virtual bool begin_layer() { return false; }
+    // The same, the drawing going on over a picture kept from this canvas's kind and size
+    // (which end_layer keeps again); false when it cannot.
+    virtual bool resume_layer(const CacheSlot&) { return false; }
     virtual void end_layer(CacheSlot&) {}
     virtual bool draw_layer(const CacheSlot&, const geom::Matrix& placement = {}) { return false; }
     // The present transform, from the canvas's own units to its pixels.

@@ -134,29 +134,6 @@ void FrameCache::render(const LaserRender& renderer, std::span<const elements::E
     layer_content_ = print.content_after_drawing();
 }
 
-bool FrameCache::draw_slices(Canvas& canvas) const {
-    bool shown = true;
-    for (const CacheSlot& slice : slices_)
-        shown = shown && canvas.draw_layer(slice);
-    return shown;
-}
-
-bool FrameCache::merge_slices(Canvas& canvas) {
-    if (slices_.size() == 1) {
-        layer_ = std::move(slices_.front());
-    } else {
-        if (!canvas.begin_layer())
-            return false;
-        const bool merged = draw_slices(canvas);
-        canvas.end_layer(layer_);
-        if (!merged)
-            layer_.reset();
-    }
-    slices_.clear();
-    drawn_ = 0;
-    return layer_ != nullptr;
-}
-
 bool FrameCache::draw_preview(Canvas& canvas, std::uint64_t content) {
     const std::optional<geom::Matrix> back = preview_transform_.inverse();
     if (preview_ && preview_content_ == content && back &&
@@ -191,14 +168,14 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
         preview_ = std::move(layer_);
         preview_transform_ = layer_transform_;
         preview_content_ = layer_content_;
-        slices_.clear();
+        partial_.reset();
         drawn_ = 0;
     }
     fingerprint_.reset();
     layer_.reset();
-    if (!slices_.empty() && slices_fingerprint_ != print.value())
-        slices_.clear();
-    if (slices_.empty())
+    if (partial_ && slices_fingerprint_ != print.value())
+        partial_.reset();
+    if (!partial_)
         drawn_ = 0;
     if (drawn_ == 0)
         print.forget_caches();
@@ -211,38 +188,31 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
         shown_ = Shown::preview;
         return false;
     }
-    // Without a stand-in each frame shows what is drawn so far.
-    const bool show_slices = !preview_;
-    if (show_slices && !draw_slices(canvas)) {
-        slices_.clear();
-        drawn_ = 0;
-        print.forget_caches();
-    }
     while (drawn_ < elements.size()) {
         const Clock::time_point slice_start = Clock::now();
-        if (!canvas.begin_layer()) {
-            renderer.render(show_slices ? elements.subspan(drawn_) : elements, canvas, flags,
-                            zoomscale);
-            clear();
-            shown_ = Shown::whole;
-            return true;
+        if (!(partial_ && canvas.resume_layer(partial_))) {
+            // Started over when the picture drawn so far cannot be drawn on.
+            partial_.reset();
+            drawn_ = 0;
+            print.forget_caches();
+            if (!canvas.begin_layer()) {
+                renderer.render(elements, canvas, flags, zoomscale);
+                clear();
+                shown_ = Shown::whole;
+                return true;
+            }
         }
         const std::size_t count = std::min(slice_size_, elements.size() - drawn_);
         renderer.render(elements.subspan(drawn_, count), canvas, flags, zoomscale);
-        CacheSlot slice;
-        canvas.end_layer(slice);
-        if (show_slices)
-            canvas.draw_layer(slice);
-        slices_.push_back(std::move(slice));
+        canvas.end_layer(partial_);
         drawn_ += count;
-        // The next slice sized to take about the budget at the pace this one went; each slice
-        // costs a picture of the canvas's size, so slices are never small.
+        // The next slice sized to take about the budget at the pace this one went.
         const Clock::time_point now = Clock::now();
         const double took = std::chrono::duration<double>(now - slice_start).count();
         const double aim = std::chrono::duration<double>(budget).count();
         if (took > 0)
             slice_size_ = static_cast<std::size_t>(
-                std::clamp(static_cast<double>(count) * aim / took, 2'000.0, 1e6));
+                std::clamp(static_cast<double>(count) * aim / took, 1'000.0, 1e6));
         if (now - start + (now - slice_start) > budget)
             break;
     }
@@ -250,24 +220,20 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
     print.add_caches(elements, drawn_);
     if (drawn_ < elements.size()) {
         slices_fingerprint_ = print.value();
-        if (!show_slices && draw_preview(canvas, content)) {
+        // The stand-in while there is one, else what is drawn so far.
+        if (draw_preview(canvas, content))
             shown_ = Shown::preview;
-        } else if (!show_slices) {
-            draw_slices(canvas);
-        }
+        else
+            canvas.draw_layer(partial_);
         return false;
     }
     // Whole: kept as one picture.
-    if (!merge_slices(canvas)) {
-        // A slice of another size (the canvas grew meanwhile): drawn anew.
-        clear();
-        return false;
-    }
+    layer_ = std::move(partial_);
+    drawn_ = 0;
     fingerprint_ = print.value();
     layer_transform_ = transform;
     layer_content_ = print.content_after_drawing();
-    if (!show_slices)
-        canvas.draw_layer(layer_);
+    canvas.draw_layer(layer_);
     preview_.reset();
     previewed_.reset();
     shown_ = Shown::whole;
@@ -279,7 +245,7 @@ void FrameCache::clear() {
     layer_.reset();
     preview_.reset();
     previewed_.reset();
-    slices_.clear();
+    partial_.reset();
     drawn_ = 0;
 }
 

@@ -42,10 +42,6 @@ public:
     Shown shown() const { return shown_; }
 
 private:
-    // Draws the slices kept so far, false when the canvas cannot show them any more.
-    bool draw_slices(Canvas& canvas) const;
-    // The slices drawn into one picture, kept as the whole frame.
-    bool merge_slices(Canvas& canvas);
     // Shows the last whole frame under the present view, false when it cannot stand in.
     bool draw_preview(Canvas& canvas, std::uint64_t content);
 
@@ -63,12 +59,12 @@ private:
     std::uint64_t preview_content_ = 0;
     // The frame under which the stand-in alone was shown, so that the next call draws.
     std::optional<std::uint64_t> previewed_;
-    // A frame being drawn in slices: the pictures of its first `drawn_` elements, what they
-    // were drawn from, and how many elements the next slice takes.
-    std::vector<CacheSlot> slices_;
+    // A frame being drawn in slices: the picture of its first `drawn_` elements (each slice
+    // drawn on over it), what they were drawn from, and how many elements the next slice takes.
+    CacheSlot partial_;
     std::size_t drawn_ = 0;
     std::uint64_t slices_fingerprint_ = 0;
-    std::size_t slice_size_ = 10'000;
+    std::size_t slice_size_ = 5'000;
 };
 
 // What the kept frame depends on, folded into one number; the render caches are taken of the

@@ -460,6 +460,19 @@ std::pair<double, double> WxCanvas::size() const {
 }
 
 bool WxCanvas::begin_layer() {
+    return open_layer(nullptr);
+}
+
+bool WxCanvas::resume_layer(const CacheSlot& slot) {
+    const auto* kept = dynamic_cast<const LayerCache*>(slot.get());
+    if (!gc_ || !cairo_ || !kept || !kept->surface)
+        return false;
+    const auto [w, h] = size();
+    return static_cast<int>(w) == kept->width && static_cast<int>(h) == kept->height &&
+           open_layer(kept->surface);
+}
+
+bool WxCanvas::open_layer(cairo_surface_t* onto) {
     if (!gc_ || layer_)
         return false;
     const auto [w, h] = size();
@@ -468,7 +481,8 @@ bool WxCanvas::begin_layer() {
     const int width = static_cast<int>(w), height = static_cast<int>(h);
     auto layer = std::make_unique<Layer>();
     if (cairo_) {
-        layer->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        layer->surface = onto ? cairo_surface_reference(onto)
+                              : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         if (cairo_surface_status(layer->surface) != CAIRO_STATUS_SUCCESS)
             return false;
         cairo_t* cr = cairo_create(layer->surface);
