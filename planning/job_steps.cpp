@@ -7,11 +7,15 @@
 namespace vantrel::planning {
 
 namespace {
+// A coroutine's frame keeps its parameters but only a pointer to a lambda's captures: the
+// commands go in as a parameter, so a stream outlives the step (and the window) it came from.
+Generator<Command> each_of(std::vector<Command> commands) {
+    for (const Command& c : commands)
+        co_yield c;
+}
+
 JobStep fixed(std::string name, std::vector<Command> commands) {
-    return {std::move(name), [commands = std::move(commands)]() -> Generator<Command> {
-                for (const Command& c : commands)
-                    co_yield c;
-            }};
+    return {std::move(name), [commands = std::move(commands)] { return each_of(commands); }};
 }
 } // namespace
 

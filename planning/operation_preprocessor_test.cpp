@@ -214,6 +214,17 @@ TEST(JobSteps, YieldTheirCommands) {
     EXPECT_EQ(set->args, (std::vector<Value>{Value(-10), Value(3)}));
 }
 
+TEST(JobSteps, StreamOutlivesItsStep) {
+    // The job window closes once its job starts, while the device still reads the steps.
+    auto step = std::make_unique<JobStep>(beep());
+    auto stream = step->make();
+    step.reset();
+    std::vector<int> codes;
+    while (auto c = stream.next())
+        codes.push_back(c->code);
+    EXPECT_EQ(codes, (std::vector<int>{COMMAND_WAIT_FINISH, COMMAND_BEEP}));
+}
+
 } // namespace
 } // namespace vantrel::planning
 
