@@ -52,7 +52,8 @@ wait_for() {
 
 # start_plotter: a pretend plotter on a socat pty pair. The program's port is $scratch/host;
 # what reaches the plotter's end collects in received.bin. The far end is opened here, before
-# the program starts, so no byte can arrive before anyone reads.
+# the program starts, so no byte can arrive before anyone reads. The reader lives as long as the
+# case (a loaded machine takes minutes to a job) and the pair goes down with it.
 start_plotter() {
     command -v socat >/dev/null || { echo "SKIP: socat is not installed"; exit 0; }
     socat pty,raw,echo=0,link="$scratch/plotter" pty,raw,echo=0,link="$scratch/host" \
@@ -60,8 +61,9 @@ start_plotter() {
     plotter_socat=$!
     wait_for 5 test -e "$scratch/plotter" -a -e "$scratch/host" || fail "socat made no ptys"
     exec 5<"$scratch/plotter"
-    timeout 30 cat <&5 >received.bin 2>/dev/null &
+    cat <&5 >received.bin 2>/dev/null &
     plotter_reader=$!
+    trap 'kill "$plotter_socat" "$plotter_reader" 2>/dev/null; rm -rf "$scratch"' EXIT
 }
 
 # received_ends_with <text>: the plotter has read everything up to the job's last bytes.
