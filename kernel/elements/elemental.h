@@ -137,9 +137,6 @@ public:
     // Every operation slot, empty ones and kinds other than "Cut" included.
     std::vector<OperationPtr> operation_slots() const;
     std::vector<ElementPtr> element_slots() const;
-    // The same slots without a copy, for a caller holding the model lock for as long as it
-    // reads them (the window's frame, which would otherwise copy every pointer each time).
-    const std::vector<ElementPtr>& element_slots_held() const { return elements_; }
 
     // --- adding, clearing, removing ---
     void add_op(const OperationPtr& op);

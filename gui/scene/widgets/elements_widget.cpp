@@ -32,8 +32,7 @@ Response ElementsWidget::event(const PositionRecord&, const PositionRecord& at,
 void ElementsWidget::draw(Canvas& canvas) {
     const double zoom = std::max(1.0 / scene_.view().GetScaleX(), 1.0);
     auto model = elements::lock_model();
-    // Empty slots are passed over by the renderer and the frame cache.
-    const std::vector<elements::ElementPtr>& all = context_.store.element_slots_held();
+    const std::vector<elements::ElementPtr> all = context_.store.elems();
     const std::int64_t flags = draw_mode_of(context_.device);
     if (!dragging_ || !dragging_()) {
         drag_.clear();
