@@ -144,8 +144,7 @@ void Console::finalize(Channel&) {
             if (auto device = std::dynamic_pointer_cast<Device>(module))
                 device->remove_watcher(watch.channel, watch.key);
     std::lock_guard lock(lines_mutex_);
-    on_job_list_ = false;
-    unschedule();
+    unschedule_lines();
 }
 
 std::optional<std::string> Console::mode_signal_code() const {
@@ -312,32 +311,27 @@ void Console::queue_command(std::string line) {
     std::lock_guard lock(lines_mutex_);
     remove_all(queue_, line);
     queue_.push_back(std::move(line));
-    on_job_list_ = true;
-    schedule();
+    schedule_lines();
 }
 
 void Console::tick_command(std::string line) {
     std::lock_guard lock(lines_mutex_);
     remove_all(looped_, line);
     looped_.push_back(std::move(line));
-    on_job_list_ = true;
-    schedule();
+    schedule_lines();
 }
 
 void Console::untick_command(std::string_view line) {
     std::lock_guard lock(lines_mutex_);
     remove_all(looped_, line);
-    if (looped_.empty()) {
-        on_job_list_ = false;
-        unschedule();
-    }
+    if (looped_.empty())
+        unschedule_lines();
 }
 
 void Console::end_all() {
     std::lock_guard lock(lines_mutex_);
     looped_.clear();
-    on_job_list_ = false;
-    unschedule();
+    unschedule_lines();
 }
 
 void Console::tick() {
@@ -354,10 +348,8 @@ void Console::tick() {
         run_line(line, out);
     std::lock_guard lock(lines_mutex_);
     running_queued_ = false;
-    if (looped_.empty() && queue_.empty()) {
-        on_job_list_ = false;
-        unschedule();
-    }
+    if (looped_.empty() && queue_.empty())
+        unschedule_lines();
 }
 
 std::vector<std::string> Console::looped_lines() const {
@@ -368,6 +360,16 @@ std::vector<std::string> Console::looped_lines() const {
 std::vector<std::string> Console::queued_lines() const {
     std::lock_guard lock(lines_mutex_);
     return queue_;
+}
+
+void Console::schedule_lines() {
+    on_job_list_ = true;
+    schedule();
+}
+
+void Console::unschedule_lines() {
+    on_job_list_ = false;
+    unschedule();
 }
 
 bool Console::lines_pending() const {

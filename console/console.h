@@ -171,6 +171,10 @@ private:
     std::vector<std::string> queue_;
     bool on_job_list_ = false;
     bool running_queued_ = false;
+    // The console's job onto and off its device's list, with lines_mutex_ held; whether it is
+    // there is kept for lines_pending.
+    void schedule_lines();
+    void unschedule_lines();
 
     ChannelPtr channel_;
 
