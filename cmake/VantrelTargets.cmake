@@ -18,10 +18,10 @@ endfunction()
 # is in the libraries and keeps -O2; the tests' sources are mostly gtest macros and fixtures,
 # which -O2 compiles up to half again as long for no gain a test can see. The sanitizer builds
 # are at -O1 throughout.
-# Test programs link at a fixed address (-no-pie): each test case runs in a process of its own,
-# and a position-independent program first relocates every pointer in its data (1.7 million in
-# the ASan+UBSan console_tests), which was a third of a short case's CPU time. The programs users
-# run stay position-independent.
+# Test programs link at a fixed address (-no-pie): a position-independent program first
+# relocates every pointer in its data (1.7 million in the ASan+UBSan console_tests), which was a
+# third of a short case's CPU time when each case ran in a process of its own. The programs
+# users run stay position-independent.
 function(vantrel_test_optimization target)
     if(NOT VANTREL_SANITIZE)
         target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
@@ -184,17 +184,32 @@ function(vantrel_test_paths target)
     target_compile_options(${target} PRIVATE -include "${base}.h")
 endfunction()
 
-# vantrel_test_labels(target label...): the labels of a gtest program's tests, its own name
-# among them. gtest_discover_tests() splits a list given as one property value into separate
-# arguments, so more than one label cannot go through it; this sets them once the tests are
-# found. Call after gtest_discover_tests(target ...).
-function(vantrel_test_labels target)
-    set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
-    file(WRITE "${script}"
-        "foreach(test IN LISTS ${target}_TESTS)\n"
-        "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARGN}\")\n"
-        "endforeach()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+# vantrel_suite_tests(target [TIMEOUT seconds] [LABELS label...]): the tests of a gtest program,
+# one CTest test per gtest suite, its cases in one process, where gtest_discover_tests() gives
+# each case a process of its own. A sanitizer process costs more to start and end than most
+# cases take: on 2 cores the ASan+UBSan pass's 1,948 cases (and 71 end-to-end ones) took 131 s
+# one process each and take 80 s in 380 suites. Like gtest_discover_tests(), the program lists
+# its cases after each link and CTest reads the list (cmake/VantrelSuiteTests.cmake). TIMEOUT
+# is a limit per case; a suite gets it times its cases. The output of a failing suite names the
+# failing case. A test is named `<target>:<suite>` and labelled with the target's name and
+# LABELS. Splitting suites in shards did not pay: the longest took 5 s of an 80 s run.
+function(vantrel_suite_tests target)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS" ${ARGN})
+    set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+    set(script "${PROJECT_SOURCE_DIR}/cmake/VantrelSuiteTests.cmake")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -D "program=$<TARGET_FILE:${target}>"
+                -D "listing=${base}_suites.cmake" -D timeout=60 -P "${script}"
+        BYPRODUCTS "${base}_suites.cmake" VERBATIM)
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 0)
+    endif()
+    set(env "HOME=${CMAKE_BINARY_DIR}/test-home")
+    string(CONCAT content "include(\"${script}\")\n"
+        "vantrel_add_suite_tests(${target} \"$<TARGET_FILE:${target}>\" \"${base}_suites.cmake\"\n"
+        "    ${ARG_TIMEOUT} \"${env}\" ${target} ${ARG_LABELS})\n")
+    file(GENERATE OUTPUT "${base}_tests.cmake" CONTENT "${content}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_tests.cmake")
 endfunction()
 
 # vantrel_tests(name [IN_EVERY_PASS] SOURCES ... LIBS ... [PATHS NAME value...]): the one test
@@ -221,6 +236,5 @@ function(vantrel_tests name)
     endif()
     # Each executable's tests carry its name as a label, so one suite can be run alone
     # (scripts/test --only kernel_tests).
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home" LABELS ${name})
+    vantrel_suite_tests(${name})
 endfunction()
