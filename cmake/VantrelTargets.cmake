@@ -17,7 +17,12 @@ endfunction()
 # vantrel_test_optimization(target): a test program's own sources at -O1. The code under test
 # is in the libraries and keeps -O2; the tests' sources are mostly gtest macros and fixtures,
 # which -O2 compiles up to half again as long for no gain a test can see. The sanitizer builds
-# are at -O1 throughout.
+# have their libraries at -O1; under ASan+UBSan the tests' own sources are at -Og, which
+# compiles them in three fifths of the CPU time (three units of test sources 90 s to 55 s), and
+# they were three fifths of that build. -O0 would save a little more (to 48 s), but UBSan's
+# object-size check needs the optimiser's object sizes and finds nothing at -O0; at -Og it
+# still does. Under TSan -O0 gained a fifth (one unit 11.3 s to 9.2 s), and those tests are the
+# most threaded: they stay at -O1.
 # Test programs link at a fixed address (-no-pie): a position-independent program first
 # relocates every pointer in its data (1.7 million in the ASan+UBSan console_tests), which was a
 # third of a short case's CPU time when each case ran in a process of its own. The programs
@@ -25,6 +30,8 @@ endfunction()
 function(vantrel_test_optimization target)
     if(NOT VANTREL_SANITIZE)
         target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+    elseif(VANTREL_SANITIZE MATCHES "address")
+        target_compile_options(${target} PRIVATE -Og)
     endif()
     target_link_options(${target} PRIVATE -no-pie)
 endfunction()
