@@ -5,9 +5,14 @@
 // wheel notch zooming in about the pointer at the design's centre and the frame drawn after it,
 // the longest the window's thread is busy at a wheel step. "Repaint": the same view drawn again
 // (a hover, a tree selection), from the kept frame. The time is one frame's, the longest the
-// window's thread is held at once (a large design is drawn over several frames); "whole_ms" is
-// the time until the picture is whole. Goals at 50,000 paths: a wheel step redrawn within
-// 100 ms, and no frame holding the thread longer.
+// window's thread is held at once (a large design is drawn over several frames). Counters:
+// "shown_ms", the time until the picture shown is the design at the new view (the last sharp
+// picture placed and scaled there, or the sharp one); "whole_ms", until it is whole and sharp,
+// over "frames_to_whole" frames; "longest_frame_ms", the longest of those frames. The times
+// add up the frames' drawing only: the window draws them at its frame rate (every 25 ms at
+// 40 frames a second), so on screen each frame after the first may come up to that much
+// later. Goals at 50,000 paths: a wheel step shown within 100 ms, and no frame holding the
+// thread longer.
 #include "bench/large_svg.h"
 #include "bench/quiet_scene_host.h"
 #include "gui/render/testing/loaded_design.h"
@@ -71,8 +76,10 @@ void scene_frames(benchmark::State& state, Frame frame) {
     };
     if (frame != Frame::first)
         draw_whole();
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     int steps = 0;
-    double whole_s = 0;
+    double shown_s = 0, whole_s = 0, longest_s = 0;
     int frames = 0;
     for (auto _ : state) {
         if (frame == Frame::first) {
@@ -86,18 +93,34 @@ void scene_frames(benchmark::State& state, Frame frame) {
             // In and out in turn, so the view stays about the fitted one.
             scene.event(centre, steps++ % 2 == 0 ? "wheelup" : "wheeldown");
         }
-        const auto start = std::chrono::steady_clock::now();
+        const Clock::time_point start = Clock::now();
         draw();
         // Outside the timing: the frames that finish the picture, timed with the first.
         state.PauseTiming();
-        frames += 1 + (host.refresh_requests > 0 ? draw_whole() : 0);
-        whole_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Clock::time_point frame_end = Clock::now();
+        longest_s = std::max(longest_s, seconds(frame_end - start));
+        ++frames;
+        bool shown = false;
+        for (int more = 0;; ++more) {
+            if (!shown && widgets->elements.shown() != gui::FrameCache::Shown::part) {
+                shown = true;
+                shown_s += seconds(frame_end - start);
+            }
+            if (host.refresh_requests == 0 || more >= 1'000)
+                break;
+            const Clock::time_point frame_start = Clock::now();
+            draw();
+            frame_end = Clock::now();
+            longest_s = std::max(longest_s, seconds(frame_end - frame_start));
+            ++frames;
+        }
+        whole_s += seconds(frame_end - start);
         state.ResumeTiming();
     }
-    // The benchmark's time is one frame's, the longest the window's thread is held at once;
-    // "whole_ms" is the time until the picture is whole, over "frames_to_whole" frames.
     const double n = static_cast<double>(state.iterations());
+    state.counters["shown_ms"] = 1e3 * shown_s / n;
     state.counters["whole_ms"] = 1e3 * whole_s / n;
+    state.counters["longest_frame_ms"] = 1e3 * longest_s;
     state.counters["frames_to_whole"] = frames / n;
     if (path_count == 50'000)
         state.counters["goal_wheel_step_ms"] = 100;

@@ -83,11 +83,16 @@ public:
 
     // Layers keep a whole frame as one picture. Between begin_layer (true when this canvas
     // can) and end_layer the drawing goes into a picture of the canvas's size, which end_layer
-    // draws and keeps in slot; draw_layer draws a kept one again and is false when it cannot
-    // (another canvas's, or another size), dx and dy pixels right and down of where it was taken.
+    // keeps in slot without drawing it; draw_layer draws a kept one and is false when it cannot
+    // (another canvas's, or another size). placement maps the picture's pixels to the canvas's
+    // (a shift, or the scaling from the view it was taken under to the present one); a picture
+    // placed other than by whole pixels is smoothed.
     virtual bool begin_layer() { return false; }
+    // The same, the drawing going on over a picture kept from this canvas's kind and size
+    // (which end_layer keeps again); false when it cannot.
+    virtual bool resume_layer(const CacheSlot&) { return false; }
     virtual void end_layer(CacheSlot&) {}
-    virtual bool draw_layer(const CacheSlot&, double dx = 0.0, double dy = 0.0) { return false; }
+    virtual bool draw_layer(const CacheSlot&, const geom::Matrix& placement = {}) { return false; }
     // The present transform, from the canvas's own units to its pixels.
     virtual geom::Matrix transform() const = 0;
 };

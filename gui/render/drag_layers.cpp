@@ -43,7 +43,7 @@ void DragLayers::render(const LaserRender& renderer, std::span<const elements::E
             // The offset in pixels, whole ones so that the picture stays sharp.
             const double px = std::round(transform.a * offset->x + transform.c * offset->y);
             const double py = std::round(transform.b * offset->x + transform.d * offset->y);
-            if (canvas.draw_layer(moving_layer_, px, py)) {
+            if (canvas.draw_layer(moving_layer_, geom::Matrix::translation(px, py))) {
                 reused_ = resting_.reused();
                 return;
             }
@@ -57,6 +57,7 @@ void DragLayers::render(const LaserRender& renderer, std::span<const elements::E
     }
     renderer.render(moving, canvas, flags, zoomscale);
     canvas.end_layer(moving_layer_);
+    canvas.draw_layer(moving_layer_);
     for (const elements::ElementPtr& e : moving)
         moving_at_capture_.emplace_back(e.get(), e->matrix);
     transform_ = transform;

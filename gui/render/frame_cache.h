@@ -15,14 +15,23 @@ namespace vantrel::gui {
 
 class FrameCache {
 public:
+    // What the last call left on the canvas.
+    enum class Shown {
+        whole,   // the frame, sharp
+        preview, // the last whole frame taken under another view, placed and scaled to this one
+        part,    // the slices drawn so far
+    };
+
     // Draws the elements as LaserRender::render does, from the kept frame when it still holds.
     void render(const LaserRender& renderer, std::span<const elements::ElementPtr> elements,
                 Canvas& canvas, std::int64_t flags = 0, double zoomscale = 1.0);
-    // The same, a frame that is not kept drawn a slice at a time: the slices drawn so far (kept
-    // as pictures while nothing that shapes them changed), then further ones while the time
+    // The same, a frame that is not kept drawn a slice at a time: further slices while the time
     // spent stays within about `budget`. True when the frame is whole; false when more is left
     // for the next call, so a large design never holds the caller for long at a time. A canvas
     // without layers draws the whole frame at once.
+    // When only the view changed since the last whole frame (a wheel step, a pan), that frame
+    // is shown moved and scaled to the new view at once, the call drawing nothing else, and is
+    // shown so until the sharp frame is whole; otherwise each call shows the slices drawn so far.
     bool render_in_slices(const LaserRender& renderer,
                           std::span<const elements::ElementPtr> elements, Canvas& canvas,
                           std::int64_t flags, double zoomscale, std::chrono::milliseconds budget);
@@ -30,21 +39,32 @@ public:
     void clear();
     // Whether the last render drew the kept frame rather than the elements.
     bool reused() const { return reused_; }
+    Shown shown() const { return shown_; }
 
 private:
-    // Draws the slices kept so far (as one picture once the frame is whole), false when the
-    // canvas cannot show them any more.
-    bool draw_slices(Canvas& canvas, bool whole);
+    // Shows the last whole frame under the present view, false when it cannot stand in.
+    bool draw_preview(Canvas& canvas, std::uint64_t content);
 
+    // The whole frame: its picture, its fingerprint, the canvas transform it was taken under
+    // and the fingerprint of what it shows apart from the view.
     std::optional<std::uint64_t> fingerprint_;
     CacheSlot layer_;
+    geom::Matrix layer_transform_;
+    std::uint64_t layer_content_ = 0;
     bool reused_ = false;
-    // A frame being drawn in slices: the pictures of its first `drawn_` elements, what they
-    // were drawn from, and how many elements the next slice takes.
-    std::vector<CacheSlot> slices_;
+    Shown shown_ = Shown::part;
+    // The last whole frame kept while the frame under a new view is drawn.
+    CacheSlot preview_;
+    geom::Matrix preview_transform_;
+    std::uint64_t preview_content_ = 0;
+    // The frame under which the stand-in alone was shown, so that the next call draws.
+    std::optional<std::uint64_t> previewed_;
+    // A frame being drawn in slices: the picture of its first `drawn_` elements (each slice
+    // drawn on over it), what they were drawn from, and how many elements the next slice takes.
+    CacheSlot partial_;
     std::size_t drawn_ = 0;
     std::uint64_t slices_fingerprint_ = 0;
-    std::size_t slice_size_ = 10'000;
+    std::size_t slice_size_ = 5'000;
 };
 
 // What the kept frame depends on, folded into one number; the render caches are taken of the

@@ -460,6 +460,19 @@ std::pair<double, double> WxCanvas::size() const {
 }
 
 bool WxCanvas::begin_layer() {
+    return open_layer(nullptr);
+}
+
+bool WxCanvas::resume_layer(const CacheSlot& slot) {
+    const auto* kept = dynamic_cast<const LayerCache*>(slot.get());
+    if (!gc_ || !cairo_ || !kept || !kept->surface)
+        return false;
+    const auto [w, h] = size();
+    return static_cast<int>(w) == kept->width && static_cast<int>(h) == kept->height &&
+           open_layer(kept->surface);
+}
+
+bool WxCanvas::open_layer(cairo_surface_t* onto) {
     if (!gc_ || layer_)
         return false;
     const auto [w, h] = size();
@@ -468,7 +481,8 @@ bool WxCanvas::begin_layer() {
     const int width = static_cast<int>(w), height = static_cast<int>(h);
     auto layer = std::make_unique<Layer>();
     if (cairo_) {
-        layer->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        layer->surface = onto ? cairo_surface_reference(onto)
+                              : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         if (cairo_surface_status(layer->surface) != CAIRO_STATUS_SUCCESS)
             return false;
         cairo_t* cr = cairo_create(layer->surface);
@@ -513,12 +527,11 @@ void WxCanvas::end_layer(CacheSlot& slot) {
         kept->bitmap = gc_->CreateBitmapFromImage(layer->pixels);
     }
     slot = kept;
-    draw_layer(slot);
 }
 
-bool WxCanvas::draw_layer(const CacheSlot& slot, double dx, double dy) {
+bool WxCanvas::draw_layer(const CacheSlot& slot, const geom::Matrix& placement) {
     const auto* kept = dynamic_cast<const LayerCache*>(slot.get());
-    if (!gc_ || !kept)
+    if (!gc_ || !kept || !placement.inverse())
         return false;
     const auto [w, h] = size();
     if (static_cast<int>(w) != kept->width || static_cast<int>(h) != kept->height)
@@ -530,7 +543,12 @@ bool WxCanvas::draw_layer(const CacheSlot& slot, double dx, double dy) {
             return false;
         cairo_save(cairo_);
         cairo_identity_matrix(cairo_);
-        cairo_set_source_surface(cairo_, kept->surface, dx, dy);
+        const cairo_matrix_t m{placement.a, placement.b, placement.c,
+                               placement.d, placement.e, placement.f};
+        cairo_transform(cairo_, &m);
+        cairo_set_source_surface(cairo_, kept->surface, 0, 0);
+        // A scaled picture is a stand-in shown until the sharp one is drawn: the quick filter.
+        cairo_pattern_set_filter(cairo_get_source(cairo_), CAIRO_FILTER_BILINEAR);
         cairo_paint(cairo_);
         cairo_restore(cairo_);
         return true;
@@ -538,8 +556,8 @@ bool WxCanvas::draw_layer(const CacheSlot& slot, double dx, double dy) {
     if (kept->bitmap.IsNull())
         return false;
     gc_->PushState();
-    gc_->SetTransform(gc_->CreateMatrix());
-    gc_->DrawBitmap(kept->bitmap, dx, dy, kept->width, kept->height);
+    gc_->SetTransform(gc_->CreateMatrix(ZMatrix(placement)));
+    gc_->DrawBitmap(kept->bitmap, 0, 0, kept->width, kept->height);
     gc_->PopState();
     return true;
 }

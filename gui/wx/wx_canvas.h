@@ -14,6 +14,7 @@
 #include <wx/pen.h>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace vantrel::gui {
 class CairoBatch;
@@ -62,8 +63,9 @@ public:
                     CacheSlot& slot) override;
 
     bool begin_layer() override;
+    bool resume_layer(const CacheSlot& slot) override;
     void end_layer(CacheSlot& slot) override;
-    bool draw_layer(const CacheSlot& slot, double dx = 0.0, double dy = 0.0) override;
+    bool draw_layer(const CacheSlot& slot, const geom::Matrix& placement = {}) override;
 
 protected:
     // Drawing without a context does nothing. A context over a picture of the canvas's own
@@ -74,6 +76,9 @@ private:
     struct Layer;
     // The picture's width and height in pixels.
     std::pair<double, double> size() const;
+    // Starts a layer over onto (cairo's picture of the canvas's size), or over a new
+    // transparent picture when null.
+    bool open_layer(cairo_surface_t* onto);
     // Sets the context's font unless it already is this one; a slot keeps the toolkit's font.
     void use_font(const Font& font, CacheSlot* slot);
     const wxGraphicsPath& cached_path(const geom::Path& path, CacheSlot& slot);

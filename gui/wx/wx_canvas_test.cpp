@@ -269,15 +269,100 @@ TEST(FrameCacheSlices, SlicedFrameEndsAsTheWholeFrameAndStartsOverOnAChange) {
     calls = 0;
     expect_same(sliced(calls), whole());
 
-    // The next frame draws the slices as one picture, which the frames after it show.
-    for (bool merged : {false, true}) {
+    // The whole frame was kept as one picture, which the frames after it show.
+    for (int frame = 0; frame < 2; ++frame) {
         ImageCanvas kept(200, 100);
         EXPECT_TRUE(frames.render_in_slices(LaserRender(), parts, kept, 0, 1.0,
                                             std::chrono::milliseconds(0)));
-        EXPECT_EQ(frames.reused(), merged);
+        EXPECT_TRUE(frames.reused());
         expect_same(kept.picture(), whole());
     }
 }
+
+// Ink (dark pixels) of a picture as a mask, widened by `grow` pixels in every direction.
+std::vector<bool> ink(const image::Image& picture, int grow = 0) {
+    const int w = picture.width(), h = picture.height();
+    std::vector<bool> mask(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (picture.color_at(x, y).r < 160)
+                for (int v = std::max(0, y - grow); v <= std::min(h - 1, y + grow); ++v)
+                    for (int u = std::max(0, x - grow); u <= std::min(w - 1, x + grow); ++u)
+                        mask[static_cast<std::size_t>(v) * w + u] = true;
+    return mask;
+}
+
+// Share of a's ink that lies within b's.
+double ink_within(const std::vector<bool>& a, const std::vector<bool>& b) {
+    std::size_t inked = 0, within = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i]) {
+            ++inked;
+            within += b[i] ? 1 : 0;
+        }
+    return inked ? static_cast<double>(within) / inked : 0.0;
+}
+
+struct ViewChange {
+    const char* label;
+    geom::Matrix change; // applied after the first view, in pixels
+};
+
+class FramePreview : public ::testing::TestWithParam<ViewChange> {};
+
+// Under a new view, the frame at once shows the last whole one moved and scaled there, which
+// must be the same design at the same place as the sharp frame drawn after it; once that is
+// whole it is what is shown.
+TEST_P(FramePreview, StandInShowsTheDesignWhereTheSharpFrameDrawsIt) {
+    std::vector<ElementPtr> parts;
+    for (int i = 0; i < 40; ++i) {
+        const double x = 20 * (i % 10) + 10 + i % 3, y = 20 * (i / 10) + 10;
+        ElementPtr part = Element::make(square(x, y, x + 8, y + 6));
+        part->stroke = geom::Color::from_rgb(0, 0, 0);
+        if (i % 5 == 0)
+            part->fill = geom::Color::from_rgb(0, 0, 0);
+        parts.push_back(std::move(part));
+    }
+    const geom::Matrix before = geom::Matrix::scaling(1.5, 1.5);
+    const geom::Matrix after = GetParam().change * before;
+    FrameCache frames;
+    using Shown = FrameCache::Shown;
+    const auto frame = [&](const geom::Matrix& view) {
+        ImageCanvas canvas(300, 150);
+        canvas.concat(view);
+        const bool whole = frames.render_in_slices(LaserRender(), parts, canvas, 0, 1.0,
+                                                   std::chrono::milliseconds(0));
+        return std::pair(whole, canvas.picture());
+    };
+    while (!frame(before).first) {
+    }
+    const auto [whole, preview] = frame(after);
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(frames.shown(), Shown::preview);
+    image::Image sharp;
+    for (bool done = false; !done;) {
+        std::tie(done, sharp) = frame(after);
+        EXPECT_EQ(frames.shown(), done ? Shown::whole : Shown::preview);
+    }
+    // Every stroke of either lies within two pixels of the other's: smoothing thickens
+    // a scaled line, a design drawn elsewhere would miss by whole parts.
+    EXPECT_GT(ink_within(ink(preview), ink(sharp, 2)), 0.99);
+    EXPECT_GT(ink_within(ink(sharp), ink(preview, 2)), 0.99);
+
+    // A design changed meanwhile is never stood in for by the picture of the old one.
+    while (!frame(before).first) {
+    }
+    parts[7]->matrix = geom::Matrix::translation(40, 0);
+    frame(after);
+    EXPECT_NE(frames.shown(), Shown::preview);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, FramePreview,
+    ::testing::Values(ViewChange{"ZoomedIn", geom::Matrix::scaling(1.25, 1.25, 120, 60)},
+                      ViewChange{"ZoomedOut", geom::Matrix::scaling(0.8, 0.8, 120, 60)},
+                      ViewChange{"Panned", geom::Matrix::translation(17, -9)}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace vantrel::gui

@@ -28,6 +28,8 @@ public:
     void set_drag_source(std::function<bool()> dragging) { dragging_ = std::move(dragging); }
     // Whether the last frame was a drag frame drawn wholly from the kept pictures.
     bool drew_kept_layers() const { return drag_.reused(); }
+    // What the last frame showed of the design (outside a drag).
+    FrameCache::Shown shown() const { return frames_.shown(); }
 
 private:
     Scene& scene_;
