@@ -188,10 +188,19 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
         shown_ = Shown::preview;
         return false;
     }
+    bool at_once = false;
     while (drawn_ < elements.size()) {
         const Clock::time_point slice_start = Clock::now();
-        if (!(partial_ && canvas.resume_layer(partial_))) {
-            // Started over when the picture drawn so far cannot be drawn on.
+        if (partial_ && canvas.resume_layer(partial_)) {
+            resume_refused_ = false;
+        } else {
+            // Started over when the picture drawn so far cannot be drawn on (the canvas's size
+            // changed). A canvas that refuses again would start over at every call and never
+            // finish: the frame is then drawn whole.
+            if (partial_) {
+                at_once = resume_refused_;
+                resume_refused_ = true;
+            }
             partial_.reset();
             drawn_ = 0;
             print.forget_caches();
@@ -202,7 +211,8 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
                 return true;
             }
         }
-        const std::size_t count = std::min(slice_size_, elements.size() - drawn_);
+        const std::size_t count =
+            at_once ? elements.size() - drawn_ : std::min(slice_size_, elements.size() - drawn_);
         renderer.render(elements.subspan(drawn_, count), canvas, flags, zoomscale);
         canvas.end_layer(partial_);
         drawn_ += count;
@@ -230,6 +240,7 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
     // Whole: kept as one picture.
     layer_ = std::move(partial_);
     drawn_ = 0;
+    resume_refused_ = false;
     fingerprint_ = print.value();
     layer_transform_ = transform;
     layer_content_ = print.content_after_drawing();
@@ -247,6 +258,7 @@ void FrameCache::clear() {
     previewed_.reset();
     partial_.reset();
     drawn_ = 0;
+    resume_refused_ = false;
 }
 
 } // namespace vantrel::gui

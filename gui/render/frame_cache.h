@@ -65,6 +65,8 @@ private:
     std::size_t drawn_ = 0;
     std::uint64_t slices_fingerprint_ = 0;
     std::size_t slice_size_ = 5'000;
+    // The canvas refused the last time to draw on the picture drawn so far.
+    bool resume_refused_ = false;
 };
 
 // What the kept frame depends on, folded into one number; the render caches are taken of the

@@ -21,11 +21,15 @@ void CairoPath::release() {
     path = nullptr;
 }
 
-cairo_t* native_cairo(wxGraphicsContext& gc) {
+cairo_t* cairo_of(wxGraphicsContext& gc) {
     const wxGraphicsRenderer* renderer = gc.GetRenderer();
-    if (!renderer || renderer->GetName() != "cairo" || gc.OffsetEnabled())
+    if (!renderer || renderer->GetName() != "cairo")
         return nullptr;
     return static_cast<cairo_t*>(gc.GetNativeContext());
+}
+
+cairo_t* native_cairo(wxGraphicsContext& gc) {
+    return gc.OffsetEnabled() ? nullptr : cairo_of(gc);
 }
 
 void set_cairo_path(cairo_t* cr, const geom::Path& path) {

@@ -14,8 +14,10 @@
 
 namespace vantrel::gui {
 
-// The context's cairo context when the toolkit draws with cairo and adds no half-pixel
-// offset of its own (which it derives from its own pen); otherwise null.
+// The context's cairo context when the toolkit draws with cairo; otherwise null.
+cairo_t* cairo_of(wxGraphicsContext& gc);
+// The same, only when the toolkit adds no half-pixel offset of its own (which it derives from
+// its own pen), so that paths drawn on it straight land where the toolkit would draw them.
 cairo_t* native_cairo(wxGraphicsContext& gc);
 
 // Replaces cr's current path with path's segments in the present user space; arcs become

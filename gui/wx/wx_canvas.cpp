@@ -225,6 +225,7 @@ void WxCanvas::set_context(wxGraphicsContext* gc, bool own_picture) {
     batch_.reset();
     gc_ = gc;
     cairo_ = gc ? native_cairo(*gc) : nullptr;
+    layer_cairo_ = gc ? cairo_of(*gc) : nullptr;
     if (cairo_ && own_picture &&
         cairo_surface_get_type(cairo_get_target(cairo_)) == CAIRO_SURFACE_TYPE_IMAGE)
         batch_ = std::make_unique<CairoBatch>(cairo_);
@@ -449,8 +450,8 @@ void WxCanvas::draw_image(const image::Image& picture, double width, double heig
 }
 
 std::pair<double, double> WxCanvas::size() const {
-    if (cairo_) {
-        cairo_surface_t* target = cairo_get_target(cairo_);
+    if (layer_cairo_) {
+        cairo_surface_t* target = cairo_get_target(layer_cairo_);
         if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
             return {cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
     }
@@ -465,7 +466,7 @@ bool WxCanvas::begin_layer() {
 
 bool WxCanvas::resume_layer(const CacheSlot& slot) {
     const auto* kept = dynamic_cast<const LayerCache*>(slot.get());
-    if (!gc_ || !cairo_ || !kept || !kept->surface)
+    if (!gc_ || !layer_cairo_ || !kept || !kept->surface)
         return false;
     const auto [w, h] = size();
     return static_cast<int>(w) == kept->width && static_cast<int>(h) == kept->height &&
@@ -480,7 +481,7 @@ bool WxCanvas::open_layer(cairo_surface_t* onto) {
         return false;
     const int width = static_cast<int>(w), height = static_cast<int>(h);
     auto layer = std::make_unique<Layer>();
-    if (cairo_) {
+    if (layer_cairo_) {
         layer->surface = onto ? cairo_surface_reference(onto)
                               : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         if (cairo_surface_status(layer->surface) != CAIRO_STATUS_SUCCESS)
@@ -538,19 +539,21 @@ bool WxCanvas::draw_layer(const CacheSlot& slot, const geom::Matrix& placement) 
         return false;
     flush();
     if (kept->surface) {
-        // Cairo's picture is shown only where cairo draws.
-        if (!cairo_)
+        // Cairo's picture is shown only where cairo draws; the toolkit's offset is for its
+        // pens, so the picture is painted on cairo's context itself.
+        cairo_t* cr = layer_cairo_;
+        if (!cr)
             return false;
-        cairo_save(cairo_);
-        cairo_identity_matrix(cairo_);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
         const cairo_matrix_t m{placement.a, placement.b, placement.c,
                                placement.d, placement.e, placement.f};
-        cairo_transform(cairo_, &m);
-        cairo_set_source_surface(cairo_, kept->surface, 0, 0);
+        cairo_transform(cr, &m);
+        cairo_set_source_surface(cr, kept->surface, 0, 0);
         // A scaled picture is a stand-in shown until the sharp one is drawn: the quick filter.
-        cairo_pattern_set_filter(cairo_get_source(cairo_), CAIRO_FILTER_BILINEAR);
-        cairo_paint(cairo_);
-        cairo_restore(cairo_);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
         return true;
     }
     if (kept->bitmap.IsNull())

@@ -98,6 +98,9 @@ private:
     int depth_ = 0; // pushes not yet popped, so an unmatched pop is ignored
     // The context's own cairo context when paths are drawn on it directly, else null.
     cairo_t* cairo_ = nullptr;
+    // The same whenever the toolkit draws with cairo, also with its half-pixel offset (the
+    // window's context has it): layers are cairo's pictures, drawn on again and shown through it.
+    cairo_t* layer_cairo_ = nullptr;
     std::unique_ptr<CairoBatch> batch_;
     PenDash dash_ = PenDash::solid;
     using PenKey = std::tuple<geom::Color, double, PenDash>;

@@ -279,6 +279,85 @@ TEST(FrameCacheSlices, SlicedFrameEndsAsTheWholeFrameAndStartsOverOnAChange) {
     }
 }
 
+// A canvas that keeps pictures but cannot draw on one again, as the toolkit's bitmaps are; it
+// counts the paths it is asked to draw.
+class PicturesOnlyCanvas final : public Canvas {
+public:
+    std::size_t strokes = 0;
+    void push() override {}
+    void pop() override {}
+    void concat(const geom::Matrix&) override {}
+    geom::Matrix transform() const override { return {}; }
+    void set_pen(std::optional<geom::Color>, double) override {}
+    void set_brush(std::optional<geom::Color>) override {}
+    void fill_path(const geom::Path&) override {}
+    void stroke_path(const geom::Path&) override { ++strokes; }
+    TextExtent measure_text(const std::string&, const Font&) override { return {}; }
+    void draw_text(const std::string&, double, double, const Font&) override {}
+    void draw_image(const image::Image&, double, double) override {}
+    bool begin_layer() override { return true; }
+    void end_layer(CacheSlot& slot) override { slot = std::make_shared<elements::RenderCache>(); }
+    bool draw_layer(const CacheSlot& slot, const geom::Matrix&) override { return slot != nullptr; }
+};
+
+// Slices that each take longer than the frame's budget on a canvas that cannot draw on the
+// picture drawn so far: each call started the frame over, so it never ended (a large design
+// stayed a first slice on a busy machine). It ends within a few calls.
+TEST(FrameCacheSlices, FrameEndsOnACanvasThatCannotDrawOnItsPictureAgain) {
+    std::vector<ElementPtr> parts;
+    // More than a first slice takes.
+    for (int i = 0; i < 12'000; ++i) {
+        ElementPtr part = Element::make(square(i, 0, i + 1, 1));
+        part->stroke = geom::Color::from_rgb(0, 0, 0);
+        parts.push_back(std::move(part));
+    }
+    FrameCache frames;
+    PicturesOnlyCanvas canvas;
+    int calls = 0;
+    while (calls < 20 && !frames.render_in_slices(LaserRender(), parts, canvas, 0, 1.0,
+                                                  std::chrono::milliseconds(0)))
+        ++calls;
+    EXPECT_LT(calls, 4);
+    EXPECT_EQ(frames.shown(), FrameCache::Shown::whole);
+    // Started over at most twice: no element drawn more than three times.
+    EXPECT_LE(canvas.strokes, 3 * parts.size());
+}
+
+// The window's context adds the toolkit's half-pixel offset to its pens, so paths are not drawn
+// on its cairo context straight; its layers are still cairo's pictures, which a frame drawn in
+// slices goes on over.
+TEST(WxCanvasLayers, ALayerIsDrawnOnAgainUnderTheToolkitsOffset) {
+    for (bool offset : {false, true}) {
+        wxImage pixels(40, 20, false);
+        pixels.SetRGB(wxRect(0, 0, 40, 20), 255, 255, 255);
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(pixels));
+        ASSERT_TRUE(gc);
+        if (offset)
+            gc->EnableOffset(true);
+        {
+            WxCanvas canvas(gc.get());
+            // A layer starts with no pen or brush, as its own context does.
+            const auto fill = [&](double x) {
+                canvas.set_brush(geom::Color::from_rgb(0, 0, 0));
+                canvas.fill_path(square(x, 2, x + 8, 10));
+            };
+            CacheSlot picture;
+            ASSERT_TRUE(canvas.begin_layer());
+            fill(2);
+            canvas.end_layer(picture);
+            ASSERT_TRUE(canvas.resume_layer(picture)) << "offset " << offset;
+            fill(22);
+            canvas.end_layer(picture);
+            EXPECT_TRUE(canvas.draw_layer(picture)) << "offset " << offset;
+        }
+        gc.reset();
+        const image::Image drawn = from_wx_image(pixels);
+        EXPECT_EQ(drawn.color_at(6, 6).r, 0) << "offset " << offset;
+        EXPECT_EQ(drawn.color_at(26, 6).r, 0) << "offset " << offset;
+        EXPECT_EQ(drawn.color_at(16, 6).r, 255) << "offset " << offset;
+    }
+}
+
 // Ink (dark pixels) of a picture as a mask, widened by `grow` pixels in every direction.
 std::vector<bool> ink(const image::Image& picture, int grow = 0) {
     const int w = picture.width(), h = picture.height();
