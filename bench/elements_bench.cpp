@@ -2,6 +2,7 @@
 // 100k elements under 100 ms, linear in the count), and the vector command stream of one path
 // of a million segments in commands/s (the copy of the geometry at the stream's start
 // included).
+#include "kernel/device.h"
 #include "kernel/elements/elemental.h"
 #include "planning/operation_stream.h"
 #include "planning/plot_objects.h"
@@ -80,6 +81,44 @@ void BM_VectorStream(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_VectorStream)->Unit(benchmark::kMillisecond);
+
+// A load's commit as the window makes it, into one live operation: classified with the commit,
+// from lists the read's thread made ready beforehand (prepared: 1), beside the plain commit
+// followed by classify (0). It is one turn of the window's thread under the model lock, the
+// result's release at its end included (goal: well under 100 ms, not growing with the design).
+void BM_LoadCommit(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const bool prepared = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto kernel = std::make_shared<Device>(nullptr, 0);
+        register_elemental(*kernel);
+        auto store = kernel->using_as<Elemental>("module", Elemental::instance_name);
+        store->load_default();
+        LoadResult read;
+        read.elements = squares(n);
+        read.pathname = "design.svg";
+        std::optional<PreparedDesign> ready;
+        if (prepared)
+            ready = Elemental::prepare_design(std::move(read), 1);
+        state.ResumeTiming();
+        if (prepared) {
+            benchmark::DoNotOptimize(store->commit_design(std::move(*ready)));
+        } else {
+            auto loaded = store->commit_design(std::move(read));
+            store->classify(loaded.elements);
+        }
+        state.PauseTiming();
+        store.reset();
+        kernel.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadCommit)
+    ->ArgNames({"elements", "prepared"})
+    ->ArgsProduct({{50'000, 318'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 

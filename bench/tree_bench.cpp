@@ -40,18 +40,22 @@ public:
 };
 
 struct Design {
-    Design() {
+    explicit Design(int count = 10'000) {
         elements::register_elemental(*kernel);
         store = kernel->using_as<elements::Elemental>("module", elements::Elemental::instance_name);
         store->clear_operations();
         std::vector<elements::ElementPtr> list;
-        for (int i = 0; i < 10'000; ++i) {
+        for (int i = 0; i < count; ++i) {
             auto e = elements::Element::make(geom::parse_path(
                 fmt::format("M{},{} l300,0 l-150,260 z", (i % 100) * 400, (i / 100) * 400)));
             e->stroke = geom::Color::from_rgb(255, 0, 0);
             list.push_back(e);
         }
-        store->add_elems(list);
+        // Loaded from a file, so that each element is also under its file.
+        elements::LoadResult loaded;
+        loaded.elements = list;
+        loaded.pathname = "design.svg";
+        store->commit_design(std::move(loaded));
         store->classify(list);
     }
     std::shared_ptr<Device> kernel = std::make_shared<Device>(nullptr, 0);
@@ -89,6 +93,32 @@ void BM_TreeRebuild(benchmark::State& state) {
     state.counters["items"] = static_cast<double>(view.items);
 }
 BENCHMARK(BM_TreeRebuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The tree's start after a large load, the one step that runs before the fill's slices: the
+// window's thread is held for its whole length (goal: well under 100 ms, and not growing with
+// the design). The tree starts from the empty design the window opened with, as after a start
+// with a design on the command line.
+void BM_TreeStart(benchmark::State& state) {
+    Design design(static_cast<int>(state.range(0)));
+    CountingView view;
+    NoHost host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<gui::RootNode>(view, *design.store, host);
+        state.ResumeTiming();
+        // What the panel does: a tree that shows the store is only refreshed.
+        if (!tree->refresh_if_current(true))
+            tree->start_rebuild(true);
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TreeStart)
+    ->ArgName("elements")
+    ->Arg(50'000)
+    ->Arg(318'000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -71,13 +71,13 @@ Node& RootNode::add_node(Node* parent, NodeType type, NodeObject object, const s
 }
 
 void RootNode::make_item(Node& node) {
-    if (node.name.empty())
-        node.name = node.label();
+    node.name = text_of(node);
     node.item =
         node.parent ? view_.append(node.parent->item, node.name) : view_.add_root(node.name);
     if (node.parent)
         ++node.parent->shown;
     by_item_[node.item] = &node;
+    made_.push_back(&node);
     colour_item(node);
     icon_item(node);
     if (auto background = background_of(node))
@@ -98,28 +98,24 @@ void RootNode::rebuild_tree(bool icons) {
 }
 
 std::size_t RootNode::store_fingerprint() const {
-    // Which objects the branches hold and in what order; labels and flags are left out.
-    std::size_t print = 1469598103934665603u;
-    const auto mix = [&print](const void* p) {
-        print = (print ^ reinterpret_cast<std::uintptr_t>(p)) * 1099511628211u;
-    };
-    const auto mix_name = [&print](const std::string& name) {
-        print = (print ^ std::hash<std::string>{}(name)) * 1099511628211u;
-    };
+    // Which objects the branches hold and in what order; labels and flags are left out. Read
+    // in place: a copy of a large design's lists would cost more than the reading.
+    Fingerprint print;
     for (const auto& op : store_.ops()) {
-        mix(op.get());
+        print.mix(op.get());
         for (const auto& element : op->children)
-            mix(element.get());
+            print.mix(element.get());
     }
-    mix(nullptr);
-    for (const auto& element : store_.elems())
-        mix(element.get());
-    for (const auto& [path, list] : store_.files()) {
-        mix_name(path);
+    print.mix(nullptr);
+    for (const auto& element : store_.element_slots_in_place())
+        if (element)
+            print.mix(element.get());
+    for (const auto& [path, list] : store_.files_in_place()) {
+        print.mix(path);
         for (const auto& element : list)
-            mix(element.get());
+            print.mix(element.get());
     }
-    return print;
+    return print.value;
 }
 
 bool RootNode::rebuilding_current() {
@@ -140,7 +136,7 @@ std::string RootNode::text_of(const Node& node) const {
     case NODE_FILES_BRANCH:
         return translate("Files");
     case NODE_FILE_FILE:
-        return node.filepath.value_or(std::string());
+        return node.filepath.value_or(node.name);
     default:
         if (auto op = node.operation())
             return op->text();
@@ -157,19 +153,14 @@ bool RootNode::refresh_if_current(bool icons) {
     if (fingerprint_ != store_fingerprint())
         return false;
     SelectGuard guard(do_not_select_);
-    for (Node& node : nodes_) {
-        if (!node.item) {
-            // Made later, an element's item takes its text then.
-            if (node.element())
-                node.name.clear();
-            continue;
+    // Nodes without items take their texts when they get them.
+    for (Node* node : made_) {
+        if (std::string text = text_of(*node); text != node->name) {
+            node->name = std::move(text);
+            view_.set_text(node->item, node->name);
         }
-        if (std::string text = text_of(node); text != node.name) {
-            node.name = std::move(text);
-            view_.set_text(node.item, node.name);
-        }
-        colour_item(node);
-        icon_item(node);
+        colour_item(*node);
+        icon_item(*node);
     }
     refresh_tree();
     return true;
@@ -185,37 +176,70 @@ void RootNode::start_rebuild(bool icons) {
     by_item_.clear();
     tree_lookup_.clear();
     nodes_.clear();
-    pending_.clear();
-    next_pending_ = 0;
+    made_.clear();
     fingerprint_ = store_fingerprint();
-    std::size_t elements = store_.count_elems();
-    for (const auto& op : store_.ops())
-        elements += op->children.size();
-    for (const auto& [path, list] : store_.files())
-        elements += list.size();
-    pending_.reserve(elements);
-    tree_lookup_.reserve(store_.count_elems() + store_.ops().size());
-    // The branches, operations and files come at once; the elements under them are queued.
+    filled_ = Fingerprint{};
+    fill_ = FillCursor{};
+    const auto operations = store_.ops();
+    tree_lookup_.reserve(store_.element_slots_in_place().size() + operations.size());
+    // The branches, operations and files come at once; the elements under them come in the
+    // steps, read from the store as it is at each one.
     root_ = &add_node(nullptr, NODE_ROOT, {}, "Project");
     node_operations_ = &add_node(root_, NODE_OPERATION_BRANCH, {}, translate("Operations"));
-    for (const auto& op : store_.ops()) {
-        Node& op_node = add_node(node_operations_, NODE_OPERATION, op, op->text());
-        for (const auto& element : op->children)
-            pending_.push_back({&op_node, NODE_OPERATION_ELEMENT, element});
-    }
+    for (const auto& op : operations)
+        add_node(node_operations_, NODE_OPERATION, op, op->text());
     node_elements_ = &add_node(root_, NODE_ELEMENTS_BRANCH, {}, translate("Elements"));
-    for (const auto& element : store_.elems())
-        pending_.push_back({node_elements_, NODE_ELEMENT, element});
     node_files_ = &add_node(root_, NODE_FILES_BRANCH, {}, translate("Files"));
-    for (const auto& [path, list] : store_.files()) {
-        Node& file = add_node(node_files_, NODE_FILE_FILE, path, path);
-        file.filepath = path;
-        for (const auto& element : list)
-            pending_.push_back({&file, NODE_FILE_ELEMENT, element});
-    }
+    for (const auto& [path, list] : store_.files_in_place())
+        add_node(node_files_, NODE_FILE_FILE, path, path).filepath = path;
     // Expanded from the start, the branches show their items as they come.
     view_.expand_all();
     filling_ = true;
+}
+
+const std::vector<ElementPtr>* RootNode::fill_source(Node*& parent, NodeType& type) {
+    static const std::vector<ElementPtr> none;
+    FillCursor& at = fill_;
+    while (at.stage != FillCursor::done) {
+        const std::vector<ElementPtr>* list = nullptr;
+        if (at.stage == FillCursor::operations) {
+            if (at.source < node_operations_->children.size()) {
+                parent = node_operations_->children[at.source];
+                type = NODE_OPERATION_ELEMENT;
+                const auto op = parent->operation();
+                if (!at.entered)
+                    filled_.mix(op.get());
+                list = &op->children;
+            }
+        } else if (at.stage == FillCursor::elements) {
+            parent = node_elements_;
+            type = NODE_ELEMENT;
+            list = &store_.element_slots_in_place();
+        } else if (at.source < node_files_->children.size()) {
+            parent = node_files_->children[at.source];
+            type = NODE_FILE_ELEMENT;
+            if (!at.entered)
+                filled_.mix(*parent->filepath);
+            const auto& files = store_.files_in_place();
+            const auto file = files.find(*parent->filepath);
+            list = file == files.end() ? &none : &file->second;
+        }
+        at.entered = true;
+        if (list && at.position < list->size())
+            return list;
+        // This source is done (or there is none left in the stage): the next one.
+        at.position = 0;
+        at.entered = false;
+        if (list && at.stage != FillCursor::elements) {
+            ++at.source;
+            continue;
+        }
+        if (at.stage == FillCursor::operations)
+            filled_.mix(nullptr);
+        at.stage = static_cast<FillCursor::Stage>(at.stage + 1);
+        at.source = 0;
+    }
+    return nullptr;
 }
 
 bool RootNode::continue_rebuild(std::size_t count) {
@@ -223,18 +247,23 @@ bool RootNode::continue_rebuild(std::size_t count) {
         return true;
     auto lock = elements::lock_model();
     SelectGuard guard(do_not_select_);
-    const std::size_t end =
-        std::min(pending_.size(), next_pending_ + std::min(count, pending_.size()));
-    for (; next_pending_ < end; ++next_pending_) {
-        const Pending& next = pending_[next_pending_];
-        build_element(*next.parent, next.type, next.element);
+    std::size_t added = 0;
+    Node* parent = nullptr;
+    NodeType type = NODE_ELEMENT;
+    while (const auto* list = fill_source(parent, type)) {
+        if (added == count)
+            return false;
+        const ElementPtr& element = (*list)[fill_.position++];
+        // The elements' empty slots are not listed; elsewhere they take their place.
+        if (type == NODE_ELEMENT && !element)
+            continue;
+        filled_.mix(element.get());
+        build_element(*parent, type, element);
+        ++added;
     }
-    if (next_pending_ < pending_.size())
-        return false;
-    pending_.clear();
-    pending_.shrink_to_fit();
-    next_pending_ = 0;
     filling_ = false;
+    // What the tree holds, which is what the store held at the start unless it changed since.
+    fingerprint_ = filled_.value;
     view_.expand_all();
     // The design's selection survives the rebuild.
     for (const auto& element : store_.elems({.selected = true}))
@@ -297,9 +326,9 @@ std::optional<TreeColour> RootNode::background_of(const Node& node) {
 
 void RootNode::refresh_tree() {
     auto lock = elements::lock_model();
-    for (const auto& node : nodes_)
-        if (&node != root_ && node.item)
-            view_.set_background(node.item, background_of(node));
+    for (const Node* node : made_)
+        if (node != root_)
+            view_.set_background(node->item, background_of(*node));
 }
 
 void RootNode::on_element_update(const void* identity) {
@@ -308,8 +337,9 @@ void RootNode::on_element_update(const void* identity) {
     if (!nodes)
         return;
     for (Node* node : *nodes) {
+        // An element's node without an item makes its text when asked.
         if (auto e = node->element())
-            node->name = element_label(*e);
+            node->name = node->item ? element_label(*e) : std::string();
         else if (auto op = node->operation())
             node->name = op->text();
         if (!node->item)

@@ -16,6 +16,7 @@
 #include "kernel/elements/elemental.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -41,7 +42,9 @@ public:
     void rebuild_tree(bool icons = true);
     // The same in steps, so that a large design never holds the GUI thread for long: the
     // start makes the branches, operations and files, and each continue_rebuild adds up to
-    // `count` element nodes, answering true once the tree is whole.
+    // `count` element nodes, answering true once the tree is whole. Each step reads the
+    // store's lists as they are then, where the last one stopped: a store changed meanwhile
+    // gives a tree that refresh_if_current no longer takes for the store's.
     void start_rebuild(bool icons = true);
     bool continue_rebuild(std::size_t count);
     bool rebuilding() const { return filling_; }
@@ -129,16 +132,34 @@ private:
     std::size_t page_ = 200;
     bool do_not_select_ = false;
     std::function<std::string(const std::string&)> translate_;
-    // The element nodes a rebuild still has to add, from next_pending_ on.
-    struct Pending {
-        Node* parent;
-        NodeType type;
-        elements::ElementPtr element;
+    // The nodes with items, in the order made.
+    std::vector<Node*> made_;
+    // Which objects the branches hold and in what order (FNV-1a over addresses and names).
+    struct Fingerprint {
+        std::size_t value = 1469598103934665603u;
+        void mix(const void* p) {
+            value = (value ^ reinterpret_cast<std::uintptr_t>(p)) * 1099511628211u;
+        }
+        void mix(const std::string& name) {
+            value = (value ^ std::hash<std::string>{}(name)) * 1099511628211u;
+        }
     };
     std::size_t store_fingerprint() const;
-    std::vector<Pending> pending_;
-    std::size_t next_pending_ = 0;
+    // Where a rebuild's steps are: the operations' elements, the elements, the files' elements,
+    // each list as the store holds it at the step.
+    struct FillCursor {
+        enum Stage { operations, elements, files, done } stage = operations;
+        std::size_t source = 0;   // the operation or file among its branch's children
+        std::size_t position = 0; // in the source's list
+        bool entered = false;     // the source itself is in the fingerprint
+    };
+    // The list the cursor is in and the node its elements go under, moving past the lists
+    // done; null once all are.
+    const std::vector<elements::ElementPtr>* fill_source(Node*& parent, NodeType& type);
+    FillCursor fill_;
+    Fingerprint filled_;
     bool filling_ = false;
+    // The store's at the start of a rebuild, what the tree holds once it is whole.
     std::size_t fingerprint_ = 0;
 };
 

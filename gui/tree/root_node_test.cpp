@@ -41,6 +41,32 @@ protected:
     RootNode tree{view, *store, host};
 };
 
+// The steps read the store as it is at each one. A store changed between them never leaves the
+// tree pointing past its lists: an element added where the steps have yet to read is read, and
+// the tree is the store's; elements removed from a list already read leave a tree that is not
+// taken for the store's, so the next rebuild makes it anew.
+TEST_F(TreeTest, AStoreChangedDuringTheStepsGivesATreeTakenForNoLongerCurrent) {
+    for (const bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "removed" : "added");
+        store->clear_all();
+        const auto squares = five_squares_fourth_selected();
+        tree.start_rebuild();
+        EXPECT_FALSE(tree.continue_rebuild(3));
+        if (removed)
+            store->remove_elements({squares.begin(), squares.end()});
+        else
+            add_square(2000);
+        while (!tree.continue_rebuild(3)) {
+        }
+        EXPECT_EQ(tree.refresh_if_current(true), !removed);
+        tree.rebuild_tree();
+        EXPECT_TRUE(tree.refresh_if_current(true)) << "whole and unchanged";
+        RootNode fresh(view, *store, host);
+        fresh.rebuild_tree();
+        EXPECT_EQ(tree.labels(), fresh.labels());
+    }
+}
+
 TEST_F(TreeTest, AnEmptyDesignShowsTheThreeBranchesWithNoChildren) {
     store->clear_operations();
     tree.rebuild_tree();

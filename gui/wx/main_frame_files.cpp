@@ -82,9 +82,12 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
     }
     std::optional<elements::StoreLoadResult> result;
     try {
-        std::optional<elements::LoadResult> read;
+        std::optional<elements::PreparedDesign> read;
         {
-            elements::BackgroundRead reading(device, store, path, options);
+            // The design is classified with its commit, into the default operation or the
+            // live ones.
+            const std::size_t live = default_operations ? 1 : store->count_op();
+            elements::BackgroundRead reading(device, store, path, options, live);
             // Each turn lets the dialog paint and take its clicks; the frame behind it is
             // disabled while it shows.
             while (!reading.wait_for(0.03)) {
@@ -95,8 +98,9 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
             read = reading.take();
         }
         if (read) {
-            // The file's operations and elements arrive whole, with the default operations the
-            // settings ask for, so a failed or cancelled load changed nothing at all.
+            // The file's operations and elements arrive whole and classified, with the default
+            // operations the settings ask for, so a failed or cancelled load changed nothing at
+            // all.
             auto lock = elements::lock_model();
             if (default_operations)
                 store->load_default();
@@ -132,7 +136,6 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
     bool own_svg;
     {
         auto lock = elements::lock_model();
-        store->classify(result->elements);
         own_svg = !result->elements.empty() && result->elements.front()->values.contains("vantrel");
     }
     if (store->note() != note_before && auto_note)

@@ -17,12 +17,13 @@ struct BackgroundRead::State {
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
-    std::optional<LoadResult> result;
+    std::optional<PreparedDesign> result;
     std::exception_ptr error;
 };
 
 BackgroundRead::BackgroundRead(Device& device, std::shared_ptr<const Elemental> store,
-                               std::filesystem::path path, LoadOptions options)
+                               std::filesystem::path path, LoadOptions options,
+                               std::optional<std::size_t> classify_into)
     : state_(std::make_shared<State>()) {
     options.cancel = &state_->cancel;
     options.progress = [state = state_.get()](double fraction) {
@@ -31,11 +32,12 @@ BackgroundRead::BackgroundRead(Device& device, std::shared_ptr<const Elemental> 
     // The thread owns what it reads with: the state outlives this object if need be.
     thread_ = device.threaded(
         [state = state_, store = std::move(store), path = std::move(path),
-         options = std::move(options)] {
-            std::optional<LoadResult> result;
+         options = std::move(options), classify_into] {
+            std::optional<PreparedDesign> result;
             std::exception_ptr error;
             try {
-                result = store->read_design(path, options);
+                if (auto read = store->read_design(path, options))
+                    result = Elemental::prepare_design(std::move(*read), classify_into);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -68,7 +70,7 @@ bool BackgroundRead::wait_for(double seconds) const {
                                   [this] { return state_->done; });
 }
 
-std::optional<LoadResult> BackgroundRead::take() {
+std::optional<PreparedDesign> BackgroundRead::take() {
     std::unique_lock lock(state_->mutex);
     state_->ended.wait(lock, [this] { return state_->done; });
     if (state_->cancel.load(std::memory_order_relaxed))

@@ -70,7 +70,8 @@ TEST_F(BackgroundReads, ACancelLeavesTheStoreAsItWas) {
         loader->release = false;
         loader->started = false;
         const std::string before = scene();
-        BackgroundRead read(*kernel, store, "art.gated", {});
+        // Made ready for a classifying commit, as the window's load does.
+        BackgroundRead read(*kernel, store, "art.gated", {}, store->count_op());
         while (!loader->started)
             std::this_thread::yield();
         EXPECT_FALSE(read.wait_for(0.01));
@@ -86,7 +87,7 @@ TEST_F(BackgroundReads, ACancelLeavesTheStoreAsItWas) {
 
 TEST_F(BackgroundReads, WhatIsReadReachesTheStoreOnlyWhenCommitted) {
     const std::string before = scene();
-    BackgroundRead read(*kernel, store, "art.gated", {});
+    BackgroundRead read(*kernel, store, "art.gated", {}, store->count_op());
     loader->release = true;
     auto result = read.take();
     ASSERT_TRUE(result);
@@ -97,6 +98,8 @@ TEST_F(BackgroundReads, WhatIsReadReachesTheStoreOnlyWhenCommitted) {
     EXPECT_EQ(store->note(), "from the file");
     EXPECT_EQ(store->elems().size(), 2u);
     EXPECT_EQ(store->files().count("art.gated"), 1u);
+    ASSERT_EQ(store->ops().size(), 1u) << "the file's operations replace the store's";
+    EXPECT_EQ(store->ops().front()->children, loaded.elements) << "classified with the commit";
 }
 
 TEST_F(BackgroundReads, TakeGivesTheReadsFailureOrNothing) {

@@ -185,5 +185,122 @@ TEST(PersistedOperationsFile, RoundTripThroughTheSettingsFile) {
 }
 #endif
 
+// The window's load classifies with its commit, moving lists made on the read's thread into
+// the operations. Whatever the operations it meets, and however wrong the guess of how many
+// it would meet, the store ends as after a plain commit followed by classify.
+struct ClassifyingCommitCase {
+    const char* name;
+    // The store's operations before the load: 'c' a cut, 'e' an engrave; a '+' after a cut
+    // gives it a child of its own.
+    const char* store_ops;
+    // The design: 'r' a red path, 'n' one without stroke, '0' an empty slot.
+    const char* design;
+    // The file's own operations, as store_ops; null when it brings none.
+    const char* file_ops;
+    std::size_t guess;
+};
+
+class ClassifyingCommit : public ::testing::TestWithParam<ClassifyingCommitCase> {
+protected:
+    struct World {
+        World() {
+            register_elemental(*kernel);
+            store = kernel->using_as<Elemental>("module", Elemental::instance_name);
+            store->clear_operations();
+        }
+        std::shared_ptr<Device> kernel = std::make_shared<Device>(nullptr, 0);
+        std::shared_ptr<Elemental> store;
+        std::vector<ElementPtr> design;
+        ElementPtr own;
+    };
+
+    static std::vector<OperationPtr> operations(const char* kinds, const ElementPtr& own) {
+        std::vector<OperationPtr> out;
+        for (const char* k = kinds; *k; ++k) {
+            if (*k == '+') {
+                out.back()->children.push_back(own);
+                continue;
+            }
+            out.push_back(
+                LaserOperation::make({{"operation", Value(*k == 'c' ? "Cut" : "Engrave")}}));
+            out.back()->color = blue;
+        }
+        return out;
+    }
+
+    static std::unique_ptr<World> world(const ClassifyingCommitCase& c, LoadResult& read) {
+        auto w = std::make_unique<World>();
+        w->own = Element::make(geom::parse_path("M0,0 h1 v1 z"));
+        w->store->add_elem(w->own);
+        w->store->add_ops(operations(c.store_ops, w->own));
+        for (const char* k = c.design; *k; ++k) {
+            ElementPtr e;
+            if (*k != '0') {
+                e = Element::make(geom::parse_path("M0,0 L5,5"));
+                if (*k == 'r')
+                    e->stroke = red;
+            }
+            w->design.push_back(e);
+        }
+        read.elements = w->design;
+        if (c.file_ops)
+            read.ops = operations(c.file_ops, w->own);
+        read.pathname = "art.svg";
+        return w;
+    }
+
+    // The store in words, each element by its place in the design ("own" for the store's).
+    static std::string described(const World& w) {
+        auto name = [&](const ElementPtr& e) {
+            if (e == w.own)
+                return std::string("own");
+            auto at = std::find(w.design.begin(), w.design.end(), e);
+            return at == w.design.end() ? std::string("?") : std::to_string(at - w.design.begin());
+        };
+        std::string out = "elements:";
+        for (const auto& e : w.store->elems())
+            out += " " + name(e);
+        for (const auto& op : w.store->operation_slots()) {
+            out += "; " + op->operation + " " + op->color.to_text() + ":";
+            for (const auto& e : op->children)
+                out += " " + name(e);
+        }
+        for (const auto& [file, list] : w.store->files()) {
+            out += "; " + file + ":";
+            for (const auto& e : list)
+                out += " " + name(e);
+        }
+        return out;
+    }
+};
+
+TEST_P(ClassifyingCommit, EndsAsACommitFollowedByClassify) {
+    const auto& c = GetParam();
+    LoadResult plain_read, prepared_read;
+    auto plain = world(c, plain_read);
+    auto prepared = world(c, prepared_read);
+    auto loaded = plain->store->commit_design(std::move(plain_read));
+    plain->store->classify(loaded.elements);
+    auto committed = prepared->store->commit_design(
+        Elemental::prepare_design(std::move(prepared_read), c.guess));
+    EXPECT_EQ(described(*prepared), described(*plain));
+    EXPECT_EQ(committed.elements.size(), loaded.elements.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, ClassifyingCommit,
+    ::testing::Values(
+        ClassifyingCommitCase{"OneLiveOperation", "c", "rrn", nullptr, 1},
+        ClassifyingCommitCase{"LiveOperationsBesideAnEngrave", "cec", "rnr", nullptr, 2},
+        ClassifyingCommitCase{"FewerGuessedThanLive", "ccc", "rr", nullptr, 1},
+        ClassifyingCommitCase{"MoreGuessedThanLive", "c", "rr", nullptr, 3},
+        ClassifyingCommitCase{"OperationsThatHoldChildrenAlready", "c+c+", "rr", nullptr, 2},
+        ClassifyingCommitCase{"NoneLiveTheFirstStrokedStartsACut", "e", "n0nrnr", nullptr, 0},
+        ClassifyingCommitCase{"NoneLiveAndNothingStroked", "", "nn", nullptr, 0},
+        ClassifyingCommitCase{"TheFilesOwnOperationsReplaceTheStores", "c", "rr", "cce", 1},
+        ClassifyingCommitCase{"TheFileBringsNoCut", "cc", "nrn", "e", 2},
+        ClassifyingCommitCase{"EmptyDesign", "c", "", nullptr, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace vantrel::elements

@@ -63,6 +63,21 @@ struct StoreLoadResult {
 
 using Item = std::variant<ElementPtr, OperationPtr>;
 
+// A design read and made ready for the store off the model lock (Elemental::prepare_design):
+// its elements registered, and every list the store keeps of them (the listing, the file's, the
+// signal's, each operation's children) already filled. Its commit only moves them in, so the
+// turn that holds the model lock stays short however large the design; the store is touched
+// by nothing until then.
+struct PreparedDesign {
+    LoadResult read;
+    std::vector<ElementPtr> listed;
+    std::vector<ElementPtr> filed;
+    std::vector<Value> announced;
+    // The commit classifies the elements; one ready list per live operation expected.
+    bool classify = false;
+    std::vector<std::vector<ElementPtr>> classified;
+};
+
 class Elemental : public Module, public Bootable {
 public:
     static constexpr const char* instance_name = "Elemental";
@@ -137,6 +152,10 @@ public:
     // Every operation slot, empty ones and kinds other than "Cut" included.
     std::vector<OperationPtr> operation_slots() const;
     std::vector<ElementPtr> element_slots() const;
+    // The element slots and the files as the store holds them, copied nothing: for a reader
+    // that goes over a large design in steps. Valid only while the caller holds the model lock.
+    const std::vector<ElementPtr>& element_slots_in_place() const { return elements_; }
+    const std::map<std::string, std::vector<ElementPtr>>& files_in_place() const { return files_; }
 
     // --- adding, clearing, removing ---
     void add_op(const OperationPtr& op);
@@ -203,6 +222,13 @@ public:
     // whole, under the model lock.
     std::optional<LoadResult> read_design(const std::filesystem::path& path,
                                           const LoadOptions& options = {}) const;
+    // Between the two, on the read's thread too: touches only the design. With
+    // `classify_into` (the number of live operations the commit is expected to find; the
+    // file's own ones count instead when it brings them) the commit also classifies the
+    // elements. A wrong guess costs the commit time, never its result.
+    static PreparedDesign prepare_design(LoadResult result,
+                                         std::optional<std::size_t> classify_into = std::nullopt);
+    StoreLoadResult commit_design(PreparedDesign design);
     StoreLoadResult commit_design(LoadResult result);
     std::string load_types(bool all = true) const;
     // True when a saver took the path; FileError when it failed.
@@ -214,6 +240,10 @@ private:
     void set_flag(const P& item, bool StoreDecor::*flag, bool on, const char* code, bool recompute);
     template <class P> void unregister_any(const P& item);
     void signal(const char* code, std::vector<Value> values = {});
+    // classify, taking the `ready` lists (each equal to `elements` without its empty slots)
+    // as operations' children whole instead of copying element by element.
+    void classify(const std::vector<ElementPtr>& elements,
+                  std::vector<std::vector<ElementPtr>> ready);
     void release_cache(std::shared_ptr<RenderCache> cache);
     // validate_bounds, unless a bulk change will do it once at its end.
     void recompute_bounds();

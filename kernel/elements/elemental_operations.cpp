@@ -121,26 +121,45 @@ void Elemental::load_default() {
 }
 
 void Elemental::classify(const std::vector<ElementPtr>& elements) {
+    classify(elements, {});
+}
+
+void Elemental::classify(const std::vector<ElementPtr>& elements,
+                         std::vector<std::vector<ElementPtr>> ready) {
     auto lock = lock_model();
     auto live = ops();
-    for (const auto& op : live)
-        op->children.reserve(op->children.size() + elements.size());
-    for (const auto& e : elements) {
-        if (!e)
-            continue;
-        if (!live.empty()) {
-            for (const auto& op : live)
-                op->children.push_back(e);
-            continue;
-        }
-        if (!e->has_stroke_value())
-            continue;
+    // With no live operation, the first element with a stroke colour starts a "Cut" of its
+    // colour, which takes that element and every one after it.
+    auto first = elements.begin();
+    if (live.empty()) {
+        first = std::find_if(elements.begin(), elements.end(),
+                             [](const ElementPtr& e) { return e && e->has_stroke_value(); });
+        if (first == elements.end())
+            return;
         auto op = LaserOperation::make({{"operation", Value("Cut")}});
-        op->color = *e->stroke;
+        op->color = *(*first)->stroke;
         op->speed = 600.0;
-        op->children.push_back(e);
         add_op(op);
         live.push_back(op);
+    }
+    const auto skipped = std::count_if(elements.begin(), first, [](const auto& e) { return e; });
+    for (const auto& op : live) {
+        auto& children = op->children;
+        if (!ready.empty()) {
+            auto list = std::move(ready.back());
+            ready.pop_back();
+            list.erase(list.begin(), list.begin() + skipped);
+            if (children.empty())
+                children = std::move(list);
+            else
+                children.insert(children.end(), std::make_move_iterator(list.begin()),
+                                std::make_move_iterator(list.end()));
+            continue;
+        }
+        children.reserve(children.size() + static_cast<std::size_t>(elements.end() - first));
+        for (auto it = first; it != elements.end(); ++it)
+            if (*it)
+                children.push_back(*it);
     }
 }
 
@@ -149,9 +168,10 @@ std::optional<StoreLoadResult> Elemental::load(const std::filesystem::path& path
     auto read = read_design(path, options);
     if (!read)
         return std::nullopt;
+    auto prepared = prepare_design(std::move(*read));
     // The last moment a cancel may come: after this the store changes whole.
     options.poll_cancel();
-    auto loaded = commit_design(std::move(*read));
+    auto loaded = commit_design(std::move(prepared));
     options.report(1.0);
     return loaded;
 }
@@ -192,13 +212,38 @@ std::optional<LoadResult> Elemental::read_design(const std::filesystem::path& pa
     return std::nullopt;
 }
 
-StoreLoadResult Elemental::commit_design(LoadResult result) {
-    auto lock = lock_model();
+PreparedDesign Elemental::prepare_design(LoadResult result,
+                                         std::optional<std::size_t> classify_into) {
     std::erase(result.elements, nullptr);
-    files_[result.pathname] = result.elements;
-    add_elems(result.elements);
     if (result.ops) {
         std::erase(*result.ops, nullptr);
+        if (classify_into)
+            classify_into = std::count_if(result.ops->begin(), result.ops->end(),
+                                          [](const OperationPtr& op) { return op->is_cut(); });
+    }
+    // New elements: nothing but this design holds them yet.
+    for (const auto& e : result.elements)
+        e->deco = StoreDecor{};
+    PreparedDesign design;
+    design.listed = result.elements;
+    design.filed = result.elements;
+    design.announced.assign(result.elements.begin(), result.elements.end());
+    design.classify = classify_into.has_value();
+    // With no live operation the classification makes one.
+    if (classify_into)
+        design.classified.assign(std::max<std::size_t>(*classify_into, 1), result.elements);
+    design.read = std::move(result);
+    return design;
+}
+
+StoreLoadResult Elemental::commit_design(PreparedDesign design) {
+    auto lock = lock_model();
+    LoadResult& result = design.read;
+    files_[result.pathname] = std::move(design.filed);
+    elements_.insert(elements_.end(), std::make_move_iterator(design.listed.begin()),
+                     std::make_move_iterator(design.listed.end()));
+    signal(SIGNAL_ELEMENT_ADDED, {Value::list(std::move(design.announced))});
+    if (result.ops) {
         clear_operations();
         add_ops(*result.ops);
     }
@@ -206,8 +251,14 @@ StoreLoadResult Elemental::commit_design(LoadResult result) {
         note_ = result.note;
     if (result.extent)
         count_design_load(root());
+    if (design.classify)
+        classify(result.elements, std::move(design.classified));
     return StoreLoadResult{std::move(result.elements), std::move(result.pathname),
                            std::move(result.basename), result.extent};
+}
+
+StoreLoadResult Elemental::commit_design(LoadResult result) {
+    return commit_design(prepare_design(std::move(result)));
 }
 
 std::string Elemental::load_types(bool all) const {
