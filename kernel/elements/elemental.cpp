@@ -330,6 +330,9 @@ void Elemental::clear_elements() {
     auto lock = lock_model();
     auto old = std::move(elements_);
     elements_.clear();
+    // The files stay listed, with none of their elements.
+    for (auto& [path, list] : files_)
+        list.clear();
     // With the list emptied first, each unemphasize recomputes over nothing, not over all.
     for (const auto& e : old) {
         if (!e)
@@ -392,6 +395,10 @@ void Elemental::remove_elements(const std::vector<ElementPtr>& list) {
     for (const auto& e : list)
         if (e)
             gone.insert(e.get());
+    // A file's list holds only what the store holds: the Files branch would otherwise offer
+    // removed elements to its menus and property windows.
+    for (auto& [path, loaded] : files_)
+        std::erase_if(loaded, [&](const ElementPtr& e) { return gone.count(e.get()) > 0; });
     std::vector<ElementPtr> removed;
     for (auto& slot : elements_) {
         if (slot && gone.count(slot.get())) {

@@ -169,6 +169,7 @@ public:
     void clear_note();
     void clear_elements_and_operations();
     void clear_all();
+    // Each loaded file's path with those of its elements the store still holds.
     std::map<std::string, std::vector<ElementPtr>> files() const;
     void remove_files(const std::vector<std::string>& paths);
     // Each slot holding that very object (identity, never an equal-looking copy).

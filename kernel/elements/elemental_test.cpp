@@ -82,6 +82,26 @@ TEST_F(StoreTest, RemovingAnElementTakesItOutOfEveryOperationAndItsSlotAtOnce) {
     EXPECT_FALSE(store->bounds());
 }
 
+// The Files branch lists a file's elements from here: a removed element that stayed listed
+// would be offered to menus and property windows though the design no longer has it. The file
+// itself stays, and a copy removed leaves the original listed.
+TEST_F(StoreTest, RemovedElementsLeaveTheirFilesListsButTheFilesStay) {
+    auto a = square(0, 0, 10), b = square(20, 0, 10), c = square(40, 0, 10);
+    auto load = [&](std::vector<ElementPtr> list, const char* path) {
+        LoadResult read;
+        read.elements = std::move(list);
+        read.pathname = path;
+        store->commit_design(std::move(read));
+    };
+    load({a, b}, "art.svg");
+    load({c}, "other.svg");
+    store->remove_elements({a, b->clone()});
+    using Files = std::map<std::string, std::vector<ElementPtr>>;
+    EXPECT_EQ(store->files(), (Files{{"art.svg", {b}}, {"other.svg", {c}}}));
+    store->clear_elements();
+    EXPECT_EQ(store->files(), (Files{{"art.svg", {}}, {"other.svg", {}}}));
+}
+
 // Deleting a copy must not take the original out of its operations: the copy equals it in
 // every field, and only identity tells them apart.
 TEST_F(StoreTest, RemovingACopyKeepsTheOriginalInItsOperations) {
