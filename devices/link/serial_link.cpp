@@ -141,6 +141,7 @@ bool SerialLink::send(std::string_view data) {
     if (data.empty())
         return true;
     std::lock_guard lock(mutex_);
+    timed_out_ = false;
     if (!channel_ || !channel_->is_open()) {
         print_line(fmt::format("send data to serial {} exception: the port is not open",
                                port_.value_or(description_.value_or(""))));
@@ -153,6 +154,7 @@ bool SerialLink::send(std::string_view data) {
     }
     // What the system took of a failed write is lost with what it held before.
     held_by_system_ += result.written;
+    timed_out_ = result.status == WriteResult::Status::TimedOut;
     if (result.status != WriteResult::Status::Cancelled)
         failed_ = true;
     print_line(fmt::format("send data to serial {} exception: {} ({} of {} bytes sent)", *port_,

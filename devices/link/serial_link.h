@@ -57,6 +57,9 @@ public:
     bool is_open() const;
     // The last write or read failed; the next open() reopens the port.
     bool failed() const { return failed_; }
+    // The last send ended because the port took no data within the write timeout: a line
+    // that stalled rather than one that went away.
+    bool timed_out() const { return timed_out_; }
     // How many times the port has been opened: a number that changes when open() reopens it,
     // so a caller can tell that bytes it sent went to an earlier opening.
     std::uint64_t openings() const { return openings_.load(); }
@@ -80,6 +83,7 @@ private:
     mutable std::mutex mutex_; // open, close and send come from the sender and the GUI thread
     std::thread reader_;
     std::atomic<bool> failed_{false};
+    std::atomic<bool> timed_out_{false};
     std::atomic<std::uint64_t> openings_{0};
     // Bytes the system held for the line at the last look (guarded by mutex_).
     std::size_t held_by_system_ = 0;

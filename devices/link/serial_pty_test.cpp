@@ -132,6 +132,7 @@ TEST_F(SerialOverPty, WriteToAPeerThatStoppedReadingEndsInsteadOfBlocking) {
     ASSERT_EQ(timed_out.wait_for(5s), std::future_status::ready);
     EXPECT_FALSE(timed_out.get());
     EXPECT_TRUE(serial.failed());
+    EXPECT_TRUE(serial.timed_out());
     EXPECT_NE(out.wait_for("took no data", 1s)
                   .find("send data to serial " + pair.host() +
                         " exception: the port took no data for "
@@ -148,6 +149,7 @@ TEST_F(SerialOverPty, WriteToAPeerThatStoppedReadingEndsInsteadOfBlocking) {
     stop = true;
     ASSERT_EQ(cancelled.wait_for(2s), std::future_status::ready);
     EXPECT_FALSE(cancelled.get());
+    EXPECT_FALSE(serial.timed_out());
 
     // close() from another thread also ends a blocked write.
     stop = false;

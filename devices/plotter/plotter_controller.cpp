@@ -349,6 +349,7 @@ link::Turn PlotterController::turn() {
     case PassResult::Lost:
         give_up(1, fmt::format("the plotter on port \"{}\" went away during the job", port_text()));
         return link::Turn::Done;
+    case PassResult::Stalled:
     case PassResult::ConnectionError: {
         connection_errors_.fetch_add(1);
         ++errors_in_row_;
@@ -363,7 +364,8 @@ link::Turn PlotterController::turn() {
         // A write that keeps failing is not sent: after as many tries as an opening gets,
         // or once the port has taken nothing for write_timeout in all, the job fails
         // rather than being counted as sent.
-        if (stall_budget().count() <= 0 && !cancelled()) {
+        const bool stalled = result == PassResult::Stalled || stall_budget().count() <= 0;
+        if (stalled && !cancelled()) {
             give_up(errors_in_row_, fmt::format("the plotter on port \"{}\" took no data for {} s",
                                                 port_text(), write_timeout().count() / 1000.0));
             return link::Turn::Done;
@@ -430,10 +432,12 @@ PlotterController::PassResult PlotterController::process_queue() {
         stalled_since_ = std::chrono::steady_clock::now();
     const auto budget = stall_budget();
     if (budget.count() <= 0)
-        return PassResult::ConnectionError;
+        return PassResult::Stalled;
     drv->set_write_timeout(budget);
+    // The port's own verdict on a failed write: the clock read again afterwards can come out
+    // a hair short of the budget the write was given, and blame a stall on a lost line.
     if (!drv->write(plan.wire))
-        return PassResult::ConnectionError;
+        return drv->serial().timed_out() ? PassResult::Stalled : PassResult::ConnectionError;
     stalled_since_.reset();
     if (!id.realtime && !plan.wire.empty())
         job_opening_ = JobOpening{drv.get(), drv->serial().openings()};

@@ -53,7 +53,8 @@ public:
     using Pipe::write;
 
     // Lost: the port failed, or was opened anew, after bytes of the job went out through it.
-    enum class PassResult { Processed, Empty, Refused, ConnectionError, Lost };
+    // Stalled: the port took no data for the whole write timeout.
+    enum class PassResult { Processed, Empty, Refused, ConnectionError, Stalled, Lost };
 
     PlotterController(Device& opener, const OpenArgs& args);
     explicit PlotterController(ControllerOptions options = {});

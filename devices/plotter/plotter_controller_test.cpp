@@ -268,13 +268,12 @@ protected:
         controller->write("PU0,0;");
         ASSERT_TRUE(eventually([&] { return wire() == "PU0,0;"; }));
     }
-    void expect_failed_with_nothing_more_sent() {
+    void expect_failed_with_nothing_more_sent(std::string_view why = "went away during the job") {
         ASSERT_TRUE(eventually([&] { return controller->failures() == 1; }));
         // The interpreter counts the rest of the job and completes the line.
         controller->complete_failure(40);
         ASSERT_FALSE(console.lines().empty());
-        EXPECT_NE(console.lines().back().find("went away during the job"), std::string::npos)
-            << console.lines().back();
+        EXPECT_NE(console.lines().back().find(why), std::string::npos) << console.lines().back();
         EXPECT_NE(console.lines().back().find("; 46 bytes were not sent."), std::string::npos)
             << console.lines().back();
         EXPECT_EQ(controller->length(), 0u);
@@ -292,6 +291,19 @@ TEST_F(LostMidJob, AFailedWriteIsNotTriedAgainOnANewOpening) {
     expect_failed_with_nothing_more_sent();
     std::lock_guard lock(record->mutex);
     EXPECT_EQ(record->opens, 1);
+}
+
+// A line that stops taking data mid-job has not gone away, and the user is told which of the
+// two it was. The fake port times out at once, long before the sender's clock says the write
+// timeout has passed: the port's verdict, not a second look at the clock, names the cause.
+TEST_F(LostMidJob, AWriteThatTimesOutFailsTheJobAsAStall) {
+    auto record = this->record();
+    {
+        std::lock_guard lock(record->mutex);
+        record->write_status = link::WriteResult::Status::TimedOut;
+    }
+    controller->write("PD1,1;");
+    expect_failed_with_nothing_more_sent("took no data for ");
 }
 
 TEST_F(LostMidJob, APortOpenedAgainBetweenChunksTakesNoMoreOfTheJob) {
