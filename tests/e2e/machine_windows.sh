@@ -43,6 +43,17 @@ click() {
     xdotool click 1
 }
 
+# The first line of the Notes window's text, as a crop (WxH+X+Y).
+note_line=700x18+2+29
+# ink_in <geometry> <png>: the crop holds more than its background, as a line of text does.
+ink_in() {
+    convert "$2" -crop "$1" +repage "$screens/.ink.$$.png" || return 1
+    local colours
+    colours=$(colours_in "$screens/.ink.$$.png")
+    rm -f "$screens/.ink.$$.png"
+    [ "${colours:-0}" -gt 4 ]
+}
+
 stop_gui() {
     close_with_ctrl_w "$main" "$pid"
 }
@@ -203,9 +214,15 @@ notes_follow_the_store)
     terminal=$(window_of Terminal)
     xdotool windowmove "$terminal" 740 0
     point_at "$terminal" 200 395
+    # The note's first line, as Notes shows it while the pointer is elsewhere (no caret drawn).
+    screenshot_when "$notes" notes_first 10 "Notes did not show the first note" \
+        ink_in "$note_line"
     xdotool type "note second"
     xdotool key Return
     wait_for 10 recorded "note second" || fail "the console did not run note second"
+    # The console answers before Notes has taken the new note; a person clicks once it shows.
+    screenshot_when "$notes" notes_second 10 "Notes did not show the second note" \
+        differs_in "$note_line" "$screens/notes_first.png"
     click "$notes" 300 300
     xdotool type "X"
     screenshot "$notes" notes_followed
