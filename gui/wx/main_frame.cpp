@@ -385,6 +385,17 @@ void MainFrame::show_tree(bool shown) {
     Layout();
 }
 
+void MainFrame::give_keys_to_scene() {
+    // wxGTK records the window given the focus at once and clears the record only when the
+    // toolkit reports a focus change. A modal dialog that comes and goes before any event is
+    // handled (a large file read within the first turn, before the frame is even mapped) leaves
+    // the record on the scene while GTK, which drops the focus of a disabled frame, has none:
+    // SetFocus on the recorded window then does nothing, and the bound keys go unheard until a
+    // click. Recording the tree first makes the scene's SetFocus reach the toolkit.
+    tree_->SetFocus();
+    scene_->SetFocus();
+}
+
 void MainFrame::on_key(wxKeyEvent& event) {
     auto name = get_key_name(event);
     if (!module_ || (name && is_menu_accelerator(*name)))

@@ -120,6 +120,9 @@ public:
     void check_view_items(std::int64_t draw_mode);
     void add_languages_menu(const std::vector<std::string>& available, std::int64_t current);
     void show_tree(bool shown);
+    // Gives the keyboard to the scene, where the key bindings are heard, also when the toolkit
+    // lost its focus while the frame was disabled.
+    void give_keys_to_scene();
 
 private:
     void build_ribbon();

@@ -65,7 +65,7 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
         wxWeakRef<MainFrame> frame;
         ~FocusBack() {
             if (frame)
-                frame->scene()->SetFocus();
+                frame->give_keys_to_scene();
         }
     } focus_back;
     std::optional<wxBusyCursor> cursor;
