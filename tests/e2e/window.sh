@@ -104,15 +104,18 @@ screenshot() {
 
 # screenshot_when <window> <name> <seconds> <what> <check>...: takes the screenshot again until
 # `check... <png>` holds for it (a loaded window, a new page, a colour), so a slow machine waits
-# for what the step shows instead of a fixed time. Fails with <what> after the limit.
+# for what the step shows instead of a fixed time. Fails with <what> after the limit, counted on
+# the clock: on a loaded machine one screenshot and its check take a second or more, and a count
+# of attempts stretched a 30 s wait past the case's own time limit, which ended it unexplained.
 screenshot_when() {
-    local window=$1 name=$2 limit=$3 what=$4 i
+    local window=$1 name=$2 limit=$3 what=$4
     shift 4
-    local png="$screens/$name.png"
-    for ((i = 0; i < limit * 5; i++)); do
+    local png="$screens/$name.png" end=$((SECONDS + limit))
+    while :; do
         if import -window "$window" "$png" 2>/dev/null && not_blank "$png" && "$@" "$png"; then
             return 0
         fi
+        ((SECONDS < end)) || break
         sleep 0.2
     done
     fail "screenshot $name: $what after ${limit} s ($(colours_in "$png" 2>/dev/null) colours)"
