@@ -115,6 +115,11 @@ replugged_line_takes_none_of_the_rest)
     run=$!
     wait_for 60 has_size received.bin 1500 || fail "the plotter received $(size_of received.bin) bytes"
     kill -9 "$line_socat"
+    wait "$line_socat" 2>/dev/null
+    # A killed socat leaves its links behind, and the old plotter end still lives while the
+    # stalled peer holds it, with the bytes it never read: the waits below must see the new
+    # line's links, not open the old end through a stale one.
+    rm -f "$scratch/plotter" "$scratch/host"
     socat pty,raw,echo=0,link="$scratch/plotter" pty,raw,echo=0,ignoreeof,link="$scratch/host" \
         2>socat2.log &
     line_socat=$!
