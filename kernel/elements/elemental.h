@@ -96,8 +96,10 @@ public:
     void boot() override;
 
     // --- decorations and item signals ---
-    void register_item(const ElementPtr& e);
-    void register_item(const OperationPtr& op);
+    // A new item's store decoration; touches only the item, so a design made ready off the
+    // store (prepare_design) registers its elements the same way.
+    static void register_item(const ElementPtr& e);
+    static void register_item(const OperationPtr& op);
     void unregister_item(const ElementPtr& e);
     void unregister_item(const OperationPtr& op);
     void select(const ElementPtr& e);

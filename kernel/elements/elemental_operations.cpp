@@ -223,7 +223,7 @@ PreparedDesign Elemental::prepare_design(LoadResult result,
     }
     // New elements: nothing but this design holds them yet.
     for (const auto& e : result.elements)
-        e->deco = StoreDecor{};
+        register_item(e);
     PreparedDesign design;
     design.listed = result.elements;
     design.filed = result.elements;
