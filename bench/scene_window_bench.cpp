@@ -12,7 +12,7 @@
 // add up the frames' drawing only: the window draws them at its frame rate (every 25 ms at
 // 40 frames a second), so on screen each frame after the first may come up to that much
 // later. Goals at 50,000 paths: a wheel step shown within 100 ms, and no frame holding the
-// thread longer.
+// thread longer; at 318,000 paths, no frame of the first picture holding it longer either.
 #include "bench/large_svg.h"
 #include "bench/quiet_scene_host.h"
 #include "gui/render/testing/loaded_design.h"
@@ -51,17 +51,18 @@ void scene_frames(benchmark::State& state, Frame frame) {
     bench::NoTree tree;
     gui::LaserRender renderer;
     gui::LaserPath laser_path;
-    gui::Scene scene;
+    // The scene owns the widgets added to it: a first frame takes a scene of its own.
+    auto scene = std::make_unique<gui::Scene>();
     gui::SceneContext context{*design.kernel, *design.store, host, tree};
-    auto widgets = std::make_unique<gui::SceneWidgets>(scene, context, renderer, laser_path);
-    const auto fit = [&] { gui::focus_viewport_scene(scene, box, {window_width, window_height}); };
+    auto widgets = std::make_unique<gui::SceneWidgets>(*scene, context, renderer, laser_path);
+    const auto fit = [&] { gui::focus_viewport_scene(*scene, box, {window_width, window_height}); };
     fit();
     const geom::Point centre =
-        scene.convert_scene_to_window({(box.min_x + box.max_x) / 2, (box.min_y + box.max_y) / 2});
+        scene->convert_scene_to_window({(box.min_x + box.max_x) / 2, (box.min_y + box.max_y) / 2});
     const auto draw = [&] {
         host.refresh_requests = 0;
         gui::ImageCanvas canvas(static_cast<int>(window_width), static_cast<int>(window_height));
-        scene.draw(canvas);
+        scene->draw(canvas);
         benchmark::DoNotOptimize(canvas.picture());
     };
     // A frame drawn in slices asks for the next one; the frames until none is asked for make
@@ -86,12 +87,14 @@ void scene_frames(benchmark::State& state, Frame frame) {
             state.PauseTiming();
             for (const auto& e : design.elements)
                 e->deco.cache.reset();
-            widgets = std::make_unique<gui::SceneWidgets>(scene, context, renderer, laser_path);
+            widgets.reset();
+            scene = std::make_unique<gui::Scene>();
+            widgets = std::make_unique<gui::SceneWidgets>(*scene, context, renderer, laser_path);
             fit();
             state.ResumeTiming();
         } else if (frame == Frame::wheel_step) {
             // In and out in turn, so the view stays about the fitted one.
-            scene.event(centre, steps++ % 2 == 0 ? "wheelup" : "wheeldown");
+            scene->event(centre, steps++ % 2 == 0 ? "wheelup" : "wheeldown");
         }
         const Clock::time_point start = Clock::now();
         draw();
@@ -135,7 +138,12 @@ void BM_SceneWheelStep(benchmark::State& state) {
 void BM_SceneRepaint(benchmark::State& state) {
     scene_frames(state, Frame::repaint);
 }
-BENCHMARK(BM_SceneFirst)->ArgName("paths")->Arg(2'861)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneFirst)
+    ->ArgName("paths")
+    ->Arg(2'861)
+    ->Arg(50'000)
+    ->Arg(318'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneWheelStep)
     ->ArgName("paths")
     ->Arg(2'861)
