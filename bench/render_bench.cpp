@@ -176,6 +176,33 @@ BENCHMARK(BM_ImageCanvasCached)
 
 } // namespace
 
+// The pass over every element that tells whether a kept frame still holds (each repaint, and a
+// frame drawn in slices at its first and last call): "caches" 1 after a frame has made every
+// element's render cache, which the pass reads too. At 318,000 paths it is part of a frame's
+// 100 ms.
+void BM_FramePass(benchmark::State& state) {
+    const Design& d = design(static_cast<int>(state.range(0)), artwork_span);
+    for (const auto& e : d.loaded.elements)
+        e->deco.cache.reset();
+    if (state.range(1)) {
+#ifdef VANTREL_BENCH_WX
+        gui::ImageCanvas canvas(1920, 1080);
+#else
+        gui::RasterCanvas canvas(1920, 1080); // keeps no caches
+#endif
+        canvas.concat(d.view);
+        gui::LaserRender().render(d.loaded.elements, canvas, 0, d.scale);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gui::frame_fingerprint(d.loaded.elements, d.view, 0, d.scale));
+}
+BENCHMARK(BM_FramePass)
+    ->ArgNames({"paths", "caches"})
+    ->Args({50'000, 1})
+    ->Args({318'000, 0})
+    ->Args({318'000, 1})
+    ->Unit(benchmark::kMillisecond);
+
 #ifndef VANTREL_BENCH_WX
 // Built with the toolkit, the entry is toolkit_main.cpp's, which initialises the toolkit first.
 BENCHMARK_MAIN();

@@ -1,112 +1,8 @@
 #include "gui/render/frame_cache.h"
 
 #include <algorithm>
-#include <bit>
-#include <functional>
 
 namespace vantrel::gui {
-
-namespace {
-
-// FNV-1a over 64-bit words: enough to tell frames apart, cheap for 500,000 elements.
-class Fold {
-public:
-    void add(std::uint64_t word) {
-        hash_ ^= word;
-        hash_ *= 0x100000001b3ULL;
-    }
-    void add(double value) { add(std::bit_cast<std::uint64_t>(value)); }
-    void add(const void* pointer) { add(static_cast<std::uint64_t>(std::uintptr_t(pointer))); }
-    void add(const geom::Matrix& m) {
-        for (double v : {m.a, m.b, m.c, m.d, m.e, m.f})
-            add(v);
-    }
-    void add(const std::optional<geom::Color>& colour) {
-        add(static_cast<std::uint64_t>(!colour ? -2 : colour->to_int()));
-    }
-    std::uint64_t value() const { return hash_; }
-
-private:
-    std::uint64_t hash_ = 0xcbf29ce484222325ULL;
-};
-
-// A frame's fingerprint in parts: the view; what every element shows, folded over all of
-// them; the render caches of all of them; and those of the first ones, folded in order, so
-// that drawing more elements only folds their caches on.
-struct FramePrint {
-    Fold view, shape, all_caches, caches;
-    std::size_t with_caches = 0;
-
-    std::uint64_t value() const {
-        Fold both;
-        both.add(view.value());
-        both.add(shape.value());
-        both.add(caches.value());
-        both.add(static_cast<std::uint64_t>(with_caches));
-        return both.value();
-    }
-    // What the frame shows apart from the view, with the caches as they were before drawing, or
-    // as they are now when every element's have been folded on.
-    std::uint64_t content() const { return content_of(all_caches); }
-    std::uint64_t content_after_drawing() const { return content_of(caches); }
-    // By serial, not address: a cache emptied and made anew often lands where the old one was.
-    void add_caches(std::span<const elements::ElementPtr> elements, std::size_t to) {
-        for (; with_caches < std::min(to, elements.size()); ++with_caches)
-            caches.add(serial(elements[with_caches]));
-    }
-    void forget_caches() {
-        caches = Fold();
-        with_caches = 0;
-    }
-    static std::uint64_t serial(const elements::ElementPtr& e) {
-        return e && e->deco.cache ? e->deco.cache->serial() : std::uint64_t{0};
-    }
-
-private:
-    std::uint64_t content_of(const Fold& folded_caches) const {
-        Fold both;
-        both.add(shape.value());
-        both.add(folded_caches.value());
-        return both.value();
-    }
-};
-
-FramePrint frame_print(std::span<const elements::ElementPtr> elements,
-                       const geom::Matrix& transform, std::int64_t flags, double zoomscale,
-                       std::size_t with_caches) {
-    FramePrint print;
-    print.view.add(transform);
-    print.view.add(zoomscale);
-    Fold& fold = print.shape;
-    fold.add(static_cast<std::uint64_t>(flags));
-    fold.add(static_cast<std::uint64_t>(elements.size()));
-    for (const elements::ElementPtr& e : elements) {
-        fold.add(e.get());
-        print.all_caches.add(FramePrint::serial(e));
-        if (!e)
-            continue;
-        fold.add(e->matrix);
-        fold.add(e->stroke);
-        fold.add(e->fill);
-        fold.add(e->stroke_width.value_or(-1.0));
-        if (const geom::Path* path = e->path())
-            fold.add(static_cast<std::uint64_t>(path->size()));
-        else if (const elements::TextPayload* text = e->text())
-            fold.add(static_cast<std::uint64_t>(std::hash<std::string>{}(text->text)));
-        else if (const elements::ImagePayload* picture = e->image())
-            fold.add(picture->image.get());
-    }
-    print.add_caches(elements, with_caches);
-    return print;
-}
-
-} // namespace
-
-std::uint64_t frame_fingerprint(std::span<const elements::ElementPtr> elements,
-                                const geom::Matrix& transform, std::int64_t flags, double zoomscale,
-                                std::size_t with_caches) {
-    return frame_print(elements, transform, flags, zoomscale, with_caches).value();
-}
 
 void FrameCache::render(const LaserRender& renderer, std::span<const elements::ElementPtr> elements,
                         Canvas& canvas, std::int64_t flags, double zoomscale) {
@@ -128,7 +24,7 @@ void FrameCache::render(const LaserRender& renderer, std::span<const elements::E
     canvas.end_layer(layer_);
     canvas.draw_layer(layer_);
     // Taken after drawing: the first frame fills the elements' caches.
-    const FramePrint print = frame_print(elements, transform, flags, zoomscale, elements.size());
+    const FramePrint print = FramePrint::of(elements, transform, flags, zoomscale, elements.size());
     fingerprint_ = print.value();
     layer_transform_ = transform;
     layer_content_ = print.content_after_drawing();
@@ -143,20 +39,38 @@ bool FrameCache::draw_preview(Canvas& canvas, std::uint64_t content) {
     return false;
 }
 
+std::size_t FrameCache::slice_for(double seconds) const {
+    return static_cast<std::size_t>(std::clamp(pace_ * seconds, 1'000.0, 1e6));
+}
+
 bool FrameCache::render_in_slices(const LaserRender& renderer,
                                   std::span<const elements::ElementPtr> elements, Canvas& canvas,
                                   std::int64_t flags, double zoomscale,
-                                  std::chrono::milliseconds budget) {
+                                  std::chrono::milliseconds budget,
+                                  std::optional<std::uint64_t> revision) {
     using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     const Clock::time_point start = Clock::now();
     reused_ = false;
     shown_ = Shown::part;
-    // One pass over the elements tells whether the kept frame, the slices or the stand-in still
-    // hold; the slices drawn below only fold their own elements' caches on.
     const bool kept = fingerprint_ && layer_;
     const geom::Matrix transform = canvas.transform();
-    FramePrint print =
-        frame_print(elements, transform, flags, zoomscale, kept ? elements.size() : drawn_);
+    const SlicesKey key{transform,       zoomscale,       flags,
+                        elements.data(), elements.size(), revision.value_or(0)};
+    // A frame part drawn, with nothing announced and the view the same since the last call,
+    // goes on from that call's fold. Otherwise one pass over the elements tells whether the kept
+    // frame, the slices or the stand-in still hold; the slices drawn below only fold their own
+    // elements' caches on.
+    const bool trusted = !kept && revision && slices_key_ == key;
+    slices_key_.reset();
+    FramePrint print;
+    if (trusted) {
+        print = slices_print_;
+    } else {
+        print =
+            FramePrint::of(elements, transform, flags, zoomscale, kept ? elements.size() : drawn_);
+        pass_seconds_ = seconds(Clock::now() - start);
+    }
     if (kept && *fingerprint_ == print.value() && canvas.draw_layer(layer_)) {
         reused_ = true;
         shown_ = Shown::whole;
@@ -173,12 +87,20 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
     }
     fingerprint_.reset();
     layer_.reset();
-    if (partial_ && slices_fingerprint_ != print.value())
+    if (partial_ && slices_print_.value() != print.value())
         partial_.reset();
     if (!partial_)
         drawn_ = 0;
     if (drawn_ == 0)
         print.forget_caches();
+    // What the slices of earlier calls drew, and the fold they were trusted by.
+    std::size_t earlier = drawn_;
+    const std::uint64_t trusted_value = print.value();
+    const auto keep_going = [&] {
+        slices_print_ = print;
+        if (revision)
+            slices_key_ = key;
+    };
     // A frame under a new view first shows the last whole one placed there, drawing nothing
     // else, so that a wheel step is answered at once; the frames after it draw the slices.
     if (preview_ && preview_content_ != content)
@@ -186,8 +108,10 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
     if (preview_ && drawn_ == 0 && previewed_ != print.value() && draw_preview(canvas, content)) {
         previewed_ = print.value();
         shown_ = Shown::preview;
+        keep_going();
         return false;
     }
+    const double aim = seconds(budget);
     bool at_once = false;
     while (drawn_ < elements.size()) {
         const Clock::time_point slice_start = Clock::now();
@@ -203,6 +127,7 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
             }
             partial_.reset();
             drawn_ = 0;
+            earlier = 0;
             print.forget_caches();
             if (!canvas.begin_layer()) {
                 renderer.render(elements, canvas, flags, zoomscale);
@@ -211,25 +136,46 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
                 return true;
             }
         }
-        const std::size_t count =
-            at_once ? elements.size() - drawn_ : std::min(slice_size_, elements.size() - drawn_);
+        const std::size_t left = elements.size() - drawn_;
+        std::size_t count = left;
+        if (!at_once) {
+            // What is left of the budget, never so little that a slice draws next to nothing;
+            // a last slice leaves room for the pass that checks what earlier calls drew.
+            const double allowed = std::max(aim - seconds(slice_start - start), aim / 4);
+            count = slice_for(allowed);
+            if (trusted && earlier > 0 && count >= left)
+                count = slice_for(std::max(allowed - pass_seconds_, aim / 4));
+            count = std::min(count, left);
+        }
         renderer.render(elements.subspan(drawn_, count), canvas, flags, zoomscale);
         canvas.end_layer(partial_);
         drawn_ += count;
-        // The next slice sized to take about the budget at the pace this one went.
         const Clock::time_point now = Clock::now();
-        const double took = std::chrono::duration<double>(now - slice_start).count();
-        const double aim = std::chrono::duration<double>(budget).count();
-        if (took > 0)
-            slice_size_ = static_cast<std::size_t>(
-                std::clamp(static_cast<double>(count) * aim / took, 1'000.0, 1e6));
-        if (now - start + (now - slice_start) > budget)
+        if (const double took = seconds(now - slice_start); took > 0)
+            pace_ = static_cast<double>(count) / took;
+        if (aim - seconds(now - start) < aim / 4)
             break;
+    }
+    if (drawn_ == elements.size() && trusted && earlier > 0) {
+        // The calls before this one drew without a pass over the elements: a change that was
+        // not announced shows here, and the frame starts over rather than being kept so.
+        const Clock::time_point pass_start = Clock::now();
+        const FramePrint now = FramePrint::of(elements, transform, flags, zoomscale, earlier);
+        pass_seconds_ = seconds(Clock::now() - pass_start);
+        if (now.value() != trusted_value) {
+            if (draw_preview(canvas, now.content()))
+                shown_ = Shown::preview;
+            else
+                canvas.draw_layer(partial_);
+            partial_.reset();
+            drawn_ = 0;
+            return false;
+        }
     }
     // Taken after drawing: the slices filled their elements' caches.
     print.add_caches(elements, drawn_);
     if (drawn_ < elements.size()) {
-        slices_fingerprint_ = print.value();
+        keep_going();
         // The stand-in while there is one, else what is drawn so far.
         if (draw_preview(canvas, content))
             shown_ = Shown::preview;
@@ -258,6 +204,7 @@ void FrameCache::clear() {
     previewed_.reset();
     partial_.reset();
     drawn_ = 0;
+    slices_key_.reset();
     resume_refused_ = false;
 }
 

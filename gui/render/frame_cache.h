@@ -3,11 +3,11 @@
 // the elements and their order, each one's matrix, colours, stroke width and render cache
 // (which the store empties when the element's geometry changes), the draw mode, the zoom and
 // the canvas's transform and size. A canvas that keeps no layers draws every frame.
+#include "gui/render/frame_print.h"
 #include "gui/render/laser_render.h"
 
 #include <chrono>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -32,9 +32,14 @@ public:
     // When only the view changed since the last whole frame (a wheel step, a pan), that frame
     // is shown moved and scaled to the new view at once, the call drawing nothing else, and is
     // shown so until the sharp frame is whole; otherwise each call shows the slices drawn so far.
+    // revision, when the caller has one, changes with every change of the elements that is
+    // announced (Elemental::revision): while it and the view stay, the calls after the first go
+    // on without a pass over every element, and a change it did not announce is found by one
+    // pass before the frame is kept whole, which then starts over.
     bool render_in_slices(const LaserRender& renderer,
                           std::span<const elements::ElementPtr> elements, Canvas& canvas,
-                          std::int64_t flags, double zoomscale, std::chrono::milliseconds budget);
+                          std::int64_t flags, double zoomscale, std::chrono::milliseconds budget,
+                          std::optional<std::uint64_t> revision = std::nullopt);
     // Forgets the kept frame, so that the next one is drawn anew.
     void clear();
     // Whether the last render drew the kept frame rather than the elements.
@@ -44,6 +49,19 @@ public:
 private:
     // Shows the last whole frame under the present view, false when it cannot stand in.
     bool draw_preview(Canvas& canvas, std::uint64_t content);
+    // How many elements the next slice takes to last about `seconds`.
+    std::size_t slice_for(double seconds) const;
+
+    // What a call of render_in_slices checks while it trusts the fold of the call before.
+    struct SlicesKey {
+        geom::Matrix transform;
+        double zoomscale = 1.0;
+        std::int64_t flags = 0;
+        const elements::ElementPtr* first = nullptr;
+        std::size_t count = 0;
+        std::uint64_t revision = 0;
+        bool operator==(const SlicesKey&) const = default;
+    };
 
     // The whole frame: its picture, its fingerprint, the canvas transform it was taken under
     // and the fingerprint of what it shows apart from the view.
@@ -60,19 +78,16 @@ private:
     // The frame under which the stand-in alone was shown, so that the next call draws.
     std::optional<std::uint64_t> previewed_;
     // A frame being drawn in slices: the picture of its first `drawn_` elements (each slice
-    // drawn on over it), what they were drawn from, and how many elements the next slice takes.
+    // drawn on over it), what they were drawn from and under which key, the pace of the last
+    // slice (elements a second) and how long the last pass over every element took.
     CacheSlot partial_;
     std::size_t drawn_ = 0;
-    std::uint64_t slices_fingerprint_ = 0;
-    std::size_t slice_size_ = 5'000;
+    FramePrint slices_print_;
+    std::optional<SlicesKey> slices_key_;
+    double pace_ = 100'000;
+    double pass_seconds_ = 0;
     // The canvas refused the last time to draw on the picture drawn so far.
     bool resume_refused_ = false;
 };
-
-// What the kept frame depends on, folded into one number; the render caches are taken of the
-// first `with_caches` elements only (a frame drawn in part has made no caches past them).
-std::uint64_t frame_fingerprint(std::span<const elements::ElementPtr> elements,
-                                const geom::Matrix& transform, std::int64_t flags, double zoomscale,
-                                std::size_t with_caches = std::numeric_limits<std::size_t>::max());
 
 } // namespace vantrel::gui

@@ -279,6 +279,63 @@ TEST(FrameCacheSlices, SlicedFrameEndsAsTheWholeFrameAndStartsOverOnAChange) {
     }
 }
 
+// With the store's revision, the calls after the first go on without a pass over the elements.
+// A change the revision announces starts the frame over at the next call; one made in place
+// without a word is found before the frame is kept, so the kept frame is never the old design.
+class FrameCacheRevision : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FrameCacheRevision, AChangeToDrawnSlicesNeverEndsInTheKeptFrame) {
+    const bool announced = GetParam();
+    std::vector<ElementPtr> parts;
+    // A mark at the right that no other part reaches, then small parts above it.
+    ElementPtr mark = Element::make(square(150, 70, 190, 95));
+    mark->fill = geom::Color::from_rgb(0, 0, 0);
+    parts.push_back(mark);
+    for (int i = 0; i < 6'000; ++i) {
+        const double x = (i * 37) % 190, y = (i * 53) % 50;
+        ElementPtr part = Element::make(square(x, y, x + 7.5, y + 5.5));
+        part->stroke = geom::Color::from_rgb(0, 0, 255);
+        parts.push_back(std::move(part));
+    }
+    FrameCache frames;
+    std::uint64_t revision = 1;
+    const auto call = [&](image::Image& picture) {
+        ImageCanvas canvas(200, 100);
+        const bool whole = frames.render_in_slices(LaserRender(), parts, canvas, 0, 1.0,
+                                                   std::chrono::milliseconds(0), revision);
+        picture = canvas.picture();
+        return whole;
+    };
+    image::Image picture;
+    ASSERT_FALSE(call(picture));
+    ASSERT_FALSE(call(picture));
+    EXPECT_EQ(picture.color_at(170, 85).r, 0);
+    // The mark, drawn in the first slice, moves to the left.
+    mark->matrix = geom::Matrix::translation(-140, 0);
+    if (announced)
+        ++revision;
+    const bool whole = call(picture);
+    EXPECT_FALSE(whole);
+    if (announced) {
+        EXPECT_EQ(picture.color_at(170, 85).r, 255);
+        EXPECT_EQ(picture.color_at(30, 85).r, 0);
+    }
+    int calls = 0;
+    for (bool done = whole; !done && calls < 100; ++calls)
+        done = call(picture);
+    EXPECT_EQ(frames.shown(), FrameCache::Shown::whole);
+    EXPECT_EQ(picture.color_at(170, 85).r, 255);
+    EXPECT_EQ(picture.color_at(30, 85).r, 0);
+    // The kept frame is the one shown from now on.
+    EXPECT_TRUE(call(picture));
+    EXPECT_TRUE(frames.reused());
+    EXPECT_EQ(picture.color_at(170, 85).r, 255);
+    EXPECT_EQ(picture.color_at(30, 85).r, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, FrameCacheRevision, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Announced" : "InPlace"; });
+
 // A canvas that keeps pictures but cannot draw on one again, as the toolkit's bitmaps are; it
 // counts the paths it is asked to draw.
 class PicturesOnlyCanvas final : public Canvas {

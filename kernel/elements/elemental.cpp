@@ -50,6 +50,7 @@ void Elemental::detach(Device& device, Channel& channel) {
 }
 
 void Elemental::signal(const char* code, std::vector<Value> values) {
+    revision_.fetch_add(1, std::memory_order_relaxed);
     if (auto* d = device())
         d->signal(code, std::move(values));
 }

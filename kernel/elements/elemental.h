@@ -16,6 +16,8 @@
 #include "kernel/module.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -158,6 +160,10 @@ public:
     // that goes over a large design in steps. Valid only while the caller holds the model lock.
     const std::vector<ElementPtr>& element_slots_in_place() const { return elements_; }
     const std::map<std::string, std::vector<ElementPtr>>& files_in_place() const { return files_; }
+    // A number that changes with every change the store announces: a reader that went over the
+    // design in steps reads it again only when this moved. Code that changes an element in
+    // place without telling the store is not seen here.
+    std::uint64_t revision() const { return revision_.load(std::memory_order_relaxed); }
 
     // --- adding, clearing, removing ---
     void add_op(const OperationPtr& op);
@@ -258,6 +264,7 @@ private:
     std::optional<std::string> note_;
     std::optional<Bounds> selection_bounds_;
     int bounds_deferred_ = 0;
+    std::atomic<std::uint64_t> revision_ = 0;
 };
 
 // The store of a device's root: the kernel's `elements`, else the root's module instance

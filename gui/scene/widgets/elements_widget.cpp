@@ -32,13 +32,16 @@ Response ElementsWidget::event(const PositionRecord&, const PositionRecord& at,
 void ElementsWidget::draw(Canvas& canvas) {
     const double zoom = std::max(1.0 / scene_.view().GetScaleX(), 1.0);
     auto model = elements::lock_model();
-    const std::vector<elements::ElementPtr> all = context_.store.elems();
+    // Read in place under the lock: a copy of a large design's list costs a frame's worth of
+    // time. Its empty slots draw nothing.
+    const std::vector<elements::ElementPtr>& all = context_.store.element_slots_in_place();
     const std::int64_t flags = draw_mode_of(context_.device);
     if (!dragging_ || !dragging_()) {
         drag_.clear();
         // A large design is drawn over several frames, so the window's thread is never held
         // long; each frame shows what is drawn so far and asks for the next.
-        if (!frames_.render_in_slices(renderer_, all, canvas, flags, zoom, frame_budget))
+        if (!frames_.render_in_slices(renderer_, all, canvas, flags, zoom, frame_budget,
+                                      context_.store.revision()))
             context_.host.request_refresh();
         return;
     }
