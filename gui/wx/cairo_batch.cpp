@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -9,11 +11,13 @@ namespace vantrel::gui {
 
 namespace {
 
-// Below this many paths the threads cost more than they save; above the second the queue is
+// Below this many paths the threads cost more than they save; at the second the queue is
 // drawn anyway, so that it stays small.
 constexpr std::size_t band_threshold = 2'000;
 constexpr std::size_t queue_limit = 100'000;
 constexpr int max_bands = 4;
+// The band threads are woken when this many more paths are queued.
+constexpr std::size_t hand_over_step = 256;
 
 void draw_with_cairo(cairo_t* cr, const cairo_path_t* path, const cairo_matrix_t& matrix,
                      const geom::Color& colour, double width) {
@@ -27,6 +31,28 @@ void draw_with_cairo(cairo_t* cr, const cairo_path_t* path, const cairo_matrix_t
 }
 
 } // namespace
+
+// The queue's first `ready` items are the band threads' to read: the queue is reserved to its
+// limit before they start, so that adding never moves an item they may be reading.
+struct CairoBatch::Bands {
+    std::mutex mutex;
+    std::condition_variable more;
+    std::size_t ready = 0;
+    bool finished = false;
+    std::vector<std::thread> threads;
+    // Bands no thread could be had for, drawn by the flush.
+    std::vector<std::pair<int, int>> left;
+    std::optional<PixelRows> rows;
+    std::size_t handed = 0; // the adding thread's own copy of ready
+    // The picture and the context's settings, read before the threads start: the context
+    // itself goes on changing on the adding thread.
+    cairo_surface_t* target = nullptr;
+    unsigned char* data = nullptr;
+    int stride = 0, width = 0;
+    cairo_format_t format = CAIRO_FORMAT_ARGB32;
+    cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
+    cairo_operator_t op = CAIRO_OPERATOR_OVER;
+};
 
 CairoBatch::CairoBatch(cairo_t* cr)
     : cr_(cr) {}
@@ -82,6 +108,10 @@ void CairoBatch::add(std::shared_ptr<const CairoPath> path, const geom::Color& c
     items_.push_back(std::move(item));
     if (items_.size() >= queue_limit)
         flush();
+    else if (bands_ && items_.size() - bands_->handed >= hand_over_step)
+        hand_over(false);
+    else if (!bands_ && !unbanded_ && items_.size() >= band_threshold)
+        start_bands();
 }
 
 void CairoBatch::draw_item(cairo_t* cr, const Item& item, const PixelRows* rows,
@@ -94,34 +124,7 @@ void CairoBatch::draw_item(cairo_t* cr, const Item& item, const PixelRows* rows,
     draw_with_cairo(cr, item.path->path, matrix, item.colour, item.width);
 }
 
-void CairoBatch::draw_band(int top, int bottom, std::optional<PixelRows> rows) const {
-    cairo_surface_t* target = cairo_get_target(cr_);
-    unsigned char* data = cairo_image_surface_get_data(target);
-    const int stride = cairo_image_surface_get_stride(target);
-    const int width = cairo_image_surface_get_width(target);
-    cairo_surface_t* band = cairo_image_surface_create_for_data(
-        data + static_cast<std::ptrdiff_t>(top) * stride, cairo_image_surface_get_format(target),
-        width, bottom - top, stride);
-    cairo_t* cr = cairo_create(band);
-    cairo_set_antialias(cr, cairo_get_antialias(cr_));
-    cairo_set_tolerance(cr, cairo_get_tolerance(cr_));
-    cairo_set_operator(cr, cairo_get_operator(cr_));
-    // Thin strokes are painted in the whole picture's pixels, only on this band's rows, so
-    // that each pixel comes out as the picture drawn in turn has it.
-    if (rows) {
-        rows->first_row = top;
-        rows->end_row = bottom;
-    }
-    for (const Item& item : items_)
-        if (item.bottom >= top && item.top < bottom)
-            draw_item(cr, item, rows ? &*rows : nullptr, top);
-    cairo_destroy(cr);
-    cairo_surface_destroy(band);
-}
-
-void CairoBatch::flush() {
-    if (items_.empty())
-        return;
+void CairoBatch::start_bands() {
     cairo_surface_t* target = cairo_get_target(cr_);
     const int height = cairo_image_surface_get_height(target);
     const int bands = std::min<int>(
@@ -135,37 +138,106 @@ void CairoBatch::flush() {
     cairo_restore(cr_);
     const bool clipped =
         x1 > 0 || y1 > 0 || x2 < cairo_image_surface_get_width(target) || y2 < height;
-    tolerance_ = cairo_get_tolerance(cr_);
-    const std::optional<PixelRows> rows =
-        clipped ? std::nullopt : thin_stroke_rows(cr_, /*unclipped=*/true);
-    if (items_.size() < band_threshold || bands < 2 || clipped ||
-        cairo_image_surface_get_data(target) == nullptr) {
-        cairo_surface_flush(target);
-        cairo_save(cr_);
-        for (const Item& item : items_)
-            draw_item(cr_, item, rows ? &*rows : nullptr, 0);
-        cairo_restore(cr_);
-        cairo_surface_mark_dirty(target);
-    } else {
-        cairo_surface_flush(target);
-        const auto band = [this, bands, height, &rows](int b) {
-            draw_band(height * b / bands, height * (b + 1) / bands, rows);
-        };
-        std::vector<std::thread> threads;
-        int started = 1;
-        try {
-            for (; started < bands; ++started)
-                threads.emplace_back(band, started);
-        } catch (const std::system_error&) {
-            // No thread to be had: this one draws the bands left.
-        }
-        band(0);
-        for (int b = started; b < bands; ++b)
-            band(b);
-        for (std::thread& t : threads)
-            t.join();
-        cairo_surface_mark_dirty(target);
+    if (bands < 2 || clipped || cairo_image_surface_get_data(target) == nullptr) {
+        unbanded_ = true;
+        return;
     }
+    tolerance_ = cairo_get_tolerance(cr_);
+    auto state = std::make_unique<Bands>();
+    state->rows = thin_stroke_rows(cr_, /*unclipped=*/true);
+    state->target = target;
+    state->data = cairo_image_surface_get_data(target);
+    state->stride = cairo_image_surface_get_stride(target);
+    state->width = cairo_image_surface_get_width(target);
+    state->format = cairo_image_surface_get_format(target);
+    state->antialias = cairo_get_antialias(cr_);
+    state->op = cairo_get_operator(cr_);
+    items_.reserve(queue_limit);
+    cairo_surface_flush(target);
+    bands_ = std::move(state);
+    for (int b = 0; b < bands; ++b) {
+        const int top = height * b / bands, bottom = height * (b + 1) / bands;
+        try {
+            bands_->threads.emplace_back(
+                [this, top, bottom] { draw_band(top, bottom, bands_->rows); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the flush draws this band.
+            bands_->left.emplace_back(top, bottom);
+        }
+    }
+    hand_over(false);
+}
+
+void CairoBatch::hand_over(bool finished) {
+    {
+        std::lock_guard lock(bands_->mutex);
+        bands_->ready = items_.size();
+        bands_->finished = finished;
+    }
+    bands_->handed = items_.size();
+    bands_->more.notify_all();
+}
+
+void CairoBatch::draw_band(int top, int bottom, std::optional<PixelRows> rows) const {
+    const Bands& state = *bands_;
+    cairo_surface_t* band = cairo_image_surface_create_for_data(
+        state.data + static_cast<std::ptrdiff_t>(top) * state.stride, state.format, state.width,
+        bottom - top, state.stride);
+    cairo_t* cr = cairo_create(band);
+    cairo_set_antialias(cr, state.antialias);
+    cairo_set_tolerance(cr, tolerance_);
+    cairo_set_operator(cr, state.op);
+    // Thin strokes are painted in the whole picture's pixels, only on this band's rows, so
+    // that each pixel comes out as the picture drawn in turn has it.
+    if (rows) {
+        rows->first_row = top;
+        rows->end_row = bottom;
+    }
+    const Item* items = items_.data();
+    for (std::size_t next = 0;;) {
+        std::size_t ready = 0;
+        bool finished = false;
+        {
+            std::unique_lock lock(bands_->mutex);
+            bands_->more.wait(lock, [&] { return bands_->ready > next || bands_->finished; });
+            ready = bands_->ready;
+            finished = bands_->finished;
+        }
+        for (; next < ready; ++next)
+            if (items[next].bottom >= top && items[next].top < bottom)
+                draw_item(cr, items[next], rows ? &*rows : nullptr, top);
+        if (finished)
+            break;
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(band);
+}
+
+void CairoBatch::flush() {
+    unbanded_ = false;
+    cairo_surface_t* target = cairo_get_target(cr_);
+    if (bands_) {
+        hand_over(true);
+        for (std::thread& t : bands_->threads)
+            t.join();
+        // Drawn here as a band's thread draws it, the whole queue handed over.
+        for (const auto& [top, bottom] : bands_->left)
+            draw_band(top, bottom, bands_->rows);
+        bands_.reset();
+        cairo_surface_mark_dirty(target);
+        items_.clear();
+        return;
+    }
+    if (items_.empty())
+        return;
+    tolerance_ = cairo_get_tolerance(cr_);
+    const std::optional<PixelRows> rows = thin_stroke_rows(cr_);
+    cairo_surface_flush(target);
+    cairo_save(cr_);
+    for (const Item& item : items_)
+        draw_item(cr_, item, rows ? &*rows : nullptr, 0);
+    cairo_restore(cr_);
+    cairo_surface_mark_dirty(target);
     items_.clear();
 }
 
