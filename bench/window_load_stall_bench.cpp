@@ -8,67 +8,24 @@
 // commit); "after" the 15 s that follow (the first frames and the tree). Goal: 100 ms.
 // VANTREL_STALL_TRACE=1 prints each stall past 100 ms with its time from the start.
 #include "bench/large_svg.h"
+#include "bench/x_program.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fmt/format.h>
 #include <optional>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
 #include <sys/select.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point from) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-}
-
-std::string name_of(Display* display, Window window) {
-    XTextProperty text{};
-    std::string out;
-    Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
-    if (XGetTextProperty(display, window, &text, net_name) && text.value) {
-        out.assign(reinterpret_cast<char*>(text.value), text.nitems);
-        XFree(text.value);
-    } else if (XGetWMName(display, window, &text) && text.value) {
-        out.assign(reinterpret_cast<char*>(text.value), text.nitems);
-        XFree(text.value);
-    }
-    return out;
-}
-
-// The program's main window: a mapped top-level window whose title starts "Vantrel V".
-std::optional<Window> main_window(Display* display) {
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        XWindowAttributes a{};
-        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
-            name_of(display, children[i]).starts_with("Vantrel V"))
-            found = children[i];
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
+using vantrel::bench::Clock;
+using vantrel::bench::ms_since;
 
 // One ping and the time until its answer, or nothing after `limit_ms`.
 std::optional<double> ping(Display* display, Window window, long serial, double limit_ms) {
@@ -107,13 +64,9 @@ int probe(const char* program, const char* design) {
     if (!display)
         return 2;
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-    const std::string home = std::filesystem::temp_directory_path() /
-                             fmt::format("vantrel_bench_stall_home_{}", getpid());
-    std::filesystem::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    pid_t pid = 0;
-    char* argv[] = {const_cast<char*>(program), const_cast<char*>(design), nullptr};
-    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0)
+    std::optional<vantrel::bench::StartedProgram> running(std::in_place, program,
+                                                          std::vector<std::string>{design});
+    if (!running->started())
         return 2;
     const auto start = Clock::now();
     const std::string wanted = std::filesystem::path(design).filename().string();
@@ -123,7 +76,7 @@ int probe(const char* program, const char* design) {
     long serial = 1;
     while (ms_since(start) < 120'000) {
         if (!window) {
-            window = main_window(display);
+            window = vantrel::bench::program_window(display);
             usleep(10'000);
             continue;
         }
@@ -133,7 +86,7 @@ int probe(const char* program, const char* design) {
             std::fprintf(stderr, "at %.2f s: %.0f ms\n", ms_since(start) / 1000.0, waited);
         if (!loaded_s) {
             load_ms = std::max(load_ms, waited);
-            if (name_of(display, *window).find(wanted) != std::string::npos)
+            if (vantrel::bench::window_name(display, *window).find(wanted) != std::string::npos)
                 loaded_s = ms_since(start) / 1000.0;
         } else {
             after_ms = std::max(after_ms, waited);
@@ -142,34 +95,25 @@ int probe(const char* program, const char* design) {
         }
         usleep(10'000);
     }
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    running.reset();
     XCloseDisplay(display);
-    std::filesystem::remove_all(home);
     std::printf("load_ms=%.1f after_ms=%.1f loaded_s=%.2f\n", load_ms, after_ms,
                 loaded_s.value_or(-1));
     return loaded_s ? 0 : 1;
 }
-
-std::string self_path;
 
 struct Stalls {
     double load_ms = -1, after_ms = -1, loaded_s = -1;
 };
 
 Stalls run_probe(const std::filesystem::path& design) {
-    const std::string command =
-        fmt::format("xvfb-run -a -s '-screen 0 1600x1000x24' '{}' --probe '{}' '{}'", self_path,
-                    VANTREL_PROGRAM, design.string());
     Stalls out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char line[256];
-    while (std::fgets(line, sizeof line, pipe))
-        std::sscanf(line, "load_ms=%lf after_ms=%lf loaded_s=%lf", &out.load_ms, &out.after_ms,
-                    &out.loaded_s);
-    pclose(pipe);
+    const std::string printed =
+        vantrel::bench::probe_under_display({VANTREL_PROGRAM, design.string()});
+    const std::size_t at = printed.find("load_ms=");
+    if (at != std::string::npos)
+        std::sscanf(printed.c_str() + at, "load_ms=%lf after_ms=%lf loaded_s=%lf", &out.load_ms,
+                    &out.after_ms, &out.loaded_s);
     return out;
 }
 
@@ -212,7 +156,6 @@ BENCHMARK(BM_WindowLoadLongestStall)
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--probe") == 0)
         return probe(argv[2], argv[3]);
-    self_path = std::filesystem::read_symlink("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,0 +1,89 @@
+#include "bench/x_program.h"
+
+#include <X11/Xutil.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fmt/format.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vantrel::bench {
+
+double ms_since(Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+std::string window_name(Display* display, Window window) {
+    XTextProperty text{};
+    std::string out;
+    Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
+    if (XGetTextProperty(display, window, &text, net_name) && text.value) {
+        out.assign(reinterpret_cast<char*>(text.value), text.nitems);
+        XFree(text.value);
+    } else if (XGetWMName(display, window, &text) && text.value) {
+        out.assign(reinterpret_cast<char*>(text.value), text.nitems);
+        XFree(text.value);
+    }
+    return out;
+}
+
+std::optional<Window> program_window(Display* display) {
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+            window_name(display, children[i]).starts_with("Vantrel V"))
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& args)
+    : home_(std::filesystem::temp_directory_path() /
+            fmt::format("vantrel_bench_window_home_{}", getpid())) {
+    std::filesystem::create_directories(home_);
+    setenv("HOME", home_.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        pid_ = 0;
+}
+
+StartedProgram::~StartedProgram() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+}
+
+std::string probe_under_display(const std::vector<std::string>& args) {
+    std::string command = fmt::format("xvfb-run -a -s '-screen 0 1600x1000x24' '{}' --probe",
+                                      std::filesystem::read_symlink("/proc/self/exe").string());
+    for (const std::string& arg : args)
+        command += fmt::format(" '{}'", arg);
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe))
+        out += line;
+    pclose(pipe);
+    return out;
+}
+
+} // namespace vantrel::bench

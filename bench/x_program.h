@@ -1,0 +1,44 @@
+#pragma once
+// What the benchmarks that watch the real program from outside share: they run themselves again
+// under a display of their own (xvfb-run, a 1600 x 1000 screen) with "--probe", start the
+// program there with its own HOME, and find its main window as an X client beside it.
+#include <X11/Xlib.h>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace vantrel::bench {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point from);
+
+// A window's title (_NET_WM_NAME, else WM_NAME).
+std::string window_name(Display* display, Window window);
+
+// The program's main window: a mapped top-level window whose title starts "Vantrel V".
+std::optional<Window> program_window(Display* display);
+
+// The program started on its arguments with a HOME of its own; ended (SIGTERM) and its HOME
+// removed when this goes.
+class StartedProgram {
+public:
+    StartedProgram(const std::string& program, const std::vector<std::string>& args);
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+    ~StartedProgram();
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = 0;
+    std::filesystem::path home_;
+};
+
+// This benchmark's own program again under xvfb-run, "--probe" first, then args; its standard
+// output.
+std::string probe_under_display(const std::vector<std::string>& args);
+
+} // namespace vantrel::bench
