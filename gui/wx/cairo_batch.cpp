@@ -7,6 +7,10 @@
 #include <system_error>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace vantrel::gui {
 
 namespace {
@@ -18,6 +22,18 @@ constexpr std::size_t queue_limit = 100'000;
 constexpr int max_bands = 4;
 // The band threads are woken when this many more paths are queued.
 constexpr std::size_t hand_over_step = 256;
+
+// The cores this process may run on: a machine's share given by its affinity (a container, a
+// CI runner) is often less than the machine has.
+int usable_cores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 void draw_with_cairo(cairo_t* cr, const cairo_path_t* path, const cairo_matrix_t& matrix,
                      const geom::Color& colour, double width) {
@@ -127,9 +143,7 @@ void CairoBatch::draw_item(cairo_t* cr, const Item& item, const PixelRows* rows,
 void CairoBatch::start_bands() {
     cairo_surface_t* target = cairo_get_target(cr_);
     const int height = cairo_image_surface_get_height(target);
-    const int bands = std::min<int>(
-        {max_bands, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
-         std::max(1, height / 64)});
+    const int bands = std::min<int>({max_bands, usable_cores(), std::max(1, height / 64)});
     // A clip on the context would be lost on the bands' own contexts.
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_save(cr_);
