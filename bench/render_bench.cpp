@@ -174,8 +174,6 @@ BENCHMARK(BM_ImageCanvasCached)
     ->Unit(benchmark::kMillisecond);
 #endif
 
-} // namespace
-
 // The pass over every element that tells whether a kept frame still holds (each repaint, and a
 // frame drawn in slices at its first and last call): "caches" 1 after a frame has made every
 // element's render cache, which the pass reads too. At 318,000 paths it is part of a frame's
@@ -202,6 +200,8 @@ BENCHMARK(BM_FramePass)
     ->Args({318'000, 0})
     ->Args({318'000, 1})
     ->Unit(benchmark::kMillisecond);
+
+} // namespace
 
 #ifndef VANTREL_BENCH_WX
 // Built with the toolkit, the entry is toolkit_main.cpp's, which initialises the toolkit first.

@@ -64,9 +64,8 @@ int probe(const char* program, const char* design) {
     if (!display)
         return 2;
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-    std::optional<vantrel::bench::StartedProgram> running(std::in_place, program,
-                                                          std::vector<std::string>{design});
-    if (!running->started())
+    const vantrel::bench::StartedProgram running(program, {design});
+    if (!running.started())
         return 2;
     const auto start = Clock::now();
     const std::string wanted = std::filesystem::path(design).filename().string();
@@ -95,7 +94,6 @@ int probe(const char* program, const char* design) {
         }
         usleep(10'000);
     }
-    running.reset();
     XCloseDisplay(display);
     std::printf("load_ms=%.1f after_ms=%.1f loaded_s=%.2f\n", load_ms, after_ms,
                 loaded_s.value_or(-1));

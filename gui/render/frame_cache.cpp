@@ -98,8 +98,14 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
     const std::uint64_t trusted_value = print.value();
     const auto keep_going = [&] {
         slices_print_ = print;
-        if (revision)
-            slices_key_ = key;
+        slices_key_ = key;
+    };
+    // A frame not yet whole shows the stand-in while there is one, else what is drawn so far.
+    const auto show_so_far = [&](std::uint64_t shown_content) {
+        if (draw_preview(canvas, shown_content))
+            shown_ = Shown::preview;
+        else
+            canvas.draw_layer(partial_);
     };
     // A frame under a new view first shows the last whole one placed there, drawing nothing
     // else, so that a wheel step is answered at once; the frames after it draw the slices.
@@ -163,10 +169,7 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
         const FramePrint now = FramePrint::of(elements, transform, flags, zoomscale, earlier);
         pass_seconds_ = seconds(Clock::now() - pass_start);
         if (now.value() != trusted_value) {
-            if (draw_preview(canvas, now.content()))
-                shown_ = Shown::preview;
-            else
-                canvas.draw_layer(partial_);
+            show_so_far(now.content());
             partial_.reset();
             drawn_ = 0;
             return false;
@@ -176,11 +179,7 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
     print.add_caches(elements, drawn_);
     if (drawn_ < elements.size()) {
         keep_going();
-        // The stand-in while there is one, else what is drawn so far.
-        if (draw_preview(canvas, content))
-            shown_ = Shown::preview;
-        else
-            canvas.draw_layer(partial_);
+        show_so_far(content);
         return false;
     }
     // Whole: kept as one picture.

@@ -62,7 +62,6 @@ struct CairoBatch::Bands {
     std::size_t handed = 0; // the adding thread's own copy of ready
     // The picture and the context's settings, read before the threads start: the context
     // itself goes on changing on the adding thread.
-    cairo_surface_t* target = nullptr;
     unsigned char* data = nullptr;
     int stride = 0, width = 0;
     cairo_format_t format = CAIRO_FORMAT_ARGB32;
@@ -159,7 +158,6 @@ void CairoBatch::start_bands() {
     tolerance_ = cairo_get_tolerance(cr_);
     auto state = std::make_unique<Bands>();
     state->rows = thin_stroke_rows(cr_, /*unclipped=*/true);
-    state->target = target;
     state->data = cairo_image_surface_get_data(target);
     state->stride = cairo_image_surface_get_stride(target);
     state->width = cairo_image_surface_get_width(target);
@@ -172,8 +170,7 @@ void CairoBatch::start_bands() {
     for (int b = 0; b < bands; ++b) {
         const int top = height * b / bands, bottom = height * (b + 1) / bands;
         try {
-            bands_->threads.emplace_back(
-                [this, top, bottom] { draw_band(top, bottom, bands_->rows); });
+            bands_->threads.emplace_back([this, top, bottom] { draw_band(top, bottom); });
         } catch (const std::system_error&) {
             // No thread to be had: the flush draws this band.
             bands_->left.emplace_back(top, bottom);
@@ -192,8 +189,8 @@ void CairoBatch::hand_over(bool finished) {
     bands_->more.notify_all();
 }
 
-void CairoBatch::draw_band(int top, int bottom, std::optional<PixelRows> rows) const {
-    const Bands& state = *bands_;
+void CairoBatch::draw_band(int top, int bottom) const {
+    Bands& state = *bands_;
     cairo_surface_t* band = cairo_image_surface_create_for_data(
         state.data + static_cast<std::ptrdiff_t>(top) * state.stride, state.format, state.width,
         bottom - top, state.stride);
@@ -203,6 +200,7 @@ void CairoBatch::draw_band(int top, int bottom, std::optional<PixelRows> rows) c
     cairo_set_operator(cr, state.op);
     // Thin strokes are painted in the whole picture's pixels, only on this band's rows, so
     // that each pixel comes out as the picture drawn in turn has it.
+    std::optional<PixelRows> rows = state.rows;
     if (rows) {
         rows->first_row = top;
         rows->end_row = bottom;
@@ -212,10 +210,10 @@ void CairoBatch::draw_band(int top, int bottom, std::optional<PixelRows> rows) c
         std::size_t ready = 0;
         bool finished = false;
         {
-            std::unique_lock lock(bands_->mutex);
-            bands_->more.wait(lock, [&] { return bands_->ready > next || bands_->finished; });
-            ready = bands_->ready;
-            finished = bands_->finished;
+            std::unique_lock lock(state.mutex);
+            state.more.wait(lock, [&] { return state.ready > next || state.finished; });
+            ready = state.ready;
+            finished = state.finished;
         }
         for (; next < ready; ++next)
             if (items[next].bottom >= top && items[next].top < bottom)
@@ -236,7 +234,7 @@ void CairoBatch::flush() {
             t.join();
         // Drawn here as a band's thread draws it, the whole queue handed over.
         for (const auto& [top, bottom] : bands_->left)
-            draw_band(top, bottom, bands_->rows);
+            draw_band(top, bottom);
         bands_.reset();
         cairo_surface_mark_dirty(target);
         items_.clear();

@@ -46,7 +46,7 @@ private:
     // Hands the band threads the queue as it stands (and, when finished, that no more comes).
     void hand_over(bool finished);
     // One band's thread: rows top .. bottom - 1, the queue's items as they are handed over.
-    void draw_band(int top, int bottom, std::optional<PixelRows> rows) const;
+    void draw_band(int top, int bottom) const;
 
     cairo_t* cr_;
     double tolerance_ = 0.1;
