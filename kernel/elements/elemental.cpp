@@ -22,6 +22,15 @@ Value bounds_value(const std::optional<Bounds>& b) {
     return Value::list({(*b)[0], (*b)[1], (*b)[2], (*b)[3]});
 }
 
+// The store's signals that tell of the design itself, not of how it is looked at.
+bool changes_design(std::string_view code) {
+    for (const char* view_only : {SIGNAL_SELECTED, SIGNAL_HIGHLIGHTED, SIGNAL_EMPHASIZED,
+                                  SIGNAL_SELECTED_BOUNDS, SIGNAL_REBUILD_TREE})
+        if (code == view_only)
+            return false;
+    return true;
+}
+
 const void* identity(const Item& item) {
     return std::visit([](const auto& p) -> const void* { return p.get(); }, item);
 }
@@ -51,6 +60,8 @@ void Elemental::detach(Device& device, Channel& channel) {
 
 void Elemental::signal(const char* code, std::vector<Value> values) {
     revision_.fetch_add(1, std::memory_order_relaxed);
+    if (changes_design(code))
+        design_edited();
     if (auto* d = device())
         d->signal(code, std::move(values));
 }

@@ -164,6 +164,14 @@ public:
     // design in steps reads it again only when this moved. Code that changes an element in
     // place without telling the store is not seen here.
     std::uint64_t revision() const { return revision_.load(std::memory_order_relaxed); }
+    // The same for the design alone: elements, operations, their fields and the note, not
+    // what is selected, emphasized or highlighted. What a saved file is compared against.
+    std::uint64_t design_revision() const {
+        return design_revision_.load(std::memory_order_relaxed);
+    }
+    // A field of an element or operation changed in place, announced by its editor (a
+    // property window) rather than by the store.
+    void design_edited() { design_revision_.fetch_add(1, std::memory_order_relaxed); }
 
     // --- adding, clearing, removing ---
     void add_op(const OperationPtr& op);
@@ -265,6 +273,7 @@ private:
     std::optional<Bounds> selection_bounds_;
     int bounds_deferred_ = 0;
     std::atomic<std::uint64_t> revision_ = 0;
+    std::atomic<std::uint64_t> design_revision_ = 0;
 };
 
 // The store of a device's root: the kernel's `elements`, else the root's module instance

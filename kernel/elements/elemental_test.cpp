@@ -265,6 +265,35 @@ TEST_F(StoreTest, ANoteThatChangesIsSignalledOnce) {
     EXPECT_EQ(signals_of(SIGNAL_NOTE), 3u);
 }
 
+// A saved design is compared against this number: looking at the design (selecting,
+// emphasizing, highlighting) must not count as a change, every change of it must.
+TEST_F(StoreTest, TheDesignRevisionMovesWithTheDesignAndNotWithTheSelection) {
+    auto a = square(0, 0, 10);
+    std::uint64_t last = store->design_revision();
+    const auto moved = [&] {
+        const bool moved = store->design_revision() != last;
+        last = store->design_revision();
+        return moved;
+    };
+    store->add_elem(a);
+    EXPECT_TRUE(moved()) << "added";
+    store->set_selected(std::vector<ElementPtr>{a});
+    store->highlight(a);
+    store->unhighlight(a);
+    EXPECT_FALSE(moved()) << "selected and highlighted";
+    EXPECT_NE(store->revision(), last) << "the drawing still redraws";
+    store->move_selected(5, 0);
+    EXPECT_TRUE(moved()) << "moved";
+    store->altered(a);
+    EXPECT_TRUE(moved()) << "altered";
+    store->set_note("note");
+    EXPECT_TRUE(moved()) << "note";
+    store->design_edited();
+    EXPECT_TRUE(moved()) << "a field edited in a window";
+    store->clear_all();
+    EXPECT_TRUE(moved()) << "cleared";
+}
+
 TEST_F(StoreTest, TheStoreIsFoundFromAnyDeviceOfTheRoot) {
     EXPECT_EQ(elements_of(*kernel), store);
 }
