@@ -114,8 +114,10 @@ void Interpreter::process_spool() {
         fetch_next_item();
     if (has_current_job()) {
         execute();
+        job_active_ = has_current_job();
         return;
     }
+    job_active_ = false;
     run_quit_path();
 }
 
@@ -126,9 +128,13 @@ void Interpreter::fetch_next_item() {
     auto spooler = spooler_of(*owner);
     if (!spooler)
         return;
+    // Set before the queue gives the job up: see job_active().
+    job_active_ = true;
     SpoolJobPtr job = spooler->try_pop();
-    if (!job)
+    if (!job) {
+        job_active_ = has_current_job();
         return;
+    }
     current_job_text_ = job->str();
     try {
         if (auto* single = dynamic_cast<CommandJob*>(job.get())) {
@@ -146,6 +152,7 @@ void Interpreter::fetch_next_item() {
     } catch (...) {
         report_stream_failure(std::current_exception(), current_job_text_);
     }
+    job_active_ = has_current_job();
 }
 
 void Interpreter::execute() {
@@ -420,6 +427,18 @@ void Interpreter::quit_when_done() {
 void quit_when_done(Device& device) {
     if (auto interpreter = interpreter_of(device))
         interpreter->quit_when_done();
+}
+
+bool job_in_progress(const Device& device) {
+    // The queue first: job_active() is set before a job leaves it.
+    if (auto spooler = spooler_of(device); spooler && !spooler->empty())
+        return true;
+    auto interpreter = interpreter_of(device);
+    if (!interpreter)
+        return false;
+    if (interpreter->job_active())
+        return true;
+    return interpreter->pipe() && interpreter->pipe()->length() > 0;
 }
 
 void Interpreter::run_quit_path() {

@@ -74,8 +74,11 @@ public:
     // True while the current job must wait. The base holds while the one-shot hold set by
     // wait_finish still holds, and drops it once it does not.
     virtual bool hold();
-    // Whether a job is being stepped.
+    // Whether a job is being stepped. Scheduler thread only.
     bool has_current_job() const;
+    // The same for any thread. It turns true before a job leaves the spooler's queue, so a
+    // reader that looks at the queue first and then here never misses a job between the two.
+    bool job_active() const { return job_active_.load(); }
 
     // Dispatches a spooled command to its handler. An unknown number, or values of the wrong
     // shape for the handler, skip the command.
@@ -197,6 +200,7 @@ private:
     // The text of the job being stepped, for the report when its stream fails.
     std::string current_job_text_;
     std::atomic<bool> reset_requested_{false};
+    std::atomic<bool> job_active_{false};
 
     std::shared_ptr<AttributeSlot> current_x_;
     std::shared_ptr<AttributeSlot> current_y_;
@@ -212,5 +216,8 @@ private:
 std::shared_ptr<Interpreter> interpreter_of(const Device& device);
 // The device interpreter's quit_when_done(); a device without one has nothing to end.
 void quit_when_done(Device& device);
+// A job queued in the device's spooler, being stepped by its interpreter, or with bytes still
+// in the interpreter's pipe: what stopping the device now would cut short. Any thread.
+bool job_in_progress(const Device& device);
 
 } // namespace vantrel

@@ -223,6 +223,30 @@ TEST_F(InterpreterTest, WaitFinishHoldsUntilThePipeIsEmpty) {
     EXPECT_EQ(interpreter->speed, 60.0) << "the hold was one-shot";
 }
 
+// What a window asks about before it stops the device: the job is in progress from the moment
+// it is queued until its last byte has left the pipe, with no moment between queue and
+// interpreter when it is in neither.
+TEST_F(InterpreterTest, AJobIsInProgressFromTheQueueToItsLastByteSent) {
+    EXPECT_FALSE(job_in_progress(device));
+    bool seen_while_taken = false;
+    spooler->job(std::make_shared<FunctionJob>("steps", [&] {
+        // Called after the queue gave the job up, before it is the current job.
+        seen_while_taken = spooler->empty() && job_in_progress(device);
+        return make_stream({speed_50, Command(COMMAND_SET_SPEED, {51})});
+    }));
+    EXPECT_TRUE(job_in_progress(device)) << "queued";
+    tick();
+    EXPECT_TRUE(seen_while_taken);
+    EXPECT_TRUE(spooler->empty());
+    EXPECT_TRUE(job_in_progress(device)) << "being stepped";
+    pipe->set_length(7);
+    ticks(5);
+    EXPECT_FALSE(interpreter->has_current_job());
+    EXPECT_TRUE(job_in_progress(device)) << "bytes still to send";
+    pipe->set_length(0);
+    EXPECT_FALSE(job_in_progress(device));
+}
+
 TEST_F(InterpreterTest, QuitWritesTheConsoleLinesOnlyAfterTheLastJobEnded) {
     register_console();
     spool_stream({speed_50, Command(COMMAND_SET_SPEED, {51}), Command(COMMAND_SET_SPEED, {52})});
