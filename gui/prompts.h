@@ -11,6 +11,9 @@ namespace vantrel::gui {
 
 enum class PromptIcon { Information, Warning, Error };
 
+// The answer to changes about to be lost.
+enum class SaveChoice { Save, Discard, Cancel };
+
 // A font as the element store keeps it, with the colour the font dialog shows.
 struct FontChoice {
     std::string family;
@@ -31,6 +34,8 @@ public:
     virtual void message(const std::string& title, const std::string& text, PromptIcon icon) = 0;
     // Yes or no; false when the question is dismissed.
     virtual bool confirm(const std::string& title, const std::string& text) = 0;
+    // Save, discard or cancel; Cancel when the question is dismissed.
+    virtual SaveChoice save_changes(const std::string& title, const std::string& text) = 0;
     // `wildcard` is in the toolkit's "Label|*.svg;*.SVG|..." form. Nothing when cancelled.
     virtual std::optional<std::filesystem::path> open_file(const std::string& title,
                                                            const std::string& wildcard) = 0;

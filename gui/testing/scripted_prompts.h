@@ -10,8 +10,8 @@ namespace vantrel::gui::testing {
 class ScriptedPrompts final : public Prompts {
 public:
     struct Asked {
-        std::string kind; // "message", "confirm", "open", "save", "text", "password", "font",
-                          // "colour"
+        std::string kind; // "message", "confirm", "changes", "open", "save", "text",
+                          // "password", "font", "colour"
         std::string title;
         std::string text;
         std::string preset;
@@ -24,6 +24,11 @@ public:
         record("confirm", title, text);
         std::lock_guard lock(mutex_);
         return confirm_answer;
+    }
+    SaveChoice save_changes(const std::string& title, const std::string& text) override {
+        record("changes", title, text);
+        std::lock_guard lock(mutex_);
+        return save_answer;
     }
     std::optional<std::filesystem::path> open_file(const std::string& title,
                                                    const std::string& wildcard) override {
@@ -82,6 +87,9 @@ public:
     }
 
     bool confirm_answer = true;
+    // Discard: a test that changed the design and closes the frame goes on as it did before
+    // the question was asked.
+    SaveChoice save_answer = SaveChoice::Discard;
     std::optional<std::uint32_t> colour_answer;
     std::optional<FontChoice> font_answer;
 

@@ -25,6 +25,20 @@ bool WxPrompts::confirm(const std::string& title, const std::string& text) {
     return dialog.ShowModal() == wxID_YES;
 }
 
+SaveChoice WxPrompts::save_changes(const std::string& title, const std::string& text) {
+    wxMessageDialog dialog(parent_.get(), wx_text(text), wx_text(title),
+                           wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
+    dialog.SetYesNoCancelLabels(tr("&Save"), tr("&Discard"), tr("&Cancel"));
+    switch (dialog.ShowModal()) {
+    case wxID_YES:
+        return SaveChoice::Save;
+    case wxID_NO:
+        return SaveChoice::Discard;
+    default:
+        return SaveChoice::Cancel;
+    }
+}
+
 std::optional<std::filesystem::path> WxPrompts::open_file(const std::string& title,
                                                           const std::string& wildcard) {
     wxFileDialog dialog(parent_.get(), wx_text(title), wxEmptyString, wxEmptyString,

@@ -14,6 +14,7 @@ public:
 
     void message(const std::string& title, const std::string& text, PromptIcon icon) override;
     bool confirm(const std::string& title, const std::string& text) override;
+    SaveChoice save_changes(const std::string& title, const std::string& text) override;
     std::optional<std::filesystem::path> open_file(const std::string& title,
                                                    const std::string& wildcard) override;
     std::optional<std::filesystem::path> save_file(const std::string& title,

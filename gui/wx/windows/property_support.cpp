@@ -11,6 +11,9 @@ class CancelledPrompts final : public Prompts {
 public:
     void message(const std::string&, const std::string&, PromptIcon) override {}
     bool confirm(const std::string&, const std::string&) override { return false; }
+    SaveChoice save_changes(const std::string&, const std::string&) override {
+        return SaveChoice::Cancel;
+    }
     std::optional<std::filesystem::path> open_file(const std::string&,
                                                    const std::string&) override {
         return std::nullopt;
