@@ -58,17 +58,10 @@ constexpr ViewToggle view_toggles[] = {
 
 // Keys the menus own: a key binding never takes them from the menu.
 bool is_menu_accelerator(const std::string& key) {
-    static const char* keys[] = {"control+n",
-                                 "control+o",
-                                 "control+s",
-                                 "control+shift+s",
-                                 "control+w",
-                                 "control+-",
-                                 "control++",
-                                 "control+=",
-                                 "control+shift+=",
-                                 "control+numpad_add",
-                                 "control+numpad_subtract"};
+    static const char* keys[] = {
+        "control+n", "control+o",       "control+s",          "control+shift+s",
+        "control+w", "control+q",       "control+-",          "control++",
+        "control+=", "control+shift+=", "control+numpad_add", "control+numpad_subtract"};
     for (const char* accelerator : keys)
         if (key == accelerator)
             return true;
@@ -161,6 +154,15 @@ MainFrame::MainFrame(MainFrameModule& module, Device& device, wxWindow* parent, 
     }
     SetDropTarget(new FileDrop(*this));
     scene_->SetFocus();
+    // Bound after the skeleton's close rule, so heard before it: a close the user asked for
+    // waits for their answers and may end refused.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (module_ && event.CanVeto() && !module_->may_quit()) {
+            event.Veto();
+            return;
+        }
+        event.Skip();
+    });
 }
 
 void MainFrame::detach_module() {
@@ -262,7 +264,7 @@ void MainFrame::build_menus() {
     file->Append(wxID_SAVE, tr("Save") + "\tCtrl-S");
     file->Append(wxID_SAVEAS, tr("Save As") + "\tCtrl-Shift-S");
     file->AppendSeparator();
-    file->Append(wxID_EXIT, tr("Exit"));
+    file->Append(wxID_EXIT, tr("Exit") + "\tCtrl-Q");
     bar->Append(file, tr("File"));
 
     auto* view = new wxMenu();
@@ -487,8 +489,9 @@ void MainFrameModule::on_open(Channel&) {
     listen_signals();
     controls_ = add_frame_controls(*this);
 
-    frame->SetTitle(wxString::FromUTF8(
-        fmt::format(fmt::runtime(tr_utf8("Vantrel V{}")), kernel.device_version())));
+    show_title(std::nullopt);
+    if (auto store = elements::elements_of(device))
+        unsaved_.kept(store->design_revision());
     frame->SetSize(static_cast<int>(width), static_cast<int>(height));
     if (auto* module = gui())
         frame->add_languages_menu(module->translate_list(), language_setting.on(kernel).get());
@@ -520,6 +523,8 @@ void MainFrameModule::listen_signals() {
                 frame->tree()->root()->select_in_tree_by_selected();
         });
     listen_device("element_property_update", [this](const SignalArgs& args) {
+        if (!args.empty())
+            note_field_edit(args[0]);
         MainFrame* frame = this->frame();
         if (!frame || !frame->tree()->root() || args.empty())
             return;

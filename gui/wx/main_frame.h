@@ -4,6 +4,8 @@
 // the Module the device holds, MainFrame the toolkit frame that wx owns and destroys. Beside
 // the skeleton's weak pointer, the frame keeps a plain pointer to the module for its handlers,
 // cleared when the window closes.
+#include "gui/before_leaving.h"
+#include "gui/unsaved_design.h"
 #include "gui/window_names.h"
 #include "gui/windows/window_table.h"
 #include "gui/wx/windows/tool_window.h"
@@ -48,7 +50,7 @@ class ScenePanel;
 struct KeyRoute;
 class TreePanel;
 
-class MainFrameModule final : public ToolWindow {
+class MainFrameModule final : public ToolWindow, private LeavingHost {
 public:
     static constexpr const char* registry_name = window_names::Vantrel;
 
@@ -64,14 +66,21 @@ public:
     bool load(const std::filesystem::path& path);
     void load_or_open(const std::filesystem::path& path);
     void open_dialog(const std::optional<std::filesystem::path>& start = std::nullopt);
+    // Asks first when the design holds changes no file keeps.
     void new_project();
-    void save();
-    void save_as();
+    // True once the design is in a file; a cancelled dialog or a failed save is false.
+    bool save();
+    bool save_as();
     // Loads each file in order; one error lists the files that no loader took.
     void drop(const std::vector<std::filesystem::path>& paths);
     void clear_recent();
     void populate_recent_menu();
     const std::optional<std::filesystem::path>& working_file() const { return working_file_; }
+    // Changes a close or New would lose.
+    bool unsaved_changes() const override;
+    // A close the user asked for (close box, Ctrl+W, Exit, Ctrl+Q): true once every question
+    // allows it. A close by the program (the console, a device shutdown) is never asked about.
+    bool may_quit();
 
     // --- view ---
     void toggle_draw_mode(std::int64_t bit);
@@ -95,11 +104,23 @@ private:
     void on_close(Channel& channel) override;
     void listen_signals();
     void set_status(int field, const std::string& text);
+    // "Vantrel V3.0", with " - path" when given.
+    void show_title(const std::optional<std::filesystem::path>& path);
+    // A property window or the console changed a field of `object` in place: a change of the
+    // design when the object is the store's (the job window's copies are not).
+    void note_field_edit(const Value& object);
     GuiModule* gui() const;
+
+    // LeavingHost
+    bool job_running() const override;
+    std::string design_file() const override;
+    bool save_design() override { return save(); }
+    std::string translate(const char* text) const override;
 
     std::vector<std::string> controls_;
     std::optional<std::filesystem::path> working_file_;
     std::optional<std::int64_t> pipe_state_;
+    UnsavedDesign unsaved_;
     int status_updates_ = 0;
 };
 

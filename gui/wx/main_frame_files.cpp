@@ -1,5 +1,6 @@
 // The main frame's files: loading (command line, open dialog, recent list, drop), New, Save
-// and Save As. Every question goes through Prompts.
+// and Save As, and the questions before a close or New would lose a job or changes. Every
+// question goes through Prompts.
 #include "gui/recent_files.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/main_frame.h"
@@ -12,7 +13,9 @@
 #include "kernel/elements/background_read.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/elements/model_lock.h"
+#include "kernel/interpreter.h"
 #include "kernel/kernel.h"
+#include "kernel/state.h"
 
 #include <fmt/format.h>
 #include <wx/busyinfo.h>
@@ -51,6 +54,7 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
     const bool default_operations = default_operations_setting.on(kernel).get();
 
     auto note_before = store->note();
+    const bool was_empty = store->count_elems() == 0;
     bool svg = is_svg_path(path);
     elements::LoadOptions options;
     options.channel = &device.channel("load");
@@ -142,12 +146,10 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
         open_window(window_names::Notes, false);
     if (becomes_working_file(path, uniform_svg, own_svg))
         working_file_ = path;
-    if (frame()) {
-        frame()->SetTitle(wxString::FromUTF8(
-            fmt::format(fmt::runtime(tr_utf8("Vantrel V{}")), kernel.device_version()) + " - " +
-            path.string()));
+    unsaved_.loaded(store->design_revision(), was_empty);
+    show_title(path);
+    if (frame())
         rebuild_tree();
-    }
     return true;
 }
 
@@ -179,62 +181,71 @@ void MainFrameModule::open_dialog(const std::optional<std::filesystem::path>& st
 }
 
 void MainFrameModule::new_project() {
+    auto* module = gui();
+    if (module && !may_leave(Leaving::NewDesign, *this, module->prompts()))
+        return;
     working_file_.reset();
     if (auto store = elements::elements_of(owner())) {
         auto lock = elements::lock_model();
         store->clear_all();
+        unsaved_.kept(store->design_revision());
     }
-    if (frame())
-        frame()->SetTitle(wxString::FromUTF8(fmt::format(fmt::runtime(tr_utf8("Vantrel V{}")),
-                                                         owner().device_root().device_version())));
+    show_title(std::nullopt);
     refresh_scene();
     owner().signal("rebuild_tree", {Value(std::int64_t{0})});
 }
 
-void MainFrameModule::save() {
-    if (!working_file_) {
-        save_as();
-        return;
-    }
+bool MainFrameModule::save() {
+    if (!working_file_)
+        return save_as();
     auto store = elements::elements_of(owner());
     auto* module = gui();
     if (!store || !module)
-        return;
+        return false;
+    // Taken before the write: a change made while it runs is not in the file.
+    const std::uint64_t revision = store->design_revision();
     try {
-        if (!store->save(*working_file_))
+        if (!store->save(*working_file_)) {
             module->prompts().message(tr_utf8("Error encountered"),
                                       tr_format("No saver writes {}", working_file_->string()),
                                       PromptIcon::Error);
+            return false;
+        }
     } catch (const elements::FileError& error) {
         // The saver writes beside the file and renames, so the old file is still whole.
         module->prompts().message(tr_utf8("Error encountered"),
                                   tr_format("Could not save {}: {}. The file was left as it was.",
                                             working_file_->string(), error.reason()),
                                   PromptIcon::Error);
+        return false;
     }
+    unsaved_.kept(revision);
+    return true;
 }
 
-void MainFrameModule::save_as() {
+bool MainFrameModule::save_as() {
     auto store = elements::elements_of(owner());
     auto* module = gui();
     if (!store || !module)
-        return;
+        return false;
     auto chosen = module->prompts().save_file(tr_utf8("Save Project"), store->save_types());
     if (!chosen)
-        return;
+        return false;
     std::filesystem::path target = absolute_path(svg_save_name(*chosen));
     std::error_code ec;
     // The dialog asked about the name typed; the name written may be another existing file.
     if (target != absolute_path(*chosen) && std::filesystem::exists(target, ec) &&
         !module->prompts().confirm(tr_utf8("Save Project"),
                                    tr_format("{} already exists. Replace it?", target.string())))
-        return;
+        return false;
     auto previous = working_file_;
     working_file_ = target;
-    save();
-    std::error_code missing;
-    if (!std::filesystem::exists(target, missing))
+    if (!save()) {
         working_file_ = previous;
+        return false;
+    }
+    show_title(target);
+    return true;
 }
 
 void MainFrameModule::drop(const std::vector<std::filesystem::path>& paths) {
@@ -267,6 +278,64 @@ void MainFrameModule::populate_recent_menu() {
         menu->Append(ID_RECENT_FIRST + static_cast<int>(i), wx_text(list[i]));
     if (!list.empty())
         menu->Append(ID_CLEAR_RECENT, tr("Clear Recent"));
+}
+
+// --- before a close or New ------------------------------------------------------------------
+
+bool MainFrameModule::may_quit() {
+    Device* device = this->device();
+    // Closed by the program: the instance left the device (or the device is ending) before
+    // its frame was asked to close.
+    if (!device || state == STATE_END || device->state.load() == STATE_TERMINATE ||
+        device->find("window", name()).get() != this)
+        return true;
+    auto* module = gui();
+    return !module || may_leave(Leaving::Quit, *this, module->prompts());
+}
+
+bool MainFrameModule::job_running() const {
+    return job_in_progress(owner());
+}
+
+bool MainFrameModule::unsaved_changes() const {
+    auto store = elements::elements_of(owner());
+    return store && unsaved_.unsaved(store->design_revision(), store->count_elems() == 0);
+}
+
+std::string MainFrameModule::design_file() const {
+    return working_file_ ? working_file_->string() : std::string();
+}
+
+std::string MainFrameModule::translate(const char* text) const {
+    return tr_utf8(text);
+}
+
+void MainFrameModule::note_field_edit(const Value& object) {
+    auto store = elements::elements_of(owner());
+    if (!store)
+        return;
+    auto lock = elements::lock_model();
+    bool held = false;
+    if (auto element = object.object_as<elements::Element>()) {
+        const auto slots = store->element_slots();
+        held = std::find(slots.begin(), slots.end(), element) != slots.end();
+    } else if (auto operation = object.object_as<elements::LaserOperation>()) {
+        const auto slots = store->operation_slots();
+        held = std::find(slots.begin(), slots.end(), operation) != slots.end();
+    }
+    if (held)
+        store->design_edited();
+}
+
+void MainFrameModule::show_title(const std::optional<std::filesystem::path>& path) {
+    MainFrame* frame = this->frame();
+    if (!frame)
+        return;
+    std::string title =
+        fmt::format(fmt::runtime(tr_utf8("Vantrel V{}")), owner().device_root().device_version());
+    if (path)
+        title += " - " + path->string();
+    frame->SetTitle(wxString::FromUTF8(title));
 }
 
 } // namespace vantrel::gui

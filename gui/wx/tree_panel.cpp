@@ -99,8 +99,9 @@ TreePanel::TreePanel(wxWindow* parent, Device& device, MainFrameModule& module)
             event.Allow();
     });
     Bind(wxEVT_TREE_END_DRAG, [this](wxTreeEvent& event) {
-        if (root_ && event.GetItem().IsOk())
-            root_->end_drag(event.GetItem().GetID());
+        // A drop reorders the design in place.
+        if (root_ && event.GetItem().IsOk() && root_->end_drag(event.GetItem().GetID()) && store_)
+            store_->design_edited();
     });
     Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, &TreePanel::on_right_click, this);
     // Whatever brought the last item of a page into view (scrolling, a key, opening a
@@ -191,12 +192,22 @@ void TreePanel::on_right_click(wxTreeEvent& event) {
     // The selection change may have rebuilt nothing, but the node must still be current.
     if (root_->node_of(event.GetItem().GetID()) != node)
         return;
-    popup_context_menu(*this, menu_->create_menu(node));
+    popup_menu(*this, menu_->create_menu(node));
 }
 
 void TreePanel::popup_for_element(wxWindow& window, const elements::ElementPtr& element) {
     if (menu_)
-        popup_context_menu(window, menu_->create_menu(element));
+        popup_menu(window, menu_->create_menu(element));
+}
+
+void TreePanel::popup_menu(wxWindow& window, const MenuSpec& spec) {
+    // The action runs before the popup returns, or throws out of it.
+    struct Running {
+        bool& flag;
+        ~Running() { flag = false; }
+    } running{menu_action_running_};
+    menu_action_running_ = true;
+    popup_context_menu(window, spec);
 }
 
 void TreePanel::select_in_tree_by_selected() {
@@ -319,6 +330,8 @@ std::vector<TreeItem> TreePanel::selection() const {
 // --- MenuHost ---
 
 void TreePanel::request_rebuild() {
+    if (menu_action_running_ && store_)
+        store_->design_edited();
     if (device_)
         device_->signal("rebuild_tree", {Value(std::int64_t{0})});
 }

@@ -82,12 +82,17 @@ private:
     static constexpr std::chrono::milliseconds fill_slice{30};
     // Makes the next page of children under every parent whose last item made is in view.
     void show_seen_pages();
+    // Shows the context menu and runs the action chosen.
+    void popup_menu(wxWindow& window, const MenuSpec& spec);
 
     Device* device_;
     MainFrameModule* module_;
     std::shared_ptr<elements::Elemental> store_;
     std::shared_ptr<RootNode> root_;
     std::unique_ptr<ContextMenuModel> menu_;
+    // While a menu action runs: the rebuild it asks for follows a change it made to the design
+    // in place (an operation's children or fields), which the store does not announce.
+    bool menu_action_running_ = false;
     wxImageList* images_ = nullptr; // owned by the control
     std::unordered_map<std::string, int> named_images_;
     std::unordered_map<const void*, int> picture_images_;

@@ -221,12 +221,19 @@ gone() {
     ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
 }
 
-# close_with_ctrl_w <window> <pid>: focus follows the pointer without a window manager.
+# close_with_ctrl_w <window> <pid>: focus follows the pointer without a window manager. A design
+# the case changed and never saved is asked about first: its changes are discarded.
 close_with_ctrl_w() {
     point_at "$1" 60 60
     xdotool key ctrl+w
+    local question
     for _ in $(seq 100); do
         kill -0 "$2" 2>/dev/null || break
+        question=$(xdotool search --onlyvisible --name '^Unsaved Changes$' 2>/dev/null | head -1)
+        if [ -n "$question" ]; then
+            echo "the design's changes were discarded on closing"
+            answer_question "$question" alt+d
+        fi
         sleep 0.1
     done
     if kill -0 "$2" 2>/dev/null; then
@@ -241,3 +248,10 @@ close_with_ctrl_w() {
     [ "$status" -eq 0 ] || fail "exit status $status"
 }
 
+# answer_question <dialog> <key>: a key pressed in a question box (Escape for No or Cancel, the
+# underlined letter with Alt for a button), and the box gone.
+answer_question() {
+    point_at "$1" 20 20
+    xdotool key "$2"
+    wait_for 10 bash -c "! xdotool getwindowname $1 >/dev/null 2>&1 || ! xdotool search --onlyvisible --name '' 2>/dev/null | grep -q -x $1"
+}
