@@ -30,5 +30,6 @@ set(VANTREL_WX_WINDOW_TESTS
     windows/advert_window_test.cpp
     windows/channel_log_window_test.cpp
     windows/job_window_test.cpp
+    windows/spooler_window_test.cpp
     windows/tool_window_test.cpp
 )

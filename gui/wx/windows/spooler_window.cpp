@@ -51,12 +51,15 @@ void SpoolerWindow::refresh() {
 }
 
 void SpoolerWindow::remove_row(long row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= shown_.size() || !device())
+    if (auto menu = SpoolerRowMenu::of_row(shown_, row))
+        remove(*menu);
+}
+
+void SpoolerWindow::remove(const SpoolerRowMenu& menu) {
+    if (!device())
         return;
-    // Gone from the queue meanwhile (the interpreter took it): removing by identity changes
-    // nothing.
     if (auto spooler = spooler_of(owner()))
-        spooler->remove(shown_[static_cast<std::size_t>(row)]);
+        menu.remove(*spooler);
     refresh();
 }
 
@@ -69,17 +72,19 @@ void SpoolerWindow::clear_all() {
 }
 
 void SpoolerWindow::popup(long row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= shown_.size() || !frame())
+    // The job is taken now: while the menu is open, queue signals show the list afresh.
+    const auto row_menu = SpoolerRowMenu::of_row(shown_, row);
+    if (!row_menu || !frame())
         return;
     wxMenu menu;
-    const int remove = wxWindow::NewControlId();
-    const int clear = wxWindow::NewControlId();
-    menu.Append(remove, wx_text(remove_label(*shown_[static_cast<std::size_t>(row)])));
-    menu.Append(clear, tr("Clear All"));
-    const int chosen = frame()->GetPopupMenuSelectionFromUser(menu);
-    if (chosen == remove)
-        remove_row(row);
-    else if (chosen == clear)
+    const int remove_id = wxWindow::NewControlId();
+    const int clear_id = wxWindow::NewControlId();
+    menu.Append(remove_id, wx_text(row_menu->remove_label()));
+    menu.Append(clear_id, tr("Clear All"));
+    const int chosen = choose_ ? choose_(menu) : frame()->GetPopupMenuSelectionFromUser(menu);
+    if (chosen == remove_id)
+        remove(*row_menu);
+    else if (chosen == clear_id)
         clear_all();
 }
 

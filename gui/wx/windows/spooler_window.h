@@ -1,9 +1,11 @@
 #pragma once
 // The spooler window: the device's queue, read afresh on every queue signal, with "Remove"
 // and "Clear All" on a right click.
+#include "gui/windows/spooler_menu.h"
 #include "gui/wx/windows/tool_window.h"
 #include "kernel/spool_job.h"
 
+#include <functional>
 #include <vector>
 
 class wxListCtrl;
@@ -20,14 +22,20 @@ public:
     // The pop-up's actions on row `row` of the list as last shown.
     void remove_row(long row);
     void clear_all();
+    // The pop-up of a row; the chooser shows it and gives the id chosen (wxID_NONE for none).
+    void popup(long row);
+    using MenuChooser = std::function<int(wxMenu&)>;
+    // Tests choose for the user; by default the menu pops up under the pointer.
+    void set_menu_chooser(MenuChooser chooser) { choose_ = std::move(chooser); }
 
 private:
     void on_open(Channel& channel) override;
-    void popup(long row);
+    void remove(const SpoolerRowMenu& menu);
 
     wxWeakRef<wxListCtrl> list_;
-    // The queue as last shown: the pop-up's item is looked up here and removed by identity.
+    // The queue as last shown: a pop-up's job is taken from here when the menu is made.
     std::vector<SpoolJobPtr> shown_;
+    MenuChooser choose_;
 };
 
 } // namespace vantrel::gui
