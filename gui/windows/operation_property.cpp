@@ -134,6 +134,8 @@ void OperationProperty::after_edit(const std::string& key, const Value& value) {
         view_.show_kind_effects(kind_effects(shown_kind_, value.truthy()));
     else if (key == "acceleration_custom")
         view_.enable_acceleration(value.truthy());
+    else if (key == "passes_custom")
+        view_.enable_passes(value.truthy());
     else if (key == "raster_direction" && hooks_.direction_chosen)
         hooks_.direction_chosen(value.to_int().value_or(0));
     else if (key == "raster_step") {
@@ -154,7 +156,7 @@ void OperationProperty::show(const elements::OperationPtr& op) {
     boxes_.bind(target_.get());
     if (!op_)
         return;
-    bool advanced = false, acceleration = false;
+    bool advanced = false, acceleration = false, passes = false;
     std::optional<geom::Color> colour;
     {
         auto lock = elements::lock_model();
@@ -162,12 +164,14 @@ void OperationProperty::show(const elements::OperationPtr& op) {
             shown_kind_ = *index;
         advanced = op_->advanced;
         acceleration = op_->acceleration_custom;
+        passes = op_->passes_custom;
         if (op_->color.has_value())
             colour = op_->color;
     }
     view_.show_kind(shown_kind_);
     view_.show_colour(colour);
     view_.enable_acceleration(acceleration);
+    view_.enable_passes(passes);
     view_.show_advanced(advanced, operation_frame_size(advanced));
     preview_step_.reset();
     apply_kind();

@@ -32,6 +32,8 @@ public:
     virtual void show_advanced(bool shown, FrameSize size) = 0;
     // The acceleration slider follows its check box.
     virtual void enable_acceleration(bool enabled) = 0;
+    // So does the count of passes.
+    virtual void enable_passes(bool enabled) = 0;
     // The scan lines changed: draw them again.
     virtual void redraw_preview() = 0;
 };

@@ -16,12 +16,13 @@ struct FakeView final : OperationPropertyView {
         width = size.width;
     }
     void enable_acceleration(bool on) override { acceleration = on; }
+    void enable_passes(bool on) override { passes = on; }
     void redraw_preview() override { ++redraws; }
 
     int kind = -1;
     KindEffects effects;
     std::optional<geom::Color> colour;
-    bool advanced = false, acceleration = false;
+    bool advanced = false, acceleration = false, passes = false;
     int width = 0, redraws = 0;
 };
 
@@ -141,6 +142,26 @@ TEST_F(OperationPropertyTest, ChecksEnableTheirFieldsAndTheDirectionReachesTheKe
     window.boxes().edit_choice("raster_direction", 4);
     EXPECT_EQ(op->raster_direction, 4);
     EXPECT_EQ(directions, std::vector<std::int64_t>{4});
+}
+
+// The passes change the cut, so the window shows them and takes a new count like any field.
+TEST_F(OperationPropertyTest, PassesAreShownAndEditedWithTheirCheck) {
+    op->passes_custom = true;
+    op->passes = 2;
+    window.show(op);
+    EXPECT_EQ(shown("passes_custom"), Value(true));
+    EXPECT_EQ(shown("passes"), Value(std::int64_t{2}));
+    EXPECT_TRUE(view.passes);
+    EXPECT_FALSE(operation_row_shown_only("passes"));
+    EXPECT_FALSE(operation_row_shown_only("passes_custom"));
+    changes = 0;
+    EXPECT_TRUE(window.boxes().edit_text("passes", "3"));
+    EXPECT_FALSE(window.boxes().edit_text("passes", "0")) << "at least one pass";
+    EXPECT_EQ(op->passes, 3);
+    EXPECT_TRUE(window.boxes().edit("passes_custom", Value(false)));
+    EXPECT_FALSE(op->passes_custom);
+    EXPECT_FALSE(view.passes);
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(OperationPropertyTest, TheColourDialogAnnouncesEvenWhenCancelled) {

@@ -26,7 +26,7 @@ bool operation_row_shown_only(std::string_view key) {
     for (const char* shown_only :
          {"show", "raster_swing", "raster_preference_top", "raster_preference_left",
           "raster_preference_right", "raster_preference_bottom", "dot_length_custom", "dot_length",
-          "group_pulses", "passes_custom", "passes"})
+          "group_pulses"})
         if (key == shown_only)
             return true;
     return false;

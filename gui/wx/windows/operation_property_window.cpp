@@ -189,6 +189,8 @@ void OperationPropertyWindow::show_kind_effects(const KindEffects& effects) {
         w->Enable(effects.dratio_enabled);
     if (wxWindow* w = control("acceleration"))
         w->Enable(acceleration_);
+    if (wxWindow* w = control("passes"))
+        w->Enable(passes_);
     // A refill enables every control of a bound form: the shown-only ones go grey again.
     SettingBoxes& boxes = presenter_->boxes();
     for (std::size_t i = 0; i < boxes.size(); ++i)
@@ -226,6 +228,12 @@ void OperationPropertyWindow::show_advanced(bool shown, FrameSize size) {
 void OperationPropertyWindow::enable_acceleration(bool enabled) {
     acceleration_ = enabled;
     if (wxWindow* w = control("acceleration"))
+        w->Enable(enabled);
+}
+
+void OperationPropertyWindow::enable_passes(bool enabled) {
+    passes_ = enabled;
+    if (wxWindow* w = control("passes"))
         w->Enable(enabled);
 }
 

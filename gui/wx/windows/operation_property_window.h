@@ -45,6 +45,7 @@ private:
     void show_colour(std::optional<geom::Color> colour) override;
     void show_advanced(bool shown, FrameSize size) override;
     void enable_acceleration(bool enabled) override;
+    void enable_passes(bool enabled) override;
     void redraw_preview() override;
 
     elements::OperationPtr initial_;
@@ -57,6 +58,7 @@ private:
     wxPanel* preview_ = nullptr;
     KindEffects effects_;
     bool acceleration_ = false;
+    bool passes_ = false;
     FrameSize size_ = operation_frame_size(false);
 };
 
