@@ -240,6 +240,31 @@ operation_kind_and_advanced)
     close_window "$op" "Operation Properties" 300
     close_with_ctrl_w "$main" $pid
     ;;
+operation_passes)
+    # The passes change the cut: the advanced half shows them, the check enables the count, a
+    # count typed there is the operation's, and the saved design keeps it.
+    design_with_blue_rect
+    start_with design.svg
+    op=$(open_from_tree "$main" 1 "Operation Properties")
+    [ -n "$op" ] || { fail "double-clicking the Cut operation opened no window"; kill $pid; exit 1; }
+    point_at "$op" 82 172
+    xdotool click 1
+    screenshot "$op" passes_advanced
+    # The check, then the count it enables.
+    point_at "$op" 302 269
+    xdotool click 1
+    type_into "$op" 440 297 3
+    point_at "$op" 180 400
+    xdotool click 1
+    screenshot "$op" passes_three
+    differs_in 300x20+300+288 "$screens/passes_advanced.png" "$screens/passes_three.png" ||
+        fail "the count shows no new passes"
+    close_window "$op" "Operation Properties" 400
+    save_design passes.svg
+    svg_check passes.svg "[(o.get('passes'), o.get('passes_custom')) for o in root.iter(ns + 'operation')] == [('3', 'True')]" ||
+        fail "the saved operation has no 3 passes: $(grep -o 'passes[_a-z]*="[^"]*"' passes.svg)"
+    close_with_ctrl_w "$main" $pid
+    ;;
 path_red_stroke)
     # The blue path of the design, under the Cut operation and under Elements.
     design_with_blue_rect
