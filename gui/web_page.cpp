@@ -3,6 +3,7 @@
 #include "kernel/base/address_text.h"
 #include "kernel/base/textform.h"
 
+#include <cctype>
 #include <fmt/format.h>
 
 namespace vantrel::gui {
@@ -11,6 +12,19 @@ namespace {
 
 bool web_address(std::string_view url) {
     return url.starts_with("http://") || url.starts_with("https://");
+}
+
+// A file's address for the browser: every byte but the unreserved ones and the slashes
+// percent-encoded, so a folder with blanks or a '#' still names the file.
+std::string file_address(const std::filesystem::path& file) {
+    std::string address = "file://";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~')
+            address += static_cast<char>(c);
+        else
+            address += fmt::format("%{:02X}", c);
+    }
+    return address;
 }
 
 } // namespace
@@ -41,6 +55,26 @@ std::optional<std::string> open_maker_page(const Device& kernel, std::string_vie
         return fmt::format("The browser could not be started for {}.",
                            mask_address_credentials(url));
     return std::nullopt;
+}
+
+std::filesystem::path find_user_guide(const std::filesystem::path& program) {
+    const auto folder = program.parent_path();
+    for (const auto& guide : {folder / "doc" / "index.html",
+                              folder.parent_path() / "share" / "doc" / "vantrel" / "index.html"}) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(guide, error))
+            return std::filesystem::absolute(guide, error).lexically_normal();
+    }
+    return {};
+}
+
+std::optional<std::string> open_help(const Device& kernel, const std::filesystem::path& guide,
+                                     const OpenBrowser& open) {
+    if (!maker_setting(kernel, HELP_URL_SETTING).empty() || guide.empty())
+        return open_maker_page(kernel, HELP_URL_SETTING, open);
+    if (open && open(file_address(guide)))
+        return std::nullopt;
+    return fmt::format("No browser could be started: the user guide is {}.", guide.string());
 }
 
 } // namespace vantrel::gui

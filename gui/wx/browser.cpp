@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/statusbr.h>
+#include <wx/stdpaths.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -24,6 +25,16 @@ wxFrame* frame_with_status_bar(wxWindow* window) {
         if (auto* frame = dynamic_cast<wxFrame*>(window); frame && frame->GetStatusBar())
             return frame;
     return nullptr;
+}
+
+void say_near(wxWindow* near, const std::optional<std::string>& said) {
+    if (!said)
+        return;
+    wxFrame* frame = frame_with_status_bar(near);
+    for (auto node = wxTopLevelWindows.GetFirst(); node && !frame; node = node->GetNext())
+        frame = frame_with_status_bar(node->GetData());
+    if (frame)
+        frame->SetStatusText(wx_text(*said), 0);
 }
 
 } // namespace
@@ -45,14 +56,12 @@ void set_browser(OpenBrowser browser) {
 }
 
 void open_maker_page_from(wxWindow* near, const Device& kernel, std::string_view key) {
-    const auto said = open_maker_page(kernel, key, open_in_browser);
-    if (!said)
-        return;
-    wxFrame* frame = frame_with_status_bar(near);
-    for (auto node = wxTopLevelWindows.GetFirst(); node && !frame; node = node->GetNext())
-        frame = frame_with_status_bar(node->GetData());
-    if (frame)
-        frame->SetStatusText(wx_text(*said), 0);
+    say_near(near, open_maker_page(kernel, key, open_in_browser));
+}
+
+void open_help_from(wxWindow* near, const Device& kernel) {
+    const auto guide = find_user_guide(utf8(wxStandardPaths::Get().GetExecutablePath()));
+    say_near(near, open_help(kernel, guide, open_in_browser));
 }
 
 } // namespace vantrel::gui

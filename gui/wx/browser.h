@@ -20,4 +20,8 @@ void set_browser(OpenBrowser browser);
 // program's main window when that frame has none.
 void open_maker_page_from(wxWindow* near, const Device& kernel, std::string_view key);
 
+// Help: the help address, or with none the user guide found beside the program; what could
+// not be opened goes to the status bar as above.
+void open_help_from(wxWindow* near, const Device& kernel);
+
 } // namespace vantrel::gui

@@ -121,6 +121,10 @@ MainFrame::MainFrame(MainFrameModule& module, Device& device, wxWindow* parent, 
     SetSizer(column);
 
     CreateStatusBar(3);
+    // The first field carries the program's sentences (a refused file, where the guide is):
+    // it gets half the bar.
+    const int status_widths[] = {-2, -1, -1};
+    SetStatusWidths(3, status_widths);
     SetStatusText(tr("Status"), 0);
     {
         // The program's colour picture, never turned white in dark mode.
@@ -248,7 +252,7 @@ void MainFrame::build_ribbon() {
     bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, click);
     bar->Bind(wxEVT_RIBBONBAR_HELP_CLICK, [this](wxRibbonBarEvent&) {
         if (module_)
-            open_maker_page_from(this, module_->owner().device_root(), HELP_URL_SETTING);
+            open_help_from(this, module_->owner().device_root());
     });
 }
 
@@ -344,7 +348,7 @@ void MainFrame::build_menus() {
             scene_->zoom_to_size();
             break;
         case wxID_HELP:
-            open_maker_page_from(this, module_->owner().device_root(), HELP_URL_SETTING);
+            open_help_from(this, module_->owner().device_root());
             break;
         case ID_WEBPAGE:
             open_maker_page_from(this, module_->owner().device_root(), WEB_URL_SETTING);
