@@ -1,15 +1,21 @@
 #include "planning/containment.h"
 
-#include "planning/box_nesting_index.h"
-
-#include <algorithm>
 #include <array>
+#include <bit>
 
 namespace vantrel::planning {
 
 namespace {
 constexpr double coarse_length_error = 10000.0;
+// No halving is forced: with the coarse error one halving is made, ten evaluations of the
+// derivative per curve, where the arc length of a sample's place needs no more.
+constexpr int coarse_length_min_depth = 0;
 constexpr std::size_t sample_count = 101;
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
 
 } // namespace
 
@@ -24,7 +30,19 @@ std::span<const double> hundredth_fractions() {
 }
 
 std::vector<geom::Point> Containment::samples(const geom::Path& path) {
-    return path.points_at_fractions(hundredth_fractions(), coarse_length_error);
+    return path.points_at_fractions(hundredth_fractions(), coarse_length_error,
+                                    coarse_length_min_depth);
+}
+
+std::uint64_t Containment::fingerprint(const geom::Path& path) {
+    std::uint64_t h = path.size();
+    for (const geom::Segment& s : path) {
+        const geom::Point end = geom::end_point(s);
+        h = mix(h, s.index());
+        h = mix(h, std::bit_cast<std::uint64_t>(end.x));
+        h = mix(h, std::bit_cast<std::uint64_t>(end.y));
+    }
+    return h;
 }
 
 bool Containment::is_closed(const geom::Path& subpath) {
@@ -37,63 +55,56 @@ bool Containment::is_closed(const geom::Path& subpath) {
 }
 
 Containment::Containment(const SubpathSource& paths)
-    : paths_(paths) {
+    : paths_(paths)
+    , samples_(paths.size()) {
     boxes_.reserve(paths.size());
     closed_.reserve(paths.size());
+    fingerprints_.reserve(paths.size());
     for (std::size_t id = 0; id < paths.size(); ++id) {
         const geom::Path p = paths.subpath(id);
         boxes_.push_back(p.bbox());
         closed_.push_back(is_closed(p) ? 1 : 0);
+        fingerprints_.push_back(fingerprint(p));
     }
 }
 
-bool Containment::may_hold(std::size_t inner, std::size_t outer) const {
-    const geom::BBox &in = boxes_[inner], &out = boxes_[outer];
-    if (inner == outer || !closed_[outer] || !out.contains(in))
-        return false;
-    return !(in == out && paths_.subpath(inner) == paths_.subpath(outer));
+const std::vector<geom::Point>& Containment::samples_of(std::size_t id) {
+    std::vector<geom::Point>& kept = samples_[id];
+    if (kept.empty()) {
+        kept = samples(paths_.subpath(id));
+        ++samplings_;
+    }
+    return kept;
 }
 
-bool Containment::samples_inside(const geom::Path& inner, VectorMontonizer& structure) {
+void Containment::forget(std::size_t id) {
+    samples_[id] = {};
+}
+
+bool Containment::samples_inside(std::size_t inner, std::size_t outer) {
     ++tests_run_;
+    if (structure_outer_ != outer) {
+        structure_ = VectorMontonizer();
+        structure_.add_cluster(samples_of(outer));
+        structure_outer_ = outer;
+    }
     // Every test sees the structure as freshly built: its crossing order depends on the
     // direction the scanline last moved in.
-    structure.reset();
-    for (const geom::Point p : samples(inner))
-        if (!structure.is_point_inside(p.x, p.y))
+    structure_.reset();
+    for (const geom::Point p : samples_of(inner))
+        if (!structure_.is_point_inside(p.x, p.y))
             return false;
     return true;
 }
 
 bool Containment::is_inside(std::size_t inner, std::size_t outer) {
-    if (!may_hold(inner, outer))
+    const geom::BBox &in = boxes_[inner], &out = boxes_[outer];
+    if (inner == outer || !closed_[outer] || !out.contains(in))
         return false;
-    VectorMontonizer structure;
-    structure.add_cluster(samples(paths_.subpath(outer)));
-    return samples_inside(paths_.subpath(inner), structure);
-}
-
-std::vector<std::vector<std::uint32_t>> Containment::inside_lists() {
-    std::vector<std::vector<std::uint32_t>> out(paths_.size());
-    const BoxNestingIndex index(boxes_);
-    std::vector<std::uint32_t> candidates;
-    for (std::size_t outer = 0; outer < paths_.size(); ++outer) {
-        if (!closed_[outer])
-            continue;
-        candidates.clear();
-        index.boxes_inside(boxes_[outer], candidates);
-        std::erase_if(candidates, [&](std::uint32_t inner) { return !may_hold(inner, outer); });
-        if (candidates.empty())
-            continue;
-        // One structure per outer, built when something may lie inside it and dropped after.
-        VectorMontonizer structure;
-        structure.add_cluster(samples(paths_.subpath(outer)));
-        for (const std::uint32_t inner : candidates)
-            if (samples_inside(paths_.subpath(inner), structure))
-                out[outer].push_back(inner);
-        std::sort(out[outer].begin(), out[outer].end());
-    }
-    return out;
+    if (in == out && fingerprints_[inner] == fingerprints_[outer] &&
+        paths_.subpath(inner) == paths_.subpath(outer))
+        return false;
+    return samples_inside(inner, outer);
 }
 
 } // namespace vantrel::planning

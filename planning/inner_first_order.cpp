@@ -1,6 +1,5 @@
 #include "planning/inner_first_order.h"
 
-#include "planning/containment.h"
 #include "planning/endpoint_index.h"
 
 #include <algorithm>
@@ -16,26 +15,6 @@ constexpr std::size_t guard_checks = 4096;
 // End weights in the greedy's index: a free end weighs 1, a taken or waiting one 0.
 constexpr double free_end = 1.0, held_end = 0.0;
 } // namespace
-
-NestingOrder nesting_order(const SubpathSource& subpaths) {
-    const std::size_t n = subpaths.size();
-    Containment containment(subpaths);
-    const std::vector<std::vector<std::uint32_t>> inside = containment.inside_lists();
-    NestingOrder order;
-    order.inners_of.resize(n);
-    order.outers_of.resize(n);
-    for (std::uint32_t outer = 0; outer < n; ++outer)
-        for (const std::uint32_t inner : inside[outer]) {
-            const bool mutual = inner < outer && std::binary_search(inside[inner].begin(),
-                                                                    inside[inner].end(), outer);
-            if (mutual)
-                continue;
-            order.inners_of[outer].push_back(inner);
-            order.outers_of[inner].push_back(outer);
-            order.any = true;
-        }
-    return order;
-}
 
 std::vector<SubpathTour::Step> free_nearest_tour(std::span<const SubpathEnds> subpath_ends,
                                                  const NestingOrder& nesting) {

@@ -3,6 +3,7 @@
 // shift before its holes are cut) while staying near the order travel alone would choose: a
 // greedy nearest-end tour over the subpaths whose inners are all cut already, then 2-opt
 // passes that never reverse a block holding an inner and its outer.
+#include "planning/nesting_order.h"
 #include "planning/subpath_source.h"
 #include "planning/subpath_tour.h"
 #include "platform/geom/path.h"
@@ -13,15 +14,6 @@
 #include <vector>
 
 namespace vantrel::planning {
-
-// Who must come before whom: inners_of[x], the ids to cut before x; outers_of[x], the ids
-// waiting for x. Where two outlines lie inside each other (equal shapes drawn apart) only
-// the later one is taken as the inner.
-struct NestingOrder {
-    std::vector<std::vector<std::uint32_t>> inners_of, outers_of;
-    bool any = false;
-};
-NestingOrder nesting_order(const SubpathSource& subpaths);
 
 // From the first subpath free to go, always the nearest free end (ties to the lower id, a
 // start before an end), where a subpath is free once everything it waits for is cut. A

@@ -1,0 +1,136 @@
+#include "planning/nesting_order.h"
+
+#include "planning/box_nesting_index.h"
+#include "planning/containment.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+namespace vantrel::planning {
+
+namespace {
+
+constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+
+// Subpaths grouped into outlines: equal box, equal segments.
+struct Outlines {
+    std::vector<std::uint32_t> of_subpath;           // by subpath id
+    std::vector<std::vector<std::uint32_t>> members; // by outline, ascending ids
+};
+
+Outlines group_equal(const SubpathSource& subpaths, const Containment& containment) {
+    const std::size_t n = containment.size();
+    std::vector<std::uint32_t> ids(n);
+    std::iota(ids.begin(), ids.end(), std::uint32_t{0});
+    std::sort(ids.begin(), ids.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const std::uint64_t fa = containment.fingerprint(a), fb = containment.fingerprint(b);
+        return fa != fb ? fa < fb : a < b;
+    });
+    Outlines out;
+    out.of_subpath.assign(n, none);
+    for (std::size_t run = 0; run < n;) {
+        std::size_t end = run + 1;
+        while (end < n && containment.fingerprint(ids[end]) == containment.fingerprint(ids[run]))
+            ++end;
+        // Within a run of equal fingerprints, outlines are told apart by their segments.
+        const std::size_t first_outline = out.members.size();
+        for (std::size_t i = run; i < end; ++i) {
+            const std::uint32_t id = ids[i];
+            const geom::Path path = end - run > 1 ? subpaths.subpath(id) : geom::Path();
+            std::uint32_t found = none;
+            for (std::size_t o = first_outline; o < out.members.size() && found == none; ++o) {
+                const std::uint32_t rep = out.members[o].front();
+                if (containment.box(rep) == containment.box(id) && subpaths.subpath(rep) == path)
+                    found = static_cast<std::uint32_t>(o);
+            }
+            if (found == none) {
+                found = static_cast<std::uint32_t>(out.members.size());
+                out.members.emplace_back();
+            }
+            out.members[found].push_back(id);
+            out.of_subpath[id] = found;
+        }
+        run = end;
+    }
+    return out;
+}
+
+} // namespace
+
+NestingOrder nesting_order(const SubpathSource& subpaths) {
+    const std::size_t n = subpaths.size();
+    Containment containment(subpaths);
+    const Outlines outlines = group_equal(subpaths, containment);
+    const std::size_t count = outlines.members.size();
+    // An outline speaks through its first subpath.
+    const auto rep = [&](std::uint32_t o) { return outlines.members[o].front(); };
+    std::vector<geom::BBox> boxes(count);
+    std::vector<double> girth(count);
+    for (std::uint32_t o = 0; o < count; ++o) {
+        boxes[o] = containment.box(rep(o));
+        girth[o] = boxes[o].width() + boxes[o].height();
+    }
+    // A box inside another and not equal to it is smaller in width plus height.
+    const auto smaller = [&](std::uint32_t a, std::uint32_t b) {
+        return girth[a] != girth[b] ? girth[a] < girth[b] : rep(a) < rep(b);
+    };
+    std::vector<std::uint32_t> visit(count);
+    std::iota(visit.begin(), visit.end(), std::uint32_t{0});
+    std::sort(visit.begin(), visit.end(), smaller);
+
+    const BoxNestingIndex index(boxes);
+    std::vector<std::vector<std::uint32_t>> inner_outlines(count);
+    // known[c] == o: c lies inside something found inside o.
+    std::vector<std::uint32_t> known(count, none);
+    std::vector<std::uint32_t> candidates;
+    for (const std::uint32_t o : visit) {
+        if (!containment.closed(rep(o)))
+            continue;
+        candidates.clear();
+        index.boxes_inside(boxes[o], candidates);
+        std::erase(candidates, o);
+        std::sort(candidates.begin(), candidates.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return smaller(b, a); });
+        for (const std::uint32_t c : candidates) {
+            if (known[c] != o) {
+                if (!containment.samples_inside(rep(c), rep(o)))
+                    continue;
+                // Two outlines inside each other: the earlier holds the later.
+                if (rep(c) < rep(o) && boxes[c] == boxes[o] && containment.closed(rep(c)) &&
+                    containment.samples_inside(rep(o), rep(c)))
+                    continue;
+                inner_outlines[o].push_back(c);
+                // Its samples are seldom asked for again: what holds o holds c through o.
+                containment.forget(rep(c));
+            }
+            for (const std::uint32_t x : inner_outlines[c])
+                known[x] = o;
+        }
+    }
+
+    NestingOrder order;
+    order.inners_of.resize(n);
+    order.outers_of.resize(n);
+    const auto wait = [&](std::uint32_t inner, std::uint32_t outer) {
+        order.inners_of[outer].push_back(inner);
+        order.outers_of[inner].push_back(outer);
+        order.any = true;
+    };
+    for (std::uint32_t o = 0; o < count; ++o) {
+        if (inner_outlines[o].empty())
+            continue;
+        for (const std::uint32_t c : inner_outlines[o])
+            for (const std::uint32_t id : outlines.members[c])
+                wait(id, rep(o));
+        for (std::size_t m = 1; m < outlines.members[o].size(); ++m)
+            wait(rep(o), outlines.members[o][m]);
+    }
+    for (auto& list : order.inners_of)
+        std::sort(list.begin(), list.end());
+    order.containment_tests = containment.tests_run();
+    order.samplings = containment.samplings();
+    return order;
+}
+
+} // namespace vantrel::planning
