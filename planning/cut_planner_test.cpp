@@ -220,7 +220,8 @@ TEST(CutPlanner, TravelOrderEqualsThePlainListForm) {
 
 // Larger inputs, where the passes after the first ask the index of subpath ends for the few
 // blocks worth trying: sparse ends, ends crowded on a small grid (exact ties, many ends at one
-// point), and every stroke leaving one point.
+// point), strokes stacked on each other (links of length 0), and every stroke leaving one
+// point.
 struct LargeTravelCase {
     const char* name;
     int strokes;
@@ -260,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
     CutPlanner, TravelOrderOnLargeInputs,
     testing::Values(LargeTravelCase{"sparse_ends", 400, 0, false},
                     LargeTravelCase{"ends_crowded_on_a_grid", 300, 6, false},
+                    LargeTravelCase{"strokes_stacked_between_four_points", 300, 2, false},
                     LargeTravelCase{"all_strokes_leave_one_point", 200, 0, true}),
     [](const testing::TestParamInfo<LargeTravelCase>& info) { return info.param.name; });
 

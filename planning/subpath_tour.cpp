@@ -130,6 +130,11 @@ void SubpathTour::index_end_points() {
 
 std::optional<std::size_t> SubpathTour::first_improving(std::size_t j, std::size_t from,
                                                         std::size_t last) {
+    // A reversal changes travel by at least minus twice the link into j (each new link is
+    // at least an old one less that link), so after a link of length 0, as between stacked
+    // copies, nothing can improve, and piles of ends at one point are not searched at all.
+    if (j > 0 && 4 * link_[j] < epsilon_)
+        return std::nullopt;
     // With no link into the block the index has nothing to go by.
     if (indexed_ && j > 0)
         return first_improving_indexed(j, from, last);
