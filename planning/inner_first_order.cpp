@@ -3,6 +3,12 @@
 #include "planning/endpoint_index.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <queue>
+#include <tuple>
 
 namespace vantrel::planning {
 
@@ -14,6 +20,58 @@ constexpr std::size_t two_opt_passes = 5;
 constexpr std::size_t guard_checks = 4096;
 // End weights in the greedy's index: a free end weighs 1, a taken or waiting one 0.
 constexpr double free_end = 1.0, held_end = 0.0;
+// Ends drawn at one point (stacked copies): from such a point the nearest free end is the
+// lowest free one of the stack itself. The index would find it too, but to break the tie by
+// name it visits every end of the stack, at every step.
+class EndStacks {
+public:
+    explicit EndStacks(std::span<const geom::Point> ends)
+        : stack_of_(ends.size(), none) {
+        std::vector<std::uint32_t> names;
+        for (std::uint32_t name = 0; name < ends.size(); ++name)
+            if (std::isfinite(ends[name].x) && std::isfinite(ends[name].y))
+                names.push_back(name);
+        const auto before = [&](std::uint32_t a, std::uint32_t b) {
+            return std::tie(ends[a].x, ends[a].y, a) < std::tie(ends[b].x, ends[b].y, b);
+        };
+        std::sort(names.begin(), names.end(), before);
+        for (std::size_t run = 0; run < names.size();) {
+            std::size_t end = run + 1;
+            while (end < names.size() && ends[names[end]] == ends[names[run]])
+                ++end;
+            if (end - run > 1) {
+                for (std::size_t i = run; i < end; ++i)
+                    stack_of_[names[i]] = static_cast<std::uint32_t>(free_.size());
+                free_.emplace_back();
+            }
+            run = end;
+        }
+    }
+    void freed(std::uint32_t name) {
+        if (stack_of_[name] != none)
+            free_[stack_of_[name]].push(name);
+    }
+    // The lowest free end stacked with name, if any; is_free tells which still are.
+    template <class IsFree>
+    std::optional<std::uint32_t> lowest_free(std::uint32_t name, IsFree is_free) {
+        if (stack_of_[name] == none)
+            return std::nullopt;
+        auto& heap = free_[stack_of_[name]];
+        while (!heap.empty() && !is_free(heap.top()))
+            heap.pop();
+        if (heap.empty())
+            return std::nullopt;
+        return heap.top();
+    }
+
+private:
+    static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    using LowestFirst =
+        std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<std::uint32_t>>;
+    std::vector<std::uint32_t> stack_of_; // by end name
+    std::vector<LowestFirst> free_;       // by stack: ends freed, lowest on top
+};
+
 } // namespace
 
 std::vector<SubpathTour::Step> free_nearest_tour(std::span<const SubpathEnds> subpath_ends,
@@ -30,14 +88,22 @@ std::vector<SubpathTour::Step> free_nearest_tour(std::span<const SubpathEnds> su
         ends[2 * i + 1] = subpath_ends[i].last;
     }
     EndpointIndex index(ends);
+    EndStacks stacks(ends);
     std::vector<std::uint32_t> waiting(n);
     std::vector<char> taken(n, 0);
+    const auto set_free = [&](std::uint32_t id) {
+        for (const std::uint32_t name : {2 * id, 2 * id + 1}) {
+            index.set_weight(name, free_end);
+            stacks.freed(name);
+        }
+    };
+    const auto is_free = [&](std::uint32_t name) {
+        return !taken[name >> 1] && waiting[name >> 1] == 0;
+    };
     for (std::uint32_t i = 0; i < n; ++i) {
         waiting[i] = static_cast<std::uint32_t>(nesting.inners_of[i].size());
-        if (waiting[i] == 0) {
-            index.set_weight(2 * i, free_end);
-            index.set_weight(2 * i + 1, free_end);
-        }
+        if (waiting[i] == 0)
+            set_free(i);
     }
     std::uint32_t lowest_untaken = 0;
     const auto take = [&](std::uint32_t id, bool reversed) {
@@ -46,10 +112,8 @@ std::vector<SubpathTour::Step> free_nearest_tour(std::span<const SubpathEnds> su
         index.set_weight(2 * id + 1, held_end);
         steps.push_back({id, reversed});
         for (const std::uint32_t outer : nesting.outers_of[id])
-            if (--waiting[outer] == 0 && !taken[outer]) {
-                index.set_weight(2 * outer, free_end);
-                index.set_weight(2 * outer + 1, free_end);
-            }
+            if (--waiting[outer] == 0 && !taken[outer])
+                set_free(outer);
         while (lowest_untaken < n && taken[lowest_untaken])
             ++lowest_untaken;
     };
@@ -58,14 +122,17 @@ std::vector<SubpathTour::Step> free_nearest_tour(std::span<const SubpathEnds> su
     while (first < n && waiting[first] != 0)
         ++first;
     take(first < n ? first : 0, false);
-    geom::Point at = subpath_ends[steps.back().id].last;
+    // The end the tour stands at, by name.
+    std::uint32_t at = 2 * steps.back().id + 1;
     while (steps.size() < n) {
-        const auto end = index.nearest(at, free_end);
+        auto end = stacks.lowest_free(at, is_free);
+        if (!end)
+            end = index.nearest(ends[at], free_end);
         // Nothing free: only a cycle of waits is left, broken at its lowest id.
         const std::uint32_t id = end ? *end >> 1 : lowest_untaken;
         const bool reversed = end && (*end & 1u);
         take(id, reversed);
-        at = reversed ? subpath_ends[id].first : subpath_ends[id].last;
+        at = reversed ? 2 * id : 2 * id + 1;
     }
     return steps;
 }
