@@ -100,8 +100,19 @@ void VectorMontonizer::sort_clusters() {
 void VectorMontonizer::sort_actives() {
     if (!dirty_actives_sort_)
         return;
-    std::stable_sort(actives_.begin(), actives_.end(),
-                     [this](std::size_t l, std::size_t r) { return intercept(l) < intercept(r); });
+    const auto before = [this](std::size_t l, std::size_t r) {
+        return intercept(l) < intercept(r);
+    };
+    // A scanline mostly crosses a few edges: an insertion sort, as stable as the library's but
+    // without its buffer, which a point test would allocate every time.
+    constexpr std::size_t few = 16;
+    if (actives_.size() > few) {
+        std::stable_sort(actives_.begin(), actives_.end(), before);
+    } else {
+        for (std::size_t i = 1; i < actives_.size(); ++i)
+            for (std::size_t k = i; k > 0 && before(actives_[k], actives_[k - 1]); --k)
+                std::swap(actives_[k], actives_[k - 1]);
+    }
     dirty_actives_sort_ = false;
 }
 
