@@ -3,6 +3,7 @@
 #include "gui/window_names.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/text.h"
+#include "gui/wx/tree_panel.h"
 #include "gui/wx/windows/tool_window.h"
 #include "kernel/spooler.h"
 #include "kernel/state.h"
@@ -192,6 +193,24 @@ TEST_F(FrameLeavingTest, AFieldEditedInAWindowIsAChangeOnlyOfTheDesignsOwnObject
     EXPECT_FALSE(module.unsaved_changes());
     device->signal("element_property_update", {Value(live)});
     EXPECT_TRUE(pump_until([&] { return module.unsaved_changes(); }));
+}
+
+// The tree's menu changes an operation in place ("Passes > Add 1 pass.") and asks for a
+// rebuild; a rebuild the tree asks for by itself (a node it does not show yet) changes nothing.
+TEST_F(FrameLeavingTest, AMenuActionOfTheTreeIsAChangeAndTheTreesOwnRebuildIsNot) {
+    auto& module = open_frame();
+    ASSERT_TRUE(module.load(fixture("square.svg")));
+    TreePanel& tree = *module.frame()->tree();
+    ASSERT_TRUE(pump_until([&] {
+        return !tree.root()->rebuilding() && !tree.root()->operations_branch().children.empty();
+    }));
+    tree.request_rebuild();
+    EXPECT_FALSE(module.unsaved_changes());
+    const MenuSpec menu = tree.menu()->create_menu(tree.root()->operations_branch().children[0]);
+    const MenuItem* add_pass = find_item(menu, {"Passes", "Add 1 pass."});
+    ASSERT_TRUE(add_pass);
+    tree.run_menu_action(add_pass->action);
+    EXPECT_TRUE(module.unsaved_changes());
 }
 
 TEST_F(FrameLeavingTest, ExitIsCtrlQ) {

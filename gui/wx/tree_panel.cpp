@@ -201,13 +201,18 @@ void TreePanel::popup_for_element(wxWindow& window, const elements::ElementPtr& 
 }
 
 void TreePanel::popup_menu(wxWindow& window, const MenuSpec& spec) {
-    // The action runs before the popup returns, or throws out of it.
+    // The action chosen runs before the popup returns.
+    run_menu_action([&] { popup_context_menu(window, spec); });
+}
+
+void TreePanel::run_menu_action(const std::function<void()>& action) {
     struct Running {
         bool& flag;
         ~Running() { flag = false; }
     } running{menu_action_running_};
     menu_action_running_ = true;
-    popup_context_menu(window, spec);
+    if (action)
+        action();
 }
 
 void TreePanel::select_in_tree_by_selected() {

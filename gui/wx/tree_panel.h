@@ -40,6 +40,10 @@ public:
     // The menu of a scene element (the scene's right click on the selection), shown at the
     // pointer over `window`.
     void popup_for_element(wxWindow& window, const elements::ElementPtr& element);
+    // Runs an action of the context menu: the rebuild it asks for follows a change it made to
+    // the design in place (an operation's children or fields), which the store does not
+    // announce, so the design counts as changed.
+    void run_menu_action(const std::function<void()>& action);
 
     // --- TreeHooks: the scene's clicks ---
     void select_in_tree_by_selected() override;
@@ -90,8 +94,6 @@ private:
     std::shared_ptr<elements::Elemental> store_;
     std::shared_ptr<RootNode> root_;
     std::unique_ptr<ContextMenuModel> menu_;
-    // While a menu action runs: the rebuild it asks for follows a change it made to the design
-    // in place (an operation's children or fields), which the store does not announce.
     bool menu_action_running_ = false;
     wxImageList* images_ = nullptr; // owned by the control
     std::unordered_map<std::string, int> named_images_;
