@@ -5,7 +5,9 @@
 #include "platform/image/enhance.h"
 #include "platform/image/geometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fmt/format.h>
 #include <opencv2/imgproc.hpp>
 
@@ -34,6 +36,38 @@ image::Image turned_back_centre(const image::Image& canvas, double degrees, int 
                                ch / 2.0 + sin_a * ox + cos_a * oy};
     return image::transform(canvas, cut_w, cut_h, map, image::Resampling::bilinear);
 }
+
+// A dot of a small cell, drawn pixel by pixel: each pixel takes the ink by the share of it
+// the circle covers (4 x 4 samples a pixel). The toolkit's ellipse builds a polygon for every
+// dot, which costs more than the few pixels such a dot covers, and a dot of a pixel or two
+// drawn whole or not at all loses the tone; a picture of many small cells (the wizard's quick
+// pass) has hundreds of thousands of them.
+void fill_small_disc(cv::Mat& canvas, double cx, double cy, double radius, std::uint8_t ink) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(cx - radius)));
+    const int x1 = std::min(canvas.cols - 1, static_cast<int>(std::ceil(cx + radius)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(cy - radius)));
+    const int y1 = std::min(canvas.rows - 1, static_cast<int>(std::ceil(cy + radius)));
+    const double r2 = radius * radius;
+    for (int y = y0; y <= y1; ++y) {
+        std::uint8_t* row = canvas.ptr<std::uint8_t>(y);
+        for (int x = x0; x <= x1; ++x) {
+            int inside = 0;
+            for (int j = 0; j < 4; ++j) {
+                const double dy = y + (j + 0.5) / 4 - cy;
+                for (int i = 0; i < 4; ++i) {
+                    const double dx = x + (i + 0.5) / 4 - cx;
+                    inside += dx * dx + dy * dy <= r2;
+                }
+            }
+            if (inside)
+                row[x] = static_cast<std::uint8_t>(
+                    std::lround(row[x] + (ink - row[x]) * (inside / 16.0)));
+        }
+    }
+}
+
+// Cells up to this many canvas pixels across get their dots from fill_small_disc.
+constexpr double small_cell = 8;
 
 } // namespace
 
@@ -81,6 +115,11 @@ image::Image halftone(const image::Image& picture, const HalftoneParams& p) {
                 if (!(size > 0))
                     continue;
                 const double x0 = (x + e) * p.scale, y0 = (y + e) * p.scale;
+                if (p.sample * p.scale <= small_cell) {
+                    fill_small_disc(canvas, x0 + size / 2, y0 + size / 2, size / 2,
+                                    p.black ? 0 : 255);
+                    continue;
+                }
                 const cv::Point centre(static_cast<int>(std::lround((x0 + size / 2) * unit)),
                                        static_cast<int>(std::lround((y0 + size / 2) * unit)));
                 const int axis = static_cast<int>(std::lround(size / 2 * unit));

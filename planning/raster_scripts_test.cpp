@@ -178,5 +178,22 @@ TEST(RasterScripts, HalftoneKeepsSizeAndRoughlyTheTone) {
     EXPECT_GT(cv::mean(halftone(white, {10, 2.0, 0.0, 0, true}).pixels())[0], 250);
 }
 
+// Small cells (a few canvas pixels, as the wizard's quick pass makes them) are drawn by the
+// share of each pixel the dot covers: their tone is the tone large cells give, for black and
+// white dots alike (drawn whole or not at all, dots of cells of 1 pixel missed it by half the
+// grey range).
+TEST(RasterScripts, HalftoneOfSmallCellsKeepsTheToneOfLargeOnes) {
+    for (const int level : {64, 128, 192}) {
+        const Image grey =
+            Image::from_pixels(cv::Mat(120, 120, CV_8UC1, cv::Scalar(level)), Mode::grey);
+        for (const bool black : {true, false}) {
+            const double large = mean_of(halftone(grey, {10, 2.0, 22.0, 0, black}));
+            for (const int sample : {2, 3, 4})
+                EXPECT_NEAR(mean_of(halftone(grey, {sample, 2.0, 22.0, 0, black})), large, 20)
+                    << "level " << level << ", sample " << sample << ", black " << black;
+        }
+    }
+}
+
 } // namespace
 } // namespace vantrel::planning
