@@ -107,6 +107,28 @@ TEST_F(RasterWizardPanelTest, AStepChangeRedrawsThePreviewAndApplyTakesThePictur
     EXPECT_LT(panel->longest_busy(), std::chrono::milliseconds(200));
 }
 
+// The tone curve's field is as tall as the room under the preview: its group box ends inside
+// the window, and showing it leaves the preview's size as it was.
+TEST_F(RasterWizardPanelTest, TheTonePanelFitsUnderThePreview) {
+    panel->load_script("Stipo");
+    panel->emphasis_changed(*store);
+    finish_pass();
+    const wxSize preview_before = panel->preview()->GetSize();
+    panel->select_step(2);
+    ASSERT_EQ(panel->step_panel()->kind(), PanelKind::tone);
+    frame->Layout();
+    testing::pump_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(panel->preview()->GetSize(), preview_before) << "the layout was pushed";
+    // The panel is given the room there is; what it needs must fit in it.
+    const wxSize needs = panel->step_panel()->GetBestSize(), has = panel->step_panel()->GetSize();
+    EXPECT_LE(needs.y, has.y) << "the group box is cut at the bottom";
+    EXPECT_LE(needs.x, has.x);
+    const wxRect tone = panel->step_panel()->GetScreenRect();
+    const wxRect window(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
+    EXPECT_LE(tone.GetBottom(), window.GetBottom());
+    screenshot("raster_wizard_tone_panel");
+}
+
 TEST_F(RasterWizardPanelTest, AHalftoneSampleOfZeroEndsThePassWithAMessage) {
     panel->load_script("Newsy");
     panel->emphasis_changed(*store);

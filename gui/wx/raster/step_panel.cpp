@@ -27,24 +27,24 @@ wxString StepPanel::label(const std::string& text) const {
     return spec_->untranslated ? wx_text(text) : tr(text.c_str());
 }
 
-void StepPanel::add_check(std::size_t i) {
+void StepPanel::add_check(std::size_t i, wxSizer* into) {
     const CheckRow& row = spec_->checks.at(i);
     auto* check = new wxCheckBox(box(), wxID_ANY, label(row.label));
     check->SetToolTip(tr(row.tooltip.c_str()));
     check->SetValue(row.initial);
     check->Enable(!row.disabled);
     check->Bind(wxEVT_CHECKBOX, [this, i](wxCommandEvent& e) { user_ticked(i, e.IsChecked()); });
-    group_->Add(check, 0, wxALL, 2);
+    (into ? into : group_)->Add(check, 0, wxALL, 2);
     checks_[i] = check;
 }
 
-void StepPanel::add_reset() {
+void StepPanel::add_reset(wxSizer* into) {
     if (spec_->reset_tooltip.empty())
         return;
     reset_ = new wxButton(box(), wxID_ANY, label("Reset"));
     reset_->SetToolTip(tr(spec_->reset_tooltip.c_str()));
     reset_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { user_reset(); });
-    group_->Add(reset_, 0, wxALL, 2);
+    (into ? into : group_)->Add(reset_, 0, wxALL, 2);
 }
 
 void StepPanel::add_sliders() {
@@ -231,10 +231,16 @@ void ToneCurveField::release() {
 ToneCurvePanel::ToneCurvePanel(wxWindow* parent)
     : StepPanel(parent, panel_spec(PanelKind::tone))
     , field_(nullptr) {
-    add_check(0);
-    add_reset();
+    // The controls beside the field rather than above it: the field alone is as tall as the
+    // room under the preview, and the group box stays whole inside it.
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* controls = new wxBoxSizer(wxVERTICAL);
+    add_check(0, controls);
+    add_reset(controls);
+    row->Add(controls, 0, 0, 0);
     field_ = new ToneCurveField(box());
-    group()->Add(field_, 0, wxALL, 2);
+    row->Add(field_, 0, wxALL, 2);
+    group()->Add(row, 0, 0, 0);
     Layout();
 }
 

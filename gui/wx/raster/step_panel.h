@@ -55,8 +55,9 @@ protected:
     wxWindow* box() const;
     // The label in the current language, or as it stands for an untranslated panel.
     wxString label(const std::string& text) const;
-    void add_check(std::size_t i);
-    void add_reset();
+    // Into the group, or into `into` (a sizer inside the group's box).
+    void add_check(std::size_t i, wxSizer* into = nullptr);
+    void add_reset(wxSizer* into = nullptr);
     void add_sliders();
     // Sets every control from the step.
     virtual void fill();
