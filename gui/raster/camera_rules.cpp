@@ -256,10 +256,13 @@ void CameraRules::choose_camera(int camera_index) {
 bool CameraRules::press(PicturePoint at) {
     last_point_ = at;
     dragged_.reset();
-    if (!corners_)
+    // Only the corners on show can be grabbed: with the correction on they are hidden, and a
+    // press there starts a pan.
+    const std::optional<PerspectiveCorners> shown = shown_corners();
+    if (!shown)
         return false;
-    for (std::size_t i = 0; i < corners_->size(); ++i) {
-        const PicturePoint& c = (*corners_)[i];
+    for (std::size_t i = 0; i < shown->size(); ++i) {
+        const PicturePoint& c = (*shown)[i];
         if (std::hypot(c.x - at.x, c.y - at.y) < CORNER_SIZE / 2) {
             dragged_ = i;
             return true;

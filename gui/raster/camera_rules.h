@@ -65,8 +65,9 @@ public:
     // A camera chosen in the menu: 0..4 local, -1..-3 network camera 1..3.
     void choose_camera(int camera_index);
 
-    // The mouse on the picture, in picture pixels. press answers whether it grabbed a corner;
-    // drag_to moves the grabbed corner (false when none is grabbed: the view pans instead).
+    // The mouse on the picture, in picture pixels. press answers whether it grabbed a corner
+    // (only shown corners are grabbed); drag_to moves the grabbed corner (false when none is
+    // grabbed: the view pans instead).
     bool press(PicturePoint at);
     bool drag_to(PicturePoint at);
     void release();

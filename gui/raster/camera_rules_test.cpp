@@ -185,6 +185,24 @@ TEST_F(CameraRulesTest, DraggedCornerIsStoredAndRestoredOnReopen) {
     EXPECT_EQ(device.get_attr("perspective")->as_text(), "");
 }
 
+// With the correction on the corners are not drawn; a press where one lies pans the view and
+// the stored corners stay as they were.
+TEST_F(CameraRulesTest, HiddenCornersAreNotGrabbed) {
+    const std::string stored = "([10.0, 10.0], [600.0, 12.0], [620.0, 460.0], [5.0, 470.0])";
+    device.set_attr("perspective", Value(stored));
+    device.set_attr("camera_correction_perspective", Value(true));
+    open(backend);
+    ASSERT_TRUE(deliver_frame());
+    ASSERT_FALSE(rules->shown_corners());
+    EXPECT_FALSE(rules->press({10, 10})) << "on a hidden corner";
+    EXPECT_FALSE(rules->drag_to({100, 100}));
+    rules->release();
+    EXPECT_EQ(device.get_attr("perspective")->as_text(), stored);
+    // Shown again, the same corner is grabbed.
+    rules->set_perspective(false);
+    EXPECT_TRUE(rules->press({10, 10}));
+}
+
 TEST_F(CameraRulesTest, CalibrationStepsSayHowItWent) {
     FisheyeCalibration lens{{400, 0, 320, 0, 400, 240, 0, 0, 1}, {0.1, 0.01, 0, 0}};
     backend->calibration_script = {{CalibrationStep::Result::pattern_not_found, 0, {}},

@@ -101,6 +101,34 @@ TEST_F(CameraWindowTest, DraggingACornerStoresThePerspective) {
     save_screenshot("camera_window_corners");
 }
 
+// With the correction on the corners are hidden: a drag that starts where one lies (in the
+// picture's pixels) pans the view and the stored corners stay as they were.
+TEST_F(CameraWindowTest, APanOnTheCorrectedPictureKeepsThePerspective) {
+    const std::string stored = "([0.0, 0.0], [639.0, 0.0], [639.0, 479.0], [0.0, 479.0])";
+    device->set_attr("perspective", Value(stored));
+    auto window = open_camera(true);
+    ASSERT_TRUE(pump_until([&] { return window->rules().picture_width() == 620; },
+                           std::chrono::milliseconds(5000)));
+    ZoomPanView* panel = window->picture_panel();
+    const geom::Point corner = panel->view().TransformPoint({0, 0});
+    const geom::Point view_before = panel->view().TransformPoint({100, 100});
+    auto mouse = [&](wxEventType type, geom::Point at) {
+        wxMouseEvent event(type);
+        event.SetPosition(
+            wxPoint(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))));
+        event.SetEventObject(panel);
+        event.SetLeftDown(type != wxEVT_LEFT_UP);
+        panel->GetEventHandler()->ProcessEvent(event);
+    };
+    mouse(wxEVT_LEFT_DOWN, corner);
+    mouse(wxEVT_MOTION, {corner.x + 40, corner.y + 30});
+    mouse(wxEVT_LEFT_UP, {corner.x + 40, corner.y + 30});
+    EXPECT_EQ(device->get_attr("perspective")->as_text(), stored);
+    const geom::Point view_after = panel->view().TransformPoint({100, 100});
+    EXPECT_NEAR(view_after.x - view_before.x, 40, 1) << "the drag panned the view";
+    EXPECT_NEAR(view_after.y - view_before.y, 30, 1);
+}
+
 TEST_F(CameraWindowTest, WithoutTheCameraLibraryTheControlsAreOff) {
     ClassEntry entry;
     entry.class_name = "CameraWindow";
