@@ -124,6 +124,46 @@ unanswering_web_server)
     echo "end after Ctrl+W: ${without} ms without the advertisement, ${with} ms with a server that never answers"
     [ $((with - without)) -le 3000 ] || fail "the advertisement's fetch held the program's end up by $((with - without)) ms"
     ;;
+retry_camera)
+    # A network camera that refuses: "No Webcam found.". The same menu entry, chosen again,
+    # asks for the address once more; the address of a video then shows its frames.
+    require_tools /usr/bin/python3
+    /usr/bin/python3 -c 'import cv2' 2>/dev/null || { echo "SKIP: python3-opencv is missing"; exit 0; }
+    /usr/bin/python3 "$here/make_camera_video.py" bed.avi || fail "no video"
+    printf '[1]\ncamera_index=-1\ncamera_uri1=http://127.0.0.1:1/video\ncamera_fps=10\n' >"$HOME/.Vantrel3"
+    start_window main "Vantrel V3.0"
+    open_by_key cam "$main" F4 "CameraInterface"
+    box=$(find_window "Error")
+    [ -n "$box" ] || fail "no \"No Webcam found.\" box"
+    screenshot "$box" camera_no_webcam
+    point_at "$box" 20 20
+    xdotool key Return
+    wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Error$' >/dev/null" ||
+        fail "the box did not close"
+    # The Camera menu from the keyboard: its third entry (after a separator) is IP camera 1,
+    # the one already chosen. Without a window manager the frames overlap: the main frame goes
+    # to the right, so the keys reach the camera window.
+    xdotool windowmove "$main" 640 0
+    xdotool windowraise "$cam"
+    point_at "$cam" 300 150
+    xdotool key F10
+    sleep 0.5
+    xdotool key Down Down Down Return
+    ask=$(find_window "Webcam URI Update")
+    [ -n "$ask" ] || { fail "choosing the same camera again asked nothing"; kill $pid; exit 1; }
+    # Typed again while the dialog stays (a busy machine may drop keys sent as it opens).
+    for _ in 1 2 3; do
+        [ -n "$(xdotool search --onlyvisible --name 'Webcam URI Update' 2>/dev/null)" ] || break
+        point_at "$ask" 100 60
+        sleep 0.3
+        xdotool key ctrl+a
+        xdotool type --delay 20 "$PWD/bed.avi"
+        xdotool key Return
+        wait_for 5 bash -c "! xdotool search --onlyvisible --name 'Webcam URI Update' >/dev/null"
+    done
+    screenshot_when "$cam" camera_retried 15 "the camera chosen again shows no frame" red_in
+    close_with_ctrl_w "$main" $pid
+    ;;
 *)
     fail "unknown case $case_name"
     ;;

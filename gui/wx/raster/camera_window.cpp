@@ -21,7 +21,9 @@ namespace vantrel::gui {
 
 namespace {
 
-// The camera menu's radio items and the camera index each stands for.
+// The camera menu's items and the camera index each stands for. They act as a radio group,
+// but as check items: the toolkit reports no choice of a radio item that is already on, and
+// after "No Webcam found." the user retries (or edits the address of) the camera chosen.
 constexpr std::array<std::pair<const char*, int>, 8> camera_items{{{"Set IP Camera 1", -1},
                                                                    {"Set IP Camera 2", -2},
                                                                    {"Set IP Camera 3", -3},
@@ -109,7 +111,7 @@ void CameraWindow::build_menu() {
     camera_menu_->Append(ID_RESET_FISHEYE, tr("Reset Fisheye"));
     camera_menu_->AppendSeparator();
     for (std::size_t i = 0; i < camera_items.size(); ++i)
-        camera_menu_->AppendRadioItem(ID_FIRST_CAMERA + static_cast<int>(i),
+        camera_menu_->AppendCheckItem(ID_FIRST_CAMERA + static_cast<int>(i),
                                       tr(camera_items[i].first));
     auto* bar = new wxMenuBar();
     bar->Append(camera_menu_, tr("Camera"));
@@ -121,10 +123,11 @@ void CameraWindow::build_menu() {
         else if (id == ID_RESET_FISHEYE)
             rules_->reset_fisheye();
         else if (id >= ID_FIRST_CAMERA &&
-                 id < ID_FIRST_CAMERA + static_cast<int>(camera_items.size()))
-            rules_->choose_camera(
-                camera_items[static_cast<std::size_t>(id - ID_FIRST_CAMERA)].second);
-        else
+                 id < ID_FIRST_CAMERA + static_cast<int>(camera_items.size())) {
+            const int camera = camera_items[static_cast<std::size_t>(id - ID_FIRST_CAMERA)].second;
+            check_camera(camera);
+            rules_->choose_camera(camera);
+        } else
             event.Skip();
     });
 }
@@ -154,9 +157,13 @@ void CameraWindow::show_settings(bool fisheye, bool perspective, int fps, int ca
     fisheye_box_->SetValue(fisheye);
     perspective_box_->SetValue(perspective);
     rate_slider_->SetValue(fps);
+    check_camera(camera_index);
+}
+
+void CameraWindow::check_camera(int camera_index) {
     for (std::size_t i = 0; i < camera_items.size(); ++i)
-        if (camera_items[i].second == camera_index)
-            camera_menu_->Check(ID_FIRST_CAMERA + static_cast<int>(i), true);
+        camera_menu_->Check(ID_FIRST_CAMERA + static_cast<int>(i),
+                            camera_items[i].second == camera_index);
 }
 
 void CameraWindow::show_picture(std::shared_ptr<const image::Image> picture, int width,

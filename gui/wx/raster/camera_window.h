@@ -38,6 +38,8 @@ private:
     void on_open(Channel& channel) override;
     void on_close(Channel& channel) override;
     void build_menu();
+    // The menu item of that camera ticked, every other one cleared.
+    void check_camera(int camera_index);
     void paint(wxDC& dc, const ViewMatrix& view);
     void paint_picture(wxDC& dc, const ViewMatrix& view);
     bool on_mouse(wxMouseEvent& event);
