@@ -70,8 +70,10 @@ public:
 class CameraBackend {
 public:
     virtual ~CameraBackend() = default;
-    // The opened camera, or null when it cannot be opened.
-    virtual std::unique_ptr<FrameSource> open(const CameraTarget& target) = 0;
+    // The opened camera, or null when it cannot be opened or the pause was cut short while
+    // waiting for it (a network camera that has not answered yet).
+    virtual std::unique_ptr<FrameSource> open(const CameraTarget& target,
+                                              const CapturePause& pause) = 0;
     virtual std::unique_ptr<FrameCorrector> corrector() = 0;
     virtual std::unique_ptr<CameraCalibrator> calibrator() = 0;
 };

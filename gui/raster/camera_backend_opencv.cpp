@@ -16,8 +16,9 @@ namespace {
 
 class OpenCvCameraBackend final : public CameraBackend {
 public:
-    std::unique_ptr<FrameSource> open(const CameraTarget& target) override {
-        return VideoCaptureSource::open(target);
+    std::unique_ptr<FrameSource> open(const CameraTarget& target,
+                                      const CapturePause& pause) override {
+        return VideoCaptureSource::open(target, pause);
     }
     std::unique_ptr<FrameCorrector> corrector() override {
         return std::make_unique<CameraPipeline>();

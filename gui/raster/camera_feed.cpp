@@ -1,5 +1,7 @@
 #include "gui/raster/camera_feed.h"
 
+#include <optional>
+
 namespace vantrel::gui {
 
 std::chrono::milliseconds camera_interval(int fps) {
@@ -97,23 +99,30 @@ void CameraFeed::run(std::shared_ptr<State> state, std::uint64_t generation, Cam
         if (state->current(generation))
             hook();
     };
-    std::unique_ptr<FrameSource> source = state->backend->open(target);
+    const CapturePause pause = [&](std::chrono::milliseconds time) {
+        std::unique_lock lock(state->mutex);
+        return !state->wake.wait_for(lock, time, [&] { return !state->current(generation); });
+    };
+    std::unique_ptr<FrameSource> source = state->backend->open(target, pause);
     if (!source) {
         call([&] { state->hooks.lost(); });
         return;
     }
     std::unique_ptr<FrameCorrector> corrector = state->backend->corrector();
-    const CapturePause pause = [&](std::chrono::milliseconds time) {
-        std::unique_lock lock(state->mutex);
-        return !state->wake.wait_for(lock, time, [&] { return !state->current(generation); });
-    };
-    auto next = std::chrono::steady_clock::now();
+    // Nothing before the first frame, which is fetched at once.
+    std::optional<std::chrono::steady_clock::time_point> last_fetch;
     while (true) {
         bool raw = false;
         {
             std::unique_lock lock(state->mutex);
-            state->wake.wait_until(
-                lock, next, [&] { return !state->current(generation) || state->raw_requested; });
+            // The time of the next frame is taken anew on every wake, so a rate raised while a
+            // long interval runs (from one frame in 5 s) counts from the last frame at once.
+            while (state->current(generation) && !state->raw_requested && last_fetch) {
+                const auto due = *last_fetch + state->interval;
+                if (std::chrono::steady_clock::now() >= due)
+                    break;
+                state->wake.wait_until(lock, due);
+            }
             if (!state->current(generation))
                 return;
             raw = state->raw_requested;
@@ -132,8 +141,7 @@ void CameraFeed::run(std::shared_ptr<State> state, std::uint64_t generation, Cam
         cv::Mat rgb = raw ? corrector->to_rgb(*frame) : corrector->correct(*frame, settings);
         if (!rgb.empty())
             call([&] { state->hooks.frame(std::move(rgb), raw); });
-        std::lock_guard lock(state->mutex);
-        next = std::chrono::steady_clock::now() + state->interval;
+        last_fetch = std::chrono::steady_clock::now();
     }
 }
 

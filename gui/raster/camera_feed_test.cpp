@@ -126,5 +126,14 @@ TEST_F(CameraFeedTest, RateChangesTheInterval) {
     EXPECT_EQ(feed->interval(), std::chrono::seconds(5));
 }
 
+// A rate raised while a long interval runs takes effect at once, not after that interval.
+TEST_F(CameraFeedTest, AFasterRateDoesNotWaitOutTheLongInterval) {
+    make_feed();
+    feed->open(LocalCamera{0}, std::chrono::hours(1));
+    ASSERT_TRUE(eventually([&] { return frames() == 1; }));
+    feed->set_interval(std::chrono::milliseconds(1));
+    EXPECT_TRUE(eventually([&] { return frames() >= 3; }));
+}
+
 } // namespace
 } // namespace vantrel::gui

@@ -6,7 +6,7 @@
 namespace vantrel::gui {
 
 // Raised whenever CameraBackend or what it hands out changes shape.
-inline constexpr int camera_module_version = 1;
+inline constexpr int camera_module_version = 2;
 inline constexpr const char* camera_module_entry = "vantrel_camera_backend_create";
 
 } // namespace vantrel::gui

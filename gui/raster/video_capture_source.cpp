@@ -1,5 +1,7 @@
 #include "gui/raster/video_capture_source.h"
 
+#include "gui/raster/network_camera_probe.h"
+
 namespace vantrel::gui {
 
 namespace {
@@ -22,15 +24,21 @@ template <class Step> bool with_retries(const CapturePause& pause, Step step) {
 
 } // namespace
 
-std::unique_ptr<VideoCaptureSource> VideoCaptureSource::open(const CameraTarget& target) {
+std::unique_ptr<VideoCaptureSource> VideoCaptureSource::open(const CameraTarget& target,
+                                                             const CapturePause& pause) {
+    if (const auto* network = std::get_if<NetworkCamera>(&target))
+        if (wait_for_camera_answer(network->address, pause,
+                                   std::chrono::milliseconds(NETWORK_TIMEOUT_MS)) !=
+            CameraAnswer::answered)
+            return nullptr;
     cv::VideoCapture capture;
     bool rewinds = false;
     try {
         if (const auto* local = std::get_if<LocalCamera>(&target)) {
             capture.open(local->index, cv::CAP_V4L2);
         } else if (const auto* network = std::get_if<NetworkCamera>(&target)) {
-            // A camera that never answers would otherwise hold the capture thread, and with it
-            // the program's exit, for FFmpeg's own 30 seconds.
+            // The camera has answered; one that stops answering now would otherwise hold the
+            // capture thread, and with it the program's exit, for FFmpeg's own 30 seconds.
             capture.open(network->address, cv::CAP_FFMPEG,
                          {cv::CAP_PROP_OPEN_TIMEOUT_MSEC, NETWORK_TIMEOUT_MS,
                           cv::CAP_PROP_READ_TIMEOUT_MSEC, NETWORK_TIMEOUT_MS});

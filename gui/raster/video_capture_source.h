@@ -10,8 +10,10 @@ namespace vantrel::gui {
 
 class VideoCaptureSource final : public FrameSource {
 public:
-    // Null when the capture does not open.
-    static std::unique_ptr<VideoCaptureSource> open(const CameraTarget& target);
+    // Null when the capture does not open. A network camera is first waited for in steps that
+    // `pause` can cut short (null then too), up to the time limit of the capture's own open.
+    static std::unique_ptr<VideoCaptureSource> open(const CameraTarget& target,
+                                                    const CapturePause& pause);
 
     std::optional<cv::Mat> read(const CapturePause& pause) override;
 

@@ -26,7 +26,7 @@ const CapturePause no_wait = [](std::chrono::milliseconds) { return true; };
 
 TEST(VideoCaptureSource, VideoFilePlaysOnPastItsEnd) {
     const auto path = generated_video();
-    auto source = VideoCaptureSource::open(VideoFile{path.string()});
+    auto source = VideoCaptureSource::open(VideoFile{path.string()}, no_wait);
     ASSERT_TRUE(source);
     for (int i = 0; i < 25; ++i) {
         auto frame = source->read(no_wait);
@@ -41,7 +41,7 @@ TEST(VideoCaptureSource, MissingCameraOpensNothingOrGivesNoFrame) {
     // Nothing on these machines answers at index 4 or on a closed local port.
     for (const CameraTarget& target :
          {CameraTarget{LocalCamera{4}}, CameraTarget{NetworkCamera{"http://127.0.0.1:1/cam"}}}) {
-        auto source = VideoCaptureSource::open(target);
+        auto source = VideoCaptureSource::open(target, no_wait);
         int pauses = 0;
         if (source) {
             EXPECT_FALSE(source->read([&](std::chrono::milliseconds) { return ++pauses < 100; }));
@@ -54,7 +54,7 @@ TEST(VideoCaptureSource, ACutShortPauseEndsTheRetries) {
     cv::VideoWriter(path.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10,
                     cv::Size(64, 48))
         .release();
-    if (auto source = VideoCaptureSource::open(VideoFile{path.string()})) {
+    if (auto source = VideoCaptureSource::open(VideoFile{path.string()}, no_wait)) {
         int pauses = 0;
         EXPECT_FALSE(source->read([&](std::chrono::milliseconds) { return ++pauses < 3; }));
         EXPECT_LE(pauses, 3);

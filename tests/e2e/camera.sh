@@ -164,6 +164,31 @@ retry_camera)
     screenshot_when "$cam" camera_retried 15 "the camera chosen again shows no frame" red_in
     close_with_ctrl_w "$main" $pid
     ;;
+connecting_camera)
+    # A network camera that takes the connection and never answers: closing the program while
+    # the camera window still waits for it does not wait out the capture's time limit (5 s).
+    silent_port
+    plain=() camera=()
+    for round in 1 2; do
+        plain+=("$(exit_ms '')")
+        printf '[1]\ncamera_index=-1\ncamera_uri1=http://127.0.0.1:%s/video\n' "$port" >"$HOME/.Vantrel3"
+        "$program" >out.txt 2>err.txt &
+        pid=$!
+        main=$(find_window "Vantrel V3.0")
+        open_by_key cam "$main" F4 "CameraInterface"
+        # Off the main window's corner, where Ctrl+W goes.
+        xdotool windowmove "$cam" 700 500
+        sleep 1
+        start=$(date +%s%N)
+        close_with_ctrl_w "$main" $pid
+        camera+=($((($(date +%s%N) - start) / 1000000)))
+    done
+    kill "$silent"
+    quickest() { printf '%s\n' "$@" | sort -n | head -1; }
+    without=$(quickest "${plain[@]}") with=$(quickest "${camera[@]}")
+    echo "end after Ctrl+W: ${without} ms without a camera, ${with} ms with one still connecting"
+    [ $((with - without)) -le 2500 ] || fail "the connecting camera held the program's end up by $((with - without)) ms"
+    ;;
 *)
     fail "unknown case $case_name"
     ;;

@@ -23,7 +23,7 @@ public:
         return opened_;
     }
 
-    std::unique_ptr<FrameSource> open(const CameraTarget& target) override {
+    std::unique_ptr<FrameSource> open(const CameraTarget& target, const CapturePause&) override {
         std::lock_guard lock(mutex_);
         opened_.push_back(target);
         if (refuse_open)
