@@ -336,8 +336,17 @@ WizardResult RasterScripts::wizard_image(const elements::Element& svg_image,
 
 WizardResult RasterScripts::wizard_image(const image::Image& picture, const geom::Matrix& matrix,
                                          const RasterScript& operations) {
+    return *wizard_image(picture, matrix, operations, {});
+}
+
+std::optional<WizardResult> RasterScripts::wizard_image(const image::Image& picture,
+                                                        const geom::Matrix& matrix,
+                                                        const RasterScript& operations,
+                                                        const std::function<bool()>& keep_going) {
     Pipeline p{picture, matrix, std::nullopt, image::alpha_channel(picture), std::nullopt};
     for (const ScriptStep& s : operations) {
+        if (keep_going && !keep_going())
+            return std::nullopt;
         try {
             p.run(s);
         } catch (const image::ImageError&) {
@@ -347,7 +356,7 @@ WizardResult RasterScripts::wizard_image(const image::Image& picture, const geom
         }
     }
     p.apply_masks();
-    return {std::move(p.picture), p.matrix, p.step};
+    return WizardResult{std::move(p.picture), p.matrix, p.step};
 }
 
 void apply_wizard_result(elements::Elemental& store, const elements::ElementPtr& element,

@@ -14,6 +14,7 @@
 #include "platform/image/image.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,12 @@ public:
                                      const RasterScript& operations);
     static WizardResult wizard_image(const image::Image& picture, const geom::Matrix& matrix,
                                      const RasterScript& operations);
+    // The same, asking `keep_going` before each step: nothing once it says no (a newer pass
+    // has made this one's picture useless).
+    static std::optional<WizardResult> wizard_image(const image::Image& picture,
+                                                    const geom::Matrix& matrix,
+                                                    const RasterScript& operations,
+                                                    const std::function<bool()>& keep_going);
 };
 
 // Puts a script's result on the image element: its picture is replaced as a whole (a renderer

@@ -3,6 +3,7 @@
 #include "kernel/elements/model_lock.h"
 #include "kernel/registry.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 
 namespace vantrel::gui {
@@ -43,6 +44,8 @@ bool RasterWizardRules::choose_image(const elements::Elemental& store) {
         const elements::ImagePayload* payload = e->image();
         if (!payload || !payload->image)
             continue;
+        if (e == image_ && payload->image == picture_)
+            return false;
         image_ = e;
         picture_ = payload->image;
         matrix_ = e->matrix;
@@ -64,33 +67,50 @@ std::optional<std::size_t> RasterWizardRules::shown_step() const {
 }
 
 void RasterWizardRules::changed() {
-    runner_->request(WizardInput{picture_, matrix_, step_, steps_});
+    // Before a script is loaded there is nothing to run (the window chooses its image first).
+    if (script_name_.empty())
+        return;
+    runner_->request(
+        WizardInput{picture_, matrix_, step_, steps_, preview_width_, preview_height_});
+}
+
+void RasterWizardRules::set_preview_size(int width, int height) {
+    preview_width_ = width;
+    preview_height_ = height;
 }
 
 std::optional<std::string> RasterWizardRules::status_text() const {
     if (runner_->running())
         return std::string("Processing...");
-    if (!image_ || !runner_->output().picture)
+    if (!image_ || !runner_->output().thumbnail)
         return std::string("No image...");
     return std::nullopt;
 }
 
 bool RasterWizardRules::take_centering(const WizardOutput& output) {
-    if (!needs_centering_ || !output.picture)
+    if (!needs_centering_ || !output.thumbnail)
         return false;
     needs_centering_ = false;
     return true;
 }
 
-bool RasterWizardRules::apply(elements::Elemental& store) {
+ApplyAnswer RasterWizardRules::apply(elements::Elemental& store) {
+    if (!image_ || runner_->running())
+        return {};
+    const WizardOutput shown = runner_->output();
+    if (!shown.error.empty())
+        return {false, fmt::format("These settings make no picture: {}", shown.error)};
     const std::optional<WizardOutput> out = runner_->output_for_apply();
-    if (!out || !image_)
-        return false;
+    if (!out)
+        return {};
     const auto lock = elements::lock_model();
+    const auto& in_design = store.element_slots_in_place();
+    if (std::find(in_design.begin(), in_design.end(), image_) == in_design.end())
+        return {false, "The picture is gone: its element was deleted from the design."};
     image_->values["image_width"] = std::to_string(out->picture->width());
     image_->values["image_height"] = std::to_string(out->picture->height());
     planning::apply_wizard_result(store, image_, {*out->picture, out->matrix, out->step});
-    return true;
+    return {true, {}};
 }
 
 } // namespace vantrel::gui

@@ -16,6 +16,14 @@
 
 namespace vantrel::gui {
 
+// What a press of the process button came to.
+struct ApplyAnswer {
+    bool applied = false;
+    // Why nothing was applied, for the user; empty when there is nothing to say (a pass still
+    // runs, or there is no image).
+    std::string refusal;
+};
+
 class RasterWizardRules {
 public:
     static constexpr const char* default_script = "Gold";
@@ -35,8 +43,9 @@ public:
     planning::RasterScript& steps() { return steps_; }
 
     // The first emphasized picture of the store, in store order, becomes the image (the last
-    // picture dropped, the preview to be fitted anew, a pass asked for); none leaves the
-    // image as it was. True when one was chosen. Takes the model lock.
+    // picture dropped, the preview to be fitted anew, a pass asked for); none, or the image
+    // already chosen with the same picture, leaves the image as it was. True when one was
+    // newly chosen. Takes the model lock.
     bool choose_image(const elements::Elemental& store);
     const elements::ElementPtr& image() const { return image_; }
 
@@ -47,6 +56,8 @@ public:
 
     // A step changed: a pass on the steps as they now stand.
     void changed();
+    // The preview's size in window pixels, which the quick pass is made for.
+    void set_preview_size(int width, int height);
 
     // "Processing..." while a pass runs, "No image..." without image or picture, else nothing.
     std::optional<std::string> status_text() const;
@@ -54,9 +65,11 @@ public:
     bool take_centering(const WizardOutput& output);
 
     // Puts the last picture on the element (replaced whole, its matrix, its raster step, its
-    // size values, locked, altered); false, with nothing changed, while a pass runs or when no
-    // picture has been made. Takes the model lock.
-    bool apply(elements::Elemental& store);
+    // size values, locked, altered). Nothing changes while a pass runs, when no picture has
+    // been made, when the last pass failed (the picture on show was made with other settings:
+    // the refusal repeats the pass's error) or when the element has left the design. Takes the
+    // model lock.
+    ApplyAnswer apply(elements::Elemental& store);
 
 private:
     std::shared_ptr<WizardRunner> runner_;
@@ -68,6 +81,8 @@ private:
     geom::Matrix matrix_;
     std::int64_t step_ = 1;
     bool needs_centering_ = true;
+    int preview_width_ = 0;
+    int preview_height_ = 0;
 };
 
 } // namespace vantrel::gui

@@ -87,13 +87,13 @@ TEST_F(RasterWizardRulesTest, ApplyPutsThePipelinesPictureOnTheElement) {
     const auto old_picture = e->image()->image;
     store.add_elem(e);
     store.set_selected(std::vector<ElementPtr>{e});
-    EXPECT_FALSE(rules.apply(store)) << "no picture yet";
+    EXPECT_FALSE(rules.apply(store).applied) << "no picture yet";
     rules.load_script(root, "Gold");
     rules.choose_image(store);
     wait_idle();
     const planning::WizardResult expected =
         planning::RasterScripts::wizard_image(*old_picture, e->matrix, rules.steps());
-    ASSERT_TRUE(rules.apply(store));
+    ASSERT_TRUE(rules.apply(store).applied);
     EXPECT_TRUE(e->image()->image->same_pixels(expected.picture));
     EXPECT_NE(e->image()->image, old_picture) << "replaced whole";
     EXPECT_EQ(old_picture->width(), 40) << "whoever held the old picture keeps it";

@@ -20,7 +20,8 @@ class HeldPipeline {
 public:
     WizardRunner::Pipeline function() {
         return [this](const image::Image& picture, const geom::Matrix& matrix,
-                      const RasterScript& steps) {
+                      const RasterScript& steps,
+                      const std::function<bool()>&) -> std::optional<planning::WizardResult> {
             std::unique_lock lock(mutex_);
             seen_.push_back(steps.empty() ? "" : steps.front().name);
             ++inside_;
@@ -118,6 +119,30 @@ TEST_F(WizardRunnerTest, TwoChangesDuringAPassGiveExactlyOneMorePass) {
     EXPECT_EQ(started, 2);
 }
 
+// Asking again for what the last pass was given runs nothing; asking for it while a newer
+// request waits cancels that request.
+TEST_F(WizardRunnerTest, TheSameInputsAskForNoFurtherPass) {
+    auto runner = make_runner();
+    const WizardInput first = input("first");
+    runner->request(first);
+    ASSERT_TRUE(testing::eventually([&] { return pipeline.inside(); }));
+    WizardInput same = first;
+    runner->request(same);
+    runner->request(input("second"));
+    runner->request(same);
+    pipeline.release_one();
+    ASSERT_TRUE(testing::eventually([&] { return !runner->running(); }));
+    EXPECT_EQ(pipeline.seen(), std::vector<std::string>{"first"});
+    runner->request(same);
+    EXPECT_FALSE(runner->running());
+    // A field that differs is a new input.
+    same.steps[0].fields.set("type", Value(1));
+    EXPECT_FALSE(same_input(same, first));
+    runner->request(same);
+    pipeline.release_one();
+    ASSERT_TRUE(testing::eventually([&] { return pipeline.seen().size() == 2; }));
+}
+
 TEST_F(WizardRunnerTest, ApplyIsRefusedWhileAPassRuns) {
     auto runner = make_runner();
     EXPECT_FALSE(runner->output_for_apply()) << "no picture made yet";
@@ -155,15 +180,16 @@ TEST_F(WizardRunnerTest, ApplyDuringAPassLeavesTheElementAsItWas) {
         });
     };
     ASSERT_TRUE(finish_passes());
+    rules.steps()[1].fields.set("red", Value(0.5));
     rules.changed();
     ASSERT_TRUE(testing::eventually([&] { return pipeline.inside(); }));
-    EXPECT_FALSE(rules.apply(store));
+    EXPECT_FALSE(rules.apply(store).applied);
     EXPECT_EQ(e->image()->image, picture);
     EXPECT_EQ(e->matrix, geom::Matrix::translation(10, 20));
     EXPECT_FALSE(e->values.find("lock"));
     EXPECT_FALSE(e->values.find("raster_step"));
     ASSERT_TRUE(finish_passes());
-    EXPECT_TRUE(rules.apply(store));
+    EXPECT_TRUE(rules.apply(store).applied);
     EXPECT_EQ(*e->values.find("lock"), "True");
 }
 

@@ -3,7 +3,12 @@
 #include "gui/scene/widgets/scene_settings.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"
+#include "platform/image/convert.h"
+#include "platform/image/enhance.h"
+#include "platform/image/geometry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -82,7 +87,14 @@ void RasterWizardPanel::busy_for(std::chrono::steady_clock::time_point start) {
         std::max<std::chrono::nanoseconds>(longest_busy_, std::chrono::steady_clock::now() - start);
 }
 
+void RasterWizardPanel::note_preview_size() {
+    // Before the first layout the panel has no size of its own yet: the window's designed one.
+    const wxSize size = preview_->GetClientSize();
+    rules_.set_preview_size(std::max(size.x, 605), std::max(size.y, 424));
+}
+
 void RasterWizardPanel::load_script(const std::string& name) {
+    note_preview_size();
     if (!rules_.load_script(device_, name))
         return;
     fill_steps();
@@ -121,6 +133,7 @@ void RasterWizardPanel::show_panel() {
 
 void RasterWizardPanel::picture_wanted() {
     const auto start = std::chrono::steady_clock::now();
+    note_preview_size();
     rules_.changed();
     preview_->redraw();
     busy_for(start);
@@ -132,14 +145,15 @@ void RasterWizardPanel::show_picture() {
     if (out.serial != shown_serial_) {
         shown_serial_ = out.serial;
         shown_error_ = out.error;
-        if (out.thumbnail && out.picture) {
-            shown_ = to_wx(*out.thumbnail);
-            shown_stands_for_ = wxSize(out.picture->width(), out.picture->height());
-        } else {
-            shown_ = wxImage();
+        if (out.thumbnail != shown_thumbnail_) {
+            shown_thumbnail_ = out.thumbnail;
+            shown_ = out.thumbnail ? to_wx(*out.thumbnail) : wxImage();
+            shown_stands_for_ = wxSize(out.shown_width, out.shown_height);
         }
+        full_ = out.picture;
+        full_part_ = wxImage();
         if (rules_.take_centering(out)) {
-            const geom::BBox whole(0, 0, out.picture->width(), out.picture->height());
+            const geom::BBox whole(0, 0, out.shown_width, out.shown_height);
             preview_->fit(out.content_box.value_or(whole));
         }
     }
@@ -148,25 +162,57 @@ void RasterWizardPanel::show_picture() {
 }
 
 void RasterWizardPanel::emphasis_changed(const elements::Elemental& store) {
+    note_preview_size();
     if (!rules_.choose_image(store))
         return;
     shown_ = wxImage();
+    shown_thumbnail_.reset();
+    full_.reset();
+    full_part_ = wxImage();
     show_panel();
     preview_->redraw();
 }
 
-bool RasterWizardPanel::apply(elements::Elemental& store) {
+ApplyAnswer RasterWizardPanel::apply(elements::Elemental& store) {
     return rules_.apply(store);
 }
 
 void RasterWizardPanel::paint(wxDC& dc, const ViewMatrix& view) {
     const std::optional<std::string> status = rules_.status_text();
-    if (shown_.IsOk() && rules_.image())
+    if (rules_.image() && !paint_full_pixels(dc, view) && shown_.IsOk())
         draw_under_view(dc, shown_, view, shown_stands_for_);
     if (status)
         draw_status_text(dc, tr(status->c_str()));
     if (!shown_error_.empty())
         draw_status_text(dc, (status ? "\n" : "") + wx_text(shown_error_));
+}
+
+bool RasterWizardPanel::paint_full_pixels(wxDC& dc, const ViewMatrix& view) {
+    // Window pixels per full-size pixel: below 1 the shown picture is as fine as the window.
+    const geom::Matrix m = view.matrix();
+    if (!full_ || m.b != 0 || m.c != 0 || m.a < 1 || m.d < 1)
+        return false;
+    const wxSize window = dc.GetSize();
+    const auto inverse = m.inverse();
+    if (!inverse)
+        return false;
+    const geom::Point a = inverse->apply({0, 0}),
+                      b = inverse->apply({double(window.x), double(window.y)});
+    const int left = std::clamp(static_cast<int>(std::floor(a.x)), 0, full_->width());
+    const int top = std::clamp(static_cast<int>(std::floor(a.y)), 0, full_->height());
+    const int right = std::clamp(static_cast<int>(std::ceil(b.x)) + 1, 0, full_->width());
+    const int bottom = std::clamp(static_cast<int>(std::ceil(b.y)) + 1, 0, full_->height());
+    if (right <= left || bottom <= top)
+        return true;
+    // Only the part in the window is turned into the toolkit's picture, once per view.
+    const wxRect part(left, top, right - left, bottom - top);
+    if (!full_part_.IsOk() || part != full_part_at_) {
+        full_part_ = to_wx(image::to_rgb(
+            image::transparent_to_white(image::crop(*full_, left, top, right, bottom))));
+        full_part_at_ = part;
+    }
+    draw_under_view(dc, full_part_, ViewMatrix(m * geom::Matrix::translation(left, top)));
+    return true;
 }
 
 std::vector<std::string> RasterWizardPanel::script_menu() const {

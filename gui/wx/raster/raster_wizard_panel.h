@@ -32,8 +32,9 @@ public:
     void show_picture();
     // The kernel's "emphasized": the first emphasized picture becomes the one prepared.
     void emphasis_changed(const elements::Elemental& store);
-    // The process button: true when the element took the picture (the window then closes).
-    bool apply(elements::Elemental& store);
+    // The process button: whether the element took the picture (the window then closes), or
+    // why not.
+    ApplyAnswer apply(elements::Elemental& store);
     // The window is closing: the worker reports nothing more.
     void detach();
 
@@ -53,8 +54,13 @@ public:
 
 private:
     void fill_steps();
+    // The rules learn the preview's size before each request, for the quick pass.
+    void note_preview_size();
     void show_panel();
     void paint(wxDC& dc, const ViewMatrix& view);
+    // Zoomed in until a full-size pixel covers a window pixel or more, the full-size picture's
+    // own pixels (once its pass is done); false leaves the shown picture to be drawn.
+    bool paint_full_pixels(wxDC& dc, const ViewMatrix& view);
     void popup_scripts(wxPoint at);
     void busy_for(std::chrono::steady_clock::time_point start);
 
@@ -68,7 +74,11 @@ private:
     wxPanel* panel_area_;
     StepPanel* panel_ = nullptr;
     wxImage shown_;
+    std::shared_ptr<const image::Image> shown_thumbnail_;
     wxSize shown_stands_for_;
+    std::shared_ptr<const image::Image> full_;
+    wxImage full_part_;
+    wxRect full_part_at_;
     std::uint64_t shown_serial_ = 0;
     std::string shown_error_;
     std::chrono::nanoseconds longest_busy_{};

@@ -97,7 +97,7 @@ TEST_F(RasterWizardPanelTest, AStepChangeRedrawsThePreviewAndApplyTakesThePictur
 
     const auto expected = planning::RasterScripts::wizard_image(*photo, panel->rules().steps());
     const auto old_picture = photo->image()->image;
-    ASSERT_TRUE(panel->apply(*store));
+    ASSERT_TRUE(panel->apply(*store).applied);
     EXPECT_TRUE(photo->image()->image->same_pixels(expected.picture));
     EXPECT_EQ(*photo->values.find("lock"), "True");
     EXPECT_EQ(*photo->values.find("raster_step"), "1");
@@ -127,6 +127,54 @@ TEST_F(RasterWizardPanelTest, TheTonePanelFitsUnderThePreview) {
     const wxRect window(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
     EXPECT_LE(tone.GetBottom(), window.GetBottom());
     screenshot("raster_wizard_tone_panel");
+}
+
+// The photograph placed large enough for a quick pass (some 2600 full-size pixels wide at
+// raster step 2): the preview is fitted to the whole picture, shows the quick picture, and
+// zoomed in until a full-size pixel covers a window pixel it shows the full picture's own
+// black and white pixels.
+TEST_F(RasterWizardPanelTest, APicturePrintedLargeIsFittedWholeAndZoomsToItsOwnPixels) {
+    {
+        const auto lock = elements::lock_model();
+        photo->matrix = geom::Matrix::scaling(10, 10);
+    }
+    panel->load_script("Xin");
+    panel->emphasis_changed(*store);
+    finish_pass();
+    const WizardOutput out = panel->runner().output();
+    ASSERT_TRUE(out.picture);
+    ASSERT_TRUE(out.thumbnail);
+    EXPECT_LT(out.thumbnail->width() * 2, out.picture->width()) << "a quick pass ran";
+    EXPECT_NEAR(out.shown_width, out.picture->width(), out.picture->width() / 50.0);
+    const wxSize size = panel->preview()->GetClientSize();
+    const geom::Point top_left = panel->preview()->view().TransformPoint({0, 0});
+    const geom::Point bottom_right = panel->preview()->view().TransformPoint(
+        {double(out.picture->width()), double(out.picture->height())});
+    EXPECT_GE(top_left.x, -1);
+    EXPECT_GE(top_left.y, -1);
+    EXPECT_LE(bottom_right.x, size.x + 1);
+    EXPECT_LE(bottom_right.y, size.y + 1);
+    screenshot("raster_wizard_print_size_fitted");
+
+    // Two full-size pixels a window pixel, about the centre.
+    ViewMatrix zoomed;
+    zoomed.PostTranslate(-out.picture->width() / 2.0, -out.picture->height() / 2.0);
+    zoomed.PostScale(2);
+    zoomed.PostTranslate(size.x / 2.0, size.y / 2.0);
+    panel->preview()->navigation().set_view(zoomed);
+    panel->preview()->redraw();
+    testing::pump_for(std::chrono::milliseconds(50));
+    const wxImage shown = panel->preview()->picture().ConvertToImage();
+    const image::Image& full = *out.picture;
+    int differing = 0;
+    for (int y = 0; y < size.y; y += 7)
+        for (int x = 0; x < size.x; x += 7) {
+            const geom::Point at = zoomed.InverseTransformPoint({x + 0.5, y + 0.5});
+            const int v = full.color_at(static_cast<int>(at.x), static_cast<int>(at.y)).r;
+            differing += std::abs(shown.GetRed(x, y) - v) > 0;
+        }
+    EXPECT_EQ(differing, 0) << "the full picture's own pixels";
+    screenshot("raster_wizard_print_size_zoomed");
 }
 
 TEST_F(RasterWizardPanelTest, AHalftoneSampleOfZeroEndsThePassWithAMessage) {

@@ -2,7 +2,9 @@
 
 #include "gui/window_names.h"
 #include "gui/windows/window_args.h"
+#include "gui/wx/gui_module.h"
 #include "gui/wx/raster/raster_windows.h"
+#include "gui/wx/text.h"
 
 #include <wx/sizer.h>
 
@@ -40,6 +42,10 @@ void RasterWizardWindow::on_open(Channel&) {
     RasterWizardPanel* panel = panel_.get();
     if (!panel)
         return;
+    // The image first, then the script: the first pass runs on both, and the replayed
+    // "emphasized" and the signal below ask for nothing new.
+    if (const auto elements = store())
+        panel->emphasis_changed(*elements);
     panel->load_script(script_);
     listeners().listen(owner(), "RasterWizard-Image", [this](const SignalArgs&) {
         if (RasterWizardPanel* p = panel_.get())
@@ -54,9 +60,6 @@ void RasterWizardWindow::on_open(Channel&) {
         if (const auto elements = store(); p && elements)
             p->emphasis_changed(*elements);
     });
-    // The selection as it stands when the window opens.
-    if (const auto elements = store())
-        panel->emphasis_changed(*elements);
     owner().signal("RasterWizard-Image");
 }
 
@@ -76,7 +79,15 @@ void RasterWizardWindow::restore(const OpenArgs& args) {
 void RasterWizardWindow::process() {
     RasterWizardPanel* p = panel_.get();
     const auto elements = store();
-    if (!p || !elements || !p->apply(*elements))
+    if (!p || !elements)
+        return;
+    const ApplyAnswer answer = p->apply(*elements);
+    if (!answer.refusal.empty()) {
+        if (auto gui = gui_module(owner()))
+            gui->prompts().message(tr_utf8("Raster Wizard"), answer.refusal, PromptIcon::Error);
+        return;
+    }
+    if (!answer.applied)
         return;
     if (ToolFrame* f = frame())
         f->Close();
