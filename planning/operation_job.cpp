@@ -18,8 +18,10 @@ std::unique_ptr<CommandStream> OperationJob::generate(bool rapid, int jog) {
             }
         if (!design->parts.empty())
             design->bounds = whole;
-        if (const Device* owner = store->device())
+        if (const Device* owner = store->device()) {
             design->loads = elements::design_loads(owner->device_root());
+            design->scenes = elements::scene_emptyings(owner->device_root());
+        }
     }
     if (design->bounds && design->bounds->empty())
         design->bounds.reset();

@@ -18,11 +18,13 @@ namespace vantrel::planning {
 // The design as it was when a job started, shared by every path of the job: the box of the
 // whole design (none when nothing in it is bounded), the box of each element in it, so that a
 // device that refuses one can place its origin by the others, and how many designs the store
-// had loaded by then, so that a device sees a new one.
+// had loaded, and how many times it had been emptied, by then, so that a device sees a new
+// design and a new scene.
 struct DesignAtStart {
     std::optional<geom::BBox> bounds;
     std::vector<geom::BBox> parts;
     std::uint64_t loads = 0;
+    std::uint64_t scenes = 0;
 };
 using DesignPtr = std::shared_ptr<const DesignAtStart>;
 
@@ -43,9 +45,9 @@ public:
                       std::optional<geom::BBox> design_bounds = std::nullopt,
                       Name element_name = {})
         : PlotPath(std::move(path),
-                   design_bounds
-                       ? std::make_shared<const DesignAtStart>(DesignAtStart{design_bounds, {}, 0})
-                       : DesignPtr(),
+                   design_bounds ? std::make_shared<const DesignAtStart>(
+                                       DesignAtStart{design_bounds, {}, 0, 0})
+                                 : DesignPtr(),
                    std::move(element_name)) {}
     PlotPath(std::shared_ptr<const geom::Path> path, DesignPtr design, Name element_name)
         : path_(std::move(path))

@@ -1,6 +1,7 @@
 #include "kernel/elements/elemental.h"
 
 #include "kernel/device.h"
+#include "kernel/elements/design_loads.h"
 #include "kernel/kernel.h"
 
 #include <algorithm>
@@ -346,12 +347,23 @@ void Elemental::clear_elements() {
     for (auto& [path, list] : files_)
         list.clear();
     // With the list emptied first, each unemphasize recomputes over nothing, not over all.
+    bool removed = false;
     for (const auto& e : old) {
         if (!e)
             continue;
+        removed = true;
         unregister_item(e);
         signal(SIGNAL_ELEMENT_REMOVED, {Value(e)});
     }
+    if (removed)
+        note_if_emptied();
+}
+
+void Elemental::note_if_emptied() {
+    if (std::any_of(elements_.begin(), elements_.end(), [](const ElementPtr& e) { return !!e; }))
+        return;
+    if (Device* owner = device())
+        count_scene_emptying(owner->device_root());
 }
 
 void Elemental::clear_files() {
@@ -422,6 +434,8 @@ void Elemental::remove_elements(const std::vector<ElementPtr>& list) {
         unregister_item(e);
         signal(SIGNAL_ELEMENT_REMOVED, {Value(e)});
     }
+    if (!removed.empty())
+        note_if_emptied();
     remove_elements_from_operations(list);
     validate_bounds();
 }

@@ -264,6 +264,8 @@ private:
     void release_cache(std::shared_ptr<RenderCache> cache);
     // validate_bounds, unless a bulk change will do it once at its end.
     void recompute_bounds();
+    // Counts an emptying of the scene when a removal left no element (model lock held).
+    void note_if_emptied();
     Device& root() const;
 
     std::vector<OperationPtr> operations_;

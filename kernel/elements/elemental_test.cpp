@@ -1,3 +1,4 @@
+#include "kernel/elements/design_loads.h"
 #include "kernel/elements/testing/store_test.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,22 @@ TEST_F(StoreTest, ClearAllEmptiesEverything) {
     EXPECT_TRUE(store->operation_slots().empty());
     EXPECT_FALSE(store->note());
     EXPECT_TRUE(store->files().empty());
+}
+
+// A plotter takes its origin afresh for a scene that was emptied: every way of emptying it
+// counts once, a removal that leaves something does not.
+TEST_F(StoreTest, EveryEmptyingOfTheSceneIsCounted) {
+    auto a = square(0, 0, 10), b = square(20, 0, 10);
+    store->add_elems({a, b});
+    store->remove_elements({a});
+    EXPECT_EQ(scene_emptyings(*kernel), 0u);
+    store->remove_elements({b});
+    EXPECT_EQ(scene_emptyings(*kernel), 1u);
+    store->add_elem(square(0, 0, 10));
+    store->clear_all();
+    EXPECT_EQ(scene_emptyings(*kernel), 2u);
+    store->clear_all(); // nothing left to remove
+    EXPECT_EQ(scene_emptyings(*kernel), 2u);
 }
 
 TEST_F(StoreTest, ANoteThatChangesIsSignalledOnce) {
