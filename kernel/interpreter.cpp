@@ -205,6 +205,17 @@ void Interpreter::command(const Command& cmd) {
         if (auto v = real_at(a, 0))
             handler(*v);
     };
+    if (counting_only)
+        switch (cmd.code) {
+        case COMMAND_FUNCTION:
+        case COMMAND_BEEP:
+        case COMMAND_SIGNAL:
+        case COMMAND_WAIT:
+        case COMMAND_WAIT_FINISH:
+            return;
+        default:
+            break;
+        }
     switch (cmd.code) {
     case COMMAND_LASER_OFF:
         return laser_off();

@@ -187,6 +187,9 @@ protected:
     void set_current_position(double x, double y);
     // The one-shot hold; set by wait_finish and by device interpreters.
     std::function<bool()> extra_hold;
+    // The rest of a stopped job runs only to count what it would have sent: the commands that
+    // reach beyond the output (functions, beeps, signals, waits) are passed over.
+    bool counting_only = false;
 
 private:
     using SpooledItem = std::variant<std::monostate, Command, std::unique_ptr<CommandStream>>;

@@ -284,6 +284,28 @@ void Kernel::shutdown(Channel& channel) {
         settings->flush();
 }
 
+void Kernel::stop_run(std::string why) {
+    {
+        std::lock_guard lock(stop_mutex_);
+        if (!stop_reason_)
+            stop_reason_ = std::move(why);
+    }
+    bool stopped = false;
+    for (const auto& name : instance_names("device"))
+        if (auto device = find_as<Device>("device", name)) {
+            device->stop();
+            stopped = true;
+        }
+    // The last device to end stops the kernel.
+    if (!stopped)
+        stop();
+}
+
+std::optional<std::string> Kernel::stop_reason() const {
+    std::lock_guard lock(stop_mutex_);
+    return stop_reason_;
+}
+
 void Kernel::register_loader(std::string_view name, ClassEntry entry) {
     if (!registry().has_kind("load"))
         throw LookupError("No loaders are registered yet.");

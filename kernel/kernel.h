@@ -2,17 +2,18 @@
 // The kernel: the root device (uid 0), of which there is one. It holds what every device
 // shares: the registry of classes, the signal hub, the settings store, the element store, the
 // translation and run_later hooks the GUI installs, and the console's key bindings and aliases.
+#include "kernel/base/ordered_map.h"
+#include "kernel/device.h"
+#include "kernel/signaler.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "kernel/base/ordered_map.h"
-#include "kernel/device.h"
-#include "kernel/signaler.h"
 
 namespace vantrel {
 
@@ -100,6 +101,16 @@ public:
     // Saves bindings and aliases, runs the device shutdown, then flushes the kernel settings.
     void shutdown(Channel& channel) override;
 
+    // Ends the run before its jobs are done (the window closed after the user agreed, Ctrl+C on
+    // a headless run): every device is stopped, and a device whose job is still running cuts it
+    // short as its shutdown begins, at an instruction boundary with the knife up, saying how
+    // much of it was not sent, `why` naming the cause ("stopped by Ctrl+C"); the run's exit
+    // status becomes 1 when bytes were left unsent. With no device the kernel itself stops.
+    // Safe from any thread; returns at once. The first reason given is the one said.
+    void stop_run(std::string why);
+    // The reason stop_run was given, if it was called.
+    std::optional<std::string> stop_reason() const;
+
     // Put a class into the "load" or "save" registry without running its registration hook;
     // the kind must exist already.
     void register_loader(std::string_view name, ClassEntry entry);
@@ -125,6 +136,8 @@ private:
     KeyTable keymap_;
     KeyTable alias_;
     std::atomic<int> exit_status_{0};
+    mutable std::mutex stop_mutex_;
+    std::optional<std::string> stop_reason_;
 };
 
 // Makes the program end with exit status 1 when `device` belongs to a Kernel: a save, a load

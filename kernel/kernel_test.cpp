@@ -106,6 +106,29 @@ TEST_F(KernelFixture, DeviceBootOpensStoredPlotterGroupsOnly) {
     EXPECT_TRUE(one->scheduler_thread());
 }
 
+// Ending the run before its jobs are done stops every device, whose shutdowns then end the
+// kernel; the first reason given is the one kept for what is said.
+TEST_F(KernelFixture, StopRunStopsEveryDeviceAndKeepsTheFirstReason) {
+    store->write_int("1/autoboot", 1);
+    store->write_int("2/autoboot", 1);
+    kernel->boot();
+    ASSERT_EQ(kernel->instance_names("device").size(), 2u);
+    EXPECT_FALSE(kernel->stop_reason());
+    kernel->stop_run("stopped by Ctrl+C");
+    kernel->stop_run("the window was closed");
+    kernel->wait_for_scheduler();
+    EXPECT_TRUE(kernel->instance_names("device").empty());
+    EXPECT_EQ(kernel->stop_reason(), "stopped by Ctrl+C");
+}
+
+TEST_F(KernelFixture, StopRunWithoutDevicesStopsTheKernel) {
+    kernel->boot();
+    kernel->stop_run("stopped by Ctrl+C");
+    kernel->wait_for_scheduler();
+    ASSERT_TRUE(kernel->scheduler_thread());
+    EXPECT_TRUE(kernel->scheduler_thread()->finished());
+}
+
 TEST(DeviceGroupUid, OnlyPlainPositiveNumbers) {
     EXPECT_EQ(device_group_uid("1"), 1);
     EXPECT_EQ(device_group_uid("42"), 42);
