@@ -205,8 +205,12 @@ void set_command(CommandContext& ctx, Arguments args) {
     SetResult result;
     try {
         result = device.set_attr(key, std::move(value));
-    } catch (const ValueError&) {
-        return ctx.out("Attempt failed. Produced a value error.");
+    } catch (const ValueError& error) {
+        // A device that refuses the value says why.
+        ctx.out("Attempt failed. Produced a value error.");
+        if (*error.what())
+            ctx.out(error.what());
+        return;
     } catch (const std::runtime_error&) {
         return ctx.out("Attempt failed. Produced a runtime error.");
     }

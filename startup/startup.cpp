@@ -53,35 +53,50 @@ std::string joined(const std::vector<std::string>& words) {
 
 } // namespace
 
-bool apply_device_setting(Device& device, const SettingAssignment& assignment) {
-    auto current = device.get_attr(assignment.key);
-    if (!current || current->is_none())
-        return false;
+namespace {
+
+// The text read as the type `current` holds, and set.
+bool set_parsed(Device& device, const SettingAssignment& assignment, const Value& current) {
     const std::string& text = assignment.value;
     auto refuse = [&] {
         print_error_line("Invalid value for " + assignment.key + ": " + text);
         return false;
     };
-    if (current->is_bool()) {
+    if (current.is_bool()) {
         device.set_attr(assignment.key, Value(text_is_true(text)));
-    } else if (current->is_int()) {
+    } else if (current.is_int()) {
         std::int64_t number = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
         if (ec != std::errc() || end != text.data() + text.size())
             return refuse();
         device.set_attr(assignment.key, Value(number));
-    } else if (current->is_real()) {
+    } else if (current.is_real()) {
         double number = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
         if (ec != std::errc() || end != text.data() + text.size())
             return refuse();
         device.set_attr(assignment.key, Value(number));
-    } else if (current->is_text()) {
+    } else if (current.is_text()) {
         device.set_attr(assignment.key, Value(text));
     } else {
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool apply_device_setting(Device& device, const SettingAssignment& assignment) {
+    auto current = device.get_attr(assignment.key);
+    if (!current || current->is_none())
+        return false;
+    // A device that refuses the value says why; the value it had stays.
+    try {
+        return set_parsed(device, assignment, *current);
+    } catch (const ValueError& error) {
+        print_error_line(error.what());
+        return false;
+    }
 }
 
 namespace {

@@ -1,8 +1,11 @@
 #include "devices/plotter/halvorn_device.h"
 
-#include "devices/plotter/plotter_interpreter.h"
 #include "devices/plotter/plotter_controller.h"
+#include "devices/plotter/plotter_interpreter.h"
+#include "devices/plotter/plotter_language.h"
 #include "devices/plotter/plotter_settings.h"
+#include "kernel/base/errors.h"
+#include "kernel/kernel.h"
 
 #include <charconv>
 #include <fmt/format.h>
@@ -64,6 +67,7 @@ void HalvornDevice::initialize_device(Device& root, Channel& channel) {
     for (const auto* count : {&s::usb_index, &s::packet_count, &s::rejected_count})
         count->on(*this);
     s::board.on(*this);
+    s::type.on(*this);
     s::scale_x.on(*this);
     s::scale_y.on(*this);
     const auto width = s::bed_width.on(*this);
@@ -86,6 +90,29 @@ void HalvornDevice::initialize_device(Device& root, Channel& channel) {
     open_class("module", modules_.interpreter.class_name, modules_.interpreter,
                std::move(interpreter_args), OpenOptions{"interpreter", {}});
     open("module", "Spooler", {}, OpenOptions{"spooler", {}});
+}
+
+SetResult HalvornDevice::set_attr(std::string_view name, Value value) {
+    if (name == settings::type.key && value.is_text()) {
+        const PlotterLanguage* language = find_language(value.as_text());
+        if (!language)
+            throw ValueError(fmt::format("{}; the type stays {}.",
+                                         unknown_language_text(value.as_text()),
+                                         settings::type.get(*this)));
+        value = Value(std::string(language->name));
+    }
+    return Device::set_attr(name, std::move(value));
+}
+
+void HalvornDevice::shutdown(Channel& channel) {
+    // On the device's own thread, once its scheduler has stopped: the interpreter is between
+    // two ticks.
+    if (auto interpreter = find_as<PlotterInterpreter>("module", "interpreter")) {
+        const auto* kernel = dynamic_cast<const Kernel*>(&device_root());
+        const std::optional<std::string> why = kernel ? kernel->stop_reason() : std::nullopt;
+        interpreter->cut_short(why ? *why : "the device was shut down");
+    }
+    Device::shutdown(channel);
 }
 
 void HalvornDevice::set_live_compensation(std::string_view key, double fallback) {

@@ -43,6 +43,14 @@ public:
     static void sub_register(Device& device);
     void initialize_device(Device& root, Channel& channel) override;
 
+    // The plotter's `type` is taken as HPGL or DMPL without regard to case and surrounding
+    // blanks and kept by that name; any other value is refused with a ValueError that names
+    // it, and the type stays as it was. Other names as any device's.
+    SetResult set_attr(std::string_view name, Value value) override;
+    // A job still running is cut short first (PlotterInterpreter::cut_short), for the reason
+    // the kernel was given to stop the run, else because the device was shut down.
+    void shutdown(Channel& channel) override;
+
     // Corner and closing compensation lengths in mm. The device manager sets them; a flush
     // writes them back under `angle_value` and `close_value`.
     double angle_value() const;
@@ -54,11 +62,13 @@ public:
     // block has no start tag yet.
     std::atomic<int> switch_on{-1};
 
-    // The plot origin in scene units: min_x is taken once for the device's life, min_y and
-    // max_y follow each load of a design (`loads`: the store's count of loads they follow).
+    // The plot origin in scene units: min_x is taken once for the designs of one scene, min_y
+    // and max_y follow each load of a design (`loads`: the store's count of loads they follow;
+    // `scenes`: its count of emptyings, after which all of it is taken afresh).
     struct Origin {
         std::optional<double> min_x, min_y, max_y;
         std::uint64_t loads = 0;
+        std::uint64_t scenes = 0;
     };
     Origin origin() const;
     void set_origin(Origin origin);

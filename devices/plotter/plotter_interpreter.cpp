@@ -1,6 +1,7 @@
 #include "devices/plotter/plotter_interpreter.h"
 
 #include "devices/link/board_codes.h"
+#include "devices/link/controller_output.h"
 #include "devices/plotter/halvorn_device.h"
 #include "devices/plotter/plot_shape.h"
 #include "devices/plotter/plotter_controller.h"
@@ -11,6 +12,7 @@
 #include "kernel/device.h"
 #include "kernel/kernel.h"
 #include "kernel/spooler.h"
+#include "kernel/state.h"
 #include "planning/curve_plotter.h"
 #include "planning/plot_objects.h"
 #include "planning/plot_reach.h"
@@ -67,6 +69,7 @@ void PlotterInterpreter::initialize(Channel&) {
     plot_reach_factor_ = settings::plot_reach_factor.on(owner);
     owner.setting(ValueType::Int, "current_x", Value(0));
     owner.setting(ValueType::Int, "current_y", Value(0));
+    seen_stored_type_ = settings::type.stored(owner);
 
     if (auto* plotter = plotter_device())
         plotter->switch_on = -1;
@@ -125,6 +128,10 @@ void PlotterInterpreter::tick() {
         plot_ = {};
         if (auto* plotter = plotter_device())
             plotter->switch_on = -1;
+        // An abandoned step and repeat never returns to its starting frame: the next job must
+        // not inherit its shift.
+        shift_x_ = 0;
+        shift_y_ = 0;
     }
     if (discarding_)
         discard_rest();
@@ -178,8 +185,13 @@ void PlotterInterpreter::execute() {
             break;
         const double sx = position_x();
         const double sy = position_y();
-        if (switch_on == -1)
-            write_start_tag();
+        if (switch_on == -1 && !write_start_tag()) {
+            refuse_block(fmt::format(
+                "Job refused: {}; nothing of it was sent. `set type HPGL` or `set type DMPL` "
+                "chooses the plotter's language.",
+                unknown_language_text(settings::type.get(*device()))));
+            break;
+        }
         std::optional<PlotPoint> p;
         try {
             p = plot_.next();
@@ -200,8 +212,8 @@ void PlotterInterpreter::execute() {
         set_current_position(p->x, p->y);
         // The last guard, whatever the point came from: a number no plotter can reach is never
         // written, and the rest of that plot is left out rather than joined across the gap.
-        const double wire_x = p->x - origin_x;
-        const double wire_y = p->y - origin_y;
+        const double wire_x = p->x + shift_x_ - origin_x;
+        const double wire_y = p->y + shift_y_ - origin_y;
         if (!(std::abs(wire_x) <= reach_x && std::abs(wire_y) <= reach_y)) {
             beyond = true;
             plot_ = {};
@@ -209,8 +221,7 @@ void PlotterInterpreter::execute() {
         }
         if (p->x != std::trunc(sx) || p->y != std::trunc(sy) || p->flag != switch_on) {
             if (language_) {
-                auto piece = point_piece(*language_, p->flag, trunc_int(p->y - origin_y),
-                                         trunc_int(p->x - origin_x));
+                auto piece = point_piece(*language_, p->flag, trunc_int(wire_y), trunc_int(wire_x));
                 auto echo = point_piece(*language_, p->flag, trunc_int(p->y), trunc_int(p->x));
                 if (piece && p->flag == 0 && leaves_open(switch_on)) {
                     // An open path ends without a closing piece: its pen-down instruction is
@@ -262,6 +273,86 @@ void PlotterInterpreter::discard_rest() {
     }
 }
 
+bool PlotterInterpreter::count_rest(std::chrono::steady_clock::duration budget) {
+    const auto until = std::chrono::steady_clock::now() + budget;
+    auto spooler = device() ? spooler_of(*device()) : nullptr;
+    counting_only = true;
+    bool whole = true;
+    try {
+        while (true) {
+            // A step that never ends by itself (an interrupt waiting for the user) is what the
+            // budget is for.
+            if (std::chrono::steady_clock::now() > until) {
+                whole = false;
+                break;
+            }
+            if (!plot_.valid() && !has_current_job()) {
+                if (!spooler || spooler->empty())
+                    break;
+                fetch_next_item();
+                continue;
+            }
+            execute();
+        }
+    } catch (...) {
+        whole = false;
+    }
+    counting_only = false;
+    return whole;
+}
+
+bool PlotterInterpreter::cut_short(std::string_view why) {
+    Device* owner = device();
+    if (!owner)
+        return false;
+    auto spooler = spooler_of(*owner);
+    if (!plot_.valid() && !has_current_job() && !(spooler && !spooler->empty()))
+        return false;
+    HalvornDevice* plotter = plotter_device();
+    PlotterController* c = controller();
+    // A job the controller gave up is counted as its failure line asks, and sent no ending:
+    // its port is gone.
+    const bool failed = discarding_;
+    const int open_flag = plotter ? plotter->switch_on.load() : -1;
+    const PlotterLanguage* language = language_;
+    if (!failed) {
+        discarding_ = true;
+        discarded_ = 0;
+    }
+    const bool whole = count_rest(std::chrono::seconds(3));
+    const std::size_t rest = discarded_;
+    plot_ = {};
+    Interpreter::reset();
+    rest_of_job_ = false;
+    discarding_ = false;
+    if (failed) {
+        if (c)
+            c->complete_failure(rest);
+        return true;
+    }
+    if (plotter)
+        plotter->switch_on = open_flag;
+    if (open_flag != -1 && language) {
+        // A sender the user paused is cancelled by the shutdown wherever it stands: it sends
+        // what it holds first, so the wire ends on a whole instruction.
+        if (c && c->controller_state() == STATE_PAUSE)
+            c->resume();
+        if (leaves_open(open_flag) && !language->open_end.empty())
+            write_piece(language->open_end, language->open_end);
+        write_piece(language->knife_up, language->knife_up);
+        write_piece(language->finish_first, language->finish_first);
+        write_piece(language->finish_second, language->finish_second);
+    }
+    if (plotter)
+        plotter->switch_on = -1;
+    block_refused_ = false;
+    change_mode(INTERPRETER_STATE_RAPID);
+    if (rest > 0 || !whole)
+        link::report_job_failure(owner, fmt::format("{} before the job was done", why), rest,
+                                 !whole);
+    return true;
+}
+
 void PlotterInterpreter::write_piece(std::string_view text, std::string_view echo) {
     if (discarding_) {
         discarded_ += text.size();
@@ -273,19 +364,26 @@ void PlotterInterpreter::write_piece(std::string_view text, std::string_view ech
         echo_(echo);
 }
 
-void PlotterInterpreter::write_start_tag() {
+bool PlotterInterpreter::write_start_tag() {
     Device* owner = device();
     if (!owner)
-        return;
+        return true;
     // Read afresh at every start tag: a type or port changed in the device manager counts
-    // from the next plot.
-    const std::string type_text = settings::type.stored(*owner);
+    // from the next plot. The device's `type` is what `set` and `-s` change; a store changed
+    // behind it (the device manager's) wins from then on.
+    const std::string stored = settings::type.stored(*owner);
+    if (stored != seen_stored_type_) {
+        seen_stored_type_ = stored;
+        owner->attributes().set(settings::type.key, Value(stored));
+    }
     if (auto* c = controller())
         c->use_port(settings::com.stored(*owner));
-    language_ = find_language(type_text);
+    language_ = find_language(settings::type.get(*owner));
     has_language_ = true;
-    if (language_)
-        write_piece(language_->start_tag, language_->start_tag);
+    if (!language_)
+        return false;
+    write_piece(language_->start_tag, language_->start_tag);
+    return true;
 }
 
 void PlotterInterpreter::write_finish_tag() {
@@ -301,15 +399,36 @@ void PlotterInterpreter::write_finish_tag() {
 }
 
 void PlotterInterpreter::ensure_program_mode() {
-    if (mode.load() != INTERPRETER_STATE_PROGRAM)
-        change_mode(INTERPRETER_STATE_PROGRAM);
+    if (mode.load() == INTERPRETER_STATE_PROGRAM)
+        return;
+    block_refused_ = false;
+    change_mode(INTERPRETER_STATE_PROGRAM);
 }
 
 void PlotterInterpreter::ensure_rapid_mode() {
     if (mode.load() == INTERPRETER_STATE_RAPID)
         return;
-    write_finish_tag();
+    const HalvornDevice* plotter = plotter_device();
+    // A refused block that wrote nothing ends without a finish tag: the job sends no byte.
+    const bool wrote = plotter && plotter->switch_on.load() != -1;
+    if (!block_refused_ || wrote)
+        write_finish_tag();
+    block_refused_ = false;
     change_mode(INTERPRETER_STATE_RAPID);
+}
+
+void PlotterInterpreter::refuse_block(const std::string& line) {
+    block_refused_ = true;
+    plot_ = {};
+    // The rest of a job that was stopped is only counted: what it would have refused is not
+    // said.
+    if (discarding_)
+        return;
+    print_error_line(line);
+    if (Device* owner = device()) {
+        owner->device_root().channel("console")(line);
+        mark_run_failed(*owner);
+    }
 }
 
 Generator<PlotPoint> PlotterInterpreter::pulses(Generator<PlotPoint> stream) {
@@ -332,11 +451,14 @@ Generator<PlotPoint> PlotterInterpreter::wrap(Generator<PlotPoint> stream, doubl
 
 void PlotterInterpreter::plot_path(const ObjectPtr& object) {
     HalvornDevice* plotter = plotter_device();
-    if (!object)
+    if (!object || block_refused_)
         return;
     if (plotter)
-        if (auto* plotted = dynamic_cast<const planning::PlotPath*>(object.get()))
+        if (auto* plotted = dynamic_cast<const planning::PlotPath*>(object.get())) {
             take_origin(*plotter, *plotted);
+            if (refused_below_origin(*plotter, *plotted))
+                return;
+        }
     std::optional<PlotShape> shape =
         plotter ? plotter->read_shape(*object) : read_plot_shape_object(*object);
     if (!shape)
@@ -366,8 +488,15 @@ void PlotterInterpreter::plot_path(const ObjectPtr& object) {
 void PlotterInterpreter::take_origin(HalvornDevice& plotter, const planning::PlotPath& plotted) {
     const planning::DesignPtr& design = plotted.design();
     HalvornDevice::Origin origin = plotter.origin();
+    // A scene emptied since the origin was taken holds other designs: the origin is taken
+    // afresh from this one.
+    if (design && design->scenes != origin.scenes) {
+        origin = HalvornDevice::Origin{};
+        origin.scenes = design->scenes;
+        origin.loads = design->loads;
+    }
     // A design loaded since the origin was taken places the vertical origin afresh; the
-    // horizontal one keeps its first value.
+    // horizontal one keeps its first value, so the designs of one scene line up.
     if (design && design->loads != origin.loads) {
         origin.loads = design->loads;
         origin.min_y.reset();
@@ -415,6 +544,34 @@ PlotterInterpreter::plotted_bounds(const planning::PlotPath& plotted) const {
     return box;
 }
 
+bool PlotterInterpreter::refused_below_origin(const HalvornDevice& plotter,
+                                              const planning::PlotPath& plotted) {
+    const HalvornDevice::Origin origin = plotter.origin();
+    const std::optional<geom::BBox> box = plotted_bounds(plotted);
+    if (!box || !origin.min_x || !origin.min_y)
+        return false;
+    // How far the design's nearest edge, as shifted, would be sent below 0; a whole unit or
+    // more is a negative coordinate. The knife's corner spurs may still reach a few tenths of a
+    // millimetre past the design's box; they are part of every cut of a corner.
+    const double past_x = std::trunc(*origin.min_x) - (box->min_x + shift_x_);
+    const double past_y = std::trunc(*origin.min_y) - (box->min_y + shift_y_);
+    if (!(past_x >= 1.0) && !(past_y >= 1.0))
+        return false;
+    std::string reach;
+    if (past_x >= 1.0)
+        reach = fmt::format("{:.1f} mm to the left", past_x / geom::SCENE_UNITS_PER_MM);
+    if (past_y >= 1.0)
+        reach += fmt::format("{}{:.1f} mm upward", reach.empty() ? "" : " and ",
+                             past_y / geom::SCENE_UNITS_PER_MM);
+    refuse_block(fmt::format(
+        "Job refused: the design reaches {} past the plotter's origin, where the plotter takes "
+        "no coordinate; nothing of it was sent. The origin holds for every design of one scene, "
+        "so that copies line up: empty the scene (File > New, or `element * delete`) and load "
+        "the design again to start afresh.",
+        reach));
+    return true;
+}
+
 std::pair<double, double> PlotterInterpreter::reach() const {
     const double factor = plot_reach_factor_.get();
     return {factor * static_cast<double>(bed_width_.get()) * geom::SCENE_UNITS_PER_MM,
@@ -454,6 +611,16 @@ void PlotterInterpreter::plot_raster(const ObjectPtr& object) {
 
 void PlotterInterpreter::set_directions(bool left, bool top, bool x_dir, bool y_dir) {
     properties = link::direction_bits(left, top, x_dir, y_dir);
+}
+
+void PlotterInterpreter::set_position(double x, double y) {
+    // The head stays where it is; from here on it is said to stand at (x, y), so every point
+    // sent is moved by what that declaration changed. The head stands on whole units: the
+    // bookkeeping keeps the fraction a plot ended on (a move rounds the step, not the target),
+    // and a shift must not carry it into every copy's numbers.
+    shift_x_ += std::nearbyint(position_x()) - x;
+    shift_y_ += std::nearbyint(position_y()) - y;
+    set_current_position(x, y);
 }
 
 void PlotterInterpreter::goto_position(double x, double y) {
@@ -505,6 +672,7 @@ void PlotterInterpreter::home(std::span<const Value> values) {
     set_current_position(hx, hy);
     properties = 0;
     mode = INTERPRETER_STATE_RAPID; // leaving program mode here writes no finish tag
+    block_refused_ = false;
     std::int64_t ax = home_adjust_x_.get();
     std::int64_t ay = home_adjust_y_.get();
     if (values.size() > 0)

@@ -15,6 +15,7 @@
 #include "platform/geom/path.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -55,6 +56,9 @@ public:
     void set_directions(bool left, bool top, bool x_dir, bool y_dir) override;
     void cut(double x, double y) override { goto_position(x, y); }
     void move(double x, double y) override { goto_position(x, y); }
+    // Declares where the head stands without moving it: what the plotter is sent from then on
+    // is shifted by the difference (an offset step, each copy of a step and repeat).
+    void set_position(double x, double y) override;
     void home(std::span<const Value> values) override;
     // The controller's pause and resume. reset abandons the job: the plot, the current job and
     // the spool, and aborts the controller's queue, so nothing of the job reaches the plotter
@@ -66,6 +70,16 @@ public:
     void update_codes();
 
     bool has_plot() const { return plot_.valid(); }
+
+    // Ends a job stopped before its end, on the device's thread once its ticks have stopped:
+    // the open instruction is ended, the knife lifted and the finish written behind what the
+    // controller holds, which it still sends; the rest of the job is counted, not sent, and
+    // reported as "Job failed: <why> before the job was done; N bytes were not sent." with the
+    // run's exit status 1. `why` says what stopped it. False when no job was running.
+    bool cut_short(std::string_view why);
+
+    // What the declared positions add to every coordinate sent, in scene units.
+    std::pair<double, double> position_shift() const { return {shift_x_, shift_y_}; }
 
     // Direction letters; nothing is written with them.
     std::string CODE_RIGHT = "B", CODE_LEFT = "T", CODE_TOP = "L", CODE_BOTTOM = "R";
@@ -86,8 +100,12 @@ private:
     void goto_position(double x, double y);
     void goto_by(double dx, double dy);
     void write_piece(std::string_view text, std::string_view echo);
-    void write_start_tag();
+    // False, writing nothing, when the stored type is neither language.
+    bool write_start_tag();
     void write_finish_tag();
+    // Runs the rest of the job without sending it, counting its bytes, within `budget`; false
+    // when the budget ran out first.
+    bool count_rest(std::chrono::steady_clock::duration budget);
     // The stream through the pulse pass-through (and shift under group modulation) when
     // cutting, or with every flag 0 when not, then grouped from (sx, sy).
     Generator<planning::PlotPoint> wrap(Generator<planning::PlotPoint> stream, double sx, double sy,
@@ -97,6 +115,12 @@ private:
     PlotterController* controller() const;
     // Says so on the console, and marks the run failed, when the path reaches too far.
     bool refused_out_of_reach(const geom::Path& path, const Object& object);
+    // A job whose design, as shifted, reaches past the plotter's origin; said and refused
+    // before it writes anything.
+    bool refused_below_origin(const HalvornDevice& plotter, const planning::PlotPath& plotted);
+    // Refuses the rest of the current program block: nothing more of it is written, not even
+    // its finish tag. `line` is said once, however many plots of the block follow.
+    void refuse_block(const std::string& line);
     // The plot origin from the first plot of a job when there is none yet, or when a design
     // was loaded since it was taken (the vertical part only).
     void take_origin(HalvornDevice& plotter, const planning::PlotPath& plotted);
@@ -111,6 +135,15 @@ private:
     Generator<planning::PlotPoint> plot_;
     const PlotterLanguage* language_ = nullptr;
     bool has_language_ = false; // a start tag has been written since the device was opened
+    // The stored type as last read: a change in the store (the device manager's) is taken
+    // into the device's `type` at the next start tag.
+    std::string seen_stored_type_;
+    // The current program block was refused; the line said for the last refusal, so that the
+    // blocks of one job say it once.
+    bool block_refused_ = false;
+    std::string last_refusal_;
+    // Declared positions less the head's bookkeeping position: added to every coordinate sent.
+    double shift_x_ = 0, shift_y_ = 0;
     std::atomic<bool> drop_plot_{false};
     // More of the job waits here (a plot, a current or spooled job); read by the controller.
     std::atomic<bool> rest_of_job_{false};

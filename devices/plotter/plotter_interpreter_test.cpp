@@ -135,9 +135,10 @@ TEST_F(InterpreterTest, EmptyStoreGivesOriginZeroAndKeepsNothing) {
     spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));
     run_job();
     EXPECT_EQ(device->origin().min_x, 1000.0);
-    // The origin's x is kept for the device's life; a load moves only the vertical extent.
+    // The origin's x is kept for the designs of one scene; a load moves only the vertical
+    // extent. (A design reaching left of the origin is refused: see plotter_job_frames_test.)
     device->set_vertical_extent(500, 3000);
-    spool(cut_job(shape_object(square_path(), geom::BBox(-500, -500, 10, 10)), 1000, 1000));
+    spool(cut_job(shape_object(square_path(), geom::BBox(1500, 500, 3000, 3000)), 1000, 1000));
     run_job();
     EXPECT_EQ(device->origin().min_x, 1000.0);
     EXPECT_EQ(recording->all().back(), "!PG;");

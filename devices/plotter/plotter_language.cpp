@@ -1,5 +1,7 @@
 #include "devices/plotter/plotter_language.h"
 
+#include "platform/geom/ascii_case.h"
+
 #include <array>
 #include <fmt/format.h>
 
@@ -8,18 +10,31 @@ namespace {
 
 constexpr std::array<PlotterLanguage, 2> languages{{
     {"HPGL", "IN;PA;", "PU{0},{1};PD{0},{1}", ",{0},{1}", ",{0},{1};PU{0},{1};", ";", "PU0,0;",
-     "!PG;"},
+     "!PG;", "PU;"},
     {"DMPL", ";:H A L0 ECN U V10 ", "U{0},{1} D{0},{1} ", ",{0},{1} ", ",{0},{1} U{0},{1} ", "",
-     "U0,0 ", "U0,0 F662 @"},
+     "U0,0 ", "U0,0 F662 @", "U "},
 }};
+
+std::string_view without_blanks(std::string_view text) {
+    constexpr std::string_view blanks = " \t\r\n\f\v";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
 
 } // namespace
 
 const PlotterLanguage* find_language(std::string_view name) {
+    const std::string_view word = without_blanks(name);
     for (const auto& language : languages)
-        if (language.name == name)
+        if (geom::ascii_iequals(language.name, word))
             return &language;
     return nullptr;
+}
+
+std::string unknown_language_text(std::string_view name) {
+    return fmt::format("the plotter's type \"{}\" is neither HPGL nor DMPL", name);
 }
 
 std::optional<std::string> point_piece(const PlotterLanguage& language, int flag,

@@ -22,10 +22,16 @@ struct PlotterLanguage {
     // The finish tag, written in two parts.
     std::string_view finish_first;
     std::string_view finish_second;
+    // Lifts the knife where it stands: how a job stopped before its end leaves the material.
+    std::string_view knife_up;
 };
 
-// "HPGL" or "DMPL"; nothing for any other name (such a type writes no tags and no pieces).
+// "HPGL" or "DMPL", read without regard to ASCII case and surrounding blanks (" hpgl" is
+// HPGL); nothing for any other text (such a type writes no tags and no pieces).
 const PlotterLanguage* find_language(std::string_view name);
+
+// Why a type is refused: "the plotter's type \"<text>\" is neither HPGL nor DMPL".
+std::string unknown_language_text(std::string_view name);
 
 // Whether a piece of that flag leaves its pen-down instruction open (travel and cut do; the
 // closing piece and the start tag, flag -1, end theirs).

@@ -98,6 +98,9 @@ void apply_change(Kernel& kernel, int uid, const DeviceChange& change) {
     device->set_attr(settings::bed_height.key, Value(height));
     device->set_attr("angle_value", Value(change.angle));
     device->set_attr("close_value", Value(change.close));
+    // The running device's own type, or its flush at shutdown would write the old one back.
+    if (device->get_attr("type"))
+        device->set_attr("type", Value(change.type));
     device->signal("bed_size", {Value(width), Value(height)});
 }
 

@@ -55,6 +55,30 @@ TEST_F(DeviceGroupsTest, OkKeepsTheStoredPortWithoutAChoiceAndTheBedAtLeastOne) 
     EXPECT_EQ(stored("1/com"), "/dev/pts/7");
 }
 
+// A running plotter keeps its type as a setting of its own: the change reaches it, or its
+// flush at shutdown would write the old type back over the one just chosen.
+TEST_F(DeviceGroupsTest, OkGivesARunningDeviceItsNewType) {
+    struct Plotter : Device {
+        Plotter(Device& opener, const OpenArgs& args)
+            : Device(&opener, args.kw<int>("uid").value_or(1), nullptr) {}
+    };
+    kernel->register_device("halvorn", class_entry<Plotter>("Plotter"));
+    OpenArgs args;
+    args.keywords.set("uid", std::any(1));
+    auto device = kernel->device_instance_open("halvorn", "1", std::move(args));
+    ASSERT_TRUE(device);
+    device->setting(ValueType::Text, "type", Value(std::string("HPGL")));
+    DeviceChange change;
+    change.type = "DMPL";
+    change.bed_width = 310;
+    change.bed_height = 210;
+    apply_change(*kernel, 1, change);
+    EXPECT_EQ(device->get_attr("type"), Value(std::string("DMPL")));
+    device->flush();
+    EXPECT_EQ(stored("1/type"), "DMPL");
+    kernel->close("device", "1");
+}
+
 TEST_F(DeviceGroupsTest, AutobootOfAStoredOnlyGroupTogglesThroughItsFlush) {
     toggle_autoboot(*kernel, 2);
     EXPECT_EQ(store->read_int("2/autoboot"), 0);

@@ -86,15 +86,15 @@ two_designs() {
     printf "$svg" 4 4 4 4 "M2 0.5 h1 v3 h-1 z" >second.svg
 }
 
-# each_job_at_its_own_box: the plotter read the two designs' jobs, each starting at its own
-# box vertically; the horizontal origin keeps the first design's. HPGL gives y before x; one
-# inch is 1000 units.
+# each_job_at_its_own_box: the plotter read the two designs' jobs, the second cut after the
+# scene was emptied: each starts at its own box's corner, the origin taken afresh for the new
+# scene. HPGL gives y before x; one inch is 1000 units.
 each_job_at_its_own_box() {
     local first second
     first=$(sed 's/!PG;.*/!PG;/' received.bin)
     second=$(sed 's/^.*!PG;\(IN;\)/\1/' received.bin)
     case "$first" in IN\;PA\;PU0,0\;PD0,0,*) ;; *) fail "the first job starts '$first'" ;; esac
-    case "$second" in IN\;PA\;PU0,1000\;PD0,1000,*) ;; *) fail "the second job starts '$second'" ;; esac
+    case "$second" in IN\;PA\;PU0,0\;PD0,0,*) ;; *) fail "the second job starts '$second'" ;; esac
 }
 
 # stop_plotter <last bytes>: waits until the plotter has read the job's end, then takes the

@@ -138,8 +138,8 @@ keys_after_the_loading_dialog)
     ;;
 second_design_places_its_own_origin)
     # Two designs of different heights loaded by the window (the command line's file, then
-    # Ctrl+O), each cut by a key bound to the job: the second job's vertical origin follows
-    # its own box, the horizontal one keeps the first design's.
+    # Ctrl+O, the scene emptied between), each cut by a key bound to the job: the second job
+    # is placed by its own box.
     two_designs
     start_plotter
     printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A design cut from the command line through a pty pair to a pretend plotter, two designs cut
-# in one run, a shape beyond the plotter's reach, and a port that does not exist.
+# in one run, a design moved past the origin, the output type's spelling, a shape beyond the
+# plotter's reach, and a port that does not exist.
 # Usage: plotter.sh <vantrel> <case>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 square="M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z"
@@ -33,8 +34,8 @@ hpgl_square)
     fi
     ;;
 second_load_places_its_own_origin)
-    # One run, two designs of different heights, each cut in turn: the horizontal origin keeps
-    # its first value, the vertical one follows the design loaded last.
+    # One run, two designs of different heights, each cut in turn, the scene emptied between
+    # them: the second design is placed by its own box, not by the first one's.
     two_designs
     start_plotter
     printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
@@ -74,6 +75,65 @@ refused_shape_leaves_the_origin_alone)
         [ -z "$far" ] || fail "r=$r: the plotter was sent $far: $(head -c 200 received.bin)"
         grep -q 'PD' received.bin || fail "r=$r: the square was not cut: $(cat received.bin)"
     done
+    ;;
+emptied_scene_cuts_like_a_fresh_run)
+    # Cut one design, empty the scene, load another and cut it: the plotter gets the bytes a
+    # fresh run of the second design sends. That design moved 10 mm left of the origin it
+    # placed is refused, with the reason, and sends nothing; the run fails.
+    two_designs
+    start_plotter
+    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
+    printf 'load second.svg\nplan default\nplan fulfill\n' >fresh.txt
+    timeout 30 "$program" -z -b fresh.txt >out.txt 2>err.txt || fail "the fresh run failed: $(tail -n 3 err.txt)"
+    stop_plotter '!PG;'
+    mv received.bin fresh.bin
+
+    start_plotter
+    mkfifo in.fifo
+    timeout 60 "$program" -z -c <in.fifo >out.txt 2>err.txt &
+    pid=$!
+    exec 3>in.fifo
+    printf 'load first.svg\nplan default\nplan start\n' >&3
+    wait_for 20 jobs_received 1 || fail "the first job did not arrive"
+    printf 'element * delete\nload second.svg\nplan default\nplan start\n' >&3
+    wait_for 20 jobs_received 2 || fail "the second job did not arrive"
+    printf 'element *\ntranslate -10mm 0\nplan start\n' >&3
+    wait_for 20 grep -q "Job refused" err.txt || fail "the moved design was not refused"
+    printf 'shutdown\n' >&3
+    exec 3>&-
+    wait "$pid"
+    status=$?
+    stop_plotter '!PG;'
+    [ "$status" -eq 1 ] || fail "exit status $status (a refused job fails the run)"
+    second=$(sed 's/^.*!PG;\(IN;\)/\1/' received.bin)
+    [ "$second" = "$(cat fresh.bin)" ] || fail "the second design got '$second', a fresh run '$(cat fresh.bin)'"
+    [ "$(grep -o -F '!PG;' received.bin | wc -l)" -eq 2 ] || fail "the refused job sent bytes: $(cat received.bin)"
+    grep -q -F "Job refused: the design reaches 10.0 mm to the left past the plotter's origin" err.txt ||
+        fail "the refusal does not say how far: $(grep refused err.txt)"
+    grep -q -F 'element * delete' err.txt || fail "the refusal does not say how to start afresh"
+    # Below the design's box only the knife's corner spurs go (under 1 mm: 40 units).
+    low=$(grep -oE -- '-[0-9]+' received.bin | awk '{ if (-$1 > 40) print }' | head -n 1)
+    [ -z "$low" ] || fail "a coordinate $low was sent: $(cat received.bin)"
+    ;;
+type_is_read_without_regard_to_case)
+    # "hpgl" cuts as HPGL; an unknown type fails before the first byte, naming the value, and
+    # `set` refuses it on the console.
+    cut_design hpgl
+    [ "$(cat received.bin)" = 'IN;PA;PU0,0;PD0,0,0,0,0,2000,0,2014,14,2000,2000,2000,2014,2000,2000,1985,2000,-15,1985,0,0,0,-38,0;PU-38,0;PU0,0;!PG;' ] ||
+        fail "type=hpgl sent '$(cat received.bin)'"
+    start_plotter
+    printf '[1]\ncom=%s\ntype=BOGUS\n' "$scratch/host" >"$HOME/.Vantrel3"
+    timeout 30 "$program" -z -p "$square" -a >out.txt 2>err.txt
+    status=$?
+    [ "$status" -eq 1 ] || fail "type=BOGUS: exit status $status (expected 1)"
+    grep -q -F 'Job refused: the plotter'"'"'s type "BOGUS" is neither HPGL nor DMPL; nothing of it was sent.' err.txt ||
+        fail "no line names the type: $(cat err.txt)"
+    ! wait_for 1 has_size received.bin 1 || fail "type=BOGUS sent '$(cat received.bin)'"
+    plotter_down
+    printf 'set type BOGUS\nset type dmpl\nset\nshutdown\n' | timeout 30 "$program" -z -c >out.txt 2>err.txt
+    grep -q -F 'the plotter'"'"'s type "BOGUS" is neither HPGL nor DMPL; the type stays BOGUS.' out.txt ||
+        fail "set does not refuse BOGUS: $(cat out.txt)"
+    grep -q -F '"type" := DMPL' out.txt || fail "set type dmpl was not taken: $(grep type out.txt)"
     ;;
 no_such_port)
     printf '[1]\ncom=/nonexistent/port\n' >"$HOME/.Vantrel3"
