@@ -13,6 +13,7 @@
 #include "kernel/spooler.h"
 #include "kernel/state.h"
 #include "planning/operation_job.h"
+#include "startup/interrupt_stop.h"
 
 #include <charconv>
 #include <chrono>
@@ -190,6 +191,10 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
         kernel->set_config(hooks.settings_store());
 
     kernel->boot();
+    // The window has its own way to stop the run; without it Ctrl+C must not leave a job cut
+    // inside an instruction.
+    if (!gui)
+        stop_run_on_interrupt(*kernel);
 
     std::shared_ptr<Device> device = first_device(*kernel);
     if (!device && !gui) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Jobs to plotters that take their time: a line at 960 B/s that pauses while the plotter cuts
 # a long line, a large job on a slow line against a fast one, a plotter that goes away (and one
-# whose port comes back at once), one that stops taking data for good, and runs whose save or
-# load fails.
+# whose port comes back at once), one that stops taking data for good, a job stopped mid-way
+# by Ctrl+C or `shutdown`, and runs whose save or load fails.
 # Usage: slow_plotter.sh <vantrel> <case>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 peer="$(dirname "${BASH_SOURCE[0]}")/slow_peer.py"
@@ -51,7 +51,80 @@ job_to_slow_peer() {
     wait_for 30 has_size received.bin "$total" || fail "received $(size_of received.bin) of $total bytes"
 }
 
+# with_default_interrupt <command>...: becomes the command with Ctrl+C at its default, as from
+# a terminal (a script's background job starts with it ignored).
+with_default_interrupt() {
+    exec /usr/bin/python3 -c 'import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.execvp(sys.argv[1], sys.argv[1:])' "$@"
+}
+
+# stopped_job <reason>: the job of reference.bin was stopped mid-way. The plotter got a prefix
+# of the job that ends on a whole instruction, then the knife lifted and the finish; the run
+# failed saying how many bytes of the job were not sent, and they are exactly the rest.
+stopped_job() {
+    local ending=';PU;PU0,0;!PG;' got kept line not_sent next
+    wait_for 30 received_ends_with "$ending" || fail "the wire does not end with $ending"
+    # Nothing follows the finish.
+    ! wait_for 1 has_size received.bin $(($(size_of received.bin) + 1)) || fail "bytes came after the finish"
+    got=$(size_of received.bin)
+    kept=$((got - ${#ending}))
+    [ "$(tail -c ${#ending} received.bin)" = "$ending" ] || fail "the last bytes are $(tail -c 40 received.bin)"
+    cmp -s -n "$kept" received.bin reference.bin || fail "what came before the finish is not the job's start"
+    # The job went on with a new number or instruction there, never in the middle of one.
+    next=$(tail -c +$((kept + 1)) reference.bin | head -c 1)
+    case "$next" in [0-9-]) fail "the wire stops inside an instruction: ...$(head -c "$kept" received.bin | tail -c 20) then '$next'" ;; esac
+    line=$(grep -E "^Job failed: $1 before the job was done; [0-9]+ bytes were not sent\.$" err.txt)
+    [ -n "$line" ] || { fail "no line says how much was not sent: $(tail -n 5 err.txt)"; return; }
+    not_sent=$(sed -E 's/.*; ([0-9]+) bytes were not sent.*/\1/' <<<"$line")
+    [ $((kept + not_sent)) -eq "$total" ] ||
+        fail "sent $kept and counted $not_sent not sent, of $total"
+    echo "sent $kept of $total, $not_sent counted as not sent"
+}
+
+# job_stopped_midway <how>: a large job to a plotter reading 11,520 B/s, stopped once the
+# plotter has read 15,000 bytes (less than a fifth): by Ctrl+C on the headless run, or by the
+# console's `shutdown`.
+job_stopped_midway() {
+    zigzag_design design.svg 4000
+    reference_bytes
+    total=$(size_of reference.bin)
+    start_line
+    /usr/bin/python3 "$peer" "$scratch/plotter" received.bin 11520 --limit 60 &
+    reader=$!
+    write_job ""
+    if [ "$1" = interrupt ]; then
+        with_default_interrupt timeout 90 "$program" -z -b job.txt >out.txt 2>err.txt &
+    else
+        mkfifo in.fifo
+        timeout 90 "$program" -z -c <in.fifo >out.txt 2>err.txt &
+        exec 3>in.fifo
+        printf 'load design.svg\nplan default\nplan start\n' >&3
+    fi
+    run=$!
+    wait_for 60 has_size received.bin 15000 || fail "the plotter received $(size_of received.bin) bytes"
+    if [ "$1" = interrupt ]; then
+        kill -INT "$run"
+    else
+        printf 'shutdown\n' >&3
+        exec 3>&-
+    fi
+    wait "$run"
+    status=$?
+    [ "$status" -eq 1 ] || fail "exit status $status (expected 1)"
+}
+
 case "$case_name" in
+interrupt_ends_on_a_whole_instruction)
+    job_stopped_midway interrupt
+    stopped_job "stopped by Ctrl\+C"
+    stop_line "$reader"
+    ;;
+shutdown_ends_on_a_whole_instruction)
+    job_stopped_midway shutdown
+    stopped_job "the device was shut down"
+    stop_line "$reader"
+    ;;
 slow_line_gets_every_byte)
     # About 3 KB at 960 B/s with a 10 s pause in the middle: far longer than any single wait
     # the sender used to allow, well inside write_timeout.
