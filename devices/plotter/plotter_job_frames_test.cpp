@@ -1,7 +1,8 @@
-// Where a job lands and how it ends: the copies of a step and repeat each at their own place,
-// the origin kept for the designs of one scene and taken afresh for a new one, a design that
+// Where a job lands and how it ends: an offset's shift gone with the job that declared it, the
+// origin kept for the designs of one scene and taken afresh for a new one, a design that
 // reaches past the origin refused before its first byte, the output type read without regard
 // to case, and a job stopped before its end closed on a whole instruction with its rest counted.
+// (A step and repeat as the job window spools it: gui/windows/step_and_repeat_plotter_test.cpp.)
 #include "devices/plotter/plotter_interpreter.h"
 #include "devices/plotter/plotter_language.h"
 #include "devices/plotter/testing/plotter_device_fixture.h"
@@ -10,7 +11,6 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 
 namespace vantrel::plotter {
@@ -26,25 +26,6 @@ std::string golden(const std::string& name) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-// The number pairs of a text of pieces, in order, as the plotter reads them (y first).
-std::vector<std::pair<long, long>> pairs_of(const std::string& text) {
-    std::vector<std::pair<long, long>> pairs;
-    static const std::regex pair(R"((-?\d+),(-?\d+))");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pair);
-         it != std::sregex_iterator(); ++it)
-        pairs.emplace_back(std::stol((*it)[1]), std::stol((*it)[2]));
-    return pairs;
-}
-
-// The blocks of a text, each from its start tag to its finish tag.
-std::vector<std::string> blocks_of(const std::string& text) {
-    std::vector<std::string> blocks;
-    std::size_t from = 0;
-    for (std::size_t end; (end = text.find("!PG;", from)) != std::string::npos; from = end + 4)
-        blocks.push_back(text.substr(from, end + 4 - from));
-    return blocks;
 }
 
 // A design as a job takes it when it starts: its box, and the store's counts of loads and
@@ -82,56 +63,6 @@ protected:
     void spool_step(const planning::JobStep& step) { spooler->job(planning::spool_job(step)); }
     void spool_square() { spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000)); }
 };
-
-// The job window's step and repeat, 2 x 2 with gaps of 10 mm and 5 mm (in scene units, cut to
-// whole ones as the window does): before each copy the head goes to the origin and the offset
-// step declares the copy's place; after the last, the shifts are undone.
-TEST_F(JobFrames, EachCopyOfAStepAndRepeatIsCutAtItsOwnPlace) {
-    // Without the knife's spurs no number is negative, and each shifted number is the first
-    // copy's plus the gap exactly (a spur at -38.6 is sent as -38, shifted by 196 as 157).
-    device->set_angle_value(0.0);
-    device->set_close_value(0.0);
-    const double gx = std::trunc(10 * 39.37007874015748);
-    const double gy = std::trunc(5 * 39.37007874015748);
-    double last_x = 0, last_y = 0;
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 2; ++column) {
-            const double x = column * gx, y = row * gy;
-            spool_step(planning::origin());
-            if (x != last_x || y != last_y)
-                spool_step(planning::offset(x - last_x, y - last_y));
-            spool_square();
-            last_x = x;
-            last_y = y;
-        }
-    spool_step(planning::origin());
-    spool_step(planning::offset(-last_x, -last_y));
-    spool_square(); // an ordinary job after the copies
-    run_job();
-
-    const auto blocks = blocks_of(recording->text());
-    ASSERT_EQ(blocks.size(), 5u) << recording->text();
-    EXPECT_EQ(blocks[0], golden("square_no_overcut.hpgl"));
-    const auto first = pairs_of(blocks[0]);
-    const std::pair<long, long> grid[] = {{0, 0},
-                                          {0, static_cast<long>(gx)},
-                                          {static_cast<long>(gy), 0},
-                                          {static_cast<long>(gy), static_cast<long>(gx)}};
-    for (std::size_t k = 0; k < 4; ++k) {
-        const auto copy = pairs_of(blocks[k]);
-        ASSERT_EQ(copy.size(), first.size()) << "copy " << k;
-        for (std::size_t i = 0; i < copy.size(); ++i) {
-            // The finish tag's return to 0,0 is the plotter's own, never shifted.
-            const bool finish = i + 1 == copy.size();
-            const long dy = finish ? 0 : grid[k].first, dx = finish ? 0 : grid[k].second;
-            EXPECT_EQ(copy[i], std::make_pair(first[i].first + dy, first[i].second + dx))
-                << "copy " << k << ", pair " << i;
-        }
-    }
-    // Back in the starting frame: the next job is the one a run without copies sends.
-    EXPECT_EQ(blocks[4], golden("square_no_overcut.hpgl"));
-    EXPECT_EQ(interpreter->position_shift(), std::make_pair(0.0, 0.0));
-}
 
 TEST_F(JobFrames, AnAbandonedJobLeavesNoShiftBehind) {
     spool_step(planning::origin());
