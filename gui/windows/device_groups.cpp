@@ -1,5 +1,6 @@
 #include "gui/windows/device_groups.h"
 
+#include "devices/plotter/plotter_language.h"
 #include "kernel/base/textform.h"
 #include "kernel/device_setting.h"
 #include "kernel/trace.h"
@@ -55,7 +56,11 @@ std::vector<DeviceRow> device_rows(const Kernel& kernel, const std::vector<std::
         row.uid = *uid;
         row.driver = text_of(group, "device_name", "halvorn");
         row.com = text_of(group, "com", port);
+        // The plotter reads its type without regard to case: the window's choice shows the
+        // language the plotter speaks, and its OK keeps it.
         row.type = text_of(group, "type", "HPGL");
+        if (const auto* language = plotter::find_language(row.type))
+            row.type = std::string(language->name);
         row.angle = text_of(group, "angle_value", "0.38");
         row.close = text_of(group, "close_value", "0.97");
         row.bed_width = std::to_string(settings::bed_width.stored(group));

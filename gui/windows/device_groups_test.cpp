@@ -38,6 +38,13 @@ TEST_F(DeviceGroupsTest, RowsOfTheNumberedGroupsWithWhatThePlotterReallyUses) {
     EXPECT_EQ(default_port({"USB Serial"}), "COM1");
 }
 
+TEST_F(DeviceGroupsTest, TheRowShowsTheTypeThePlotterReads) {
+    store->write_text("2/type", " dmpl");
+    auto rows = device_rows(*kernel, {});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].type, "DMPL");
+}
+
 TEST_F(DeviceGroupsTest, OkKeepsTheStoredPortWithoutAChoiceAndTheBedAtLeastOne) {
     DeviceChange change;
     change.type = "HPGL";
