@@ -11,6 +11,10 @@ namespace vantrel::gui {
 
 enum class Leaving { Quit, NewDesign };
 
+// Stay: some answer said No or Cancel. StopJobAndGo: the user agreed to cut a running job
+// short, which the caller does (with the reason it gives) as it quits.
+enum class LeaveAnswer { Stay, Go, StopJobAndGo };
+
 class LeavingHost {
 public:
     virtual ~LeavingHost() = default;
@@ -25,8 +29,7 @@ public:
     virtual std::string translate(const char* text) const { return text; }
 };
 
-// True when the caller may go on: quit (which stops the job) or start the new design.
-bool may_leave(Leaving leaving, LeavingHost& host, Prompts& prompts);
+LeaveAnswer ask_before_leaving(Leaving leaving, LeavingHost& host, Prompts& prompts);
 
 inline constexpr const char* JOB_RUNNING_TITLE = "Job Running";
 inline constexpr const char* JOB_RUNNING_QUESTION = "A job is still being cut: stop it and quit?";

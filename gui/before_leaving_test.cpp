@@ -33,128 +33,38 @@ struct Case {
     // The questions asked, in order ("confirm", "changes").
     std::vector<std::string> asked;
     int saves;
-    bool goes_on;
+    LeaveAnswer answer;
 };
 
+using enum LeaveAnswer;
+using enum SaveChoice;
+const auto Quit = Leaving::Quit;
+const auto NewDesign = Leaving::NewDesign;
+
+// clang-format off
 const Case cases[] = {
-    {"nothing_to_lose_asks_nothing",
-     Leaving::Quit,
-     false,
-     false,
-     true,
-     SaveChoice::Cancel,
-     true,
-     {},
-     0,
-     true},
-    {"running_job_no_stays",
-     Leaving::Quit,
-     true,
-     false,
-     false,
-     SaveChoice::Discard,
-     true,
-     {"confirm"},
-     0,
-     false},
-    {"running_job_yes_quits",
-     Leaving::Quit,
-     true,
-     false,
-     true,
-     SaveChoice::Cancel,
-     true,
-     {"confirm"},
-     0,
-     true},
+    // name                                leaving   job    unsaved stop   save     saved
+    {"nothing_to_lose_asks_nothing",       Quit,     false, false,  true,  Cancel,  true,  {}, 0, Go},
+    {"running_job_no_stays",               Quit,     true,  false,  false, Discard, true,  {"confirm"}, 0, Stay},
+    {"running_job_yes_stops_it",           Quit,     true,  false,  true,  Cancel,  true,  {"confirm"}, 0, StopJobAndGo},
     // The job is stopped only once the design question is answered too.
-    {"running_job_yes_then_cancel_stays",
-     Leaving::Quit,
-     true,
-     true,
-     true,
-     SaveChoice::Cancel,
-     true,
-     {"confirm", "changes"},
-     0,
-     false},
-    {"running_job_no_asks_nothing_more",
-     Leaving::Quit,
-     true,
-     true,
-     false,
-     SaveChoice::Discard,
-     true,
-     {"confirm"},
-     0,
-     false},
-    {"unsaved_discard_goes_on",
-     Leaving::Quit,
-     false,
-     true,
-     true,
-     SaveChoice::Discard,
-     true,
-     {"changes"},
-     0,
-     true},
-    {"unsaved_save_saves_then_goes_on",
-     Leaving::Quit,
-     false,
-     true,
-     true,
-     SaveChoice::Save,
-     true,
-     {"changes"},
-     1,
-     true},
+    {"running_job_yes_then_cancel_stays",  Quit,     true,  true,   true,  Cancel,  true,  {"confirm", "changes"}, 0, Stay},
+    {"running_job_yes_then_save",          Quit,     true,  true,   true,  Save,    true,  {"confirm", "changes"}, 1, StopJobAndGo},
+    {"running_job_no_asks_nothing_more",   Quit,     true,  true,   false, Discard, true,  {"confirm"}, 0, Stay},
+    {"unsaved_discard_goes_on",            Quit,     false, true,   true,  Discard, true,  {"changes"}, 0, Go},
+    {"unsaved_save_saves_then_goes_on",    Quit,     false, true,   true,  Save,    true,  {"changes"}, 1, Go},
     // A cancelled Save As dialog or a failed save keeps the frame and the design.
-    {"unsaved_save_not_done_stays",
-     Leaving::Quit,
-     false,
-     true,
-     true,
-     SaveChoice::Save,
-     false,
-     {"changes"},
-     1,
-     false},
-    {"unsaved_cancel_stays",
-     Leaving::Quit,
-     false,
-     true,
-     true,
-     SaveChoice::Cancel,
-     true,
-     {"changes"},
-     0,
-     false},
+    {"unsaved_save_not_done_stays",        Quit,     false, true,   true,  Save,    false, {"changes"}, 1, Stay},
+    {"unsaved_cancel_stays",               Quit,     false, true,   true,  Cancel,  true,  {"changes"}, 0, Stay},
     // A new design leaves the job cutting and asks nothing about it.
-    {"new_design_ignores_the_job",
-     Leaving::NewDesign,
-     true,
-     false,
-     false,
-     SaveChoice::Cancel,
-     true,
-     {},
-     0,
-     true},
-    {"new_design_cancel_stays",
-     Leaving::NewDesign,
-     true,
-     true,
-     false,
-     SaveChoice::Cancel,
-     true,
-     {"changes"},
-     0,
-     false},
+    {"new_design_ignores_the_job",         NewDesign, true, false,  false, Cancel,  true,  {}, 0, Go},
+    {"new_design_cancel_stays",            NewDesign, true, true,   false, Cancel,  true,  {"changes"}, 0, Stay},
 };
+// clang-format on
 
-class MayLeaveTest : public ::testing::TestWithParam<Case> {};
+class LeavingQuestions : public ::testing::TestWithParam<Case> {};
 
-TEST_P(MayLeaveTest, AsksInTurnAndGoesOnOnlyWhenEveryAnswerAllows) {
+TEST_P(LeavingQuestions, AsksInTurnAndGoesOnOnlyWhenEveryAnswerAllows) {
     const Case& c = GetParam();
     FakeHost host;
     host.job = c.job;
@@ -163,7 +73,7 @@ TEST_P(MayLeaveTest, AsksInTurnAndGoesOnOnlyWhenEveryAnswerAllows) {
     testing::ScriptedPrompts prompts;
     prompts.confirm_answer = c.stop_answer;
     prompts.save_answer = c.save_answer;
-    EXPECT_EQ(may_leave(c.leaving, host, prompts), c.goes_on);
+    EXPECT_EQ(ask_before_leaving(c.leaving, host, prompts), c.answer);
     std::vector<std::string> asked;
     for (const auto& question : prompts.asked())
         asked.push_back(question.kind);
@@ -171,18 +81,18 @@ TEST_P(MayLeaveTest, AsksInTurnAndGoesOnOnlyWhenEveryAnswerAllows) {
     EXPECT_EQ(host.saves, c.saves);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, MayLeaveTest, ::testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(Answers, LeavingQuestions, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MayLeaveTexts, TheQuestionsNameTheJobAndTheDesignsFile) {
+TEST(LeavingTexts, TheQuestionsNameTheJobAndTheDesignsFile) {
     FakeHost host;
     host.job = true;
     host.unsaved = true;
     testing::ScriptedPrompts prompts;
     prompts.save_answer = SaveChoice::Cancel;
-    may_leave(Leaving::Quit, host, prompts);
+    ask_before_leaving(Leaving::Quit, host, prompts);
     host.file = "/tmp/design.svg";
-    may_leave(Leaving::Quit, host, prompts);
+    ask_before_leaving(Leaving::Quit, host, prompts);
     const auto asked = prompts.asked();
     ASSERT_EQ(asked.size(), 4u);
     EXPECT_EQ(asked[0].text, "A job is still being cut: stop it and quit?");

@@ -73,6 +73,7 @@ TEST_P(UserCloseTest, ARunningJobIsAskedAboutNoKeepsItAndYesStopsTheDevice) {
     EXPECT_EQ(device->state.load(), STATE_ACTIVE);
     EXPECT_EQ(spooler_of(*device)->size(), 1u) << "and the job";
     EXPECT_TRUE(device->find("window", window_names::Vantrel));
+    EXPECT_FALSE(kernel->stop_reason());
     ASSERT_EQ(prompts->count("confirm"), 1u);
     EXPECT_EQ(prompts->asked().back().text, "A job is still being cut: stop it and quit?");
 
@@ -81,6 +82,8 @@ TEST_P(UserCloseTest, ARunningJobIsAskedAboutNoKeepsItAndYesStopsTheDevice) {
     EXPECT_TRUE(pump_until([&] { return !frame; }));
     EXPECT_EQ(device->state.load(), STATE_TERMINATE);
     EXPECT_EQ(prompts->count("confirm"), 2u);
+    // The device cuts the job short saying why.
+    EXPECT_EQ(kernel->stop_reason(), "stopped by closing the window");
 }
 
 TEST_P(UserCloseTest, UnsavedChangesAreAskedAboutAndSaveWritesThemBeforeTheFrameGoes) {

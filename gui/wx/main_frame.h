@@ -79,7 +79,8 @@ public:
     // Changes a close or New would lose.
     bool unsaved_changes() const override;
     // A close the user asked for (close box, Ctrl+W, Exit, Ctrl+Q): true once every question
-    // allows it. A close by the program (the console, a device shutdown) is never asked about.
+    // allows it; a running job the user agreed to stop is cut short by Kernel::stop_run. A
+    // close by the program (the console, a device shutdown) is never asked about.
     bool may_quit();
 
     // --- view ---

@@ -182,7 +182,8 @@ void MainFrameModule::open_dialog(const std::optional<std::filesystem::path>& st
 
 void MainFrameModule::new_project() {
     auto* module = gui();
-    if (module && !may_leave(Leaving::NewDesign, *this, module->prompts()))
+    if (module &&
+        ask_before_leaving(Leaving::NewDesign, *this, module->prompts()) == LeaveAnswer::Stay)
         return;
     working_file_.reset();
     if (auto store = elements::elements_of(owner())) {
@@ -290,7 +291,20 @@ bool MainFrameModule::may_quit() {
         device->find("window", name()).get() != this)
         return true;
     auto* module = gui();
-    return !module || may_leave(Leaving::Quit, *this, module->prompts());
+    if (!module)
+        return true;
+    switch (ask_before_leaving(Leaving::Quit, *this, module->prompts())) {
+    case LeaveAnswer::Stay:
+        return false;
+    case LeaveAnswer::Go:
+        return true;
+    case LeaveAnswer::StopJobAndGo:
+        // The reason names the cause in the line that says how much of the job was not sent.
+        if (auto* kernel = dynamic_cast<Kernel*>(&device->device_root()))
+            kernel->stop_run("stopped by closing the window");
+        return true;
+    }
+    return true;
 }
 
 bool MainFrameModule::job_running() const {
