@@ -32,9 +32,9 @@ question() { find_window "^$1\$"; }
 # running <pid>: the program still runs.
 running() { kill -0 "$1" 2>/dev/null; }
 
-# ended <pid>: the program has ended within 30 s; sets status.
+# ended <pid> [<seconds>]: the program has ended within the seconds given (30); sets status.
 ended() {
-    wait_for 30 bash -c "! kill -0 $1 2>/dev/null" || { fail "the program still runs"; kill "$1"; }
+    wait_for "${2:-30}" bash -c "! kill -0 $1 2>/dev/null" || { fail "the program still runs"; kill "$1"; }
     wait "$1"
     status=$?
 }
@@ -64,19 +64,30 @@ key_over_scene() {
 
 case "$case_name" in
 running_job_asks_first)
-    # 4,000 short strokes to a plotter reading 960 B/s: Ctrl+W mid-job asks first. No leaves
-    # the program and the job going on; Yes stops the job and ends the program.
-    strokes_design design.svg 4000
-    start_line
-    /usr/bin/python3 "$peer" "$scratch/plotter" received.bin 960 --limit 150 &
-    reader=$!
+    # 1,200 short strokes (about 50 KB; the interpreter takes about 50 a second) to a plotter
+    # reading 1,920 B/s: Ctrl+W mid-job asks first. No leaves the program and the job going on;
+    # Yes cuts the job short on a whole instruction with the knife up, and the run fails saying
+    # how much was not sent.
+    strokes_design design.svg 1200
     printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
+    # The job's bytes as a headless run sends them to a plotter that reads at once.
+    start_plotter
+    printf 'load design.svg\nplan default\nplan fulfill\n' >job.txt
+    timeout 90 "$program" -z -b job.txt >headless.txt 2>&1 || fail "the headless run failed: $(grep -v "^[;,]" headless.txt | tail -5)"
+    wait_for 10 received_ends_with '!PG;' || fail "the headless job did not reach the plotter whole"
+    plotter_down
+    mv received.bin reference.bin
+    total=$(size_of reference.bin)
+
+    start_line
+    /usr/bin/python3 "$peer" "$scratch/plotter" received.bin 1920 --limit 250 &
+    reader=$!
     # The job starts from a key once the window has the design.
     printf 'channel save console\nbind f9 plan start\n' >setup.txt
     start_window main "design.svg" -b setup.txt design.svg
     wait_for 30 console_says "bind f9 plan start" || fail "the batch bound no key"
     over_scene "$main" F9
-    wait_for 60 has_size received.bin 2000 || fail "the plotter received $(size_of received.bin) bytes"
+    wait_for 60 has_size received.bin 4000 || fail "the plotter received $(size_of received.bin) bytes"
     point_at "$main" 600 400
     xdotool key ctrl+w
     box=$(question "Job Running")
@@ -85,18 +96,17 @@ running_job_asks_first)
     answer_question "$box" Escape
     running $pid || fail "the program ended after No"
     before=$(size_of received.bin)
-    wait_for 15 has_size received.bin $((before + 1000)) || fail "the job did not go on after No"
+    wait_for 15 has_size received.bin $((before + 2000)) || fail "the job did not go on after No"
     screenshot "$main" closing_job_goes_on
     point_at "$main" 600 400
     xdotool key ctrl+w
     box=$(question "Job Running")
     [ -n "$box" ] || { fail "the second Ctrl+W asked nothing"; kill $pid; exit 1; }
     answer_question "$box" alt+y
-    ended $pid
-    stopped_at=$(size_of received.bin)
+    ended $pid 90
+    [ "$status" -eq 1 ] || fail "exit status $status after the job was cut short"
+    stopped_job "stopped by closing the window" 60
     stop_line "$reader"
-    echo "exit status $status, the plotter received $stopped_at bytes"
-    [ "$stopped_at" -lt 90000 ] || fail "the whole job was sent: $stopped_at bytes"
     ;;
 unsaved_changes_ask_first)
     # A changed design: Ctrl+Q and New ask (save, discard, cancel). Cancel leaves all as it

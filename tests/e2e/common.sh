@@ -134,3 +134,28 @@ stop_line() {
 }
 size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
 has_size() { [ "$(size_of "$1")" -ge "$2" ]; }
+
+# stopped_job <reason> [<seconds>]: the job of reference.bin ($total bytes) was stopped mid-way.
+# The plotter got a prefix of the job that ends on a whole instruction, then the knife lifted and
+# the finish, within the seconds given (30; a slow plotter still reads what the system's buffers
+# held); the run failed saying how many bytes of the job were not sent, and they are exactly the
+# rest.
+stopped_job() {
+    local ending=';PU;PU0,0;!PG;' got kept line not_sent next
+    wait_for "${2:-30}" received_ends_with "$ending" || fail "the wire does not end with $ending"
+    # Nothing follows the finish.
+    ! wait_for 1 has_size received.bin $(($(size_of received.bin) + 1)) || fail "bytes came after the finish"
+    got=$(size_of received.bin)
+    kept=$((got - ${#ending}))
+    [ "$(tail -c ${#ending} received.bin)" = "$ending" ] || fail "the last bytes are $(tail -c 40 received.bin)"
+    cmp -s -n "$kept" received.bin reference.bin || fail "what came before the finish is not the job's start"
+    # The job went on with a new number or instruction there, never in the middle of one.
+    next=$(tail -c +$((kept + 1)) reference.bin | head -c 1)
+    case "$next" in [0-9-]) fail "the wire stops inside an instruction: ...$(head -c "$kept" received.bin | tail -c 20) then '$next'" ;; esac
+    line=$(grep -E "^Job failed: $1 before the job was done; [0-9]+ bytes were not sent\.$" err.txt)
+    [ -n "$line" ] || { fail "no line says how much was not sent: $(tail -n 5 err.txt)"; return; }
+    not_sent=$(sed -E 's/.*; ([0-9]+) bytes were not sent.*/\1/' <<<"$line")
+    [ $((kept + not_sent)) -eq "$total" ] ||
+        fail "sent $kept and counted $not_sent not sent, of $total"
+    echo "sent $kept of $total, $not_sent counted as not sent"
+}
