@@ -41,7 +41,7 @@ public:
         , placement_(placement)
         , options_(options)
         , file_(file)
-        , budget_(options.memory_budget) {}
+        , budget_(options.budget()) {}
 
     void convert_all() {
         const auto& list = drawing_.entities;

@@ -4,6 +4,7 @@
 #include "io/plt_loader.h"
 #include "io/svg_format.h"
 #include "io/testing/loader_test.h"
+#include "kernel/elements/load_budget.h"
 
 #include <fmt/format.h>
 #include <functional>
@@ -51,14 +52,25 @@ TEST_P(LoadBudgets, ADesignPastTheBudgetIsRefusedAndOneWithinItLoads) {
     expect_refused(c.loader(), c.file, c.text(400),
                    "would take more than 64 KB of memory, the most one load may build; nothing "
                    "was loaded");
-    // The same design within the default budget, and a small one within the small budget.
-    for (const auto& [budget, strokes] : {std::pair{elements::default_load_budget_bytes, 400},
-                                          std::pair{std::size_t{64} << 10, 5}}) {
+    // The same design within the least budget, and a small one within the small budget.
+    for (const auto& [budget, strokes] :
+         {std::pair{elements::least_load_budget_bytes, 400}, std::pair{std::size_t{64} << 10, 5}}) {
         options.memory_budget = budget;
         const auto loaded = store->load(file(c.file, c.text(strokes)), options);
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->elements.size(), static_cast<std::size_t>(strokes));
     }
+}
+
+// With no budget given the store takes the setting, and the refusal names it.
+TEST_P(LoadBudgets, TheStoreTakesTheSettingAndTheRefusalNamesIt) {
+    const auto& c = GetParam();
+    kernel->setting(ValueType::Int, vantrel::settings::load_memory_limit.key,
+                    Value(std::int64_t{1}));
+    // Some 4 MB of strokes.
+    expect_refused(c.loader(), c.file, c.text(4000),
+                   "would take more than 1 MB of memory, the most one load may build (setting "
+                   "`load_memory_limit`); nothing was loaded");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,6 +81,32 @@ INSTANTIATE_TEST_SUITE_P(
         BudgetCase{"plt", "strokes.plt", [] { return std::make_shared<PltLoader>(); },
                    plt_strokes}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The machine's half, the file's size and the least budget: whichever binds is named.
+TEST(LoadBudgetFor, TheSettingBindsLargeFilesAndTheFileSizeBindsSmallOnes) {
+    constexpr std::uintmax_t kb = 1024, mb = kb * 1024;
+    struct Case {
+        std::uintmax_t file_bytes;
+        std::int64_t limit_mb;
+        std::uintmax_t bytes;
+        const char* source;
+    };
+    const Case cases[] = {
+        // A tiny file that would grow without bound: the least budget, as before the setting.
+        {2 * kb, 12'288, 512 * mb, " from a file of 2 KB"},
+        // A 105 MB drawing on a machine of 24 GB: 64 times the file.
+        {105 * mb, 12'288, 105 * mb * 64, " from a file of 105 MB"},
+        // The setting below what the file would allow.
+        {105 * mb, 1'024, 1'024 * mb, " (setting `load_memory_limit`)"},
+        {0, 100, 100 * mb, " (setting `load_memory_limit`)"},
+    };
+    for (const Case& c : cases) {
+        const elements::LoadBudgetLimit limit = elements::load_budget_for(c.file_bytes, c.limit_mb);
+        EXPECT_EQ(limit.bytes, c.bytes) << c.file_bytes << " " << c.limit_mb;
+        EXPECT_EQ(limit.source, c.source) << c.file_bytes << " " << c.limit_mb;
+    }
+    EXPECT_GE(elements::machine_load_memory_limit_mb(), 512);
+}
 
 } // namespace
 } // namespace vantrel::io

@@ -58,7 +58,7 @@ class Reader {
 public:
     explicit Reader(const elements::LoadOptions& options)
         : options_(options)
-        , budget_(options.memory_budget) {}
+        , budget_(options.budget()) {}
 
     void run(const Instruction& ins) {
         if (ins.code == "PU" || ins.code == "LT")

@@ -217,7 +217,7 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
     read.current_color = "none";
     // The drawn nodes become the elements one for one, each freed as its element is made: the
     // nodes are what the load builds at its peak.
-    elements::LoadBudget budget(options.memory_budget);
+    elements::LoadBudget budget = options.budget();
     read.on_node_bytes = [&budget](std::size_t bytes) { budget.charge(bytes); };
     // Reading the document is the first half of the work, making the elements the second.
     read.on_progress = [&options](double fraction) { report_progress(options, 0.5 * fraction); };

@@ -181,6 +181,15 @@ std::optional<LoadResult> Elemental::read_design(const std::filesystem::path& pa
     const std::string pathname = path.string();
     const std::string lowered = geom::ascii_lower(pathname);
     Device& kernel = root();
+    LoadOptions budgeted = options;
+    if (!budgeted.memory_budget) {
+        std::error_code ec;
+        const std::uintmax_t file_bytes = std::filesystem::file_size(path, ec);
+        LoadBudgetLimit limit =
+            load_budget_for(ec ? 0 : file_bytes, settings::load_memory_limit.on(kernel).get());
+        budgeted.memory_budget = limit.bytes;
+        budgeted.memory_budget_source = std::move(limit.source);
+    }
     for (const auto& [name, loader] : entries_of<std::shared_ptr<const Loader>>(kernel, "load")) {
         for (const auto& type : loader->load_types()) {
             for (const auto& ext : type.extensions) {
@@ -190,7 +199,7 @@ std::optional<LoadResult> Elemental::read_design(const std::filesystem::path& pa
                 LoadOutcome outcome;
                 try {
                     options.poll_cancel();
-                    outcome = loader->load(kernel, path, options);
+                    outcome = loader->load(kernel, path, budgeted);
                 } catch (const FileError&) {
                     throw;
                 } catch (const Cancelled&) {

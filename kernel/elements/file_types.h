@@ -42,9 +42,16 @@ struct LoadOptions {
     // store stays as it was. May be null.
     const std::atomic<bool>* cancel = nullptr;
     // The most the load may build, in bytes (load_budget.h): a loader counts what it makes
-    // against it and refuses the file once the count passes it.
-    std::size_t memory_budget = default_load_budget_bytes;
+    // against it and refuses the file once the count passes it. When none is given the store
+    // takes the setting `load_memory_limit` and the file's size (load_budget_for), and a
+    // loader called alone the least budget.
+    std::optional<std::size_t> memory_budget;
+    // Where the budget came from, for the refusal (LoadBudgetLimit::source).
+    std::string memory_budget_source;
 
+    LoadBudget budget() const {
+        return LoadBudget(memory_budget.value_or(least_load_budget_bytes), memory_budget_source);
+    }
     void report(double fraction) const {
         if (progress)
             progress(fraction);
