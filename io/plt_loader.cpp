@@ -209,17 +209,22 @@ std::vector<PltPolyline> PolylineJoiner::take() {
 PltDrawing read_plt(std::string_view text, const elements::LoadOptions& options) {
     Reader reader(options);
     // Line ends are removed before splitting, so an instruction may run across lines; the
-    // offsets still point into the original text for the error's line.
+    // offsets still point into the original text for the error's line. Only where a line end
+    // was dropped is kept (an offset per character would take eight times the file).
     std::string joined;
-    std::vector<std::size_t> origin; // offset in text of each kept character
+    std::vector<std::size_t> dropped_before; // by line end dropped: the joined offset after it
     joined.reserve(text.size());
-    origin.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || text[i] == '\r')
+        if (text[i] == '\n' || text[i] == '\r') {
+            dropped_before.push_back(joined.size());
             continue;
+        }
         joined.push_back(text[i]);
-        origin.push_back(i);
     }
+    const auto origin = [&](std::size_t at) {
+        const auto dropped = std::upper_bound(dropped_before.begin(), dropped_before.end(), at);
+        return at + static_cast<std::size_t>(dropped - dropped_before.begin());
+    };
     std::size_t from = 0, count = 0;
     while (from < joined.size()) {
         std::size_t to = joined.find(';', from);
@@ -231,7 +236,7 @@ PltDrawing read_plt(std::string_view text, const elements::LoadOptions& options)
         if (!piece.empty()) {
             Instruction ins;
             ins.text = piece;
-            ins.offset = origin[from + lead];
+            ins.offset = origin(from + lead);
             for (std::size_t k = 0; k < std::min<std::size_t>(2, piece.size()); ++k)
                 ins.code.push_back(
                     static_cast<char>(std::toupper(static_cast<unsigned char>(piece[k]))));
