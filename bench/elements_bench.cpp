@@ -2,6 +2,7 @@
 // 100k elements under 100 ms, linear in the count), and the vector command stream of one path
 // of a million segments in commands/s (the copy of the geometry at the stream's start
 // included).
+#include "bench/quick.h"
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
 #include "planning/operation_stream.h"
@@ -118,7 +119,7 @@ BENCHMARK(BM_LoadCommit)
     ->ArgNames({"elements", "prepared"})
     ->ArgsProduct({{50'000, 318'000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(vantrel::bench::iterations(5));
 
 } // namespace
 

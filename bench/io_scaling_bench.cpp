@@ -1,6 +1,7 @@
 // Load time of one DXF SPLINE of n and 2n control points (cubic, uniform knots) and of a PLT
 // file of n and 2n "PU0,0;PD1,1;" pairs, each through its loader into a fresh store. Prints
 // the processor time at 2n over that at n for each; goal: at most 2.3 (linear, not quadratic).
+#include "bench/quick.h"
 #include "io/dxf_loader.h"
 #include "io/plt_loader.h"
 #include "kernel/device.h"
@@ -70,12 +71,16 @@ BENCHMARK(BM_LoadDxfSpline)
     ->Arg(50'000)
     ->Arg(100'000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(vantrel::bench::iterations(3));
 
 void BM_LoadPlt(benchmark::State& state) {
     run(state, plt_file(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_LoadPlt)->Arg(150'000)->Arg(300'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadPlt)
+    ->Arg(150'000)
+    ->Arg(300'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(vantrel::bench::iterations(3));
 
 // Keeps each run's processor time per iteration (steadier than the wall clock on a shared
 // machine), so the ratios can be printed after the table.

@@ -2,6 +2,7 @@
 // loopback TCP, every answer read before more is sent than fits the controller's 128-byte
 // buffer: the line rate to hold against 50,000 lines/s.
 #include "bench/loopback_tcp.h"
+#include "bench/quick.h"
 #include "devices/laser/grbl_emulator.h"
 #include "kernel/device.h"
 #include "kernel/registry.h"
@@ -86,7 +87,11 @@ void BM_CharacterCountingStream(benchmark::State& state) {
     kernel->close("module", LaserServer::registry_name);
     ThreadRegistry::instance().wait_all();
 }
-BENCHMARK(BM_CharacterCountingStream)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CharacterCountingStream)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(vantrel::bench::iterations(3));
 
 } // namespace
 

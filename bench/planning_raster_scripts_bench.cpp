@@ -2,6 +2,7 @@
 // memory (every OpenCV matrix counted) against the picture's own bytes. Beside it, when
 // ImageMagick's convert is installed, the time it takes for resize, unsharp and
 // Floyd-Steinberg dither of the same picture, and the ratio.
+#include "bench/quick.h"
 #include "planning/raster_scripts.h"
 
 #include <atomic>
@@ -139,7 +140,10 @@ void BM_Script(benchmark::State& state) {
         state.counters["time_per_imagemagick"] = seconds / imagemagick;
     }
 }
-BENCHMARK(BM_Script)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Script)
+    ->DenseRange(0, 5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(vantrel::bench::iterations(3));
 
 } // namespace
 

@@ -7,6 +7,7 @@
 // spawn to the first byte on the wire (goal 0.5 s for the 2,861-path design the window's start
 // benchmark opens), with the run's peak memory until then.
 #include "bench/large_svg.h"
+#include "bench/quick.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -132,7 +133,10 @@ void BM_EmptyHeadlessRun(benchmark::State& state) {
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
 }
-BENCHMARK(BM_EmptyHeadlessRun)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyHeadlessRun)
+    ->UseManualTime()
+    ->Iterations(vantrel::bench::iterations(10))
+    ->Unit(benchmark::kMillisecond);
 
 // A pretend plotter: the master side of a pty that is read as fast as bytes come. The side the
 // program opens stays open here too, so the master never reads an end before the program has
@@ -241,7 +245,7 @@ void BM_DesignToFirstByte(benchmark::State& state) {
 BENCHMARK(BM_DesignToFirstByte)
     ->Arg(2'861)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(vantrel::bench::iterations(5))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,7 @@
 // operation and under its file) against the 300 ms goal: the first build renders every icon,
 // a rebuild finds them in the elements' icon cache. The tree control is a view that only counts,
 // so the figure is the model's own work.
+#include "bench/quick.h"
 #include "gui/tree/root_node.h"
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
@@ -80,7 +81,9 @@ void BM_TreeFirstBuild(benchmark::State& state) {
     }
     state.counters["items"] = static_cast<double>(view.items);
 }
-BENCHMARK(BM_TreeFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TreeFirstBuild)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(vantrel::bench::iterations(3));
 
 void BM_TreeRebuild(benchmark::State& state) {
     Design design;

@@ -6,6 +6,7 @@
 // frames that draw the design; a screenshot takes some 0.1-0.3 s, which bounds the figure's
 // resolution. Goals: 1 s for 2,861 paths, 3 s for 50,000.
 #include "bench/large_svg.h"
+#include "bench/quick.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -71,7 +72,7 @@ BENCHMARK(BM_WindowStartToDrawn)
     ->Arg(2'861)
     ->Arg(50'000)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(vantrel::bench::iterations(3))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
