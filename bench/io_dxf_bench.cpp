@@ -4,6 +4,7 @@
 // across the sizes: joining is not quadratic) and the peak heap against the file size.
 // Goals: 100k entities under 1 s, peak heap under 10 times the file size.
 #include "bench/counting_heap.h"
+#include "bench/quick.h"
 #include "io/dxf_loader.h"
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
@@ -67,9 +68,13 @@ LoadOutcome load_once(const fs::path& file, benchmark::State* timed) {
         kernel->using_as<elements::Elemental>("module", elements::Elemental::instance_name);
     const std::size_t baseline = heap_in_use.load();
     heap_peak.store(baseline);
+    // The million-line drawing builds more than the smallest machines' default allows: each
+    // case gets room enough, so every size is measured wherever it runs.
+    elements::LoadOptions options;
+    options.memory_budget = std::size_t{8} << 30;
     if (timed)
         timed->ResumeTiming();
-    auto result = store->load(file);
+    auto result = store->load(file, options);
     if (timed)
         timed->PauseTiming();
     LoadOutcome outcome{result ? store->count_elems() : 0, heap_peak.load() - baseline};
@@ -88,13 +93,21 @@ void BM_LoadDxfLinesJoiningIntoOutlines(benchmark::State& state) {
     const auto file_bytes = static_cast<double>(fs::file_size(file));
     std::size_t elements = 0;
     heap_counting = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        elements = load_once(file, &state).elements;
-        state.ResumeTiming();
+    LoadOutcome counted;
+    try {
+        for (auto _ : state) {
+            state.PauseTiming();
+            elements = load_once(file, &state).elements;
+            state.ResumeTiming();
+        }
+        heap_counting = true;
+        counted = load_once(file, nullptr);
+    } catch (const std::exception& error) {
+        heap_counting = true;
+        fs::remove(file);
+        state.SkipWithError(error.what());
+        return;
     }
-    heap_counting = true;
-    const LoadOutcome counted = load_once(file, nullptr);
     fs::remove(file);
     if (elements != static_cast<std::size_t>(lines / 10) || counted.elements != elements)
         state.SkipWithError(fmt::format("{} outlines, not {}", elements, lines / 10).c_str());
@@ -109,7 +122,7 @@ BENCHMARK(BM_LoadDxfLinesJoiningIntoOutlines)
     ->Arg(100'000)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(vantrel::bench::iterations(2));
 
 } // namespace
 
