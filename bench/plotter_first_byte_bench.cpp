@@ -1,18 +1,24 @@
-// The job's preparation on large generated designs, as a headless run does it: `load`, `plan
-// default`, then the time from `plan fulfill` to the first byte the plotter's controller is
-// handed, the heap's peak over that time against the heap the loaded design holds, and of
-// the cut order: inner shapes cut after a shape that holds them (violations) and travel
-// against a greedy nearest-neighbour tour. Three families on a 600 x 400 mm page: random
-// open polylines spanning the page (four points each), small closed parts apart from each
-// other, and nests of two to four squares (each square its own path, outer ones listed
-// first). Goals: first byte
-// within 1 s at 10k paths and 10 s at 100k; peak at most 3 times the loaded design; no
-// violation; travel at most 1.5 times the greedy tour's on nests and 1.0 times without.
+// The job's preparation on large designs, as a headless run does it: `load`, `plan default`,
+// then the time from `plan fulfill` to the first byte the plotter's controller is handed, the
+// heap's peak over that time against the heap the loaded design holds, and of the cut order:
+// inner shapes cut after a shape that holds them (violations) and travel against a greedy
+// nearest-neighbour tour. Straight-line families on a 600 x 400 mm page: random open
+// polylines spanning the page (four points each), small closed parts apart from each other,
+// and nests of two to four squares (each square its own path, outer ones listed first). Curved
+// families that look like artwork (bench/artwork_designs.h): glyphs with counters, parts with
+// holes, a map's islands in lakes in coastlines. Piles: the same square stacked, squares
+// around one centre, the same DXF line stacked, and a small file whose `use` fan-out the load
+// caps. Goals: first byte within 0.3 s for the curved designs at 3k subpaths and 3 s at 30k,
+// within 2 s for the piles and for the open polylines at 100k; peak at most 3 times the loaded
+// design; no violation; travel at most 1.5 times the greedy tour's on nests and 1.0 times
+// without.
+#include "bench/artwork_designs.h"
 #include "bench/counting_heap.h"
 #include "bench/headless_plotter.h"
+#include "io/dxf_loader.h"
 #include "planning/box_nesting_index.h"
 #include "planning/cut_planner.h"
-#include "planning/endpoint_index.h"
+#include "planning/inner_first_order.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -21,6 +27,7 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,9 +38,31 @@ using Steady = std::chrono::steady_clock;
 using bench::heap_in_use;
 using bench::heap_peak;
 
-enum Family { open_polylines, closed_parts, nests };
-constexpr const char* family_names[] = {"open_polylines", "closed_parts", "nests"};
-constexpr double page_w = 600, page_h = 400; // mm, one user unit each
+enum Family {
+    open_polylines,
+    closed_parts,
+    nests,
+    letters,
+    holed_parts,
+    islands,
+    coincident_squares,
+    concentric_squares,
+    coincident_dxf_lines,
+    use_fan_out,
+};
+constexpr const char* family_names[] = {
+    "open_polylines",
+    "closed_parts",
+    "nests",
+    "letters",
+    "holed_parts",
+    "islands",
+    "coincident_squares",
+    "concentric_squares",
+    "coincident_dxf_lines",
+    "use_fan_out",
+};
+constexpr double page_w = bench::artwork_page_w, page_h = bench::artwork_page_h;
 
 std::string polygon(const std::vector<geom::Point>& points, bool closed) {
     std::string d = fmt::format("M{:.3f},{:.3f}", points[0].x, points[0].y);
@@ -44,10 +73,37 @@ std::string polygon(const std::vector<geom::Point>& points, bool closed) {
     return fmt::format("<path d=\"{}\" fill=\"none\" stroke=\"#ff0000\"/>\n", d);
 }
 
+std::string artwork(Family family, int count) {
+    switch (family) {
+    case letters:
+        return bench::letters_svg(count);
+    case holed_parts:
+        return bench::holed_parts_svg(count);
+    case islands:
+        return bench::islands_svg(count);
+    case coincident_squares:
+        return bench::coincident_squares_svg(count);
+    case concentric_squares:
+        return bench::concentric_squares_svg(count);
+    case coincident_dxf_lines:
+        return bench::coincident_lines_dxf(count);
+    case use_fan_out:
+        return bench::use_fan_out_svg();
+    default:
+        return {};
+    }
+}
+
 std::filesystem::path write_design(Family family, int count) {
-    const auto file =
-        std::filesystem::temp_directory_path() /
-        fmt::format("vantrel_bench_first_byte_{}_{}.svg", family_names[family], count);
+    const auto file = std::filesystem::temp_directory_path() /
+                      fmt::format("vantrel_bench_first_byte_{}_{}.{}", family_names[family], count,
+                                  family == coincident_dxf_lines ? "dxf" : "svg");
+    if (family > nests) {
+        const std::string text = artwork(family, count);
+        std::ofstream(file, std::ios::binary)
+            .write(text.data(), static_cast<std::streamsize>(text.size()));
+        return file;
+    }
     std::mt19937 rng(static_cast<unsigned>(count) * 3 + family);
     std::uniform_real_distribution<double> x(0, page_w), y(0, page_h), unit(0, 1);
     std::vector<std::string> paths;
@@ -110,26 +166,25 @@ std::filesystem::path write_design(Family family, int count) {
     return file;
 }
 
-// From the first subpath's start, always the nearest free end of any other (a 2-d tree of
-// the ends answers each step).
+// From the first subpath's start, always the nearest free end of any other: the planner's own
+// greedy tour with nothing held back.
 double greedy_travel(const std::vector<geom::Path>& subs) {
     const std::size_t n = subs.size();
     if (n == 0)
         return 0;
-    std::vector<geom::Point> ends(2 * n);
-    for (std::size_t i = 0; i < n; ++i)
-        ends[2 * i] = *subs[i].first_point(), ends[2 * i + 1] = *subs[i].last_point();
-    planning::EndpointIndex index(ends);
-    for (std::uint32_t e = 2; e < 2 * n; ++e)
-        index.set_weight(e, 1.0);
-    geom::Point at = ends[1];
+    std::vector<planning::SubpathEnds> ends;
+    for (const geom::Path& sub : subs)
+        ends.push_back({*sub.first_point(), *sub.last_point()});
+    planning::NestingOrder free;
+    free.inners_of.resize(n);
+    free.outers_of.resize(n);
+    std::optional<geom::Point> at;
     double travel = 0;
-    for (std::size_t step = 1; step < n; ++step) {
-        const std::uint32_t e = *index.nearest(at, 1.0);
-        travel += std::hypot(ends[e].x - at.x, ends[e].y - at.y);
-        index.set_weight(e, 0.0);
-        index.set_weight(e ^ 1u, 0.0);
-        at = ends[e ^ 1u];
+    for (const planning::SubpathTour::Step& step : planning::free_nearest_tour(ends, free)) {
+        const geom::Point first = step.reversed ? ends[step.id].last : ends[step.id].first;
+        if (at)
+            travel += std::hypot(first.x - at->x, first.y - at->y);
+        at = step.reversed ? ends[step.id].first : ends[step.id].last;
     }
     return travel;
 }
@@ -145,11 +200,19 @@ bool point_in_polygon(geom::Point p, const std::vector<geom::Point>& polygon) {
     return inside;
 }
 
+// The outline as a polygon: eight points along every drawn segment, so curves count too.
 std::vector<geom::Point> corners(const geom::Path& sub) {
     std::vector<geom::Point> out;
-    for (const geom::Segment& s : sub)
-        if (!std::holds_alternative<geom::Close>(s))
+    for (const geom::Segment& s : sub) {
+        if (std::holds_alternative<geom::Close>(s))
+            continue;
+        if (std::holds_alternative<geom::Move>(s) || std::holds_alternative<geom::Line>(s)) {
             out.push_back(geom::end_point(s));
+            continue;
+        }
+        for (int k = 1; k <= 8; ++k)
+            out.push_back(geom::point_at(s, k / 8.0));
+    }
     return out;
 }
 
@@ -192,6 +255,7 @@ void BM_PlanFulfillToFirstByte(benchmark::State& state) {
     double first_byte = 0, design_mb = 0, peak_mb = 0;
     for (auto _ : state) {
         bench::HeadlessPlotter headless;
+        io::register_dxf_loader(*headless.kernel);
         const std::size_t empty = heap_in_use.load();
         headless.console->write("load " + file.string() + "\nplan default\n");
         const std::size_t loaded = heap_in_use.load();
@@ -223,8 +287,23 @@ void BM_PlanFulfillToFirstByte(benchmark::State& state) {
     state.counters["peak_MB"] = peak_mb;
     state.counters["peak_per_design"] = design_mb > 0 ? peak_mb / design_mb : 0;
 }
+// Sizes in paths (subpaths for the curved families, copies for the piles).
+void families(benchmark::internal::Benchmark* b) {
+    for (const Family f : {open_polylines, closed_parts, nests})
+        for (const int n : {1'000, 10'000, 100'000})
+            b->Args({f, n});
+    for (const Family f : {letters, holed_parts, islands})
+        for (const int n : {3'000, 30'000})
+            b->Args({f, n});
+    for (const int n : {2'000, 4'000, 8'000, 100'000})
+        b->Args({coincident_squares, n});
+    for (const int n : {1'000, 2'000, 4'000})
+        b->Args({concentric_squares, n});
+    b->Args({coincident_dxf_lines, 100'000});
+    b->Args({use_fan_out, 0});
+}
 BENCHMARK(BM_PlanFulfillToFirstByte)
-    ->ArgsProduct({{open_polylines, closed_parts, nests}, {1'000, 10'000, 100'000}})
+    ->Apply(families)
     ->ArgNames({"family", "paths"})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
