@@ -78,7 +78,8 @@ const std::vector<geom::Point>& Containment::samples_of(std::size_t id) {
 }
 
 void Containment::forget(std::size_t id) {
-    samples_[id] = {};
+    // Assigning {} would keep the capacity.
+    std::vector<geom::Point>().swap(samples_[id]);
 }
 
 bool Containment::samples_inside(std::size_t inner, std::size_t outer) {

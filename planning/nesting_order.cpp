@@ -80,10 +80,20 @@ NestingOrder nesting_order(const SubpathSource& subpaths) {
     std::sort(visit.begin(), visit.end(), smaller);
 
     const BoxNestingIndex index(boxes);
+    std::vector<std::uint32_t> candidates;
+    // held[c]: some closed outline's box holds c's, so c's samples may be asked for again.
+    std::vector<char> held(count, 0);
+    for (std::uint32_t o = 0; o < count; ++o) {
+        if (!containment.closed(rep(o)))
+            continue;
+        candidates.clear();
+        index.boxes_inside(boxes[o], candidates);
+        for (const std::uint32_t c : candidates)
+            held[c] = held[c] || c != o;
+    }
     std::vector<std::vector<std::uint32_t>> inner_outlines(count);
     // known[c] == o: c lies inside something found inside o.
     std::vector<std::uint32_t> known(count, none);
-    std::vector<std::uint32_t> candidates;
     for (const std::uint32_t o : visit) {
         if (!containment.closed(rep(o)))
             continue;
@@ -107,6 +117,9 @@ NestingOrder nesting_order(const SubpathSource& subpaths) {
             for (const std::uint32_t x : inner_outlines[c])
                 known[x] = o;
         }
+        // Nothing closed around o: its samples will not be asked for again.
+        if (!held[o])
+            containment.forget(rep(o));
     }
 
     NestingOrder order;
