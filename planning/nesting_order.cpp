@@ -78,6 +78,10 @@ NestingOrder nesting_order(const SubpathSource& subpaths) {
     std::vector<std::uint32_t> visit(count);
     std::iota(visit.begin(), visit.end(), std::uint32_t{0});
     std::sort(visit.begin(), visit.end(), smaller);
+    // An outline's place in that order, so candidates sort by a plain number.
+    std::vector<std::uint32_t> rank(count);
+    for (std::uint32_t r = 0; r < count; ++r)
+        rank[visit[r]] = r;
 
     const BoxNestingIndex index(boxes);
     std::vector<std::uint32_t> candidates;
@@ -101,7 +105,7 @@ NestingOrder nesting_order(const SubpathSource& subpaths) {
         index.boxes_inside(boxes[o], candidates);
         std::erase(candidates, o);
         std::sort(candidates.begin(), candidates.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return smaller(b, a); });
+                  [&](std::uint32_t a, std::uint32_t b) { return rank[a] > rank[b]; });
         for (const std::uint32_t c : candidates) {
             if (known[c] != o) {
                 if (!containment.samples_inside(rep(c), rep(o)))
