@@ -21,7 +21,7 @@ using testing::shape_object;
 using testing::square_bounds;
 using testing::square_path;
 
-std::string golden(const std::string& name) {
+std::string read_golden(const std::string& name) {
     std::ifstream in(std::string(VANTREL_TESTDATA) + "/" + name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -102,7 +102,7 @@ TEST_F(JobFrames, TheOriginHoldsForOneSceneAndIsTakenAfreshForTheNext) {
     recording->writes.clear();
     spool(cut_job(plot_of(square_path(), square_bounds, 1), 1000, 1000));
     run_job();
-    EXPECT_EQ(recording->text(), golden("square.hpgl"));
+    EXPECT_EQ(recording->text(), read_golden("square.hpgl"));
 }
 
 TEST_F(JobFrames, ADesignAboveTheOriginIsRefusedToo) {
@@ -131,7 +131,7 @@ TEST_P(StoredType, IsReadWithoutRegardToCaseOrBlanks) {
     spool_square();
     run_job();
     if (!GetParam().golden.empty()) {
-        EXPECT_EQ(recording->text(), golden(GetParam().golden));
+        EXPECT_EQ(recording->text(), read_golden(GetParam().golden));
         EXPECT_TRUE(console.lines().empty());
         return;
     }
@@ -167,10 +167,10 @@ TEST_F(JobFrames, SettingTheTypeTakesItsNameOrRefusesNamingTheValue) {
     // What `set` chose is what the next job speaks.
     spool_square();
     run_job();
-    EXPECT_EQ(recording->text(), golden("square.dmpl"));
+    EXPECT_EQ(recording->text(), read_golden("square.dmpl"));
 }
 
-geom::Path zig_zag(int points) {
+geom::Path zig_zag_from(int points) {
     geom::Path path;
     path.move_to({1000, 1000});
     for (int i = 1; i < points; ++i)
@@ -192,7 +192,7 @@ class StoppedJob : public JobFrames, public ::testing::WithParamInterface<StopRo
 TEST_P(StoppedJob, EndsOnAWholeInstructionWithTheKnifeUpAndCountsTheRest) {
     store->write_text("1/type", GetParam().type);
     const geom::BBox box(1000, 1000, 31000, 2000);
-    spool(cut_job(shape_object(zig_zag(301), box), 1000, 1000));
+    spool(cut_job(shape_object(zig_zag_from(301), box), 1000, 1000));
     run_job();
     const std::size_t whole = recording->text().size();
     recording->writes.clear();
@@ -201,7 +201,7 @@ TEST_P(StoppedJob, EndsOnAWholeInstructionWithTheKnifeUpAndCountsTheRest) {
     recording->accumulate = true; // a plotter that takes nothing while the job is stopped
     recording->drain();
     bool stepped = false;
-    spool(cut_job(shape_object(zig_zag(301), box), 1000, 1000));
+    spool(cut_job(shape_object(zig_zag_from(301), box), 1000, 1000));
     spool({Command(COMMAND_FUNCTION, {Value::function([&stepped] { stepped = true; })}),
            Command(COMMAND_BEEP)});
     ticks(30);
