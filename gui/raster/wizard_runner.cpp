@@ -115,18 +115,22 @@ void WizardRunner::detach() {
     full_input_.reset();
 }
 
+// Whatever ends a worker's loop lets the worker go, so the next request starts a new one; a
+// loop that ends normally clears its flag itself, under the lock it tested for work with.
+struct WizardRunner::WorkerRelease {
+    WizardRunner& runner;
+    bool WizardRunner::*running;
+    bool done = false;
+    ~WorkerRelease() {
+        if (done)
+            return;
+        std::lock_guard lock(runner.mutex_);
+        runner.*running = false;
+    }
+};
+
 void WizardRunner::loop() {
-    // Whatever ends the loop lets the worker go, so the next request starts a new one.
-    struct Release {
-        WizardRunner& runner;
-        bool done = false;
-        ~Release() {
-            if (done)
-                return;
-            std::lock_guard lock(runner.mutex_);
-            runner.running_ = false;
-        }
-    } release{*this};
+    WorkerRelease release{*this, &WizardRunner::running_};
     for (;;) {
         WizardInput input;
         std::uint64_t generation = 0;
@@ -201,16 +205,7 @@ void WizardRunner::loop() {
 }
 
 void WizardRunner::full_loop() {
-    struct Release {
-        WizardRunner& runner;
-        bool done = false;
-        ~Release() {
-            if (done)
-                return;
-            std::lock_guard lock(runner.mutex_);
-            runner.full_running_ = false;
-        }
-    } release{*this};
+    WorkerRelease release{*this, &WizardRunner::full_running_};
     for (;;) {
         WizardInput input;
         std::uint64_t generation = 0;

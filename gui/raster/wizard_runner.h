@@ -100,6 +100,7 @@ public:
     void detach();
 
 private:
+    struct WorkerRelease;
     void loop();
     void full_loop();
     void start_worker(void (WizardRunner::*body)());
