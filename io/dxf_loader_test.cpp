@@ -269,6 +269,37 @@ TEST_F(DxfLoaderTest, SolidOutlineIsNoBowTie) {
     EXPECT_EQ(*r.elements[0]->fill, geom::Color::from_rgb(0, 0, 0));
 }
 
+// Counts are optional: an entity that gives none is drawn from its own items, never from
+// what the entity before it left (a polyline drawn with the corners of the one before).
+TEST_F(DxfLoaderTest, EntitiesWithoutCountsTakeNothingFromTheOneBefore) {
+    // Points along y = 0 as 10/20 groups, and the knots of a uniform cubic over four of them.
+    const auto points = [](int first_x) {
+        std::string out;
+        for (int i = 0; i < 4; ++i)
+            out += groups({{10, std::to_string(first_x + 10 * i)}, {20, "0"}});
+        return out;
+    };
+    std::string knots;
+    for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "1"})
+        knots += groups({{40, k}});
+    const std::string counted_polyline =
+        groups({{0, "LWPOLYLINE"}, {8, "0"}, {90, "4"}, {70, "0"}}) + points(0);
+    const std::string polyline = groups({{0, "LWPOLYLINE"}, {8, "0"}, {70, "0"}}) +
+                                 groups({{10, "50"}, {20, "50"}, {10, "60"}, {20, "50"}});
+    const std::string spline = groups({{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "3"}});
+    const std::string counts = groups({{72, "8"}, {73, "4"}, {74, "0"}});
+    auto r = load_text(drawing(counted_polyline + polyline + spline + counts + knots + points(100) +
+                               spline + knots + points(200)));
+    ASSERT_EQ(r.elements.size(), 4u);
+    const double s = geom::SCENE_UNITS_PER_MM;
+    const std::pair<double, double> expected[] = {{0, 30}, {50, 60}, {100, 130}, {200, 230}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto b = r.elements[i]->path()->bbox();
+        EXPECT_NEAR(b.min_x, expected[i].first * s, 1e-6) << i;
+        EXPECT_NEAR(b.max_x, expected[i].second * s, 1e-6) << i;
+    }
+}
+
 TEST_F(DxfLoaderTest, InsertPlacesTheBlockScaledAndRotated) {
     const std::string blocks = block("SQ", line(0, 0, 1, 0) + line(1, 0, 1, 1));
     auto r = load_text(drawing(groups({{0, "INSERT"}, {8, "0"}, {2, "SQ"}, {10, "100"},

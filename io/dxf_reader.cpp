@@ -1,19 +1,16 @@
-// Reading DXF text into the drawing model: a check of every group first, then dxflib's stream
-// reader filling the model through its callbacks.
+// Reading DXF text into the drawing model in one pass: every group is checked as it is read,
+// and each object (an entity, a layer, a block, a header variable) is built from its groups
+// when the next one starts. Values are read where they lie in the text; no number goes
+// through a stream.
 #include "io/dxf_geometry.h"
 #include "io/dxf_model.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <deque>
-#include <dxflib/dl_creationadapter.h>
-#include <dxflib/dl_dxf.h>
 #include <fmt/format.h>
-#include <istream>
 #include <map>
-#include <memory>
-#include <streambuf>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -26,7 +23,7 @@ ReadError::ReadError(std::string reason, std::size_t line)
 
 namespace {
 
-// dxflib reads a line into a buffer of this many characters; a longer one would be split.
+// Drawing programs write text in chunks of 250 characters; a line past this is not DXF.
 constexpr std::size_t longest_line = 1024;
 
 std::string_view trim(std::string_view s) {
@@ -72,9 +69,9 @@ ValueKind kind_of(std::int64_t code) {
     return ValueKind::text;
 }
 
-// What dxflib leaves out, taken from the groups of one entity: where it starts, its extrusion
-// and elevation, and for HATCH its polyline boundaries and background colour (dxflib keeps
-// neither the closed flag nor the background).
+// What is gathered from the groups of one entity in their order: where it starts, its
+// extrusion and elevation, for HATCH its polyline boundaries and background colour, and for
+// SPLINE its end tangents.
 struct RawEntity {
     std::size_t line = 0;
     bool lightweight = false; // an LWPOLYLINE
@@ -99,33 +96,19 @@ int int_of(std::string_view v) {
     return static_cast<int>(integer_of(v).value_or(0));
 }
 
-// dxflib calls one add function per entity in file order, so the raw records of each kind
-// are handed out in the same order.
+// The groups of one entity that depend on the groups before them, read as they come.
 class RawEntities {
 public:
-    static std::string kind(std::string_view type) {
-        return type == "LWPOLYLINE" ? std::string("POLYLINE") : std::string(type);
-    }
     void begin(std::string_view type, std::size_t line) {
-        const std::string k = kind(type);
-        if (k != "VERTEX" && k != "SEQEND" && k != "ENDBLK" && k != "BLOCK") {
-            auto& list = by_kind_[k];
-            list.emplace_back();
-            list.back().line = line;
-            list.back().lightweight = type == "LWPOLYLINE";
-            current_ = &list.back();
-            hatch_ = k == "HATCH";
-            spline_ = k == "SPLINE";
-            polyline_ = type == "POLYLINE";
-        } else {
-            current_ = nullptr;
-        }
+        current_ = RawEntity{};
+        current_.line = line;
+        current_.lightweight = type == "LWPOLYLINE";
+        hatch_ = type == "HATCH";
+        spline_ = type == "SPLINE";
+        polyline_ = type == "POLYLINE";
     }
-    void end() { current_ = nullptr; }
     void group(std::int64_t code, std::string_view value) {
-        if (!current_)
-            return;
-        RawEntity& r = *current_;
+        RawEntity& r = current_;
         switch (code) {
         case 210: r.extrusion.x = real_of(value); return;
         case 220: r.extrusion.y = real_of(value); return;
@@ -142,15 +125,7 @@ public:
         if (spline_)
             tangent_group(r, code, value);
     }
-    // The next record of that kind; an empty one when the file had no more.
-    RawEntity take(std::string_view type) {
-        auto it = by_kind_.find(kind(type));
-        if (it == by_kind_.end() || it->second.empty())
-            return {};
-        RawEntity r = std::move(it->second.front());
-        it->second.pop_front();
-        return r;
-    }
+    RawEntity& current() { return current_; }
 
 private:
     static void tangent_group(RawEntity& r, std::int64_t code, std::string_view value) {
@@ -203,13 +178,12 @@ private:
         }
     }
 
-    std::map<std::string, std::deque<RawEntity>, std::less<>> by_kind_;
-    RawEntity* current_ = nullptr;
+    RawEntity current_;
     bool hatch_ = false, polyline_ = false, spline_ = false;
 };
 
-// Counts that dxflib sizes its buffers from, before the items they count arrive: the entity,
-// the count's group and the group of each item it counts (none: the count is only bounded).
+// Counts that come before the items they count: the entity, the count's group and the group
+// of each item it counts (none: the count is only bounded).
 struct CountedGroup {
     std::string_view entity;
     std::int64_t count_code;
@@ -221,23 +195,27 @@ constexpr CountedGroup counted_groups[] = {
     {"SPLINE", 74, 11},     {"LEADER", 76, 10},     {"HATCH", 91, no_item}, {"HATCH", 93, no_item},
     {"HATCH", 97, no_item}, {"HATCH", 98, no_item},
 };
-// The shortest group an item can be ("10\n0\n"), and a bound that keeps the library's own
-// size arithmetic (four numbers per vertex, in an int) from overflowing.
+// The shortest group an item can be ("10\n0\n"), and a bound on any count, so that a reader
+// sizing its arrays from the count (four numbers per vertex, in an int) cannot overflow.
 constexpr std::size_t shortest_group = 5;
 constexpr std::int64_t most_counted = std::int64_t{1} << 28;
 
-// Refuses, before dxflib sees it, a count that is negative or larger than the rest of the
-// file can hold, and an entity with more items than its count: the library allocates from the
-// count and writes the items into what it allocated.
+// Refuses a count that is negative or larger than the rest of the file can hold, and an entity
+// with more items than its count: such a file says two things about one entity, and other
+// readers size their arrays from the count and write the items into them.
 class CountGuard {
 public:
     void begin(std::string_view entity) {
         finish();
-        entity_ = entity;
-        counts_.clear();
+        counted_ = std::any_of(std::begin(counted_groups), std::end(counted_groups),
+                               [&](const CountedGroup& c) { return c.entity == entity; });
+        if (counted_)
+            entity_ = entity;
     }
     void group(std::int64_t code, std::string_view value, std::size_t line,
                std::size_t bytes_left) {
+        if (!counted_)
+            return;
         for (const CountedGroup& c : counted_groups) {
             if (c.entity != entity_)
                 continue;
@@ -263,7 +241,11 @@ public:
             }
         }
     }
-    void finish() { entity_ = {}; }
+    void finish() {
+        entity_.clear();
+        counts_.clear();
+        counted_ = false;
+    }
 
 private:
     struct Count {
@@ -273,12 +255,262 @@ private:
     };
     std::string entity_;
     std::vector<Count> counts_;
+    bool counted_ = false;
 };
 
+// One group of the object being read: its code and its value as it stands in the text, less
+// the line end.
+struct Group {
+    std::int64_t code;
+    std::string_view value;
+};
+
+// The groups of one object. Where a code comes more than once the last one counts, as other
+// readers keep it.
+class Groups {
+public:
+    explicit Groups(const std::vector<Group>& all)
+        : all_(all) {}
+    const std::vector<Group>& all() const { return all_; }
+    std::optional<std::string_view> last(std::int64_t code) const {
+        for (auto it = all_.rbegin(); it != all_.rend(); ++it)
+            if (it->code == code)
+                return it->value;
+        return std::nullopt;
+    }
+    double real(std::int64_t code, double otherwise = 0.0) const {
+        const auto v = last(code);
+        return v ? real_of(*v) : otherwise;
+    }
+    int integer(std::int64_t code, int otherwise = 0) const {
+        const auto v = last(code);
+        return v ? int_of(*v) : otherwise;
+    }
+    std::string text(std::int64_t code) const { return std::string(last(code).value_or("")); }
+    Vec3 point(std::int64_t x_code) const {
+        return {real(x_code), real(x_code + 10), real(x_code + 20)};
+    }
+
+private:
+    const std::vector<Group>& all_;
+};
+
+// Builds the drawing from each object once all its groups are read.
+class ModelBuilder {
+public:
+    explicit ModelBuilder(Drawing& drawing)
+        : drawing_(drawing) {}
+
+    void variable(std::string_view key, const Groups& g) {
+        // A variable's value is its group of the lowest code; $INSUNITS is a whole number.
+        if (key != "$INSUNITS" || g.all().empty())
+            return;
+        const auto lowest =
+            std::min_element(g.all().begin(), g.all().end(),
+                             [](const Group& a, const Group& b) { return a.code < b.code; });
+        if (lowest->code >= 60 && lowest->code <= 99)
+            drawing_.insunits = int_of(lowest->value);
+    }
+
+    void layer(const Groups& g) {
+        const std::string name = g.text(2);
+        if (!name.empty())
+            drawing_.layers[name].color = g.integer(62, 256);
+    }
+
+    void block(const Groups& g) {
+        const std::string name = g.text(2);
+        auto [it, fresh] = name.empty() ? std::pair{drawing_.blocks.end(), false}
+                                        : drawing_.blocks.try_emplace(name);
+        if (fresh) {
+            it->second.name = name;
+            it->second.base = g.point(10);
+            block_ = &it->second.entities;
+        } else {
+            // A second block of the same name (the first one counts), or one without a name
+            // that nothing can insert.
+            discarded_.clear();
+            block_ = &discarded_;
+        }
+    }
+    void end_block() { block_ = nullptr; }
+
+    void entity(std::string_view type, const Groups& g, RawEntity& raw) {
+        if (type == "VERTEX")
+            return vertex(g);
+        if (type == "SEQEND") {
+            open_ = Open::none;
+            return;
+        }
+        open_ = Open::none;
+        if (type == "LINE")
+            add(g, raw, Line{g.point(10), g.point(11)});
+        else if (type == "CIRCLE")
+            add(g, raw, Circle{g.point(10), g.real(40)});
+        else if (type == "ARC")
+            add(g, raw, Arc{g.point(10), g.real(40), g.real(50), g.real(51)});
+        else if (type == "ELLIPSE")
+            add(g, raw,
+                Ellipse{g.point(10), g.point(11), g.real(40, 1.0), g.real(41),
+                        g.real(42, 2 * std::numbers::pi)});
+        else if (type == "LWPOLYLINE" || type == "POLYLINE")
+            polyline(type == "LWPOLYLINE", g, raw);
+        else if (type == "SPLINE")
+            spline(g, raw);
+        else if (type == "INSERT")
+            insert(g, raw);
+        else if (type == "SOLID" || type == "TRACE")
+            add(g, raw, solid(g));
+        else if (type == "MTEXT")
+            mtext(g, raw);
+        else if (type == "TEXT")
+            add(g, raw, Text{g.point(10), g.real(40, 2.5), g.text(1)});
+        else if (type == "HATCH") {
+            Hatch hatch = std::move(raw.hatch);
+            hatch.elevation = raw.elevation;
+            add(g, raw, std::move(hatch));
+        }
+    }
+
+private:
+    enum class Open { none, polyline };
+
+    void polyline(bool lightweight, const Groups& g, RawEntity& raw) {
+        Polyline p;
+        const int flags = g.integer(70);
+        p.closed = (flags & 1) != 0;
+        p.three_d = (flags & (8 | 16 | 64)) != 0;
+        p.elevation = raw.elevation;
+        p.lightweight = lightweight;
+        if (lightweight) {
+            // Each 10 starts a vertex; its 20 and 42 follow.
+            for (const Group& x : g.all()) {
+                if (x.code == 10)
+                    p.vertices.push_back({real_of(x.value), 0.0, 0.0});
+                else if (x.code == 20 && !p.vertices.empty())
+                    p.vertices.back().y = real_of(x.value);
+                else if (x.code == 42 && !p.vertices.empty())
+                    p.vertices.back().bulge = real_of(x.value);
+            }
+        }
+        add(g, raw, std::move(p));
+        if (!lightweight)
+            open_ = Open::polyline; // its VERTEX entities follow, up to SEQEND
+    }
+
+    void vertex(const Groups& g) {
+        // A vertex that only names the corners of a polyface mesh's face has no place.
+        const int flags = g.integer(70);
+        if ((flags & 128) && !(flags & 64))
+            return;
+        auto& list = container();
+        if (open_ != Open::polyline || list.empty())
+            return;
+        if (auto* p = std::get_if<Polyline>(&list.back().shape))
+            p->vertices.push_back({g.real(10), g.real(20), g.real(42)});
+    }
+
+    void spline(const Groups& g, RawEntity& raw) {
+        Spline s;
+        s.degree = static_cast<unsigned>(std::max(g.integer(71, 3), 0));
+        s.closed = (g.integer(70, 4) & 1) != 0;
+        s.start_tangent = raw.start_tangent;
+        s.end_tangent = raw.end_tangent;
+        // The items in their order: 10 starts a control point, 11 a fit point; the 41 groups
+        // are the weights of the control points in turn.
+        std::vector<double> weights;
+        for (const Group& x : g.all()) {
+            switch (x.code) {
+            case 40:
+                s.knots.push_back(real_of(x.value));
+                break;
+            case 10:
+                s.control.push_back({real_of(x.value), 0.0, 0.0, 1.0});
+                break;
+            case 20:
+                if (!s.control.empty())
+                    s.control.back().y = real_of(x.value);
+                break;
+            case 30:
+                if (!s.control.empty())
+                    s.control.back().z = real_of(x.value);
+                break;
+            case 41:
+                weights.push_back(real_of(x.value));
+                break;
+            case 11:
+                s.fit.push_back({real_of(x.value), 0.0, 0.0});
+                break;
+            case 21:
+                if (!s.fit.empty())
+                    s.fit.back().y = real_of(x.value);
+                break;
+            case 31:
+                if (!s.fit.empty())
+                    s.fit.back().z = real_of(x.value);
+                break;
+            default:
+                break;
+            }
+        }
+        for (std::size_t i = 0; i < std::min(weights.size(), s.control.size()); ++i)
+            s.control[i].w = weights[i];
+        add(g, raw, std::move(s));
+    }
+
+    void insert(const Groups& g, RawEntity& raw) {
+        std::string name = g.text(2);
+        if (name.empty())
+            return; // inserts nothing
+        add(g, raw,
+            Insert{std::move(name), g.point(10), g.real(41, 1.0), g.real(42, 1.0), g.real(50),
+                   g.integer(70, 1), g.integer(71, 1), g.real(44), g.real(45)});
+    }
+
+    static Solid solid(const Groups& g) {
+        Solid s;
+        for (int i = 0; i < 4; ++i)
+            s.corners[i] = g.point(10 + i);
+        return s;
+    }
+
+    void mtext(const Groups& g, RawEntity& raw) {
+        // The text's first chunks come in 3 groups, in order; the last chunk in the 1 group.
+        std::string text;
+        for (const Group& x : g.all())
+            if (x.code == 3)
+                text += x.value;
+        text += g.last(1).value_or("");
+        add(g, raw, MText{g.point(10), g.real(40, 2.5), std::move(text)});
+    }
+
+    std::vector<Entity>& container() { return block_ ? *block_ : drawing_.entities; }
+
+    void add(const Groups& g, RawEntity& raw, Shape shape) {
+        Entity e;
+        e.shape = std::move(shape);
+        e.layer = std::string(g.last(8).value_or("0"));
+        e.color = g.integer(62, 256);
+        if (const int rgb = g.integer(420, -1); rgb >= 0)
+            e.rgb = static_cast<unsigned>(rgb) & 0xffffffu;
+        e.extrusion = raw.extrusion;
+        e.line = raw.line;
+        container().push_back(std::move(e));
+    }
+
+    Drawing& drawing_;
+    std::vector<Entity>* block_ = nullptr;
+    std::vector<Entity> discarded_;
+    Open open_ = Open::none;
+};
+
+// What the object being read is, and so what is built from its groups once it ends.
+enum class ObjectKind { none, variable, layer, block, end_block, entity };
+
 // Every pair is a whole-number group code and a value of the code's type; the text has an
-// ENTITIES section and ends with EOF. dxflib takes anything and reads bad numbers as 0, so
-// this runs first, and gathers the raw records on the way.
-RawEntities scan_groups(std::string_view text, const std::function<void(double)>& progress) {
+// ENTITIES section and ends with EOF. A bad number is refused rather than read as 0.
+void read_groups(std::string_view text, const std::function<void(double)>& progress,
+                 ModelBuilder& builder) {
     if (text.starts_with("AutoCAD Binary DXF"))
         throw ReadError("binary DXF is not supported; save the drawing as ASCII DXF", 1);
     RawEntities raw;
@@ -296,6 +528,34 @@ RawEntities scan_groups(std::string_view text, const std::function<void(double)>
         if (out.size() > longest_line)
             throw ReadError(fmt::format("line longer than {} characters", longest_line), line);
         return true;
+    };
+    // The object being read: what it is, its type or variable name, and its groups.
+    ObjectKind kind = ObjectKind::none;
+    std::string_view name;
+    std::vector<Group> groups;
+    auto finish_object = [&] {
+        const Groups g(groups);
+        switch (kind) {
+        case ObjectKind::variable:
+            builder.variable(name, g);
+            break;
+        case ObjectKind::layer:
+            builder.layer(g);
+            break;
+        case ObjectKind::block:
+            builder.block(g);
+            break;
+        case ObjectKind::end_block:
+            builder.end_block();
+            break;
+        case ObjectKind::entity:
+            builder.entity(name, g, raw.current());
+            break;
+        case ObjectKind::none:
+            break;
+        }
+        kind = ObjectKind::none;
+        groups.clear();
     };
     bool in_section_header = false, seen_entities = false, seen_eof = false;
     std::string section;
@@ -327,29 +587,48 @@ RawEntities scan_groups(std::string_view text, const std::function<void(double)>
             break;
         }
         const std::string_view v = trim(value);
-        if (*code == 0) {
-            in_section_header = v == "SECTION";
-            if (v == "ENDSEC")
-                section.clear();
-            if (v == "EOF") {
-                seen_eof = true;
-                break; // what follows EOF is not read
-            }
-            if (section == "ENTITIES" || section == "BLOCKS") {
-                raw.begin(v, code_line);
-                counts.begin(v);
+        if (*code == 0 || (*code == 9 && v.starts_with('$'))) {
+            finish_object();
+            if (*code == 9) {
+                kind = ObjectKind::variable;
+                name = v;
             } else {
-                raw.end();
-                counts.finish();
+                in_section_header = v == "SECTION";
+                if (v == "ENDSEC")
+                    section.clear();
+                if (v == "EOF") {
+                    seen_eof = true;
+                    break; // what follows EOF is not read
+                }
+                const bool drawn = section == "ENTITIES" || section == "BLOCKS";
+                name = v;
+                kind = v == "LAYER"    ? ObjectKind::layer
+                       : !drawn        ? ObjectKind::none
+                       : v == "BLOCK"  ? ObjectKind::block
+                       : v == "ENDBLK" ? ObjectKind::end_block
+                                       : ObjectKind::entity;
+                if (kind == ObjectKind::entity) {
+                    raw.begin(v, code_line);
+                    counts.begin(v);
+                } else {
+                    counts.finish();
+                }
             }
         } else if (*code == 2 && in_section_header) {
             in_section_header = false;
             section = std::string(v);
             if (v == "ENTITIES")
                 seen_entities = true;
-        } else {
-            counts.group(*code, value, code_line + 1, text.size() - std::min(at, text.size()));
-            raw.group(*code, value);
+        } else if (kind != ObjectKind::none) {
+            if (kind == ObjectKind::entity) {
+                counts.group(*code, value, code_line + 1, text.size() - std::min(at, text.size()));
+                raw.group(*code, value);
+            }
+            // A value keeps its spaces (a layer may be named " 1"), not the line end.
+            std::string_view kept = value;
+            if (!kept.empty() && kept.back() == '\r')
+                kept.remove_suffix(1);
+            groups.push_back({*code, kept});
         }
         if (progress && ++pairs % 65536 == 0)
             progress(double(at) / double(text.size()));
@@ -358,180 +637,14 @@ RawEntities scan_groups(std::string_view text, const std::function<void(double)>
         throw ReadError("no ENTITIES section: not a DXF drawing", 1);
     if (!seen_eof)
         throw ReadError("the file ends before EOF (truncated?)", line);
-    return raw;
 }
-
-// A read-only stream buffer over text held elsewhere.
-class TextBuffer final : public std::streambuf {
-public:
-    explicit TextBuffer(std::string_view text) {
-        // The get area is only read from; streambuf's interface takes it without const.
-        char* begin = const_cast<char*>(text.data());
-        setg(begin, begin, begin + text.size());
-    }
-};
-
-class ModelBuilder final : public DL_CreationAdapter {
-public:
-    ModelBuilder(Drawing& drawing, RawEntities& raw)
-        : drawing_(drawing)
-        , raw_(raw) {}
-
-    void setVariableInt(const std::string& key, int value, int) override {
-        if (key == "$INSUNITS")
-            drawing_.insunits = value;
-    }
-
-    void addLayer(const DL_LayerData& data) override {
-        drawing_.layers[data.name].color = attributes.getColor();
-    }
-
-    void addBlock(const DL_BlockData& data) override {
-        auto [it, fresh] = drawing_.blocks.try_emplace(data.name);
-        if (fresh) {
-            it->second.name = data.name;
-            it->second.base = {data.bpx, data.bpy, data.bpz};
-            block_ = &it->second.entities;
-        } else {
-            discarded_.clear(); // a second block of the same name: the first one counts
-            block_ = &discarded_;
-        }
-    }
-    void endBlock() override { block_ = nullptr; }
-
-    void addLine(const DL_LineData& d) override {
-        add("LINE", Line{{d.x1, d.y1, d.z1}, {d.x2, d.y2, d.z2}});
-    }
-    void addCircle(const DL_CircleData& d) override {
-        add("CIRCLE", Circle{{d.cx, d.cy, d.cz}, d.radius});
-    }
-    void addArc(const DL_ArcData& d) override {
-        add("ARC", Arc{{d.cx, d.cy, d.cz}, d.radius, d.angle1, d.angle2});
-    }
-    void addEllipse(const DL_EllipseData& d) override {
-        add("ELLIPSE",
-            Ellipse{{d.cx, d.cy, d.cz}, {d.mx, d.my, d.mz}, d.ratio, d.angle1, d.angle2});
-    }
-    void addPolyline(const DL_PolylineData& d) override {
-        Polyline p;
-        p.closed = (d.flags & 1) != 0;
-        p.three_d = (d.flags & (8 | 16 | 64)) != 0;
-        if (auto* e = add("POLYLINE", std::move(p))) {
-            std::get<Polyline>(e->shape).elevation = elevation_;
-            std::get<Polyline>(e->shape).lightweight = lightweight_;
-        }
-        open_ = Open::polyline;
-    }
-    void addVertex(const DL_VertexData& d) override {
-        if (auto* p = open_shape<Polyline>(Open::polyline))
-            p->vertices.push_back({d.x, d.y, d.bulge});
-    }
-    void endSequence() override { open_ = Open::none; }
-    void addSpline(const DL_SplineData& d) override {
-        Spline s;
-        s.degree = d.degree;
-        s.closed = (d.flags & 1) != 0;
-        add("SPLINE", std::move(s));
-        open_ = Open::spline;
-    }
-    void addKnot(const DL_KnotData& d) override {
-        if (auto* s = open_shape<Spline>(Open::spline))
-            s->knots.push_back(d.k);
-    }
-    void addControlPoint(const DL_ControlPointData& d) override {
-        if (auto* s = open_shape<Spline>(Open::spline))
-            s->control.push_back({d.x, d.y, d.z, d.w});
-    }
-    void addFitPoint(const DL_FitPointData& d) override {
-        if (auto* s = open_shape<Spline>(Open::spline))
-            s->fit.push_back({d.x, d.y, d.z});
-    }
-    void addInsert(const DL_InsertData& d) override {
-        add("INSERT", Insert{d.name, {d.ipx, d.ipy, d.ipz}, d.sx, d.sy, d.angle, d.cols, d.rows,
-                             d.colSp, d.rowSp});
-    }
-    void addSolid(const DL_SolidData& d) override { add("SOLID", solid_of(d)); }
-    void addTrace(const DL_TraceData& d) override { add("TRACE", solid_of(d)); }
-    void addMTextChunk(const std::string& text) override { chunks_ += text; }
-    void addMText(const DL_MTextData& d) override {
-        add("MTEXT", MText{{d.ipx, d.ipy, d.ipz}, d.height, chunks_ + d.text});
-        chunks_.clear();
-    }
-    void addText(const DL_TextData& d) override {
-        add("TEXT", Text{{d.ipx, d.ipy, d.ipz}, d.height, d.text});
-    }
-    void addHatch(const DL_HatchData&) override {
-        // The boundaries come from the raw record; dxflib's loops and edges are not needed.
-        add("HATCH", Hatch{});
-    }
-
-private:
-    enum class Open { none, polyline, spline };
-
-    static Solid solid_of(const DL_TraceData& d) {
-        Solid s;
-        for (int i = 0; i < 4; ++i)
-            s.corners[i] = {d.x[i], d.y[i], d.z[i]};
-        return s;
-    }
-
-    std::vector<Entity>& container() { return block_ ? *block_ : drawing_.entities; }
-
-    Entity* add(std::string_view type, Shape shape) {
-        open_ = Open::none;
-        RawEntity raw = raw_.take(type);
-        Entity e;
-        if (auto* hatch = std::get_if<Hatch>(&shape)) {
-            *hatch = std::move(raw.hatch);
-            hatch->elevation = raw.elevation;
-        }
-        if (auto* spline = std::get_if<Spline>(&shape)) {
-            spline->start_tangent = raw.start_tangent;
-            spline->end_tangent = raw.end_tangent;
-        }
-        e.shape = std::move(shape);
-        e.layer = attributes.getLayer();
-        e.color = attributes.getColor();
-        if (attributes.getColor24() >= 0)
-            e.rgb = static_cast<unsigned>(attributes.getColor24()) & 0xffffffu;
-        e.extrusion = raw.extrusion;
-        e.line = raw.line;
-        elevation_ = raw.elevation;
-        lightweight_ = raw.lightweight;
-        auto& list = container();
-        list.push_back(std::move(e));
-        return &list.back();
-    }
-
-    template <class T> T* open_shape(Open kind) {
-        auto& list = container();
-        if (open_ != kind || list.empty())
-            return nullptr;
-        return std::get_if<T>(&list.back().shape);
-    }
-
-    Drawing& drawing_;
-    RawEntities& raw_;
-    std::vector<Entity>* block_ = nullptr;
-    std::vector<Entity> discarded_;
-    Open open_ = Open::none;
-    std::string chunks_;
-    double elevation_ = 0.0;
-    bool lightweight_ = false;
-};
 
 } // namespace
 
 Drawing read_dxf(std::string_view text, const std::function<void(double)>& progress) {
-    RawEntities raw = scan_groups(text, progress);
     Drawing drawing;
-    ModelBuilder builder(drawing, raw);
-    // The stream reader, never the file one: that one switches the process's locale. It
-    // reads the text where it is, without a copy.
-    TextBuffer buffer(text);
-    std::istream stream(&buffer);
-    auto reader = std::make_unique<DL_Dxf>();
-    reader->in(stream, &builder);
+    ModelBuilder builder(drawing);
+    read_groups(text, progress, builder);
     return drawing;
 }
 
