@@ -249,8 +249,13 @@ StoreLoadResult Elemental::commit_design(PreparedDesign design) {
     auto lock = lock_model();
     LoadResult& result = design.read;
     files_[result.pathname] = std::move(design.filed);
-    elements_.insert(elements_.end(), std::make_move_iterator(design.listed.begin()),
-                     std::make_move_iterator(design.listed.end()));
+    // Into an empty store the listing takes the prepared list whole: a new buffer beside it
+    // would be one more list of the design at the load's peak.
+    if (elements_.empty())
+        elements_ = std::move(design.listed);
+    else
+        elements_.insert(elements_.end(), std::make_move_iterator(design.listed.begin()),
+                         std::make_move_iterator(design.listed.end()));
     signal(SIGNAL_ELEMENT_ADDED, {Value::list(std::move(design.announced))});
     if (result.ops) {
         clear_operations();
