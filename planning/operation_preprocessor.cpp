@@ -4,7 +4,6 @@
 #include "kernel/device.h"
 #include "planning/actualize.h"
 #include "planning/cut_planner.h"
-#include "planning/operation_stream.h"
 
 #include <algorithm>
 #include <charconv>
@@ -198,11 +197,7 @@ void OperationPreprocessor::make_image() {
 
 void OperationPreprocessor::optimize_cuts() {
     for_each_operation(*operations_, [&](LaserOperation& op) {
-        if (op.operation != "Cut")
-            return;
-        // What the cut leaves out must not lend the joined path its style either.
-        std::erase_if(op.children, [](const ElementPtr& e) { return e && !cut_takes(*e); });
-        if (op.children.empty())
+        if (op.operation != "Cut" || op.children.empty())
             return;
         // Only paths can be ordered; an operation holding anything else keeps its contents.
         if (!std::all_of(op.children.begin(), op.children.end(),

@@ -2,6 +2,7 @@
 #include "planning/operation_preprocessor.h"
 #include "platform/geom/path_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -96,11 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                         {}}),
     [](const auto& info) { return info.param.name; });
 
-// A fill-only shadow in front neither joins the cut nor lends the joined path its style.
+// A fill-only shape in front is cut with the rest, in the one ordered path.
 TEST(OperationPreprocessor, StripTextThenOneOrderedPath) {
-    auto shadow = path("M200,0 L300,0 L300,100 Z");
-    shadow->stroke = geom::Color::none();
-    auto cut = operation("Cut", {shadow, path("M0,0 L100,0 L100,100 L0,100 Z"), text(),
+    auto filled = path("M200,0 L300,0 L300,100 Z");
+    filled->stroke = geom::Color::none();
+    filled->fill = geom::Color::from_rgb(0, 0, 255);
+    auto cut = operation("Cut", {filled, path("M0,0 L100,0 L100,100 L0,100 Z"), text(),
                                  path("M25,25 L75,25 L75,75 L25,75 Z")});
     auto texts_only = operation("Engrave", {text(), text()});
     auto list = std::make_shared<JobList>(JobList{cut, texts_only, beep()});
@@ -110,10 +112,19 @@ TEST(OperationPreprocessor, StripTextThenOneOrderedPath) {
     EXPECT_TRUE(p.commands().empty());
     ASSERT_EQ(list->size(), 2u); // the text-only engrave is gone, the step stays
     ASSERT_EQ(cut->children.size(), 1u);
-    EXPECT_TRUE(cut->children[0]->has_stroke_value());
     const std::vector<geom::Path> subs = cut->children[0]->path()->subpaths();
-    ASSERT_EQ(subs.size(), 2u);
-    EXPECT_EQ(subs[0].first_point()->x, 25); // the inner square first
+    ASSERT_EQ(subs.size(), 3u);
+    const auto inner = std::find_if(subs.begin(), subs.end(),
+                                    [](const geom::Path& s) { return s.first_point()->x == 25; });
+    const auto outer = std::find_if(subs.begin(), subs.end(),
+                                    [](const geom::Path& s) { return s.bbox().max_x == 100; });
+    ASSERT_NE(inner, subs.end());
+    ASSERT_NE(outer, subs.end());
+    EXPECT_LT(inner, outer) << "the inner square before the one around it";
+    EXPECT_EQ(std::count_if(subs.begin(), subs.end(),
+                            [](const geom::Path& s) { return s.bbox().min_x == 200; }),
+              1)
+        << "the filled triangle is cut too";
 }
 
 TEST(OperationPreprocessor, ProcessTwiceQueuesTwice) {

@@ -90,13 +90,10 @@ std::string element_name(const elements::Element& e, std::size_t position) {
 VectorSnapshot vector_snapshot(const LaserOperation& op, DesignPtr design) {
     VectorSnapshot snap{settings_of(op), std::nullopt, {}, {}, std::move(design)};
     snap.paths.reserve(op.children.size());
-    const bool cut = op.operation == "Cut";
     std::size_t position = 0;
     for (const auto& e : op.children) {
         ++position;
         if (!e)
-            continue;
-        if (cut && !cut_takes(*e))
             continue;
         snap.names.push_back(std::make_shared<const std::string>(element_name(*e, position)));
         geom::Path plotted = e->plot_path();
@@ -294,10 +291,6 @@ Generator<Command> no_stream() {
 }
 
 } // namespace
-
-bool cut_takes(const elements::Element& element) {
-    return element.is_image() || element.has_stroke_value();
-}
 
 Generator<Command> operation_commands(const LaserOperation& operation, bool rapid_between, int jog,
                                       std::optional<geom::BBox> design_bounds) {

@@ -1,8 +1,9 @@
 #pragma once
 // The command streams of a laser operation (vector for "Cut" and "Engrave", raster for "Raster"
-// and "Image", nothing for the rest). The stream copies what it needs under the model lock when
-// it is made, so it never reads the store afterwards: the design may be edited, or the
-// operation deleted, while a device plays it.
+// and "Image", nothing for the rest). A vector stream plots the outline of every shape the
+// operation holds, filled or stroked: what is not to be cut is taken out of the operation. The
+// stream copies what it needs under the model lock when it is made, so it never reads the store
+// afterwards: the design may be edited, or the operation deleted, while a device plays it.
 #include "kernel/base/generator.h"
 #include "kernel/commands.h"
 #include "kernel/elements/laser_operation.h"
@@ -12,11 +13,6 @@
 #include <optional>
 
 namespace vantrel::planning {
-
-// Whether a cut operation cuts the element: what is drawn with a stroke, and a picture by its
-// box. A shape drawn without one (absent or none: a fill-only shadow or highlight) stays out of
-// the cut until it is given a stroke.
-bool cut_takes(const elements::Element& element);
 
 // `design_bounds` is the box of the whole design when the job starts; every PlotPath of the
 // stream carries it, so a device that places its origin by the design never asks the store.

@@ -35,7 +35,7 @@ OperationPtr op_of(std::string kind) {
     return LaserOperation::make({{"operation", Value(kind)}});
 }
 
-// A path drawn with a black stroke, as a cut takes it.
+// A path drawn with a black stroke.
 ElementPtr path(std::string_view d) {
     auto e = Element::make(geom::parse_path(d));
     e->stroke = geom::Color::from_rgb(0, 0, 0);
@@ -131,13 +131,13 @@ TEST(VectorStream, SubpathsOfAMoveAloneAreNotPlotted) {
     EXPECT_EQ(plotted(whole[9]), geom::parse_path("M0,0 L1000,0 M0,500 L1000,500"));
 }
 
-// A cut follows what is drawn: shapes without a stroke, absent or none, stay out of it, and so
-// does a fill-only one until it is given a stroke. An engraving takes them all.
-TEST(VectorStream, ACutLeavesOutShapesDrawnWithoutAStroke) {
-    auto shadow = path("M0,0 L10,0 L10,10 Z");
-    shadow->stroke = geom::Color::none();
-    shadow->fill = geom::Color::from_rgb(0, 0, 255);
-    auto unstroked = Element::make(geom::parse_path("M0,0 L20,0"));
+// A cut cuts the outline of every shape it holds, as an engraving does: a fill-only icon, a
+// shape with no paint given and a stroked line alike. Most artwork is drawn with fills alone.
+TEST(VectorStream, ACutPlotsTheOutlineOfEveryShapeItHolds) {
+    auto filled = path("M0,0 L10,0 L10,10 Z");
+    filled->stroke = geom::Color::none();
+    filled->fill = geom::Color::from_rgb(0, 0, 255);
+    auto unpainted = Element::make(geom::parse_path("M0,0 L20,0"));
     auto drawn = path("M0,0 L30,0");
     auto plots = [](const OperationPtr& op) {
         std::vector<std::size_t> sizes;
@@ -147,13 +147,14 @@ TEST(VectorStream, ACutLeavesOutShapesDrawnWithoutAStroke) {
         return sizes;
     };
     auto cut = op_of("Cut");
-    cut->children = {shadow, unstroked, drawn};
-    EXPECT_EQ(plots(cut), std::vector<std::size_t>{2});
+    cut->children = {filled, unpainted, drawn};
+    EXPECT_EQ(plots(cut), (std::vector<std::size_t>{4, 2, 2}));
     auto engrave = op_of("Engrave");
     engrave->children = cut->children;
-    EXPECT_EQ(plots(engrave), (std::vector<std::size_t>{4, 2, 2}));
-    shadow->stroke = geom::Color::from_rgb(0, 0, 0);
-    EXPECT_EQ(plots(cut), (std::vector<std::size_t>{4, 2}));
+    EXPECT_EQ(plots(engrave), plots(cut));
+    auto rapid = all(operation_commands(*cut, true, 0));
+    EXPECT_EQ(rapid[7].args, (std::vector<Value>{Value(0.0), Value(0.0)}))
+        << "the lead-in goes to the filled shape, the first one held";
 }
 
 TEST(VectorStream, APictureLeadsInAtItsCornerAndPlotsItsBox) {

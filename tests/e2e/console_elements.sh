@@ -68,7 +68,8 @@ fill_only_art_is_cut_by_its_outline)
     cp "$testdata/fill_only_icons.svg" art.svg
     start_plotter
     printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
-    printf 'load art.svg\nelement *\nstroke #000000\nplan default\nplan fulfill\n' |
+    # Sent as loaded: the cut takes the outline of every shape, filled or stroked.
+    printf 'load art.svg\nplan default\nplan fulfill\n' |
         timeout 40 "$program" -z -c >out.txt 2>err.txt
     status=$?
     [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A design cut from the command line through a pty pair to a pretend plotter, two designs cut
 # in one run, a design moved past the origin, the output type's spelling, a shape beyond the
-# plotter's reach, and a port that does not exist.
+# plotter's reach, a filled shape cut by its outline, and a port that does not exist.
 # Usage: plotter.sh <vantrel> <case>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 square="M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z"
@@ -14,6 +14,19 @@ cut_design() {
     status=$?
     stop_plotter '!PG;'
     [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
+}
+
+# cut_file <design> [<console lines>]: `load`, the lines, `plan default`, `plan fulfill` of the
+# design to the pretend plotter; the exit status in $status, the plotter's bytes in received.bin.
+cut_file() {
+    start_plotter
+    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
+    printf 'load %s\n%bplan default\nplan fulfill\n' "$1" "${2:-}" >job.txt
+    timeout 30 "$program" -z -b job.txt >out.txt 2>err.txt
+    status=$?
+    # A job that cuts nothing may send nothing at all: the end is waited for only where it came.
+    if [ "$status" -eq 0 ]; then stop_plotter '!PG;'; else wait_for 2 received_ends_with '!PG;'; plotter_down; fi
+    wait "$plotter_socat" 2>/dev/null
 }
 
 case "$case_name" in
@@ -134,6 +147,24 @@ type_is_read_without_regard_to_case)
     grep -q -F 'the plotter'"'"'s type "BOGUS" is neither HPGL nor DMPL; the type stays BOGUS.' out.txt ||
         fail "set does not refuse BOGUS: $(cat out.txt)"
     grep -q -F '"type" := DMPL' out.txt || fail "set type dmpl was not taken: $(grep type out.txt)"
+    ;;
+filled_rectangle_cuts_its_outline)
+    # One rectangle painted as most artwork is, with a fill and no stroke, sent as loaded: its
+    # outline arrives, the bytes a stroked rectangle sends, and the run succeeds.
+    rect='<svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="10mm" viewBox="0 0 10 10"><rect x="1" y="1" width="8" height="8"%s/></svg>\n'
+    # shellcheck disable=SC2059 # the document is the format
+    printf "$rect" '' >filled.svg
+    # shellcheck disable=SC2059
+    printf "$rect" ' fill="none" stroke="black"' >stroked.svg
+    for design in stroked filled; do
+        cut_file "$design.svg"
+        [ "$status" -eq 0 ] || fail "$design: exit status $status: $(tail -n 3 err.txt)"
+        ! grep -q 'Nothing to cut' out.txt err.txt || fail "$design: $(grep -h 'Nothing to cut' out.txt err.txt)"
+        mv received.bin "$design.bin"
+    done
+    grep -q -F 'PD0,0,0,0,0,315,' filled.bin || fail "no outline of 8 mm (315 units): $(cat filled.bin)"
+    [ "$(cat filled.bin)" = "$(cat stroked.bin)" ] ||
+        fail "the filled rectangle got '$(cat filled.bin)', the stroked one '$(cat stroked.bin)'"
     ;;
 no_such_port)
     printf '[1]\ncom=/nonexistent/port\n' >"$HOME/.Vantrel3"

@@ -32,13 +32,10 @@ SVG
     grep -q "^0: Path(stroke='none', fill='#0000ff'" out.txt || fail "the shadow: $(cat out.txt)"
     grep -q "^1: Path(stroke='#0000ff', fill='#0000ff'" out.txt || fail "the outline: $(cat out.txt)"
     [ "$(grep -o 'PD' received.bin | wc -l)" -eq 1 ] || fail "cut: $(cat received.bin)"
-    # Classified into the default cut operation with everything else, the shadow, drawn
-    # without a stroke, still stays out of the cut.
+    # Classified into the default cut operation with everything else, the shadow, drawn with
+    # a fill alone, is cut by its outline too.
     run_job 'load icon.svg\nplan default\nplan fulfill\n'
-    [ "$(grep -o 'PD' received.bin | wc -l)" -eq 1 ] || fail "default cut: $(cat received.bin)"
-    # Given a stroke, it is cut as well.
-    run_job 'load icon.svg\nplan default\nelement 0\nstroke #000000\nplan fulfill\n'
-    [ "$(grep -o 'PD' received.bin | wc -l)" -eq 2 ] || fail "stroked: $(cat received.bin)"
+    [ "$(grep -o 'PD' received.bin | wc -l)" -eq 2 ] || fail "default cut: $(cat received.bin)"
     ;;
 whole_units)
     # A mark at the origin and a 96-pixel square one inch in, read at 96 pixels per inch.
