@@ -9,6 +9,7 @@
 #include "kernel/kernel.h"
 #include "kernel/pipe.h"
 #include "kernel/spooler.h"
+#include "planning/nothing_to_cut.h"
 #include "planning/operation_job.h"
 #include "planning/operation_preprocessor.h"
 
@@ -46,8 +47,9 @@ void plan_command(CommandContext& ctx, Arguments args) {
         return ctx.out("There is no element store.");
     // The job runs on copies, prepared as the job window would: texts out of cuts, pictures
     // onto the raster grid, inner shapes cut first.
+    const auto operations = ctx.elements->ops();
     auto list = std::make_shared<planning::JobList>();
-    for (const auto& operation : ctx.elements->ops())
+    for (const auto& operation : operations)
         list->push_back(operation->copy());
     planning::OperationPreprocessor preparation;
     preparation.device = ctx.active.get();
@@ -58,17 +60,15 @@ void plan_command(CommandContext& ctx, Arguments args) {
         return ctx.out(fmt::format("The job was not spooled: {}", error.what()));
     }
     std::vector<SpoolJobPtr> batch;
-    bool anything = false;
     for (const planning::JobEntry& entry : *list)
-        if (const auto* operation = std::get_if<elements::OperationPtr>(&entry)) {
-            anything = anything || !(*operation)->children.empty();
+        if (const auto* operation = std::get_if<elements::OperationPtr>(&entry))
             batch.push_back(planning::spool_job(*operation, ctx.elements));
-        }
-    // A run asked to cut that cuts nothing has not done its job.
-    if (!anything) {
+    // A run asked to cut that cuts nothing has not done its job. Every operation the store
+    // lists is spooled, disabled or not.
+    if (auto answer = planning::nothing_to_cut(operations, false, ctx.elements->count_elems(),
+                                               planning::plot_reach_of(*ctx.active))) {
         mark_run_failed(ctx.root);
-        ctx.out("Nothing to cut: no operation holds an element (`plan default` classifies "
-                "the design).");
+        ctx.out(*answer);
     }
     ctx.spooler->jobs(std::move(batch));
     if (word == "fulfill") {

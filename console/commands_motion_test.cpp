@@ -4,6 +4,7 @@
 #include "kernel/elements/elemental.h"
 #include "kernel/interpreter.h"
 #include "kernel/spool_job.h"
+#include "planning/operation_job.h"
 
 #include <filesystem>
 #include <fmt/format.h>
@@ -152,24 +153,28 @@ TEST_F(MotionCommands, PlanWordsAndServersWithoutTheServerModule) {
         EXPECT_EQ(answers(line), expected) << line;
 }
 
-TEST_F(MotionCommands, APlanThatCutsNothingSaysSoAndFailsTheRun) {
+// The design is a square painted with a fill alone, as icons are: once classified, it is cut.
+TEST_F(MotionCommands, APlanThatCutsNothingSaysWhyAndFailsTheRun) {
     auto store = std::make_shared<elements::Elemental>();
     kernel->set_elements(store);
     geom::Path path;
-    path.move_to({0, 0}).line_to({1000, 0});
-    auto line = elements::Element::make(path);
-    line->stroke = geom::Color::from_rgb(0, 0, 255);
-    store->add_elems({line});
+    path.move_to({0, 0}).line_to({1000, 0}).line_to({1000, 1000}).close();
+    auto square = elements::Element::make(path);
+    square->fill = geom::Color::from_rgb(0, 0, 0);
+    store->add_elems({square});
     store->clear_operations();
     EXPECT_EQ(answers("plan start"),
-              Lines{"Nothing to cut: no operation holds an element (`plan default` classifies "
-                    "the design)."});
+              Lines{"Nothing to cut: there is no operation to cut the design's 1 shape (`plan "
+                    "default` makes one and classifies the design)."});
     EXPECT_EQ(kernel->exit_status(), 1);
     kernel->set_exit_status(0);
     EXPECT_EQ(answers("plan default"), Lines{});
     EXPECT_EQ(answers("plan start"), Lines{});
     EXPECT_EQ(kernel->exit_status(), 0);
-    EXPECT_EQ(spooler()->snapshot().size(), 1u);
+    ASSERT_EQ(spooler()->snapshot().size(), 1u);
+    auto job = std::dynamic_pointer_cast<planning::OperationJob>(spooler()->snapshot()[0]);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->operation()->children.size(), 1u) << "the filled square is cut";
 }
 
 TEST_F(MotionCommands, TracesFollowTheSelection) {

@@ -1,5 +1,7 @@
 #include "planning/plot_reach.h"
 
+#include "platform/geom/scene_units.h"
+
 #include <cmath>
 #include <fmt/format.h>
 #include <variant>
@@ -61,6 +63,15 @@ std::optional<std::string> reach_problem(const geom::Path& path, double reach_x,
             break;
     }
     return check.problem;
+}
+
+std::optional<PlotReach> plot_reach_of(const Preferences& device) {
+    if (!device.get_attr(plot_reach_factor.key))
+        return std::nullopt;
+    const double factor = plot_reach_factor.get(device);
+    return PlotReach{factor * double(settings::bed_width.get(device)) * geom::SCENE_UNITS_PER_MM,
+                     factor * double(settings::bed_height.get(device)) * geom::SCENE_UNITS_PER_MM,
+                     factor};
 }
 
 } // namespace vantrel::planning

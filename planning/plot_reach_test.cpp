@@ -1,3 +1,4 @@
+#include "kernel/device.h"
 #include "planning/plot_reach.h"
 #include "platform/geom/matrix.h"
 #include "platform/geom/path_data.h"
@@ -49,6 +50,21 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{"not_a_number",
                   transformed(geom::parse_path("M1,1L2,2"), {inf, 0, 0, 1, -inf, 0}), true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Only a device that declares the factor refuses by reach; its bed and factor make the reach.
+TEST(PlotReachOf, TheFactorTimesTheDevicesBed) {
+    Device device;
+    EXPECT_FALSE(plot_reach_of(device));
+    plot_reach_factor.on(device);
+    settings::bed_width.on(device).set(100);
+    auto reach = plot_reach_of(device);
+    ASSERT_TRUE(reach);
+    EXPECT_DOUBLE_EQ(reach->x, 100 * 100 * 39.3701);
+    EXPECT_DOUBLE_EQ(reach->y, 100 * 210 * 39.3701);
+    device.set_attr("plot_reach_factor", Value(2.0));
+    EXPECT_DOUBLE_EQ(plot_reach_of(device)->x, 2 * 100 * 39.3701);
+    EXPECT_EQ(plot_reach_of(device)->factor, 2.0);
+}
 
 } // namespace
 } // namespace vantrel::planning

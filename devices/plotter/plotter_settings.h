@@ -50,7 +50,7 @@ inline const DeviceSetting<std::int64_t> home_adjust_y{"home_adjust_y", 0};
 inline const DeviceSetting<std::int64_t> buffer_max{"buffer_max", 900};
 inline const DeviceSetting<bool> buffer_limit{"buffer_limit", true};
 // How many times the bed's size a path may reach before it is refused unplotted.
-inline const DeviceSetting<double> plot_reach_factor{"plot_reach_factor", planning::default_reach_factor};
+using planning::plot_reach_factor;
 
 } // namespace settings
 } // namespace vantrel::plotter

@@ -6,6 +6,7 @@
 #include "kernel/commands.h"
 #include "kernel/spooler.h"
 #include "planning/job_steps.h"
+#include "planning/nothing_to_cut.h"
 #include "planning/operation_job.h"
 #include "platform/geom/length.h"
 #include "platform/geom/scene_units.h"
@@ -275,7 +276,7 @@ void JobInfo::ask_step_and_repeat(Prompts& prompts) {
     build_from(step_and_repeat(opening_, *columns, *rows, *x_gap, *y_gap));
 }
 
-bool JobInfo::press() {
+bool JobInfo::press(Prompts* prompts) {
     if (!preprocessor_.commands().empty()) {
         preprocessor_.execute();
         show();
@@ -284,8 +285,21 @@ bool JobInfo::press() {
     auto spooler = spooler_of(device_);
     if (!spooler)
         throw LookupError("The device has no spooler: nothing was sent.");
+    if (prompts)
+        if (auto answer = nothing_to_cut())
+            prompts->message("Nothing to cut", *answer, PromptIcon::Warning);
     spooler->jobs(spool_entries(*list_, elements::elements_of(device_)));
     return true;
+}
+
+std::optional<std::string> JobInfo::nothing_to_cut() const {
+    std::vector<elements::OperationPtr> operations;
+    for (const auto& entry : opening_)
+        if (const auto* operation = std::get_if<elements::OperationPtr>(&entry))
+            operations.push_back(*operation);
+    const auto design = elements::elements_of(device_);
+    return planning::nothing_to_cut(operations, true, design ? design->count_elems() : 0,
+                                    planning::plot_reach_of(device_));
 }
 
 void JobInfo::show() {

@@ -83,8 +83,11 @@ public:
     // The four questions of step and repeat; a cancel or an unreadable answer changes nothing.
     void ask_step_and_repeat(Prompts& prompts);
     // The job button: runs the pending preparation and returns false, or spools the list and
-    // returns true (the window then opens the spooler window and closes).
-    bool press();
+    // returns true (the window then opens the spooler window and closes). A job that would cut
+    // nothing is spooled too, once `prompts` (may be null) has said why, as the console does.
+    bool press(Prompts* prompts = nullptr);
+    // What the console answers when the job would cut nothing; nothing when it cuts.
+    std::optional<std::string> nothing_to_cut() const;
 
     const planning::JobList& entries() const { return *list_; }
     const std::vector<planning::PreparationStep>& pending() const {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A design cut from the command line through a pty pair to a pretend plotter, two designs cut
 # in one run, a design moved past the origin, the output type's spelling, a shape beyond the
-# plotter's reach, a filled shape cut by its outline, and a port that does not exist.
+# plotter's reach, a filled shape cut by its outline, the answer to a job that cuts nothing,
+# and a port that does not exist.
 # Usage: plotter.sh <vantrel> <case>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 square="M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z"
@@ -165,6 +166,22 @@ filled_rectangle_cuts_its_outline)
     grep -q -F 'PD0,0,0,0,0,315,' filled.bin || fail "no outline of 8 mm (315 units): $(cat filled.bin)"
     [ "$(cat filled.bin)" = "$(cat stroked.bin)" ] ||
         fail "the filled rectangle got '$(cat filled.bin)', the stroked one '$(cat stroked.bin)'"
+    ;;
+empty_job_names_its_cause)
+    # A design that leaves the job empty is answered with the cause and the count, and the run
+    # fails: texts, which are not cut, and then a shape beyond the plotter's reach.
+    printf '<svg xmlns="http://www.w3.org/2000/svg" width="50mm" height="20mm" viewBox="0 0 50 20"><text x="2" y="10">one</text><text x="2" y="18">two</text></svg>\n' >texts.svg
+    printf '<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100"><circle cx="50" cy="50" r="1e9" fill="red"/></svg>\n' >far.svg
+    cut_file texts.svg
+    [ "$status" -eq 1 ] || fail "texts: exit status $status (a job that cuts nothing fails the run)"
+    grep -q -F 'Nothing to cut: the operations hold 2 shapes with no segments (texts are not cut).' out.txt err.txt ||
+        fail "texts: $(cat out.txt err.txt)"
+    ! grep -q 'PD' received.bin || fail "texts: something was cut: $(cat received.bin)"
+    cut_file far.svg
+    [ "$status" -eq 1 ] || fail "far: exit status $status"
+    grep -q -F "Nothing to cut: the operations hold 1 shape beyond the plotter's reach (plot_reach_factor = 100 times the bed), which it refuses." out.txt err.txt ||
+        fail "far: $(cat out.txt err.txt)"
+    ! grep -q 'PD' received.bin || fail "far: something was cut: $(cat received.bin)"
     ;;
 no_such_port)
     printf '[1]\ncom=/nonexistent/port\n' >"$HOME/.Vantrel3"

@@ -218,7 +218,8 @@ void JobWindow::on_menu(int id) {
 void JobWindow::press() {
     if (!job_ || !device())
         return;
-    if (!job_->press())
+    auto gui = gui_module(owner());
+    if (!job_->press(gui ? &gui->prompts() : nullptr))
         return;
     open_spooler();
     frame()->Close();

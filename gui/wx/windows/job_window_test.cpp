@@ -68,6 +68,40 @@ TEST_F(JobWindowTest, PreparesThenSpoolsOpensTheSpoolerAndCloses) {
     EXPECT_TRUE(spooler_of(*device)->snapshot().empty());
 }
 
+// The window says what the console says of a job that would cut nothing, then spools it as
+// the console does; a job that cuts says nothing.
+TEST_F(JobWindowTest, AJobThatWouldCutNothingSaysWhyBeforeItIsSpooled) {
+    operation->output = false;
+    auto window = std::dynamic_pointer_cast<JobWindow>(
+        device->open("window", names::JobInfo, with_operations(Value::list({Value(operation)}))));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(entries(*window), (std::vector<std::string>{"beep"}));
+    const auto answer = window->job().nothing_to_cut();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, "Nothing to cut: every operation that holds shapes is disabled (1 shape "
+                       "left out); enable one for output to cut them.");
+    wxWeakRef<ToolFrame> frame = window->frame();
+    window->press();
+    EXPECT_TRUE(pump_until([&] { return !frame; }));
+    ASSERT_EQ(prompts->asked().size(), 1u);
+    EXPECT_EQ(prompts->asked()[0].kind, "message");
+    EXPECT_EQ(prompts->asked()[0].title, "Nothing to cut");
+    EXPECT_EQ(prompts->asked()[0].text, *answer);
+    EXPECT_EQ(spooler_of(*device)->snapshot().size(), 1u) << "the beep";
+    spooler_of(*device)->clear_queue();
+
+    operation->output = true;
+    operation->children[0]->fill = geom::Color::from_rgb(0, 0, 0);
+    auto cutting = std::dynamic_pointer_cast<JobWindow>(
+        device->open("window", names::JobInfo, with_operations(Value::list({Value(operation)}))));
+    ASSERT_TRUE(cutting);
+    EXPECT_FALSE(cutting->job().nothing_to_cut()) << "a filled shape is cut";
+    cutting->press();
+    cutting->press();
+    EXPECT_EQ(prompts->asked().size(), 1u);
+    EXPECT_EQ(spooler_of(*device)->snapshot().size(), 2u);
+}
+
 TEST_F(JobWindowTest, AWordWhereOperationsAreNeededIsRefusedAndNothingStaysOpen) {
     OpenArgs args;
     args.positional.emplace_back(std::shared_ptr<Object>());
