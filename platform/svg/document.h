@@ -104,7 +104,8 @@ struct ReadOptions {
     // document's own viewBox size).
     geom::Length viewport_width{}, viewport_height{};
     geom::Matrix outer_transform;
-    // Seed of the inherited `color` value, used by currentColor; empty seeds nothing.
+    // Seed of the inherited `color` value (what an element without its own `color` reads);
+    // empty seeds nothing. currentColor paints black where `color` names no colour.
     std::string current_color = "none";
     // Language that systemLanguage tests in a switch are matched against.
     std::string language = "en";

@@ -57,8 +57,12 @@ std::string_view first_tspan_attribute(pugi::xml_node text_element, const char* 
 
 void Walker::set_paint(Node& node, const Values& values, const Context& ctx,
                        double font_size) const {
-    const geom::Color current =
-        geom::Color::parse(values.get("color"), geom::Color::none()).value_or(geom::Color::none());
+    // `color` starts black, as in every renderer: where it is unset, or names no colour (the
+    // seed "none", which `color` does not take), currentColor paints black.
+    const geom::Color black = geom::Color::from_rgb(0, 0, 0);
+    geom::Color current = geom::Color::parse(values.get("color"), black).value_or(black);
+    if (!current.has_value())
+        current = black;
     const auto paint = [&](const char* name, const char* opacity_name, geom::Color fallback) {
         geom::Color color = fallback;
         if (const auto text = values.find(name))

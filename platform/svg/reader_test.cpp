@@ -241,12 +241,28 @@ TEST(Reader, InheritanceIntoValuesAndPaint) {
     EXPECT_EQ(all.at("vantrel"), "https://vantrel.example/ns");
 }
 
+// The seed reaches elements without a colour of their own; where it names no colour (the
+// loader's "none", or nothing), currentColor paints black, the initial value of `color`.
 TEST(Reader, CurrentColorSeedReachesElementsWithoutColour) {
-    const Document doc = read(R"svg(<svg xmlns="http://www.w3.org/2000/svg">
-        <operation/><path d="M0,0 L1,0" stroke="currentColor"/></svg>)svg");
-    ASSERT_EQ(doc.nodes.size(), 2u);
-    EXPECT_EQ(doc.nodes[0].values.get("color"), "none");
-    EXPECT_EQ(doc.nodes[1].stroke, Color::none());
+    const std::string text = R"svg(<svg xmlns="http://www.w3.org/2000/svg">
+        <operation/><path d="M0,0 L1,0" stroke="currentColor"/>
+        <rect width="1" height="1" fill="currentColor" color="none"/>
+        <g color="blue"><rect width="1" height="1" style="fill:currentColor"/></g></svg>)svg";
+    const Color black = Color::from_rgb(0, 0, 0), blue = Color::from_rgb(0, 0, 255);
+    for (const char* seed : {"none", ""}) {
+        SCOPED_TRACE(seed);
+        ReadOptions options;
+        options.current_color = seed;
+        const Document doc = read(text, options);
+        ASSERT_EQ(doc.nodes.size(), 4u);
+        EXPECT_EQ(doc.nodes[0].values.get("color"), seed);
+        EXPECT_EQ(doc.nodes[1].stroke, black);
+        EXPECT_EQ(doc.nodes[2].fill, black);
+        EXPECT_EQ(doc.nodes[3].fill, blue);
+    }
+    ReadOptions green;
+    green.current_color = "#00ff00";
+    EXPECT_EQ(read(text, green).nodes[1].stroke, Color::from_rgb(0, 255, 0));
 }
 
 TEST(Reader, HiddenAndUndisplayedElementsAreLeftOut) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A design cut from the command line through a pty pair to a pretend plotter, two designs cut
 # in one run, a design moved past the origin, the output type's spelling, a shape beyond the
-# plotter's reach, a filled shape cut by its outline, the answer to a job that cuts nothing,
-# and a port that does not exist.
+# plotter's reach, filled and currentColor shapes cut by their outline, the answer to a job
+# that cuts nothing, and a port that does not exist.
 # Usage: plotter.sh <vantrel> <case>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 square="M1000,1000 L3000,1000 L3000,3000 L1000,3000 Z"
@@ -166,6 +166,24 @@ filled_rectangle_cuts_its_outline)
     grep -q -F 'PD0,0,0,0,0,315,' filled.bin || fail "no outline of 8 mm (315 units): $(cat filled.bin)"
     [ "$(cat filled.bin)" = "$(cat stroked.bin)" ] ||
         fail "the filled rectangle got '$(cat filled.bin)', the stroked one '$(cat stroked.bin)'"
+    ;;
+current_color_cuts_as_black)
+    # An icon painted with currentColor and no color set is painted black: it is cut beside the
+    # blue square, as the same icon painted black is.
+    icons='<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="10mm" viewBox="0 0 30 10"><rect x="1" y="1" width="8" height="8" fill="%s"/><rect x="12" y="1" width="8" height="8" fill="blue"/></svg>\n'
+    # shellcheck disable=SC2059
+    printf "$icons" currentColor >current.svg
+    # shellcheck disable=SC2059
+    printf "$icons" black >black.svg
+    for design in black current; do
+        cut_file "$design.svg" 'element\n'
+        [ "$status" -eq 0 ] || fail "$design: exit status $status: $(tail -n 3 err.txt)"
+        grep -q "^0: Path(stroke='none', fill='#000000'" out.txt || fail "$design: not black: $(grep '^0:' out.txt)"
+        [ "$(grep -o 'PD' received.bin | wc -l)" -eq 2 ] || fail "$design: not both squares: $(cat received.bin)"
+        mv received.bin "$design.bin"
+    done
+    [ "$(cat current.bin)" = "$(cat black.bin)" ] ||
+        fail "currentColor got '$(cat current.bin)', black '$(cat black.bin)'"
     ;;
 empty_job_names_its_cause)
     # A design that leaves the job empty is answered with the cause and the count, and the run
