@@ -1,6 +1,7 @@
 // Load, save, load: the same elements (their fill and stroke too), operations and note over
-// varied documents, SVG, DXF and PLT.
+// varied documents, SVG, DXF, PLT and a picture.
 #include "io/dxf_loader.h"
+#include "io/image_loader.h"
 #include "io/plt_loader.h"
 #include "io/svg_format.h"
 #include "kernel/elements/element_lock.h"
@@ -92,6 +93,7 @@ struct Store {
         register_svg_loader(*kernel);
         register_dxf_loader(*kernel);
         register_plt_loader(*kernel);
+        register_image_loader(*kernel);
         register_svg_writer(*kernel);
         store = kernel->using_as<Elemental>("module", Elemental::instance_name);
     }
@@ -126,9 +128,11 @@ TEST_P(SvgRoundTripTest, LoadSaveLoadKeepsEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SvgRoundTripTest,
+                         // A drawing's text and a picture hold no fill: they open unfilled.
                          ::testing::Values("own_project.svg", "drawing_export.svg",
                                            "texts_and_groups.svg", "rect.dxf",
-                                           "inkscape_rect_100x50mm.dxf", "square_1in.plt"),
+                                           "inkscape_rect_100x50mm.dxf", "square_1in.plt",
+                                           "mtext_label.dxf", "p72.png"),
                          [](const auto& info) {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), '.', '_');

@@ -106,12 +106,9 @@ void write_style(svg::XmlWriter& xml, const Element& e, const geom::Matrix& own)
             xml.attribute("stroke-width", svg::real_text(w));
         }
     }
-    // A path without a fill (a drawing's outline, a plot file's line) says so: SVG's default
-    // fill is black, and the outline would open again as a black disc.
-    if (e.fill)
-        write_paint(xml, "fill", *e.fill);
-    else if (e.path())
-        write_paint(xml, "fill", geom::Color::none());
+    // An element without a fill (a drawing's outline, a plot file's line, a drawing's text)
+    // says so: SVG's default fill is black, and it would open again filled.
+    write_paint(xml, "fill", e.fill.value_or(geom::Color::none()));
     // Written whatever the fill: a cut path has none and its id must survive the save.
     if (const std::string* id = e.values.find("id"); id && !id->empty())
         xml.attribute("id", *id);

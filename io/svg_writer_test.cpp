@@ -86,7 +86,9 @@ TEST_F(SvgWriterTest, TextAndImageKeepTheirMatrix) {
     EXPECT_THAT(doc, HasSubstr(R"~(text-anchor="middle" transform="matrix(1, 0, 0, 1, 48, 0)")~"));
     EXPECT_THAT(doc, HasSubstr(R"~(x="1.5")~"));
     EXPECT_THAT(doc, HasSubstr(">Hi &#233;</text>"));
-    EXPECT_THAT(doc, HasSubstr(R"~(<image height="3" transform="matrix(0.096, 0, 0, 0.096, 0, 0)" )~"
+    EXPECT_THAT(doc, HasSubstr(R"~(<text anchor="middle" fill="none" )~")) << "as it holds no fill";
+    EXPECT_THAT(doc, HasSubstr(R"~(<image fill="none" height="3" )~"
+                               R"~(transform="matrix(0.096, 0, 0, 0.096, 0, 0)" )~"
                                R"~(width="2" x="0" xlink:href="data:image/png;base64,)~"));
 }
 
