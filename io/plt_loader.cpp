@@ -10,6 +10,7 @@
 #include <cctype>
 #include <charconv>
 #include <fmt/format.h>
+#include <span>
 
 namespace vantrel::io {
 namespace {
@@ -109,7 +110,11 @@ private:
     }
 
     void pen_down(const Instruction& ins) {
-        const auto& p = ins.parameters;
+        std::span<const std::string_view> p = ins.parameters;
+        // A comma before the terminator ("PD1,2,3,4,;", as some graphics kernels write) leaves
+        // an empty last parameter: ignored like a trailing single one. One inside stays refused.
+        if (p.size() > 1 && p.back().empty())
+            p = p.first(p.size() - 1);
         std::vector<std::int64_t> numbers;
         numbers.reserve(p.size());
         for (auto text : p)

@@ -96,6 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
              {"Unsupported instruction : IN", "Unsupported instruction : SP1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Plot files as graphics kernels write them: a comma before the terminator.
+INSTANTIATE_TEST_SUITE_P(Written, PltCases,
+                         ::testing::Values(Case{"CommaBeforeTheTerminator",
+                                                "PU673,4271;PD673,4271,673,7197,;\nPD673,7300 ,;",
+                                                1, false, 723, 3079}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct BadCase {
     const char* name;
     const char* text;
@@ -113,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadCase{"Decimal", "PU10.5,3;", "line 1: PU10.5,3"},
                       BadCase{"OneParameter", "PU0,0;\nPD1,1;\nPU7;", "line 3"},
                       BadCase{"EmptyParameter", "PU0,0;PD1,,2;", "\"\" is not a whole number"},
+                      BadCase{"TwoCommasBeforeTheTerminator", "PU0,0;\nPD1,2,,;",
+                              "line 2: PD1,2,,: \"\" is not a whole number"},
+                      BadCase{"OnlyAComma", "PD,;", "\"\" is not a whole number"},
                       BadCase{"Overflow", "PD99999999999999999999,0;", "not a whole number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
