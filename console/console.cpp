@@ -27,14 +27,32 @@ constexpr double TICK_INTERVAL = 0.05;
 constexpr const char* PULSE_OVERRIDE_KEY = "pulse_override_word";
 constexpr const char* SECRET_MASK = "****";
 
-// An alias that keeps expanding: the whole line stops, with one answer.
-class AliasRecursion : public Error {
+// An alias that cannot be expanded to its end: the whole line stops, with one answer.
+class AliasRefused : public Error {
 public:
-    explicit AliasRecursion(const std::string& name)
-        : Error(fmt::format("Error: the alias \"{}\" expands into itself more than {} times; "
-                            "the line was stopped.",
-                            name, ALIAS_DEPTH_LIMIT)) {}
+    using Error::Error;
 };
+
+// The chain as the answer shows it: "a -> b -> a".
+std::string chain_text(const std::vector<std::string>& chain, const std::string& next) {
+    std::string text;
+    for (const auto& name : chain)
+        text += name + " -> ";
+    return text + next;
+}
+
+// Refuses to expand `name` once more when that would loop, run too deep or too long.
+void check_alias_expansion(const AliasExpansion& expansion, const std::string& name) {
+    const std::string& first = expansion.chain.empty() ? name : expansion.chain.front();
+    if (std::find(expansion.chain.begin(), expansion.chain.end(), name) != expansion.chain.end())
+        throw AliasRefused(
+            fmt::format("Error: the alias \"{}\" expands into itself ({}); the line was stopped.",
+                        name, chain_text(expansion.chain, name)));
+    if (expansion.chain.size() >= ALIAS_DEPTH_LIMIT)
+        throw AliasRefused(fmt::format("Error: the alias \"{}\" expands through a chain of more "
+                                       "than {} aliases; the line was stopped.",
+                                       first, ALIAS_DEPTH_LIMIT));
+}
 
 std::string trim_carriage_returns(std::string_view line) {
     while (!line.empty() && line.front() == '\r')
@@ -214,13 +232,13 @@ void Console::run_line(std::string_view line, const Out& out) {
         auto model = elements::lock_model();
         elements::ModelLock* outer = std::exchange(line_model_lock, &model);
         try {
-            interface(line, out, 0);
+            interface(line, out);
         } catch (...) {
             line_model_lock = outer;
             throw;
         }
         line_model_lock = outer;
-    } catch (const AliasRecursion& error) {
+    } catch (const AliasRefused& error) {
         answer_safely(error.what());
     } catch (const std::exception& error) {
         answer_safely(fmt::format("Error: {}", error.what()));
@@ -229,11 +247,11 @@ void Console::run_line(std::string_view line, const Out& out) {
     }
 }
 
-void Console::interface(std::string_view line, const Out& out, int depth) {
+void Console::interface(std::string_view line, const Out& out, AliasExpansion* expansion) {
     auto words = split_at_spaces(line);
     std::string command = ascii_lower(words.front());
     out(echo_of(line, words, command));
-    interface_parse_command(command, Arguments(words).subspan(1), out, depth);
+    interface_parse_command(command, Arguments(words).subspan(1), out, expansion);
 }
 
 CommandContext Console::resolve(const std::string& command, const Out& out) const {
@@ -257,7 +275,7 @@ CommandContext Console::resolve(const std::string& command, const Out& out) cons
 }
 
 void Console::interface_parse_command(const std::string& command, Arguments args, const Out& out,
-                                      int depth) {
+                                      AliasExpansion* expansion) {
     if (command == "help" || command == "?") {
         for (auto line : help_lines())
             out(line);
@@ -290,17 +308,27 @@ void Console::interface_parse_command(const std::string& command, Arguments args
     }
     if (auto* kernel = dynamic_cast<Kernel*>(&own_device().device_root()))
         if (auto lines = kernel->alias_lines(command)) {
-            if (depth >= ALIAS_DEPTH_LIMIT)
-                throw AliasRecursion(command);
+            AliasExpansion typed;
+            AliasExpansion& expansion_now = expansion ? *expansion : typed;
+            check_alias_expansion(expansion_now, command);
+            expansion_now.chain.push_back(command);
             std::size_t start = 0;
             while (true) {
+                // A fan-out without a loop can still ask for more lines than anyone reads.
+                if (++expansion_now.pieces > ALIAS_PIECES_LIMIT)
+                    throw AliasRefused(fmt::format(
+                        "Error: the alias \"{}\" expands into more than {} lines; the line was "
+                        "stopped.",
+                        expansion_now.chain.front(), ALIAS_PIECES_LIMIT));
                 std::size_t semicolon = lines->find(';', start);
                 interface(std::string_view(*lines).substr(start, semicolon - start), out,
-                          depth + 1);
+                          &expansion_now);
                 if (semicolon == std::string::npos)
-                    return;
+                    break;
                 start = semicolon + 1;
             }
+            expansion_now.chain.pop_back();
+            return;
         }
     out(fmt::format("Error. Command Unrecognized: {}", command));
 }

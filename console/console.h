@@ -40,8 +40,17 @@ class Element;
 
 namespace vantrel::console {
 
-// How deep aliases may expand into other aliases before the line is stopped.
-inline constexpr int ALIAS_DEPTH_LIMIT = 16;
+// How long a chain of aliases expanding into one another may be, and how many pieces one
+// typed line may run through its aliases, before the line is stopped.
+inline constexpr std::size_t ALIAS_DEPTH_LIMIT = 16;
+inline constexpr std::size_t ALIAS_PIECES_LIMIT = 10000;
+
+// The aliases a line is expanding through: from the typed word to the one expanding now, and
+// how many pieces they have run so far.
+struct AliasExpansion {
+    std::vector<std::string> chain;
+    std::size_t pieces = 0;
+};
 
 class Console : public Module, public Pipe, public PendingLines {
 public:
@@ -71,10 +80,12 @@ public:
     // released, so a long answer streams while others reach the design; a caller that holds
     // the lock itself keeps its own hold.
     void without_model_lock(const std::function<void()>& send) const;
-    // The echo, then the answers of the line's words. Throws what the command throws.
-    void interface(std::string_view line, const Out& out, int depth = 0);
+    // The echo, then the answers of the line's words. Throws what the command throws. An alias
+    // that expands into itself, through a chain longer than ALIAS_DEPTH_LIMIT or into more
+    // than ALIAS_PIECES_LIMIT pieces stops the whole line with one answer.
+    void interface(std::string_view line, const Out& out, AliasExpansion* expansion = nullptr);
     void interface_parse_command(const std::string& command, Arguments args, const Out& out,
-                                 int depth = 0);
+                                 AliasExpansion* expansion = nullptr);
 
     // --- looped and queued lines ---
     // Moves the line to the end of the queue (no duplicates) and schedules the console.

@@ -10,6 +10,7 @@
 #include "kernel/trace.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -119,14 +120,52 @@ TEST_F(ConsoleTest, AliasesExpandAtSemicolonsEachPieceEchoed) {
 
 TEST_F(ConsoleTest, AnAliasThatRunsItselfStopsWithOneAnswer) {
     kernel->set_alias("again", "again");
-    // Two pieces per level would answer 2^16 times without the line being stopped as a whole.
     kernel->set_alias("boom", "record x;boom;boom");
-    auto lines = run("again\n");
-    ASSERT_EQ(lines.size(), ALIAS_DEPTH_LIMIT + 2u);
-    EXPECT_EQ(lines.back(), "Error: the alias \"again\" expands into itself more than 16 times; "
-                            "the line was stopped.");
-    lines = run("boom\n");
-    EXPECT_LT(lines.size(), 100u);
+    kernel->set_alias("ping", "pong");
+    kernel->set_alias("pong", "ping");
+    EXPECT_THAT(run("again\n"),
+                ElementsAre("again", "again",
+                            "Error: the alias \"again\" expands into itself (again -> again); "
+                            "the line was stopped."));
+    EXPECT_THAT(run("boom\n"),
+                ElementsAre("boom", "record x", "boom",
+                            "Error: the alias \"boom\" expands into itself (boom -> boom); the "
+                            "line was stopped."));
+    EXPECT_EQ(run("ping\n").back(), "Error: the alias \"ping\" expands into itself (ping -> pong "
+                                    "-> ping); the line was stopped.");
+    EXPECT_THAT(run("record after\n"), ElementsAre("record after"));
+}
+
+// Only a loop is "into itself": a chain as long as the limit and an alias used twice run, a
+// longer chain and a fan-out past the line limit are refused as what they are.
+TEST_F(ConsoleTest, ChainsAndFanOutsWithoutALoopAreNoRecursion) {
+    for (std::size_t i = 1; i < ALIAS_DEPTH_LIMIT; ++i)
+        kernel->set_alias(fmt::format("c{}", i), fmt::format("c{}", i + 1));
+    kernel->set_alias(fmt::format("c{}", ALIAS_DEPTH_LIMIT), "record end");
+    auto lines = run("c1\n");
+    EXPECT_EQ(lines.size(), ALIAS_DEPTH_LIMIT + 1);
+    EXPECT_EQ(lines.back(), "record end");
+    kernel->set_alias("c0", "c1");
+    EXPECT_EQ(run("c0\n").back(), "Error: the alias \"c0\" expands through a chain of more than "
+                                  "16 aliases; the line was stopped.");
+
+    kernel->set_alias("twice", "leaf;leaf");
+    kernel->set_alias("leaf", "record leaf");
+    EXPECT_THAT(run("twice\n"), ElementsAre("twice", "leaf", "record leaf", "leaf", "record leaf"));
+
+    // Ten pieces at each of four levels: over 11,000 lines, and no loop among them.
+    for (int level = 1; level < 5; ++level) {
+        std::string pieces;
+        for (int i = 0; i < 10; ++i)
+            pieces += fmt::format("{}f{}", i ? ";" : "", level + 1);
+        kernel->set_alias(fmt::format("f{}", level), pieces);
+    }
+    kernel->set_alias("f5", "record f");
+    calls.clear();
+    lines = run("f1\n");
+    EXPECT_LT(lines.size(), ALIAS_PIECES_LIMIT + 100);
+    EXPECT_EQ(lines.back(), "Error: the alias \"f1\" expands into more than 10000 lines; the line "
+                            "was stopped.");
     EXPECT_THAT(run("record after\n"), ElementsAre("record after"));
 }
 
