@@ -1,5 +1,8 @@
 #include "console/command_table.h"
 
+#include "console/console.h"
+#include "console/parsers.h"
+
 #include <algorithm>
 
 namespace vantrel::console {
@@ -20,6 +23,25 @@ std::vector<std::string> CommandTable::names() const {
         names.push_back(name);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+double CommandContext::length_x(std::string_view word) const {
+    return console.length_x(word, out);
+}
+double CommandContext::length_y(std::string_view word) const {
+    return console.length_y(word, out);
+}
+double CommandContext::length(std::string_view word, double relative_length) const {
+    return console.length(word, relative_length, out);
+}
+
+std::optional<double> CommandContext::scale(std::string_view word) const {
+    auto reading = read_scale(word);
+    if (!reading)
+        return std::nullopt;
+    if (!reading->plain)
+        out(read_as_answer(word, *reading));
+    return reading->value;
 }
 
 std::string join_words(Arguments words) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,15 @@ struct CommandContext {
     std::shared_ptr<Device> active;
     std::shared_ptr<Spooler> spooler;
     std::shared_ptr<Interpreter> interpreter;
+
+    // Length words and scale factors as every command reads them: a word that is not plain
+    // keeps the value the console's rule gives and is answered with what it was read as (see
+    // Console::length). Lengths are against the console's bed.
+    double length_x(std::string_view word) const;
+    double length_y(std::string_view word) const;
+    double length(std::string_view word, double relative_length) const;
+    // Nothing when the word holds no number.
+    std::optional<double> scale(std::string_view word) const;
 };
 
 using Arguments = std::span<const std::string>;

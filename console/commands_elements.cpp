@@ -25,8 +25,8 @@ void grid_command(CommandContext& ctx, Arguments args) {
         columns = parse_integer(args[0]);
         rows = parse_integer(args[1]);
     }
-    const double dx = args.size() >= 4 ? ctx.console.length_x(args[2]) : 0.0;
-    const double dy = args.size() >= 4 ? ctx.console.length_y(args[3]) : 0.0;
+    const double dx = args.size() >= 4 ? ctx.length_x(args[2]) : 0.0;
+    const double dy = args.size() >= 4 ? ctx.length_y(args[3]) : 0.0;
     if (!columns || !rows || *columns < 0 || *rows < 0 || !std::isfinite(dx) || !std::isfinite(dy))
         return ctx.out("Syntax Error: grid <columns> <rows> <x_distance> <y_distance>");
     const auto chosen = emphasized_elements(*store);

@@ -34,8 +34,11 @@ TEST_P(ShapeCommands, AddsOneBlackSelectedShapeOrRefusesWithoutChange) {
     const Lines said = answers(row.line);
     if (!row.box) {
         EXPECT_EQ(store->count_elems(), 0u);
-        ASSERT_EQ(said.size(), 1u);
-        EXPECT_THAT(said[0], HasSubstr(row.answer));
+        ASSERT_FALSE(said.empty());
+        EXPECT_THAT(said.back(), HasSubstr(row.answer));
+        // Before the refusal only what a word was read as.
+        for (std::size_t i = 0; i + 1 < said.size(); ++i)
+            EXPECT_THAT(said[i], HasSubstr("is not a number: read as")) << said[i];
         return;
     }
     ASSERT_EQ(store->count_elems(), 1u) << ::testing::PrintToString(said);
@@ -66,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeRow{"path_data_joined", "path M0,0 L 100,50", geom::BBox(0, 0, 100, 50)},
         ShapeRow{"circle_zero", "circle 0", std::nullopt, "Invalid size: 0"},
         ShapeRow{"circle_without_number", "circle 1 1 big", std::nullopt, "Invalid size: big"},
+        ShapeRow{"rect_of_zeros_typed_as_o", "rect 0 0 O O", std::nullopt, "Invalid size: O"},
         ShapeRow{"circle_two_words", "circle 1 1", std::nullopt, "Circle <x> <y> <r>"},
         ShapeRow{"rect_negative_width", "rect 0 0 -5 10", std::nullopt, "Invalid size: -5"},
         ShapeRow{"ellipse_too_few", "ellipse 1 2 3", std::nullopt, "Too few arguments"},

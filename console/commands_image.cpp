@@ -185,7 +185,7 @@ void crop(ImageContext& ic) {
     constexpr std::string_view usage = "image crop <left> <upper> <right> <lower>";
     if (ic.args.size() < 4)
         return ic.ctx.out(usage);
-    const Console& c = ic.ctx.console;
+    const CommandContext& c = ic.ctx;
     const double box[4] = {c.length_x(ic.args[0]), c.length_y(ic.args[1]), c.length_x(ic.args[2]),
                            c.length_y(ic.args[3])};
     for (double v : box)

@@ -61,8 +61,8 @@ void move_command(CommandContext& ctx, Arguments args) {
     if (args.size() != 2)
         return ctx.out("Syntax Error");
     auto job = ctx.command == "move_relative"
-                   ? ctx.console.execute_relative_position(args[0], args[1])
-                   : ctx.console.execute_absolute_position(args[0], args[1]);
+                   ? ctx.console.execute_relative_position(args[0], args[1], ctx.out)
+                   : ctx.console.execute_absolute_position(args[0], args[1], ctx.out);
     if (!spooler->job_if_idle(std::move(job)))
         ctx.out("Busy Error");
 }
@@ -73,8 +73,8 @@ void home_command(CommandContext& ctx, Arguments args) {
         return;
     if (args.empty())
         return spooler->job(COMMAND_HOME);
-    auto x = static_cast<std::int64_t>(ctx.console.length_x(args[0]));
-    std::int64_t y = args.size() > 1 ? static_cast<std::int64_t>(ctx.console.length_y(args[1])) : 0;
+    auto x = static_cast<std::int64_t>(ctx.length_x(args[0]));
+    std::int64_t y = args.size() > 1 ? static_cast<std::int64_t>(ctx.length_y(args[1])) : 0;
     spooler->job(COMMAND_HOME, x, y);
 }
 
@@ -106,13 +106,16 @@ void step_command(CommandContext& ctx, Arguments args) {
         return ctx.out("Syntax Error");
     auto offset = ctx.console.jog_offset();
     if (ctx.command == "right")
-        offset.dx += ctx.console.length_x(args[0]);
+        offset.dx += ctx.length_x(args[0]);
     else if (ctx.command == "left")
-        offset.dx -= ctx.console.length_x(args[0]);
+        offset.dx -= ctx.length_x(args[0]);
     else if (ctx.command == "down")
-        offset.dy += ctx.console.length_y(args[0]);
+        offset.dy += ctx.length_y(args[0]);
     else
-        offset.dy -= ctx.console.length_y(args[0]);
+        offset.dy -= ctx.length_y(args[0]);
+    // The pending offset is cut to whole units when the jog runs.
+    if (!(std::abs(offset.dx) < LENGTH_LIMIT && std::abs(offset.dy) < LENGTH_LIMIT))
+        return ctx.out(fmt::format("'{}' takes the jog out of range: not moved", args[0]));
     ctx.console.set_jog_offset(offset);
     ctx.console.queue_command("jog");
 }
@@ -129,7 +132,8 @@ void jog_command(CommandContext& ctx, Arguments) {
         return;
     const auto wx = static_cast<std::int64_t>(ix);
     const auto wy = static_cast<std::int64_t>(iy);
-    auto job = ctx.console.execute_relative_position(fmt::format("{}", wx), fmt::format("{}", wy));
+    auto job = ctx.console.execute_relative_position(fmt::format("{}", wx), fmt::format("{}", wy),
+                                                     ctx.out);
     if (!spooler->job_if_idle(std::move(job)))
         return ctx.out("Busy Error");
     ctx.out(fmt::format("Position moved: {} {}", wx, wy));
@@ -177,6 +181,9 @@ void power_command(CommandContext& ctx, Arguments args) {
                                    static_cast<std::int64_t>(interpreter->power.load())));
     if (auto value = read_whole(args[0]))
         interpreter->set_power(static_cast<double>(*value));
+    else
+        ctx.out(fmt::format("'{}' is not a whole number: the power stays at {}", args[0],
+                            static_cast<std::int64_t>(interpreter->power.load())));
 }
 
 void acceleration_command(CommandContext& ctx, Arguments args) {

@@ -86,8 +86,7 @@ void embroider_command(CommandContext& ctx, Arguments args) {
         if (!angle)
             return ctx.out(fmt::format("Invalid value: {} is no angle", args[0]));
     }
-    const double distance =
-        args.size() > 1 ? ctx.console.length_y(args[1]) : default_hatch_distance;
+    const double distance = args.size() > 1 ? ctx.length_y(args[1]) : default_hatch_distance;
     // Closer rungs than one unit never finish; refused before any element is touched.
     if (!std::isfinite(distance) || distance < 1.0)
         return ctx.out(fmt::format("Invalid value: the hatch distance {} is below one unit",

@@ -88,7 +88,8 @@ TEST_F(ElementFixture, EmbroiderRefusesWhatCannotBeFilled) {
         answers("embroider 0 0"),
         ElementsAre("Embroidery Filling", HasSubstr("Invalid value: the hatch distance 0")));
     EXPECT_THAT(answers("embroider 0 near"),
-                ElementsAre("Embroidery Filling", HasSubstr("below one unit")));
+                ElementsAre("Embroidery Filling", "'near' is not a number: read as 0",
+                            HasSubstr("below one unit")));
     EXPECT_THAT(answers("embroider up"),
                 ElementsAre("Embroidery Filling", "Invalid value: up is no angle"));
     EXPECT_EQ(square->path()->size(), 5u);

@@ -50,9 +50,9 @@ void circle_command(CommandContext& ctx, Arguments args) {
     const auto radius_word = args.back();
     // A percentage radius is of the smaller side, so the circle fits the bed either way.
     const double r =
-        parse_length(radius_word, std::min(console.bed_width_units(), console.bed_height_units()));
-    const double cx = args.size() == 3 ? console.length_x(args[0]) : 0.0;
-    const double cy = args.size() == 3 ? console.length_y(args[1]) : 0.0;
+        ctx.length(radius_word, std::min(console.bed_width_units(), console.bed_height_units()));
+    const double cx = args.size() == 3 ? ctx.length_x(args[0]) : 0.0;
+    const double cy = args.size() == 3 ? ctx.length_y(args[1]) : 0.0;
     if (!positive_size(ctx, r, radius_word) || !finite_coordinates(ctx, {cx, cy}))
         return;
     add_path(ctx, geom::circle_path(cx, cy, r));
@@ -61,7 +61,7 @@ void circle_command(CommandContext& ctx, Arguments args) {
 void ellipse_command(CommandContext& ctx, Arguments args) {
     if (args.size() < 4)
         return ctx.out("Too few arguments (needs center_x, center_y, radius_x, radius_y)");
-    const Console& c = ctx.console;
+    const CommandContext& c = ctx;
     const double cx = c.length_x(args[0]), cy = c.length_y(args[1]);
     const double rx = c.length_x(args[2]), ry = c.length_y(args[3]);
     if (!finite_coordinates(ctx, {cx, cy}) || !positive_size(ctx, rx, args[2]) ||
@@ -73,7 +73,7 @@ void ellipse_command(CommandContext& ctx, Arguments args) {
 void rect_command(CommandContext& ctx, Arguments args) {
     if (args.size() < 4)
         return ctx.out("Too few arguments (needs x, y, width, height)");
-    const Console& c = ctx.console;
+    const CommandContext& c = ctx;
     const double x = c.length_x(args[0]), y = c.length_y(args[1]);
     const double w = c.length_x(args[2]), h = c.length_y(args[3]);
     if (!finite_coordinates(ctx, {x, y}) || !positive_size(ctx, w, args[2]) ||
@@ -85,7 +85,7 @@ void rect_command(CommandContext& ctx, Arguments args) {
 void line_command(CommandContext& ctx, Arguments args) {
     if (args.size() < 4)
         return ctx.out("Too few arguments (needs x0, y0, x1, y1)");
-    const Console& c = ctx.console;
+    const CommandContext& c = ctx;
     const double x0 = c.length_x(args[0]), y0 = c.length_y(args[1]);
     const double x1 = c.length_x(args[2]), y1 = c.length_y(args[3]);
     if (!finite_coordinates(ctx, {x0, y0, x1, y1}))

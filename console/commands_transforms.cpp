@@ -43,9 +43,9 @@ geom::Point centre_from(CommandContext& ctx, const Elemental& store, Arguments a
                         std::size_t first) {
     geom::Point centre = bounds_centre(store);
     if (args.size() > first)
-        centre.x = ctx.console.length_x(args[first]);
+        centre.x = ctx.length_x(args[first]);
     if (args.size() > first + 1)
-        centre.y = ctx.console.length_y(args[first + 1]);
+        centre.y = ctx.length_y(args[first + 1]);
     return centre;
 }
 
@@ -133,8 +133,8 @@ void rotate_to_change(CommandContext& ctx, Arguments args) {
 
 // sx [sy [cx [cy]]]: the factors, or nothing after answering.
 std::optional<std::pair<double, double>> scale_factors(CommandContext& ctx, Arguments args) {
-    const auto sx = parse_scale(args[0]);
-    const auto sy = args.size() > 1 ? parse_scale(args[1]) : sx;
+    const auto sx = ctx.scale(args[0]);
+    const auto sy = args.size() > 1 ? ctx.scale(args[1]) : sx;
     if (!sx || !sy || !std::isfinite(*sx) || !std::isfinite(*sy)) {
         ctx.out("Invalid value");
         refresh_scene(ctx);
@@ -176,16 +176,16 @@ void scale_to_change(CommandContext& ctx, Arguments args) {
 
 void translate_change(CommandContext& ctx, Arguments args) {
     Elemental& store = *ctx.elements;
-    const double tx = ctx.console.length_x(args[0]);
-    const double ty = args.size() > 1 ? ctx.console.length_y(args[1]) : 0.0;
+    const double tx = ctx.length_x(args[0]);
+    const double ty = args.size() > 1 ? ctx.length_y(args[1]) : 0.0;
     const Matrix move = Matrix::translation(tx, ty);
     apply_each(ctx, store, emphasized_elements(store), true, [&](const Element&) { return move; });
 }
 
 void translate_to_change(CommandContext& ctx, Arguments args) {
     Elemental& store = *ctx.elements;
-    const double tx = ctx.console.length_x(args[0]);
-    const double ty = args.size() > 1 ? ctx.console.length_y(args[1]) : 0.0;
+    const double tx = ctx.length_x(args[0]);
+    const double ty = args.size() > 1 ? ctx.length_y(args[1]) : 0.0;
     apply_each(ctx, store, emphasized_elements(store), true, [&](const Element& e) {
         return std::optional(Matrix::translation(tx - e.matrix.e, ty - e.matrix.f));
     });
@@ -213,7 +213,7 @@ void resize_command(CommandContext& ctx, Arguments args) {
         return;
     if (args.size() < 4)
         return ctx.out("Too few arguments (needs x, y, width, height)");
-    const Console& c = ctx.console;
+    const CommandContext& c = ctx;
     const double x = c.length_x(args[0]), y = c.length_y(args[1]);
     const double w = c.length_x(args[2]), h = c.length_y(args[3]);
     const auto bounds = store->bounds();
@@ -248,11 +248,15 @@ void matrix_command(CommandContext& ctx, Arguments args) {
     const auto a = parse_real(args[0]), b = parse_real(args[1]);
     const auto c = parse_real(args[2]), d = parse_real(args[3]);
     const Matrix m(a.value_or(NAN), b.value_or(NAN), c.value_or(NAN), d.value_or(NAN),
-                   ctx.console.length_x(args[4]), ctx.console.length_y(args[5]));
+                   ctx.length_x(args[4]), ctx.length_y(args[5]));
     if (!finite(m)) {
         ctx.out("Invalid value");
         return refresh_scene(ctx);
     }
+    // A matrix without an inverse flattens every shape onto a line or a point, and nothing
+    // brings it back: refused like a scale by zero.
+    if (m.a * m.d - m.b * m.c == 0.0)
+        return ctx.out("Scaling by Zero Error");
     {
         const Elemental::BoundsDeferral once(*store);
         for (const auto& e : chosen) {

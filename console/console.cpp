@@ -15,6 +15,7 @@
 #include "kernel/trace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fmt/format.h>
@@ -443,11 +444,20 @@ double Console::bed_width_units() const {
 double Console::bed_height_units() const {
     return static_cast<double>(bed_height_.get()) * geom::SCENE_UNITS_PER_MM;
 }
-double Console::length_x(std::string_view word) const {
-    return parse_length(word, bed_width_units());
+double Console::length_x(std::string_view word, const Out& out) const {
+    return length(word, bed_width_units(), out);
 }
-double Console::length_y(std::string_view word) const {
-    return parse_length(word, bed_height_units());
+double Console::length_y(std::string_view word, const Out& out) const {
+    return length(word, bed_height_units(), out);
+}
+double Console::length(std::string_view word, double relative_length, const Out& out) const {
+    const LengthReading reading = read_length(word, relative_length);
+    // Within this every length cuts to a whole number of scene units without overflow.
+    if (!(std::abs(reading.value) < LENGTH_LIMIT))
+        throw ValueError(fmt::format("the length {} is out of range", word));
+    if (!reading.plain)
+        out(read_as_answer(word, reading));
+    return reading.value;
 }
 
 std::int64_t Console::egv_import_max_bytes() const {
@@ -459,16 +469,18 @@ bool Console::pulse_override_accepts(std::string_view word) const {
     return !expected.empty() && word == expected;
 }
 
-SpoolJobPtr Console::execute_absolute_position(std::string_view x, std::string_view y) const {
-    Value ux = whole_units(length_x(x));
-    Value uy = whole_units(length_y(y));
+SpoolJobPtr Console::execute_absolute_position(std::string_view x, std::string_view y,
+                                               const Out& out) const {
+    Value ux = whole_units(length_x(x, out));
+    Value uy = whole_units(length_y(y, out));
     return move_job("move_absolute", {Command(COMMAND_SET_ABSOLUTE), Command(COMMAND_MODE_RAPID),
                                       Command(COMMAND_MOVE, {ux, uy})});
 }
 
-SpoolJobPtr Console::execute_relative_position(std::string_view x, std::string_view y) const {
-    Value ux = whole_units(length_x(x));
-    Value uy = whole_units(length_y(y));
+SpoolJobPtr Console::execute_relative_position(std::string_view x, std::string_view y,
+                                               const Out& out) const {
+    Value ux = whole_units(length_x(x, out));
+    Value uy = whole_units(length_y(y, out));
     return move_job("move_relative",
                     {Command(COMMAND_SET_INCREMENTAL), Command(COMMAND_MODE_RAPID),
                      Command(COMMAND_MOVE, {ux, uy}), Command(COMMAND_SET_ABSOLUTE)});

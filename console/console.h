@@ -114,9 +114,14 @@ public:
     // Null returns to the own device.
     void set_active_device(const std::shared_ptr<Device>& device);
 
-    // Lengths against the bed of the own device (x and widths, y and heights).
-    double length_x(std::string_view word) const;
-    double length_y(std::string_view word) const;
+    // Lengths against the bed of the own device (x and widths, y and heights), in scene units.
+    // A word that is not a plain length keeps the value its first number gives (0 without
+    // one) and `out` is told what it was read as, so a typo never acts without a word. A
+    // length no whole number of scene units can hold (1e400, 1e308in) throws ValueError, which
+    // stops the line before it changes anything.
+    double length_x(std::string_view word, const Out& out) const;
+    double length_y(std::string_view word, const Out& out) const;
+    double length(std::string_view word, double relative_length, const Out& out) const;
     double bed_width_units() const;
     double bed_height_units() const;
     // The most bytes egv_import reads from one file.
@@ -126,8 +131,10 @@ public:
     bool pulse_override_accepts(std::string_view word) const;
 
     // Jobs that move the head, with the lengths read now (x, y cut to whole scene units).
-    SpoolJobPtr execute_absolute_position(std::string_view x, std::string_view y) const;
-    SpoolJobPtr execute_relative_position(std::string_view x, std::string_view y) const;
+    SpoolJobPtr execute_absolute_position(std::string_view x, std::string_view y,
+                                          const Out& out) const;
+    SpoolJobPtr execute_relative_position(std::string_view x, std::string_view y,
+                                          const Out& out) const;
 
     // Pending jog offset in scene units; a mode change of the interpreter clears it.
     struct JogOffset {

@@ -240,11 +240,12 @@ TEST_F(ConsoleTest, LaserSwitchesAreSpooledOnTheActiveDevice) {
 }
 
 TEST_F(ConsoleTest, BedSettingsKeepTheDevicesOwnAndGiveRelativeLengths) {
+    const Out out = [](std::string_view) {};
     EXPECT_EQ(device->get_attr("bed_width"), Value(310));
-    EXPECT_NEAR(console->length_x("10%"), 1220.4731, 1e-3);
-    EXPECT_NEAR(console->length_y("50%"), 4133.8605, 1e-3);
+    EXPECT_NEAR(console->length_x("10%", out), 1220.4731, 1e-3);
+    EXPECT_NEAR(console->length_y("50%", out), 4133.8605, 1e-3);
     device->set_attr("bed_width", Value(100));
-    EXPECT_NEAR(console->length_x("100%"), 3937.01, 1e-3);
+    EXPECT_NEAR(console->length_x("100%", out), 3937.01, 1e-3);
     // A device that has no bed yet gets the console's defaults.
     auto bare = std::make_shared<Console>(CommandTable{}, clock);
     kernel->add("module", "bare", bare);
@@ -255,6 +256,7 @@ TEST_F(ConsoleTest, BedSettingsKeepTheDevicesOwnAndGiveRelativeLengths) {
 }
 
 TEST_F(ConsoleTest, MoveJobsCutTheirLengthsToWholeUnits) {
+    const Out out = [](std::string_view) {};
     auto commands_of = [](const SpoolJobPtr& job) {
         auto stream = std::dynamic_pointer_cast<FunctionJob>(job)->call();
         Lines texts;
@@ -263,9 +265,9 @@ TEST_F(ConsoleTest, MoveJobsCutTheirLengthsToWholeUnits) {
         return texts;
     };
     EXPECT_THAT(
-        commands_of(console->execute_absolute_position("50%", "50%")),
+        commands_of(console->execute_absolute_position("50%", "50%", out)),
         ElementsAre("COMMAND_SET_ABSOLUTE", "COMMAND_MODE_RAPID", "COMMAND_MOVE(6102, 4133)"));
-    EXPECT_THAT(commands_of(console->execute_relative_position("-1mm", "0.9")),
+    EXPECT_THAT(commands_of(console->execute_relative_position("-1mm", "0.9", out)),
                 ElementsAre("COMMAND_SET_INCREMENTAL", "COMMAND_MODE_RAPID", "COMMAND_MOVE(-39, 0)",
                             "COMMAND_SET_ABSOLUTE"));
 }

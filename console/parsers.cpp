@@ -65,67 +65,132 @@ template <class T> std::optional<T> whole_word_number(std::string_view word) {
     return from_whole<T>(word);
 }
 
-} // namespace
+// Where the first number of a word starts and ends, and where its suffix ends.
+struct NumberPlace {
+    std::size_t start, number_end, suffix_end;
+};
 
-std::optional<NumberWithSuffix> first_number(std::string_view word) {
+std::optional<NumberPlace> first_number_place(std::string_view word) {
     for (std::size_t pos = 0; pos < word.size(); ++pos) {
-        std::size_t start = pos;
-        bool negative = false;
-        if (word[pos] == '+' || word[pos] == '-') {
-            negative = word[pos] == '-';
-            start = pos + 1;
-        }
-        std::size_t end = number_end(word, start);
+        const std::size_t start = word[pos] == '+' || word[pos] == '-' ? pos + 1 : pos;
+        const std::size_t end = number_end(word, start);
         if (end == start)
             continue;
-        if (end - pos > MAX_NUMBER_LENGTH)
-            throw ValueError(fmt::format("a number of {} characters is too long", end - pos));
-        auto value = from_whole<double>(word.substr(start, end - start));
-        if (!value) // out of range; reading on inside it would find a wrong number
-            throw ValueError(fmt::format("the number {} is out of range", word.substr(pos, end - pos)));
         std::size_t suffix_end = end;
         if (suffix_end < word.size() && word[suffix_end] == '%')
             ++suffix_end;
         else
             while (suffix_end < word.size() && is_letter(word[suffix_end]))
                 ++suffix_end;
-        return NumberWithSuffix{negative ? -*value : *value, word.substr(end, suffix_end - end)};
+        return NumberPlace{pos, end, suffix_end};
     }
     return std::nullopt;
 }
 
-double parse_length(std::string_view word, double relative_length) {
-    auto number = first_number(word);
-    if (!number)
-        return 0.0;
-    const double v = number->value;
-    const std::string_view unit = number->suffix;
+// The number at `place` in the word. Throws ValueError for one longer than MAX_NUMBER_LENGTH
+// or out of the range of a double.
+double number_at(std::string_view word, const NumberPlace& place) {
+    const auto [pos, end, suffix_end] = place;
+    if (end - pos > MAX_NUMBER_LENGTH)
+        throw ValueError(fmt::format("a number of {} characters is too long", end - pos));
+    const bool signed_number = word[pos] == '+' || word[pos] == '-';
+    const std::size_t start = signed_number ? pos + 1 : pos;
+    auto value = from_whole<double>(word.substr(start, end - start));
+    if (!value) // out of range; reading on inside it would find a wrong number
+        throw ValueError(fmt::format("the number {} is out of range", word.substr(pos, end - pos)));
+    return word[pos] == '-' ? -*value : *value;
+}
+
+} // namespace
+
+std::optional<NumberWithSuffix> first_number(std::string_view word) {
+    const auto place = first_number_place(word);
+    if (!place)
+        return std::nullopt;
+    return NumberWithSuffix{number_at(word, *place),
+                            word.substr(place->number_end, place->suffix_end - place->number_end)};
+}
+
+namespace {
+
+// The factor of a unit in scene units; nothing for letters that are no unit of a length.
+// "%" is left to the caller, which knows the relative length.
+std::optional<double> length_unit(std::string_view unit) {
+    if (unit.empty() || unit == "px" || unit == "mil")
+        return 1.0;
     if (unit == "in")
-        return v * geom::SCENE_UNITS_PER_INCH;
+        return geom::SCENE_UNITS_PER_INCH;
     if (unit == "mm")
-        return v * geom::SCENE_UNITS_PER_MM;
+        return geom::SCENE_UNITS_PER_MM;
     if (unit == "cm")
-        return v * (geom::SCENE_UNITS_PER_MM * 10);
-    if (unit == "%")
-        return v * relative_length / 100.0;
+        return geom::SCENE_UNITS_PER_MM * 10;
     if (unit == "pt")
-        return v * 1.3333;
+        return 1.3333;
     if (unit == "pc")
-        return v * 16.0;
-    return v;
+        return 16.0;
+    return std::nullopt;
+}
+
+std::optional<double> scale_unit(std::string_view unit) {
+    if (unit.empty())
+        return 1.0;
+    if (unit == "%")
+        return 0.01;
+    if (unit == "pt")
+        return 1.3333;
+    if (unit == "pc")
+        return 16.0;
+    return std::nullopt;
+}
+
+// The word's first number through `unit_of` (unknown letters count as no unit); nothing when
+// the word holds no number.
+template <class UnitOf>
+std::optional<LengthReading> read_with(std::string_view word, UnitOf unit_of) {
+    const auto place = first_number_place(word);
+    if (!place)
+        return std::nullopt;
+    const double number = number_at(word, *place);
+    const auto factor =
+        unit_of(word.substr(place->number_end, place->suffix_end - place->number_end));
+    const std::size_t used_end = factor ? place->suffix_end : place->number_end;
+    LengthReading reading;
+    reading.value = number * factor.value_or(1.0);
+    reading.plain = place->start == 0 && factor && place->suffix_end == word.size();
+    reading.read_as = std::string(word.substr(place->start, used_end - place->start));
+    return reading;
+}
+
+} // namespace
+
+LengthReading read_length(std::string_view word, double relative_length) {
+    auto reading = read_with(word, [&](std::string_view unit) -> std::optional<double> {
+        if (unit == "%")
+            return relative_length / 100.0;
+        return length_unit(unit);
+    });
+    if (!reading)
+        return LengthReading{0.0, false, "0"};
+    return *reading;
+}
+
+double parse_length(std::string_view word, double relative_length) {
+    return read_length(word, relative_length).value;
+}
+
+std::optional<LengthReading> read_scale(std::string_view word) {
+    return read_with(word, scale_unit);
 }
 
 std::optional<double> parse_scale(std::string_view word) {
-    auto number = first_number(word);
-    if (!number)
+    auto reading = read_scale(word);
+    if (!reading)
         return std::nullopt;
-    if (number->suffix == "%")
-        return number->value / 100.0;
-    if (number->suffix == "pt")
-        return number->value * 1.3333;
-    if (number->suffix == "pc")
-        return number->value * 16.0;
-    return number->value;
+    return reading->value;
+}
+
+std::string read_as_answer(std::string_view word, const LengthReading& reading) {
+    return fmt::format("'{}' is not a number: read as {}", word, reading.read_as);
 }
 
 std::optional<double> parse_angle(std::string_view word) {

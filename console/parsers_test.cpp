@@ -33,6 +33,35 @@ TEST(ConsoleLength, WordsGiveSceneUnits) {
         EXPECT_NEAR(parse_length(row.word, BED_310_MM), row.units, 1e-3) << row.word;
 }
 
+// A word is plain when it is a number and at most a known unit; otherwise the reading says
+// which part of it was used.
+TEST(ConsoleLength, ReadingsTellPlainWordsFromOthers) {
+    struct Row {
+        const char* word;
+        bool plain;
+        const char* read_as;
+    };
+    const Row rows[] = {
+        {"5", true, "5"},           {"-1.5mm", true, "-1.5mm"}, {"+.5in", true, "+.5in"},
+        {"10%", true, "10%"},       {"5mil", true, "5mil"},     {"3px", true, "3px"},
+        {"2e+1pc", true, "2e+1pc"}, {"1O", false, "1"},         {"5MM", false, "5"},
+        {"x5mm", false, "5mm"},     {"5mm,", false, "5mm"},     {"7%mm", false, "7%"},
+        {"abc", false, "0"},        {"", false, "0"},           {"nan", false, "0"},
+        {"-inf", false, "0"},       {"5em", false, "5"},        {"--3", false, "-3"},
+    };
+    for (const auto& row : rows) {
+        const LengthReading reading = read_length(row.word, BED_310_MM);
+        EXPECT_EQ(reading.plain, row.plain) << row.word;
+        EXPECT_EQ(reading.read_as, row.read_as) << row.word;
+        EXPECT_NEAR(reading.value, parse_length(row.word, BED_310_MM), 1e-12) << row.word;
+    }
+    EXPECT_EQ(read_as_answer("1O", read_length("1O", BED_310_MM)),
+              "'1O' is not a number: read as 1");
+    EXPECT_TRUE(read_scale("50%")->plain);
+    EXPECT_FALSE(read_scale("3x")->plain);
+    EXPECT_FALSE(read_scale("2mm")->plain);
+}
+
 TEST(ConsoleLength, FirstNumberKeepsItsSuffix) {
     auto n = first_number("at-2.5e1cm,4");
     ASSERT_TRUE(n);
