@@ -4,6 +4,7 @@
 #include "io/dxf_geometry.h"
 #include "io/loader_support.h"
 #include "io/path_joiner.h"
+#include "kernel/base/repeated_lines.h"
 #include "kernel/channels.h"
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
@@ -41,7 +42,11 @@ public:
         , placement_(placement)
         , options_(options)
         , file_(file)
-        , budget_(options.budget()) {}
+        , budget_(options.budget())
+        , warnings_([channel = options.channel](std::string_view line) {
+            if (channel)
+                (*channel)(line);
+        }) {}
 
     void convert_all() {
         const auto& list = drawing_.entities;
@@ -51,6 +56,7 @@ public:
             if (i % 2048 == 0)
                 report_progress(options_, 0.3 + 0.6 * double(i) / double(list.size()));
         }
+        warnings_.finish();
     }
 
     std::vector<ElementPtr> take() {
@@ -206,13 +212,17 @@ private:
             return;
         const Block& block = found->second;
         if (std::find(chain_.begin(), chain_.end(), ins.block) != chain_.end()) {
-            say(fmt::format("{}: line {}: block \"{}\" inserts itself; that insert is skipped",
-                            file_, e.line, ins.block));
+            warnings_.say(fmt::format("{}: blocks that insert themselves", file_),
+                          fmt::format("{}: line {}: block \"{}\" inserts itself; that insert is "
+                                      "skipped",
+                                      file_, e.line, ins.block));
             return;
         }
         if (chain_.size() >= deepest_insert) {
-            say(fmt::format("{}: line {}: block \"{}\" is inserted more than {} deep; skipped",
-                            file_, e.line, ins.block, deepest_insert));
+            warnings_.say(fmt::format("{}: inserts more than {} deep", file_, deepest_insert),
+                          fmt::format("{}: line {}: block \"{}\" is inserted more than {} deep; "
+                                      "skipped",
+                                      file_, e.line, ins.block, deepest_insert));
             return;
         }
         chain_.push_back(ins.block);
@@ -237,11 +247,6 @@ private:
         chain_.pop_back();
     }
 
-    void say(const std::string& line) const {
-        if (options_.channel)
-            (*options_.channel)(line);
-    }
-
     const Drawing& drawing_;
     geom::Matrix placement_;
     const elements::LoadOptions& options_;
@@ -250,6 +255,8 @@ private:
     PathJoiner joiner_;
     std::vector<std::string> chain_;
     std::size_t converted_ = 0;
+    // Inserts fan out: one bad block can warn once for each of thousands of copies.
+    RepeatedLines warnings_;
 };
 
 // A drawing that does not fit the bed is scaled to fit and centred; one that fits but lies

@@ -5,6 +5,7 @@
 #include "io/loader_support.h"
 #include "io/plt_loader.h"
 #include "io/testing/loader_test.h"
+#include "kernel/base/repeated_lines.h"
 #include "platform/geom/scene_units.h"
 
 #include <algorithm>
@@ -332,6 +333,22 @@ TEST_F(DxfLoaderTest, DeepChainsStopAtSixteen) {
     EXPECT_EQ(r.elements.size(), 16u);
     ASSERT_EQ(lines.lines().size(), 1u);
     EXPECT_THAT(lines.lines()[0], HasSubstr("more than 16 deep"));
+}
+
+// Each level inserts the next twice: 2^17 copies reach the depth limit, each once warned,
+// from a file of a few kilobytes.
+TEST_F(DxfLoaderTest, AFanOutPastTheDepthLimitWarnsAFewLinesAndACount) {
+    std::string blocks;
+    for (int i = 0; i < 17; ++i)
+        blocks += block(fmt::format("F{}", i),
+                        insert(fmt::format("F{}", i + 1)) + insert(fmt::format("F{}", i + 1)));
+    blocks += block("F17", line(0, 0, 1, 0));
+    auto r = load_text(drawing(insert("F0"), "", blocks));
+    const auto& said = lines.lines();
+    ASSERT_EQ(said.size(), RepeatedLines::shown_per_kind + 1);
+    for (std::size_t i = 0; i + 1 < said.size(); ++i)
+        EXPECT_THAT(said[i], HasSubstr("is inserted more than 16 deep; skipped"));
+    EXPECT_THAT(said.back(), HasSubstr("inserts more than 16 deep \u2026 and 65,531 more"));
 }
 
 TEST_F(DxfLoaderTest, MTextBecomesPlainTextAtTrueSize) {

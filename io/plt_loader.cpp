@@ -2,6 +2,7 @@
 #include "io/plt_loader.h"
 
 #include "io/loader_support.h"
+#include "kernel/base/repeated_lines.h"
 #include "kernel/channels.h"
 #include "kernel/device.h"
 #include "kernel/elements/load_budget.h"
@@ -59,7 +60,11 @@ class Reader {
 public:
     explicit Reader(const elements::LoadOptions& options)
         : options_(options)
-        , budget_(options.budget()) {}
+        , budget_(options.budget())
+        , warnings_([channel = options.channel](std::string_view line) {
+            if (channel)
+                (*channel)(line);
+        }) {}
 
     void run(const Instruction& ins) {
         if (ins.code == "PU" || ins.code == "LT")
@@ -69,10 +74,12 @@ public:
         else if (ins.code == "PA")
             polygon_mark();
         else if (options_.channel)
-            (*options_.channel)(fmt::format("Unsupported instruction : {}", ins.text));
+            warnings_.say("Unsupported instruction",
+                          fmt::format("Unsupported instruction : {}", ins.text));
     }
 
     PltDrawing finish() {
+        warnings_.finish();
         joiner_.add(std::move(current_));
         drawing_.polylines = joiner_.take();
         return std::move(drawing_);
@@ -135,6 +142,8 @@ private:
     std::vector<PltPoint> current_;
     PolylineJoiner joiner_;
     PltDrawing drawing_;
+    // One line per instruction would let a file of a million pen changes print 30 MB.
+    RepeatedLines warnings_;
 };
 
 } // namespace

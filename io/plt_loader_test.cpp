@@ -50,6 +50,19 @@ TEST_F(PltLoaderTest, ExampleJoinsPlacesAndReportsUnsupported) {
     EXPECT_EQ(lines.lines(), std::vector<std::string>{"Unsupported instruction : IN"});
 }
 
+// A million pen changes once printed a million lines.
+TEST_F(PltLoaderTest, ARepeatedUnsupportedInstructionIsCounted) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "SP1;";
+    load_text(text + "XX;PU0,0;PD5,5;");
+    EXPECT_EQ(lines.lines(), (std::vector<std::string>{
+                                 "Unsupported instruction : SP1", "Unsupported instruction : SP1",
+                                 "Unsupported instruction : SP1", "Unsupported instruction : SP1",
+                                 "Unsupported instruction : SP1",
+                                 "Unsupported instruction \u2026 and 99,996 more"}));
+}
+
 struct Case {
     const char* name;
     const char* text;

@@ -1,7 +1,7 @@
 // plt2svg: an HPGL file replayed with a pen into SVG lines.
 #include "io/converters.h"
-
 #include "io/loader_support.h"
+#include "kernel/base/repeated_lines.h"
 #include "platform/svg/xml_writer.h"
 
 #include <cctype>
@@ -33,7 +33,7 @@ class Replay {
 public:
     Replay(const PenColours& pens, std::ostream& log, std::string file)
         : pens_(pens)
-        , log_(log)
+        , warnings_([&log](std::string_view line) { log << line << '\n'; })
         , file_(std::move(file)) {
         w_.open("svg");
         w_.attribute("xmlns", "http://www.w3.org/2000/svg");
@@ -70,14 +70,19 @@ public:
         } else if (code == "SP") {
             const bool was_down = pen_.down;
             pen_.down = false;
-            pen_.index = numbers.empty() ? 0 : static_cast<int>(numbers[0] - 1);
+            // Pens are numbered from 1; any other number draws with the first colour.
+            pen_.index = 0;
+            if (!numbers.empty())
+                pen_.index = numbers[0] >= 1 && numbers[0] <= 8 ? int(numbers[0] - 1) : -1;
             pen_.down = was_down;
         } else {
-            log_ << fmt::format("Unsupported instruction : {}\n", piece);
+            warnings_.say("Unsupported instruction",
+                          fmt::format("Unsupported instruction : {}", piece));
         }
     }
 
     std::string finish() {
+        warnings_.finish();
         w_.close();
         return w_.take();
     }
@@ -104,7 +109,8 @@ private:
     }
 
     const PenColours& pens_;
-    std::ostream& log_;
+    // One line per instruction would let a file of a million pen changes print 30 MB.
+    RepeatedLines warnings_;
     std::string file_;
     Pen pen_;
     svg::XmlWriter w_;

@@ -2,6 +2,7 @@
 // of the program's own files.
 #include "io/loader_support.h"
 #include "io/svg_format.h"
+#include "kernel/base/repeated_lines.h"
 #include "kernel/channels.h"
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
@@ -195,6 +196,23 @@ ElementPtr element_of(svg::Node& node, ValueInterner& interner) {
     return nullptr;
 }
 
+// Warnings of one kind differ only in the names they quote ("'use' of '#a' refers to itself"):
+// the names are left out of the kind.
+std::string warning_kind(std::string_view warning) {
+    std::string kind;
+    bool quoted = false;
+    for (char c : warning) {
+        if (c == '\'') {
+            if (!quoted)
+                kind += "'\u2026'";
+            quoted = !quoted;
+        } else if (!quoted) {
+            kind += c;
+        }
+    }
+    return kind;
+}
+
 } // namespace
 
 std::vector<elements::FileType> SvgLoader::load_types() const {
@@ -233,10 +251,14 @@ elements::LoadOutcome SvgLoader::load(Device& kernel, const std::filesystem::pat
                              : std::string();
         throw elements::FileError(path.string(), where + error.message());
     }
-    // Each warning names the file: a batch may load several.
-    if (options.channel)
+    // Each warning names the file: a batch may load several. A document can warn once per
+    // element (a thousand uses of a missing reference): each kind is said a few times.
+    if (options.channel) {
+        RepeatedLines warnings([&options](std::string_view line) { (*options.channel)(line); });
         for (const auto& warning : doc.warnings)
-            (*options.channel)(fmt::format("{}: {}", path.string(), warning));
+            warnings.say(fmt::format("{}: {}", path.string(), warning_kind(warning)),
+                         fmt::format("{}: {}", path.string(), warning));
+    }
 
     elements::LoadResult result;
     result.pathname = path.string();
