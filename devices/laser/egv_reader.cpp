@@ -3,6 +3,7 @@
 #include "devices/laser/laser_speed.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fmt/format.h>
 
 namespace vantrel::laser {
@@ -10,6 +11,17 @@ namespace {
 
 std::int64_t saturated_add(std::int64_t a, std::int64_t b) {
     return std::min(a + b, EgvTokenizer::limit);
+}
+
+// The longest speed code a board writes is some 30 letters: "CV" with an eleven-digit value,
+// the acceleration, steps, a diagonal and "C", or "V" with two "G" groups.
+constexpr std::size_t longest_speed_code = 64;
+
+// The code as a refusal shows it: a code past the longest is cut there.
+std::string shown_code(const std::string& code) {
+    if (code.size() <= longest_speed_code)
+        return "\"" + code + "\"";
+    return "\"" + code.substr(0, longest_speed_code) + "\u2026\"";
 }
 
 // The position just after `count` occurrences of `byte` from `from`, or nothing.
@@ -82,7 +94,8 @@ private:
 } // namespace
 
 void EgvTokenizer::feed(std::string_view piece) {
-    for (char c : piece) {
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+        const char c = piece[i];
         if (c >= '0' && c <= '9') {
             if (pending_) {
                 pending_->number = std::min((pending_->number > limit / 10)
@@ -101,12 +114,16 @@ void EgvTokenizer::feed(std::string_view piece) {
             }
             bar_ = false;
         } else if ((c >= 'A' && c <= 'Z') || c == '@') {
-            if (pending_)
+            if (pending_) {
+                token_offset_ = pending_offset_;
                 sink_(*pending_);
+            }
             pending_ = EgvToken{c, 0, 0, {}};
+            pending_offset_ = fed_ + i;
             bar_ = false;
         }
     }
+    fed_ += piece.size();
 }
 
 std::size_t egv_header_end(std::string_view data) {
@@ -178,7 +195,11 @@ bool EgvBlock::has_lines() const {
 
 void parse_egv(std::string_view data, const std::function<void(EgvBlock)>& sink,
                const std::string& board) {
+    const std::size_t header = egv_header_end(data);
+    // The speed code being gathered (its letters come as tokens of their own) and the byte of
+    // the data where it starts.
     std::optional<std::string> code;
+    std::size_t code_offset = 0;
     bool compact = false, left = false, top = false, reset = false, harmonic = false;
     auto plotter = std::make_unique<EgvPlotter>(0, 0);
     auto next_block = [&] {
@@ -186,7 +207,18 @@ void parse_egv(std::string_view data, const std::function<void(EgvBlock)>& sink,
         sink(std::move(plotter->block));
         plotter = std::move(next);
     };
-    EgvTokenizer tokenizer([&](const EgvToken& t) {
+    std::optional<EgvTokenizer> tokenizer;
+    // Adds to the code; past the longest a board writes it can no longer read, and it stops
+    // growing so a stream of letters costs no more than its length.
+    auto add_to_code = [&](std::string_view part) {
+        if (!code) {
+            code.emplace();
+            code_offset = header + tokenizer->token_offset();
+        }
+        if (code->size() < longest_speed_code)
+            code->append(part.substr(0, longest_speed_code + 1 - code->size()));
+    };
+    tokenizer.emplace([&](const EgvToken& t) {
         std::int64_t d = saturated_add(t.distance, t.number);
         switch (t.command) {
         case 'B':
@@ -225,12 +257,16 @@ void parse_egv(std::string_view data, const std::function<void(EgvBlock)>& sink,
                 next_block();
                 double speed = 30.0;
                 std::int64_t step = 0;
-                if (code)
-                    if (auto parsed = LaserSpeed::from_code(*code, std::nullopt,
-                                                            SpeedOptions{.board = board})) {
-                        speed = parsed->speed;
-                        step = parsed->raster_step.first;
-                    }
+                if (code) {
+                    auto parsed =
+                        LaserSpeed::from_code(*code, std::nullopt, SpeedOptions{.board = board});
+                    if (!parsed || !std::isfinite(parsed->speed))
+                        throw EgvError(
+                            fmt::format("the speed code {} at byte {} does not read as a speed",
+                                        shown_code(*code), code_offset));
+                    speed = parsed->speed;
+                    step = parsed->raster_step.first;
+                }
                 plotter->block.speed = speed;
                 plotter->block.step = step;
                 if (step != 0) {
@@ -254,16 +290,16 @@ void parse_egv(std::string_view data, const std::function<void(EgvBlock)>& sink,
             }
             break;
         case 'C':
-            code = code.value_or("") + "C";
+            add_to_code("C");
             break;
         case 'V':
-            code = code.value_or("") + "V" + t.digits;
+            add_to_code("V" + t.digits);
             break;
         case 'G': {
             std::string digits = t.digits;
             while (digits.size() < 3)
                 digits.insert(digits.begin(), '0');
-            code = code.value_or("") + "G" + digits;
+            add_to_code("G" + digits);
             break;
         }
         default:
@@ -271,9 +307,9 @@ void parse_egv(std::string_view data, const std::function<void(EgvBlock)>& sink,
         }
     });
     // Pieces of the size a reader of a long file would take.
-    std::string_view stream = data.substr(egv_header_end(data));
+    std::string_view stream = data.substr(header);
     for (std::size_t at = 0; at < stream.size(); at += 1024)
-        tokenizer.feed(stream.substr(at, 1024));
+        tokenizer->feed(stream.substr(at, 1024));
     sink(std::move(plotter->block));
 }
 

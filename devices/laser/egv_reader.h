@@ -36,6 +36,10 @@ public:
     void feed(std::string_view piece);
     // A command still pending at the end of the data is not reported: it has no end marker.
 
+    // While the sink runs: where the token it was given starts, counted from the first byte
+    // fed.
+    std::size_t token_offset() const { return token_offset_; }
+
     // Numbers and distances stop growing here rather than overflowing.
     static constexpr std::int64_t limit = 1'000'000'000'000;
 
@@ -43,6 +47,9 @@ private:
     std::function<void(const EgvToken&)> sink_;
     std::optional<EgvToken> pending_;
     bool bar_ = false; // "|": the next distance letter counts 26 on
+    std::size_t fed_ = 0;
+    std::size_t pending_offset_ = 0;
+    std::size_t token_offset_ = 0;
 };
 
 // Where the command stream starts: after the third newline and then the fifth "%"; each of
@@ -100,7 +107,8 @@ struct EgvBlock {
 };
 
 // The blocks of a whole stream (header included), for a board such as "M2".
-// Throws EgvError for a raster past the bounds.
+// Throws EgvError for a raster past the bounds, and for a speed code that does not read as a
+// speed (named with its byte offset in the data): its block would run at a speed nobody set.
 void parse_egv(std::string_view data, const std::function<void(EgvBlock)>& sink,
                const std::string& board = "M2");
 std::vector<EgvBlock> parse_egv(std::string_view data, const std::string& board = "M2");

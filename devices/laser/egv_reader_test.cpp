@@ -2,6 +2,7 @@
 #include "devices/laser/egv_reader.h"
 #include "devices/laser/laser_speed.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -77,6 +78,42 @@ TEST(EgvBlocks, SpeedsFromCodesAndTheDefault) {
     ASSERT_TRUE(blocks[1].speed);
     EXPECT_NEAR(*blocks[1].speed, 99.98, 0.005);
     EXPECT_TRUE(blocks[1].raster);
+}
+
+// A code that does not read would once leave its block at the default speed, or at a wrapped
+// one: the file is refused, naming the code and where it starts.
+TEST(EgvBlocks, ASpeedCodeThatDoesNotReadIsRefusedWithItsPlace) {
+    const std::string good = LaserSpeed::get_code_from_speed(20.0);
+    struct Row {
+        std::string stream;
+        std::string refusal;
+    };
+    const std::vector<Row> rows = {
+        // Extra digits on the diagonal: its high part would overflow times 256.
+        {"CV1552121012" + std::string(18, '9') + "000NRBS1E",
+         "the speed code \"CV1552121012" + std::string(18, '9') + "000\" at byte 0"},
+        {"IB10CV15NRBS1E", "the speed code \"CV15\" at byte 4"},
+        {"I" + std::string(500, 'V') + "NRBS1E", "at byte 1"},
+    };
+    for (const auto& row : rows) {
+        try {
+            parse_egv(row.stream);
+            ADD_FAILURE() << row.stream.substr(0, 40);
+        } catch (const EgvError& error) {
+            EXPECT_NE(std::string(error.what()).find(row.refusal), std::string::npos)
+                << error.what();
+        }
+    }
+    // Counted in the whole data, header included.
+    try {
+        parse_egv(header + "ICV15NRBS1E");
+        ADD_FAILURE();
+    } catch (const EgvError& error) {
+        EXPECT_NE(std::string(error.what()).find(fmt::format("at byte {}", header.size() + 1)),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_NO_THROW(parse_egv("I" + good + "NRBS1E"));
 }
 
 TEST(EgvRaster, ImageSpansTheSetPixels) {

@@ -105,6 +105,10 @@ std::optional<std::int64_t> LaserSpeed::decode_16bit(std::string_view text) {
     if (!high_part || !low)
         return std::nullopt;
     std::int64_t high = *high_part;
+    // The high part is written from 24 bits; more digits are no value a board wrote, and
+    // times 256 they would overflow.
+    if (high > 16777215)
+        return std::nullopt;
     if (high > 16000000)
         high -= 16777216;
     if (high > 32767)

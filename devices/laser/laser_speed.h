@@ -103,7 +103,8 @@ public:
     // The value truncated to a whole number, as its high part (arithmetic shift by 8, 24 bits)
     // in at least three decimal digits and its low byte in exactly three.
     static std::string encode_16bit(double value);
-    // The inverse; nothing for text that is not such a number.
+    // The inverse; nothing for text that is not such a number (or whose high part is past 24
+    // bits).
     static std::optional<std::int64_t> decode_16bit(std::string_view text);
 };
 

@@ -79,6 +79,10 @@ TEST(SpeedCode, SixteenBitLayout) {
     EXPECT_EQ(LaserSpeed::decode_16bit("188168"), 48296);
     for (std::int64_t n = -(std::int64_t{1} << 24); n < (1 << 16); n += 977)
         ASSERT_EQ(LaserSpeed::decode_16bit(LaserSpeed::encode_16bit(double(n))), n) << n;
+    // A high part past 24 bits is no code a board wrote (and times 256 it overflowed).
+    EXPECT_EQ(LaserSpeed::decode_16bit("16777215255"), -1);
+    for (const char* bad : {"16777216000", "999999999999999999000", "36028797018963968000"})
+        EXPECT_FALSE(LaserSpeed::decode_16bit(bad)) << bad;
 }
 
 TEST(SpeedCode, MalformedCodesReadAsNothing) {
