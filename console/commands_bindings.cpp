@@ -180,6 +180,10 @@ void load_command(CommandContext& ctx, Arguments args) {
     // A batch that asked for a file it did not get must not end as a success.
     if (!fs::is_regular_file(path, ec)) {
         mark_run_failed(ctx.root);
+        // A FIFO or a device is there but is never read: the same words as the window's.
+        if (fs::exists(path, ec))
+            return ctx.out(fmt::format("Could not read {}: it is not a regular file",
+                                       fs::absolute(path, ec).lexically_normal().string()));
         return ctx.out("No such file.");
     }
     auto& store = store_of(ctx);

@@ -3,10 +3,10 @@
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
 #include "platform/geom/scene_units.h"
+#include "platform/svg/picture_source.h"
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace vantrel::io {
@@ -17,14 +17,12 @@ BedSize bed_size(Device& kernel) {
 }
 
 std::string read_file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw elements::FileError(path.string(), "cannot be opened");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw elements::FileError(path.string(), "cannot be read");
-    return std::move(text).str();
+    // A FIFO or a device would hold the load until a writer comes, or for ever: only a
+    // regular file is read, as the SVG reader does.
+    std::string text;
+    if (auto refusal = svg::read_text_file(path, text))
+        throw elements::FileError(path.string(), *refusal);
+    return text;
 }
 
 void write_file_atomically(const std::filesystem::path& target, std::string_view text) {

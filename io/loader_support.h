@@ -31,7 +31,8 @@ struct BedSize {
 };
 BedSize bed_size(Device& kernel);
 
-// The whole file as bytes; FileError naming the file when it cannot be read.
+// The whole file as bytes; FileError naming the file when it cannot be read or is no regular
+// file (a FIFO or a device, which could hold the load for ever).
 std::string read_file_bytes(const std::filesystem::path& path);
 
 // Writes text beside the target and renames it over the target at the end, so a failure never

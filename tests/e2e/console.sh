@@ -47,9 +47,10 @@ files)
     mkdir sub
     echo 'not a drawing' >sub/notes.txt
     # The console answers and goes on; the run still ends as failed, for the loads it did not do.
-    console $'cd nofolder\ncd sub\nls\nload nofile.svg\nload notes.txt\nshutdown\n' 1
+    mkfifo sub/pipe.svg
+    console $'cd nofolder\ncd sub\nls\nload nofile.svg\nload notes.txt\nload pipe.svg\nshutdown\n' 1
     expect_in_order out.txt "No such directory." "$scratch/sub" "notes.txt" "No such file." \
-        "loading..."
+        "loading..." "Could not read $scratch/sub/pipe.svg: it is not a regular file"
     grep -q '^No loader accepts the file ' out.txt || fail "an unread file was reported as loaded"
     ;;
 channel_record)
