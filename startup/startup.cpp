@@ -10,15 +10,18 @@
 #include "kernel/interpreter.h"
 #include "kernel/pipe.h"
 #include "kernel/run_only_values.h"
+#include "kernel/serves_peers.h"
 #include "kernel/spooler.h"
 #include "kernel/state.h"
 #include "planning/operation_job.h"
+#include "startup/input_lines.h"
 #include "startup/interrupt_stop.h"
 
 #include <charconv>
 #include <chrono>
 #include <iostream>
 #include <thread>
+#include <unistd.h>
 
 namespace vantrel::startup {
 namespace {
@@ -116,40 +119,57 @@ std::shared_ptr<Device> first_device(Kernel& kernel) {
     return nullptr;
 }
 
+bool ended(const Device& device) {
+    return device.state.load() == STATE_TERMINATE;
+}
+
+// Every line of the batch, until the device ends (a `shutdown` in it): lines after that would
+// reach a console that has shut down.
 void run_batch(Device& device, std::istream& batch) {
     device.add_watcher("console", stdout_watcher());
-    std::string line;
-    while (std::getline(batch, line))
-        write_console_line(device, trimmed(line));
+    LineSplitter splitter;
+    char buffer[4096];
+    auto run = [&](const std::string& line) {
+        if (!ended(device))
+            write_console_line(device, trimmed(line));
+    };
+    while (!ended(device) && batch.read(buffer, sizeof buffer).gcount() > 0)
+        for (const auto& line :
+             splitter.feed(std::string_view(buffer, std::size_t(batch.gcount()))))
+            run(line);
+    if (auto last = splitter.finish())
+        run(*last);
     device.remove_watcher("console", stdout_watcher().key);
 }
 
-// Reads console lines from standard input until "quit", its end, or the device ending; the
-// shutdown watcher stays, so the shutdown that follows is still shown.
+// Reads console lines from standard input until "quit", its end, or the device ending, which
+// ends the reading at once, not at the next line; the shutdown watcher stays, so the shutdown
+// that follows is still shown.
 void run_console(Kernel& kernel, Device& device) {
     device.add_watcher("console", stdout_watcher());
     kernel.add_watcher("shutdown", stdout_watcher());
-    std::string line;
-    while (true) {
-        print_text(">");
-        if (!std::getline(std::cin, line))
-            break;
-        if (device.state.load() == STATE_TERMINATE)
-            break;
-        if (line == "quit")
-            break;
-        write_console_line(device, line);
-    }
+    print_text(">");
+    read_lines(
+        STDIN_FILENO,
+        [&](const std::string& line) {
+            if (ended(device) || line == "quit")
+                return AfterLine::stop;
+            write_console_line(device, line);
+            print_text(">");
+            return AfterLine::read_on;
+        },
+        [&] { return ended(device); });
 }
 
-// Without the window nothing else can reach the program once its console has stopped reading,
-// so the run ends, but only once what the lines asked for is done: the lines they queued have
-// run and answered, and the device ends itself when its spool runs dry, as after --auto.
-void end_after_console(Device& device) {
-    while (device.state.load() != STATE_TERMINATE && console_lines_pending(device))
+// Without the window nothing else can reach the program once its console has stopped reading
+// (or when it had none and serves no peers), so the run ends, but only once what it was asked
+// for is done: the lines queued have run and answered, and the device ends itself when its
+// spool runs dry, as after --auto.
+void end_when_done(Device& device) {
+    while (!ended(device) && console_lines_pending(device))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     device.remove_watcher("console", stdout_watcher().key);
-    if (device.state.load() == STATE_TERMINATE)
+    if (ended(device))
         return;
     if (interpreter_of(device))
         quit_when_done(device);
@@ -183,10 +203,13 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
 
     bool gui = !line.no_gui && hooks.start_gui(*kernel);
     // Only the window loads the file of the command line; said, so that a job of the batch
-    // that finds nothing to cut is not a surprise.
-    if (!gui && line.input)
+    // that finds nothing to cut is not a surprise, and the run ends as failed: the file it
+    // was given is not what it worked on.
+    if (!gui && line.input) {
         print_line(line.input->name + " was not loaded: without the window, `load " +
                    line.input->name + "` in the batch or on the console loads it.");
+        mark_run_failed(*kernel);
+    }
     if (!kernel->store())
         kernel->set_config(hooks.settings_store());
 
@@ -326,7 +349,11 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
         if (gui)
             chosen.remove_watcher("console", stdout_watcher().key);
         else
-            end_after_console(chosen);
+            end_when_done(chosen);
+    } else if (!gui && !serves_peers(*kernel)) {
+        // Nothing can reach a headless run any more but a server's peers: without one it
+        // ends once what it was asked for is done.
+        end_when_done(chosen);
     }
 
     if (gui && chosen.state.load() != STATE_TERMINATE && first_device(*kernel))

@@ -31,6 +31,7 @@
 #include "devices/link/socket.h"
 #include "kernel/attributes.h"
 #include "kernel/module.h"
+#include "kernel/serves_peers.h"
 
 #include <atomic>
 #include <cstdint>
@@ -48,7 +49,7 @@ class ThreadHandle;
 
 namespace vantrel::laser {
 
-class LaserServer : public Module {
+class LaserServer : public Module, public ServesPeers {
 public:
     static constexpr const char* registry_name = "LaserServer";
     static constexpr const char* address_setting = "server_address";

@@ -129,6 +129,54 @@ batch_goes_on)
     timeout 20 "$program" -z -b batch.txt >out.txt 2>err.txt || fail "exit status $?"
     expect_in_order out.txt "nosuchcommand" "Error. Command Unrecognized: nosuchcommand" "shutdown"
     ;;
+line_ends)
+    # A carriage return, a line feed or both end a console line, piped or in a batch file.
+    printf 'beep' | timeout 20 "$program" -z -c >out.txt 2>err.txt || fail "exit status $?"
+    sed -i 's/^>//' out.txt
+    expect_in_order out.txt "beep" "Error. Command Unrecognized: beep"
+    printf 'beep\r' | timeout 20 "$program" -z -c >out.txt 2>err.txt || fail "exit status $?"
+    sed -i 's/^>//' out.txt
+    expect_in_order out.txt "beep" "Error. Command Unrecognized: beep"
+    printf 'note one\rnote two\r\nnote three\nnote\r' |
+        timeout 20 "$program" -z -c >out.txt 2>err.txt || fail "exit status $?"
+    sed -i 's/^>//' out.txt
+    expect_in_order out.txt "note one" "Note Set." "note two" "Note Set." "note three" "Note Set." \
+        "note" "three"
+    printf 'beep\rshutdown\r' >batch.txt
+    timeout 20 "$program" -z -b batch.txt >out.txt 2>err.txt || fail "batch: exit status $?"
+    expect_in_order out.txt "beep" "Error. Command Unrecognized: beep" "shutdown"
+    ;;
+headless_runs_end)
+    # The input stays open and nothing more comes: `shutdown` ends the run at once all the same.
+    mkfifo in.fifo
+    timeout 20 "$program" -z -c <in.fifo >out.txt 2>err.txt &
+    pid=$!
+    exec 3>in.fifo
+    printf 'shutdown\n' >&3
+    wait "$pid"
+    status=$?
+    exec 3>&-
+    [ "$status" -eq 0 ] || fail "-z -c with shutdown: exit status $status (124 is a hang)"
+    expect_in_order out.txt ">shutdown" "Shutting down."
+    # With nothing to do and nothing that could reach it, a headless run ends by itself.
+    timeout 20 "$program" -z >out.txt 2>err.txt
+    status=$?
+    [ "$status" -eq 0 ] || fail "-z alone: exit status $status (124 is a hang)"
+    printf 'note done\n' >batch.txt
+    timeout 20 "$program" -z -b batch.txt >out.txt 2>err.txt
+    status=$?
+    [ "$status" -eq 0 ] || fail "-z -b without shutdown: exit status $status (124 is a hang)"
+    expect_in_order out.txt "note done" "Note Set."
+    ;;
+input_file_not_loaded)
+    # Without the window the file of the command line is not loaded: the run says so and
+    # ends as failed.
+    cp "$(dirname "$0")/testdata/picture.svg" design.svg
+    timeout 20 "$program" -z design.svg >out.txt 2>err.txt
+    status=$?
+    [ "$status" -eq 1 ] || fail "exit status $status, not 1"
+    grep -q '^design.svg was not loaded' out.txt || fail "no word that the file was not loaded"
+    ;;
 *)
     fail "unknown case $case_name"
     ;;
