@@ -2,8 +2,11 @@
 
 #include "kernel/base/errors.h"
 #include "kernel/device.h"
+#include "kernel/device_setting.h"
 #include "planning/actualize.h"
 #include "planning/cut_planner.h"
+#include "planning/plot_reach.h"
+#include "platform/geom/scene_units.h"
 
 #include <algorithm>
 #include <charconv>
@@ -203,15 +206,41 @@ void OperationPreprocessor::optimize_cuts() {
         if (!std::all_of(op.children.begin(), op.children.end(),
                          [](const ElementPtr& e) { return e && e->is_path(); }))
             return;
-        // Inner shapes are cut before the shapes around them: once an outline is cut through,
-        // what lies inside it may shift.
-        // The joined path keeps the first element's style and values (its id names it in
-        // messages); the placement is in its coordinates now.
-        ElementPtr planned = op.children.front()->clone();
-        planned->payload = CutPlanner::optimize_general(op.children);
-        planned->matrix = geom::Matrix();
-        op.children = {planned};
+        // A shape no device can reach stays an element of its own after the joined path:
+        // the device refuses it by its own name, and the shapes joined without it are cut.
+        // Joined, it made the device refuse the whole colour under the first shape's name.
+        std::vector<ElementPtr> apart;
+        std::erase_if(op.children, [&](const ElementPtr& e) {
+            if (!beyond_reach(*e))
+                return false;
+            apart.push_back(e);
+            return true;
+        });
+        if (!op.children.empty()) {
+            // Inner shapes are cut before the shapes around them: once an outline is cut
+            // through, what lies inside it may shift.
+            // The joined path keeps the first element's style and values (its id names it in
+            // messages); the placement is in its coordinates now.
+            ElementPtr planned = op.children.front()->clone();
+            planned->payload = CutPlanner::optimize_general(op.children);
+            planned->matrix = geom::Matrix();
+            op.children = {planned};
+        }
+        op.children.insert(op.children.end(), apart.begin(), apart.end());
     });
+}
+
+bool OperationPreprocessor::beyond_reach(const elements::Element& element) const {
+    // The bed of the device the job is for, else the shared default; the device may allow
+    // more, and a shape kept apart is still sent, only not ordered with the others.
+    const double bed_x =
+        double(device ? settings::bed_width.get(*device) : settings::bed_width.fallback);
+    const double bed_y =
+        double(device ? settings::bed_height.get(*device) : settings::bed_height.fallback);
+    return reach_problem(element.plot_path(),
+                         default_reach_factor * bed_x * geom::SCENE_UNITS_PER_MM,
+                         default_reach_factor * bed_y * geom::SCENE_UNITS_PER_MM)
+        .has_value();
 }
 
 bool OperationPreprocessor::needs_actualization(const elements::Element& element,

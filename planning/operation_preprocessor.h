@@ -82,6 +82,9 @@ private:
     void actualize();
     void make_image();
     void optimize_cuts();
+    // Whether the element reaches past what any plotter is allowed by default: the bed (of
+    // the device, else the default one) times default_reach_factor.
+    bool beyond_reach(const elements::Element& element) const;
 
     std::shared_ptr<JobList> operations_;
     std::vector<PreparationStep> commands_;

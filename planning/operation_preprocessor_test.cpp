@@ -127,6 +127,34 @@ TEST(OperationPreprocessor, StripTextThenOneOrderedPath) {
         << "the filled triangle is cut too";
 }
 
+// A shape far past any bed, joined with the rest of its colour, had the plotter refuse the
+// whole joined path under the first shape's name.
+TEST(OperationPreprocessor, AShapeBeyondReachStaysApartAfterTheJoinedPath) {
+    auto square = path("M0,0 L100,0 L100,100 L0,100 Z");
+    square->values["id"] = "square";
+    auto far = path("M0,0 L1e12,0");
+    far->values["id"] = "far";
+    auto inner = path("M25,25 L75,25 L75,75 L25,75 Z");
+    auto cut = operation("Cut", {square, far, inner});
+    Device device;
+    device.setting(ValueType::Int, "bed_width", Value(310));
+    OperationPreprocessor p;
+    p.device = &device;
+    p.process(std::make_shared<JobList>(JobList{cut}));
+    p.execute();
+    ASSERT_EQ(cut->children.size(), 2u);
+    EXPECT_EQ(*cut->children[0]->values.find("id"), "square");
+    EXPECT_EQ(cut->children[0]->path()->subpaths().size(), 2u);
+    EXPECT_EQ(cut->children[1], far);
+
+    auto alone = operation("Cut", {far});
+    OperationPreprocessor q;
+    q.process(std::make_shared<JobList>(JobList{alone}));
+    q.execute();
+    ASSERT_EQ(alone->children.size(), 1u);
+    EXPECT_EQ(alone->children[0], far);
+}
+
 TEST(OperationPreprocessor, ProcessTwiceQueuesTwice) {
     auto list = std::make_shared<JobList>(JobList{operation("Cut", {path("M0,0 L1,1")})});
     OperationPreprocessor p;
