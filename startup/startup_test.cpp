@@ -1,8 +1,9 @@
+#include "kernel/commands.h"
+#include "kernel/module.h"
+#include "kernel/serves_peers.h"
 #include "startup/startup.h"
 
 #include <gtest/gtest.h>
-
-#include "kernel/commands.h"
 
 namespace vantrel::startup {
 namespace {
@@ -33,6 +34,21 @@ TEST(ApplyDeviceSetting, ReadsTheValueAsTheAttributeType) {
         EXPECT_EQ(apply_device_setting(device, {row.key, row.text}), row.applied) << row.key << "=" << row.text;
         EXPECT_EQ(device.get_attr(row.key).value_or(Value()), row.after) << row.key << "=" << row.text;
     }
+}
+
+// What keeps a headless run going once it has nothing else to do: a server open on the kernel
+// or on a device under it.
+TEST(ServesPeers, FoundOnTheDeviceOrADeviceUnderIt) {
+    struct Server : Module, ServesPeers {};
+    auto root = std::make_shared<Device>();
+    EXPECT_FALSE(serves_peers(*root));
+    root->add("module", "plain", std::make_shared<Module>());
+    EXPECT_FALSE(serves_peers(*root));
+    auto child = std::make_shared<Device>();
+    root->add("device", "1", child);
+    child->add("module", "server", std::make_shared<Server>());
+    EXPECT_TRUE(serves_peers(*root));
+    EXPECT_TRUE(serves_peers(*child));
 }
 
 TEST(OriginJob, ReturnsToZeroAfterTheRest) {
