@@ -25,11 +25,19 @@ bool SenderThread::running() const {
 }
 
 void SenderThread::set_state(int next) {
+    line_busy_ = false;
     set_thread_state(owner_(), state_, next);
 }
 
 void SenderThread::replace_state(int seen, int next) {
+    if (state_.load() == seen)
+        line_busy_ = false;
     replace_thread_state(owner_(), state_, seen, next);
+}
+
+bool SenderThread::holds() const {
+    const int s = state_.load();
+    return is_held(s) && !(s == STATE_BUSY && line_busy_.load());
 }
 
 bool SenderThread::start(std::shared_ptr<void> keep_alive, const Hooks& hooks) {
@@ -60,7 +68,8 @@ bool SenderThread::start(std::shared_ptr<void> keep_alive, const Hooks& hooks) {
 
 void SenderThread::pause() {
     const int s = state_.load();
-    if (s == STATE_ACTIVE || s == STATE_IDLE || s == STATE_INITIALIZE)
+    if (s == STATE_ACTIVE || s == STATE_IDLE || s == STATE_INITIALIZE ||
+        (s == STATE_BUSY && line_busy_.load()))
         set_state(STATE_PAUSE);
 }
 
@@ -99,7 +108,7 @@ void SenderThread::run(Hooks hooks) {
             break;
         if (s == STATE_INITIALIZE)
             replace_state(s, STATE_ACTIVE);
-        if (is_held(state_.load()) && !queue_.has_realtime()) {
+        if (holds() && !queue_.has_realtime()) {
             wait_for(0.25, true);
             continue;
         }
@@ -107,7 +116,7 @@ void SenderThread::run(Hooks hooks) {
         if (cancelled())
             break;
         s = state_.load();
-        const bool settled = is_held(s) || s == STATE_TERMINATE;
+        const bool settled = holds() || s == STATE_TERMINATE;
         switch (turn) {
         case Turn::Sent:
             idle_turns_ = 0;
@@ -118,6 +127,17 @@ void SenderThread::run(Hooks hooks) {
             if (!settled && s != STATE_IDLE)
                 replace_state(s, STATE_IDLE);
             idle_wait();
+            break;
+        case Turn::Busy:
+            idle_turns_ = 0;
+            if (!settled && s != STATE_BUSY) {
+                line_busy_ = true;
+                if (!state_.compare_exchange_strong(s, STATE_BUSY))
+                    line_busy_ = false;
+                else
+                    signal_on(owner_(), "pipe;thread", {Value(STATE_BUSY)});
+            }
+            wait_for(0.25, true);
             break;
         case Turn::Again:
             break;

@@ -31,6 +31,8 @@ enum class Turn {
     Sent,  // a chunk went out: the sender is active
     Idle,  // nothing could go: the sender is idle and waits for work, a little longer each time
     Again, // the turn has waited by itself (a refused port, a failed write) and tries again
+    Busy,  // nothing could go, but the line still carries bytes the port took: the sender is
+           // busy (a state that holds nothing back) and looks again within a quarter second
     Done,  // the sender ends: the quit sequence went out, or the job was given up
 };
 
@@ -61,9 +63,12 @@ public:
     // Only from `seen`: a pause or a stop another thread set in between is kept.
     void replace_state(int seen, int next);
 
-    // An active, idle or starting sender is paused; a paused one goes on. A busy hold (the
-    // board's "!") is the controller's: resume() leaves it.
+    // An active, idle, starting or line-busy sender is paused; a paused one goes on. A busy
+    // hold (the board's "!") is the controller's: resume() leaves it.
     void pause();
+    // Paused, or held busy by the board: only realtime bytes go. The busy state of a line that
+    // still carries the job holds nothing back.
+    bool holds() const;
     void resume();
 
     // Waits of the sender: woken early by stop(), and by new work when `by_work` is set.
@@ -95,6 +100,9 @@ private:
     std::function<Device*()> owner_;
     SenderWait wait_;
     std::atomic<std::uint64_t> progress_{0};
+    // The busy state was set by a Busy turn, not by a hold; set before the state, and cleared by
+    // every state set from outside the turn loop.
+    std::atomic<bool> line_busy_{false};
     int idle_turns_ = 0; // sender thread only
 
     mutable std::mutex mutex_;

@@ -188,6 +188,13 @@ std::size_t SerialLink::drain(std::chrono::milliseconds limit) {
     }
 }
 
+std::size_t SerialLink::waiting() const {
+    std::lock_guard lock(mutex_);
+    if (!channel_ || !channel_->is_open() || failed_)
+        return 0;
+    return channel_->output_waiting();
+}
+
 std::size_t SerialLink::take_lost() {
     std::lock_guard lock(mutex_);
     if (!failed_ && channel_ && channel_->is_open())

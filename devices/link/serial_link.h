@@ -48,6 +48,9 @@ public:
     // A port that fails or hangs up meanwhile gives what the system held at the last look,
     // and is failed() after: an empty queue then no longer means the bytes were sent.
     std::size_t drain(std::chrono::milliseconds limit);
+    // What the system holds for the line now: written, not yet on the line; 0 when the port is
+    // not open or cannot tell.
+    std::size_t waiting() const;
     // What the system held for the line when the port last failed, taken once (0 after).
     std::size_t take_lost();
 

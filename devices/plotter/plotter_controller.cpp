@@ -60,6 +60,7 @@ PlotterController::PlotterController(ControllerOptions options)
     , queue_(link::Padding::None)
     , sender_(
           state, queue_, [this] { return device(); }, std::move(options.sleep_hook))
+    , progress_(options.line_rate)
     , packet_count_(nullptr, settings::packet_count.fallback)
     , rejected_count_(nullptr, settings::rejected_count.fallback)
     , usb_index_(nullptr, settings::usb_index.fallback)
@@ -99,9 +100,17 @@ void PlotterController::close() {
 
 void PlotterController::write(std::span<const std::uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    queue_write(text, true);
+}
+
+void PlotterController::queue_write(std::string_view text, bool job_bytes) {
     channel_line("pipe", fmt::format("write({})", printable_bytes(text)));
     if (drop_into_held_failure(text.size()))
         return;
+    if (job_bytes) {
+        std::lock_guard lock(progress_mutex_);
+        progress_.queued(text.size(), std::chrono::steady_clock::now());
+    }
     queue_.append(text);
     start();
     wake();
@@ -111,6 +120,10 @@ void PlotterController::write(std::span<const std::uint8_t> bytes) {
 void PlotterController::realtime_write(std::span<const std::uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     channel_line("pipe", fmt::format("realtime_write({})", printable_bytes(text)));
+    {
+        std::lock_guard lock(progress_mutex_);
+        progress_.queued(text.size(), std::chrono::steady_clock::now());
+    }
     queue_.preempt(text);
     start();
     wake();
@@ -174,6 +187,7 @@ bool PlotterController::is_sender_running() const {
 void PlotterController::start() {
     sender_.start(weak_from_this().lock(), {[this] { begin_sending(); }, [this] { return turn(); },
                                             [this] {
+                                                end_progress();
                                                 is_shutdown_ = false;
                                                 quit_queued_ = false;
                                                 pre_ok_ = false;
@@ -206,7 +220,11 @@ void PlotterController::resume_busy() {
 }
 
 void PlotterController::abort() {
-    queue_.abort();
+    const std::size_t dropped = queue_.abort();
+    {
+        std::lock_guard lock(progress_mutex_);
+        progress_.dropped(dropped);
+    }
     signal("pipe;buffer", {Value(0)});
     set_state(STATE_TERMINATE);
     wake();
@@ -220,7 +238,7 @@ void PlotterController::reset() {
 void PlotterController::quit() {
     if (is_sender_running()) {
         quit_queued_ = true;
-        write(quit_sequence);
+        queue_write(quit_sequence, false);
     }
 }
 
@@ -235,7 +253,7 @@ void PlotterController::stop() {
         const int s = state.load();
         auto drv = driver();
         const bool port_open = drv && drv->serial().is_open();
-        return link::is_held(s) || s == STATE_WAIT ||
+        return sender_.holds() || s == STATE_WAIT ||
                (!port_open && quiet > std::chrono::milliseconds(1500)) || quiet > stalled_for_good;
     };
     const auto dropped = sender_.stop([this] { quit(); }, cancel_now, queue_, quit_sequence.size());
@@ -321,6 +339,7 @@ link::Turn PlotterController::turn() {
     const PassResult result = process_queue();
     if (cancelled())
         return link::Turn::Done;
+    look_at_line();
     switch (result) {
     case PassResult::Processed:
     case PassResult::Empty:
@@ -335,7 +354,14 @@ link::Turn PlotterController::turn() {
             drain_port();
             return link::Turn::Done;
         }
-        return result == PassResult::Processed ? link::Turn::Sent : link::Turn::Idle;
+        if (result == PassResult::Processed)
+            return link::Turn::Sent;
+        {
+            std::lock_guard lock(progress_mutex_);
+            if (progress_.line_busy())
+                return link::Turn::Busy;
+        }
+        return link::Turn::Idle;
     case PassResult::Refused:
         refuse_counts_.fetch_add(1);
         pre_ok_ = false;
@@ -413,7 +439,7 @@ PlotterController::PassResult PlotterController::process_queue() {
             break;
         }
     }
-    if (!id.realtime && link::is_held(state.load()))
+    if (!id.realtime && sender_.holds())
         return PassResult::Empty;
 
     channel_line("pipe", "open()");
@@ -465,6 +491,10 @@ PlotterController::PassResult PlotterController::process_queue() {
 
     packet_count_.set(packet_count_.get() + 1);
     queue_.consume(id, plan.consumed);
+    {
+        std::lock_guard lock(progress_mutex_);
+        progress_.handed(plan.consumed, std::chrono::steady_clock::now());
+    }
     sender_.progressed();
     signal_buffer();
     if (plan.command_line && plan.marker == link::ChunkMarker::Wait)
@@ -532,6 +562,45 @@ void PlotterController::update_status() {
     }
     signal("pipe;status", {status_value(status)});
     channel_line("recv", status_text(status));
+}
+
+link::JobFigures PlotterController::progress() const {
+    std::lock_guard lock(progress_mutex_);
+    return progress_.figures();
+}
+
+void PlotterController::look_at_line() {
+    const auto now = std::chrono::steady_clock::now();
+    auto drv = driver();
+    const std::size_t waiting = drv ? drv->serial().waiting() : 0;
+    bool more = false;
+    {
+        std::lock_guard lock(rest_mutex_);
+        more = rest_of_job_ && rest_of_job_();
+    }
+    link::JobFigures figures;
+    {
+        std::lock_guard lock(progress_mutex_);
+        progress_.sample(waiting, more, now);
+        figures = progress_.figures();
+    }
+    // A job that never ran is not announced; one that ends is, at once.
+    if (!figures.running && !progress_running_said_)
+        return;
+    const bool due = !progress_said_ || now - *progress_said_ >= std::chrono::milliseconds(200);
+    if (!due && figures.running == progress_running_said_)
+        return;
+    progress_said_ = now;
+    progress_running_said_ = figures.running;
+    signal(link::PROGRESS_SIGNAL, link::progress_values(figures));
+}
+
+void PlotterController::end_progress() {
+    {
+        std::lock_guard lock(progress_mutex_);
+        progress_.abandon();
+    }
+    look_at_line();
 }
 
 ControllerStatus PlotterController::status() const {
@@ -608,6 +677,7 @@ void PlotterController::give_up(int attempts, std::string_view reason) {
     // The quit sequence waiting behind the job is not the job's.
     if (quit_queued_)
         pending -= std::min(pending, quit_sequence.size());
+    end_progress();
     pending += lost_by_port();
     job_opening_.reset();
     signal("pipe;buffer", {Value(0)});

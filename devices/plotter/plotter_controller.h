@@ -3,12 +3,14 @@
 // console write bytes into it; its sender thread "_thread_data_send" cuts them into chunks of
 // at most 30 bytes (see chunker.h) and writes them through the serial adapter, one status
 // poll after each. Progress is reported on `pipe;` signals, the channels "pipe", "send",
-// "recv" and "usb", and six controls.
+// "recv" and "usb", and six controls; how far the job has got on the line is `pipe;progress`
+// (link::progress_values), at least four times a second while the job runs.
 //
 // Threads: writers (scheduler thread, console, GUI controls) touch the send queue, which has
 // locks of its own; the sender alone writes to the port. Every
 // wait of the sender goes through wait_for(), which stop() cuts short.
 #include "devices/link/board_codes.h"
+#include "devices/link/line_progress.h"
 #include "devices/link/send_queue.h"
 #include "devices/link/sender_thread.h"
 #include "devices/link/serial_link_driver.h"
@@ -24,9 +26,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace vantrel::plotter {
 
@@ -45,6 +49,8 @@ struct ControllerOptions {
     int max_attempts = 5;
     // Replaces every wait of the sender (it is given the seconds asked for); must not block.
     std::function<void(double)> sleep_hook;
+    // The most bytes per second the line carries (9600 baud, ten bits a byte); 0 for none.
+    double line_rate = link::LineSettings{}.baud_rate / 10.0;
 };
 
 class PlotterController : public Module, public Pipe, public Stoppable {
@@ -101,6 +107,8 @@ public:
     // Bytes waiting in the realtime buffer, the buffer and the queue (the pipe;buffer figure).
     std::size_t buffered() const;
     ControllerStatus status() const;
+    // How far the job on the line has got.
+    link::JobFigures progress() const;
     // How many jobs this controller has given up on: the port could not be reached or kept
     // failing, so their bytes were dropped. Interpreters watch it to end their job. Each also
     // makes the program's exit status 1.
@@ -165,6 +173,13 @@ private:
     void signal(const std::string& code, std::vector<Value> values);
     void channel_line(std::string_view name, std::string_view text);
     void signal_buffer();
+    // Queues bytes for the sender; `job_bytes` counts them towards the job's progress.
+    void queue_write(std::string_view text, bool job_bytes);
+    // The job's progress after a look at the port, announced as `pipe;progress` when the job
+    // starts or ends, and while it runs a fifth of a second after the last.
+    void look_at_line();
+    // The job ends without the rest of its bytes (the sender gave up or ended).
+    void end_progress();
 
     link::SerialBackend& backend_;
     const int max_attempts_;
@@ -211,6 +226,11 @@ private:
     std::shared_ptr<link::SerialLinkDriver> driver_;
 
     link::SenderThread sender_;
+
+    mutable std::mutex progress_mutex_;
+    link::LineProgress progress_;
+    std::optional<std::chrono::steady_clock::time_point> progress_said_; // sender thread only
+    bool progress_running_said_ = false;                                 // sender thread only
 
     Setting<std::int64_t> packet_count_;
     Setting<std::int64_t> rejected_count_;

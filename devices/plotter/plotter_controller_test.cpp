@@ -1,5 +1,6 @@
 // The plotter controller against a scripted serial backend: framing on the wire, pause,
 // abort, markers, refusals and failing writes, port changes and bounded stops.
+#include "devices/link/line_progress.h"
 #include "devices/link/testing/serial_fake_backend.h"
 #include "devices/link/usb_backend.h"
 #include "devices/plotter/plotter_controller.h"
@@ -34,14 +35,15 @@ protected:
         open_controller();
     }
     // The controller on the fake backend; with a hook, it replaces every wait of the sender.
-    void open_controller(std::function<void(double)> sleep_hook = {}) {
+    void open_controller(std::function<void(double)> sleep_hook = {}, double line_rate = 960) {
         if (controller) {
             controller->stop();
             kernel->close("module", "pipe");
         }
         ClassEntry entry = class_entry<PlotterController>("LhystudioController");
-        entry.factory = [this, sleep_hook](Device&, const OpenArgs&) {
-            return std::make_shared<PlotterController>(ControllerOptions{&backend, 5, sleep_hook});
+        entry.factory = [this, sleep_hook, line_rate](Device&, const OpenArgs&) {
+            return std::make_shared<PlotterController>(
+                ControllerOptions{&backend, 5, sleep_hook, line_rate});
         };
         controller = std::dynamic_pointer_cast<PlotterController>(
             kernel->open_class("module", "LhystudioController", entry, {}, OpenOptions{"pipe", {}}));
@@ -68,6 +70,14 @@ protected:
         return chunks;
     }
     bool state_is(int s) const { return controller->controller_state() == s; }
+    // The figures of every `pipe;progress` signal, oldest first.
+    std::vector<link::JobFigures> progress_said() const {
+        std::vector<link::JobFigures> said;
+        for (const auto& values : signals.of(link::PROGRESS_SIGNAL))
+            if (auto figures = link::progress_figures(values))
+                said.push_back(*figures);
+        return said;
+    }
 
     // Sleeps of the sender, in seconds asked for; each takes a moment of real time so that an
     // idle sender does not spin.
@@ -178,6 +188,7 @@ TEST_F(ControllerTest, WaitMarkerHoldsUntilWaitAbortThenRestoresTheState) {
 }
 
 TEST_F(ControllerTest, BusyMarkerIsActedOnOnceSoARealtimeResumeLetsTheQueueGo) {
+    open_controller({}, 0); // a line with no speed of its own is never busy carrying bytes
     controller->write("!\nDATA;");
     ASSERT_TRUE(eventually([&] { return state_is(STATE_BUSY); }));
     std::this_thread::sleep_for(100ms);
@@ -185,6 +196,81 @@ TEST_F(ControllerTest, BusyMarkerIsActedOnOnceSoARealtimeResumeLetsTheQueueGo) {
     controller->realtime_write("&\n");
     ASSERT_TRUE(eventually([&] { return wire() == "DATA;"; }));
     EXPECT_FALSE(state_is(STATE_BUSY));
+}
+
+// A pty takes a small job into buffers no one can see, and the plotter behind it is still
+// receiving: the sender is busy, not idle, until the line can have carried the job, and says
+// how far it has got while it runs.
+TEST_F(ControllerTest, TheSenderIsBusyUntilTheLineHasCarriedTheJobAndSaysHowFarItGot) {
+    open_controller({}, 2000);
+    const std::string job(1600, 'x'); // 0.8 s at 2000 B/s
+    controller->write(job);
+    ASSERT_TRUE(eventually([&] { return wire().size() == job.size(); }));
+    ASSERT_TRUE(eventually([&] { return state_is(STATE_BUSY); }));
+    EXPECT_TRUE(eventually(
+        [&] { return signals.last("pipe;thread") == std::vector<Value>{Value(STATE_BUSY)}; }));
+    ASSERT_TRUE(eventually([&] { return state_is(STATE_IDLE); }));
+    const auto said = progress_said();
+    ASSERT_FALSE(said.empty());
+    std::size_t while_running = 0;
+    for (std::size_t i = 0; i + 1 < said.size(); ++i) {
+        EXPECT_TRUE(said[i].running);
+        EXPECT_EQ(said[i].total, job.size());
+        EXPECT_LT(said[i].sent, job.size());
+        if (i > 0) {
+            EXPECT_GE(said[i].sent, said[i - 1].sent);
+        }
+        ++while_running;
+    }
+    // A fifth of a second apart at most a quarter second late: more than one in 0.8 s.
+    EXPECT_GE(while_running, 2u);
+    EXPECT_FALSE(said.back().running);
+    EXPECT_EQ(said.back().sent, job.size());
+}
+
+TEST_F(ControllerTest, APortThatCountsWhatItHoldsKeepsTheSenderBusyUntilItHasLetGo) {
+    open_controller({}, 0);
+    {
+        std::lock_guard lock(record()->mutex);
+        record()->output_waiting = 300;
+    }
+    controller->write(std::string(1000, 'y'));
+    ASSERT_TRUE(eventually([&] { return state_is(STATE_BUSY); }));
+    ASSERT_TRUE(eventually([&] {
+        const auto said = progress_said();
+        return !said.empty() && said.back().sent == 700;
+    }));
+    EXPECT_TRUE(state_is(STATE_BUSY));
+    {
+        std::lock_guard lock(record()->mutex);
+        record()->output_waiting = 0;
+    }
+    ASSERT_TRUE(eventually([&] { return state_is(STATE_IDLE); }));
+    EXPECT_EQ(progress_said().back().sent, 1000u);
+    EXPECT_FALSE(progress_said().back().running);
+}
+
+// Busy because the line still carries the job holds nothing back: more bytes go, a pause
+// pauses, and a stop sends the rest rather than cancelling as it does a held sender.
+TEST_F(ControllerTest, ALineBusySenderSendsMorePausesAndStopsWithNothingLost) {
+    open_controller({}, 500);
+    controller->write(std::string(500, 'a'));
+    ASSERT_TRUE(eventually([&] { return state_is(STATE_BUSY); }));
+    controller->write("MORE;");
+    ASSERT_TRUE(eventually([&] { return wire().size() == 505; }));
+    controller->pause();
+    EXPECT_TRUE(state_is(STATE_PAUSE));
+    controller->write("HELD;");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(wire().size(), 505u);
+    controller->resume();
+    ASSERT_TRUE(eventually([&] { return wire().size() == 510; }));
+    ASSERT_TRUE(eventually([&] { return state_is(STATE_BUSY); }));
+    controller->stop();
+    EXPECT_EQ(wire(), std::string(500, 'a') + "MORE;HELD;");
+    EXPECT_EQ(controller->failures(), 0u);
+    for (const auto& line : console.lines())
+        EXPECT_EQ(line.find("Job failed"), std::string::npos) << line;
 }
 
 // The plotter reads a byte stream: a command line is not padded to a packet, so the wire holds
