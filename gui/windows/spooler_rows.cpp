@@ -50,6 +50,17 @@ std::vector<SpoolerRow> spooler_rows(const std::vector<SpoolJobPtr>& queue,
     return rows;
 }
 
+SpoolerRow spooler_progress_row(const ProgressTexts& progress, const std::string& name,
+                                const std::string& device_name) {
+    SpoolerRow row;
+    row[1] = name;
+    row[2] = progress.share;
+    row[3] = device_name;
+    row[6] = progress.sent;
+    row[7] = progress.left;
+    return row;
+}
+
 std::string remove_label(const SpoolJob& job) {
     const std::string text = valid_utf8(job.repr());
     std::size_t end = 0;

@@ -1,10 +1,12 @@
 #include "gui/wx/main_frame.h"
 
+#include "devices/link/line_progress.h"
 #include "gui/key_routing.h"
 #include "gui/languages.h"
 #include "gui/picture_message.h"
 #include "gui/render/draw_mode.h"
 #include "gui/scene/widgets/scene_settings.h"
+#include "gui/windows/job_progress_text.h"
 #include "gui/wx/app.h"
 #include "gui/wx/browser.h"
 #include "gui/wx/gui_module.h"
@@ -121,9 +123,9 @@ MainFrame::MainFrame(MainFrameModule& module, Device& device, wxWindow* parent, 
     SetSizer(column);
 
     CreateStatusBar(3);
-    // The first field carries the program's sentences (a refused file, where the guide is):
-    // it gets half the bar.
-    const int status_widths[] = {-2, -1, -1};
+    // The first field carries the program's sentences (a refused file, where the guide is),
+    // the second the controller's state with the running job's progress beside it.
+    const int status_widths[] = {-2, -2, -1};
     SetStatusWidths(3, status_widths);
     SetStatusText(tr("Status"), 0);
     {
@@ -577,8 +579,19 @@ void MainFrameModule::listen_signals() {
         if (args.empty() || !args[0].is_int() || pipe_state_ == args[0].as_int())
             return;
         pipe_state_ = args[0].as_int();
-        set_status(1, fmt::format(fmt::runtime(tr_utf8("Controller: {}")),
-                                  owner().get_text_thread_state(static_cast<int>(*pipe_state_))));
+        show_controller_status();
+    });
+    listen_device(link::PROGRESS_SIGNAL, [this](const SignalArgs& args) {
+        const auto figures = link::progress_figures(args);
+        const auto texts =
+            figures ? progress_texts(*figures,
+                                     [](std::string_view english) { return tr_utf8(english); })
+                    : std::nullopt;
+        std::string line = texts ? texts->line : std::string();
+        if (line == progress_line_)
+            return;
+        progress_line_ = std::move(line);
+        show_controller_status();
     });
     listen_device("spooler;thread", [this](const SignalArgs& args) {
         if (args.empty() || !args[0].is_int())
@@ -593,6 +606,16 @@ void MainFrameModule::listen_signals() {
                                       tr_utf8("All attempts to connect to USB have failed."),
                                       PromptIcon::Warning);
     });
+}
+
+void MainFrameModule::show_controller_status() {
+    std::string text;
+    if (pipe_state_)
+        text = fmt::format(fmt::runtime(tr_utf8("Controller: {}")),
+                           owner().get_text_thread_state(static_cast<int>(*pipe_state_)));
+    if (!progress_line_.empty())
+        text = text.empty() ? progress_line_ : text + " \u00b7 " + progress_line_;
+    set_status(1, text);
 }
 
 void MainFrameModule::set_status(int field, const std::string& text) {

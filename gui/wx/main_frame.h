@@ -105,6 +105,8 @@ private:
     void on_close(Channel& channel) override;
     void listen_signals();
     void set_status(int field, const std::string& text);
+    // The controller's field: its state, and the job's progress while one runs.
+    void show_controller_status();
     // "Vantrel V3.0", with " - path" when given.
     void show_title(const std::optional<std::filesystem::path>& path);
     // A property window or the console changed a field of `object` in place: a change of the
@@ -121,6 +123,7 @@ private:
     std::vector<std::string> controls_;
     std::optional<std::filesystem::path> working_file_;
     std::optional<std::int64_t> pipe_state_;
+    std::string progress_line_; // empty while no job runs
     UnsavedDesign unsaved_;
     int status_updates_ = 0;
 };

@@ -1,4 +1,5 @@
 #include "devices/link/connection_states.h"
+#include "devices/link/line_progress.h"
 #include "gui/render/draw_mode.h"
 #include "gui/window_names.h"
 #include "gui/wx/main_frame.h"
@@ -89,6 +90,31 @@ TEST_F(MainFrameTest, TheSameControllerStateTwiceUpdatesTheStatusOnce) {
     pump_for(150ms);
     EXPECT_EQ(module.status_updates(), before + 1);
     EXPECT_EQ(utf8(module.frame()->GetStatusBar()->GetStatusText(1)).rfind("Controller: ", 0), 0u);
+}
+
+TEST_F(MainFrameTest, TheStatusBarShowsTheJobsProgressBesideTheControllerWhileItRuns) {
+    auto& module = open_frame();
+    wxStatusBar* bar = module.frame()->GetStatusBar();
+    device->signal("pipe;thread", {Value(std::int64_t{STATE_BUSY})});
+    link::JobFigures f;
+    f.sent = 1200;
+    f.total = 4800;
+    f.total_final = true;
+    f.rate = 960;
+    f.seconds_left = 3.75;
+    f.running = true;
+    device->signal(link::PROGRESS_SIGNAL, link::progress_values(f));
+    const std::string line = " \u00b7 Sent 1200 of 4800 bytes (25%), 0:04 left";
+    EXPECT_TRUE(pump_until([&] { return utf8(bar->GetStatusText(1)).ends_with(line); }))
+        << utf8(bar->GetStatusText(1));
+    EXPECT_EQ(utf8(bar->GetStatusText(1)).rfind("Controller: ", 0), 0u);
+    f.sent = f.total;
+    f.running = false;
+    device->signal(link::PROGRESS_SIGNAL, link::progress_values(f));
+    EXPECT_TRUE(pump_until([&] {
+        return utf8(bar->GetStatusText(1)).find("Sent") == std::string::npos;
+    })) << utf8(bar->GetStatusText(1));
+    EXPECT_EQ(utf8(bar->GetStatusText(1)).rfind("Controller: ", 0), 0u);
 }
 
 TEST_F(MainFrameTest, UnderChineseTheStatusBarShowsTheStatesInChinese) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The windows a user steers a running cut with, driven from outside with xdotool on the real
-# program: the terminal and its history, the controller's pause with the buffer view, the
-# navigation pad, the adjustments window's hold, the notes following the store, and a key
+# program: the terminal and its history, the controller's pause with the buffer view, a job's
+# progress while a slow plotter receives it, the navigation pad, the adjustments window's hold, the notes following the store, and a key
 # binding made in the keymap window.
 # Screenshots land in the screens folder. Usage: machine_windows.sh <vantrel> <case> <screens>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -53,6 +53,19 @@ ink_in() {
     rm -f "$screens/.ink.$$.png"
     [ "${colours:-0}" -gt 4 ]
 }
+
+# The controller's sender-state button (its colour follows the state), the spooler's first
+# row, the controller's field of the main frame's status bar (a 1300 x 440 frame).
+sender_button=8+12
+spooler_first_row=600x16+30+28
+status_controller_field=400x16+530+418
+# pixel_is <rrggbb> <x+y> <png>: the picture has that colour there.
+pixel_is() {
+    local found
+    found=$(convert "$3" -crop "1x1+$2" +repage -format '%[hex:p{0,0}]' info: 2>/dev/null)
+    [ "${found:0:6}" = "$1" ]
+}
+no_ink_in() { ! ink_in "$@"; }
 
 stop_gui() {
     close_with_ctrl_w "$main" "$pid"
@@ -156,6 +169,48 @@ controller_pause_holds_the_bytes)
     cmp -s reference.bin received.bin || fail "the plotter received other bytes than the job's"
     # A job planned by the start-up's lines ends the program once it is sent.
     ends_by_itself
+    kill "$line_socat" 2>/dev/null
+    ;;
+job_progress_while_the_knife_cuts)
+    # Some 12 KB, which the system's buffers between the program and the plotter take whole,
+    # to a plotter reading at a 9600-baud line's pace: the sender has handed the job over
+    # within a second, and the plotter is still receiving for ten more. Meanwhile the
+    # controller is busy (its button #00dd00, "Busy" in its Process field), and the spooler
+    # and the status bar say how much has gone and how long the rest takes.
+    zigzag_design design.svg 600
+    reference_bytes
+    total=$(size_of reference.bin)
+    start_line
+    /usr/bin/python3 "$peer" "$scratch/plotter" received.bin 960 --limit 120 &
+    reader=$!
+    settings_for_line
+    start_gui 'load design.svg\nwindow open Controller\nwindow open JobSpooler\nplan default\nplan start\n'
+    controller=$(window_of Controller)
+    spooler=$(window_of Spooler)
+    xdotool windowmove "$spooler" 520 0
+    xdotool windowsize "$main" 1300 440
+    xdotool windowmove "$main" 0 540
+    wait_for 30 has_size received.bin 3000 || fail "the job did not start ($(size_of received.bin) bytes)"
+    [ "$(size_of received.bin)" -lt $((total * 3 / 4)) ] || fail "the job went by too fast to watch"
+    screenshot_when "$controller" progress_controller_mid_job 10 "the controller is not busy" \
+        pixel_is 00DD00 "$sender_button"
+    screenshot_when "$spooler" progress_spooler_mid_job 10 "the spooler shows no job on the line" \
+        ink_in "$spooler_first_row"
+    screenshot "$main" progress_main_mid_job
+    ink_in "$status_controller_field" "$screens/progress_main_mid_job.png" ||
+        fail "the status bar shows nothing of the controller"
+    [ "$(size_of received.bin)" -lt "$total" ] || fail "the job was over before the screenshots"
+    wait_for 60 has_size received.bin "$total" || fail "received $(size_of received.bin) of $total bytes"
+    screenshot_when "$controller" progress_controller_done 15 "the controller is still busy" \
+        pixel_is 009900 "$sender_button"
+    screenshot_when "$spooler" progress_spooler_done 10 "the job's row stayed" \
+        no_ink_in "$spooler_first_row"
+    screenshot "$main" progress_main_done
+    differs_in "$status_controller_field" "$screens/progress_main_mid_job.png" \
+        "$screens/progress_main_done.png" || fail "the status bar did not change at the job's end"
+    kill "$reader" 2>/dev/null
+    cmp -s reference.bin received.bin || fail "the plotter received other bytes than the job's"
+    stop_gui
     kill "$line_socat" 2>/dev/null
     ;;
 navigation_jogs_the_head)

@@ -1,5 +1,6 @@
 #include "gui/wx/windows/spooler_window.h"
 
+#include "devices/link/line_progress.h"
 #include "gui/window_names.h"
 #include "gui/windows/spooler_rows.h"
 #include "gui/wx/text.h"
@@ -33,6 +34,31 @@ void SpoolerWindow::on_open(Channel&) {
     // The listener also gets the queue signal last delivered; until one comes the list stays
     // empty.
     listeners().listen(owner(), SPOOLER_QUEUE_SIGNAL, [this](const SignalArgs&) { refresh(); });
+    listeners().listen(owner(), link::PROGRESS_SIGNAL,
+                       [this](const SignalArgs& args) { show_progress(args); });
+}
+
+void SpoolerWindow::show_progress(std::span<const Value> values) {
+    const auto figures = link::progress_figures(values);
+    auto texts = figures ? progress_texts(*figures,
+                                          [](std::string_view english) { return tr_utf8(english); })
+                         : std::nullopt;
+    const bool row_comes_or_goes = texts.has_value() != progress_.has_value();
+    progress_ = std::move(texts);
+    wxListCtrl* list = list_.get();
+    if (row_comes_or_goes || !list || list->GetItemCount() == 0) {
+        refresh();
+        return;
+    }
+    if (progress_ && device())
+        fill_row(0, spooler_progress_row(*progress_, tr_utf8("Sending"), owner().device_name()));
+}
+
+void SpoolerWindow::fill_row(long item, const SpoolerRow& row) {
+    wxListCtrl* list = list_.get();
+    for (std::size_t column = 0; column < row.size(); ++column)
+        if (list->GetItemText(item, static_cast<int>(column)) != wx_text(row[column]))
+            list->SetItem(item, static_cast<int>(column), wx_text(row[column]));
 }
 
 void SpoolerWindow::refresh() {
@@ -42,7 +68,10 @@ void SpoolerWindow::refresh() {
     auto spooler = spooler_of(owner());
     shown_ = spooler ? spooler->snapshot() : std::vector<SpoolJobPtr>{};
     list->DeleteAllItems();
-    const auto rows = spooler_rows(shown_, owner().device_name());
+    auto rows = spooler_rows(shown_, owner().device_name());
+    if (progress_)
+        rows.insert(rows.begin(),
+                    spooler_progress_row(*progress_, tr_utf8("Sending"), owner().device_name()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         long item = list->InsertItem(static_cast<long>(i), wx_text(rows[i][0]));
         for (std::size_t column = 1; column < rows[i].size(); ++column)
@@ -51,7 +80,7 @@ void SpoolerWindow::refresh() {
 }
 
 void SpoolerWindow::remove_row(long row) {
-    if (auto menu = SpoolerRowMenu::of_row(shown_, row))
+    if (auto menu = SpoolerRowMenu::of_row(shown_, queue_row(row)))
         remove(*menu);
 }
 
@@ -73,7 +102,7 @@ void SpoolerWindow::clear_all() {
 
 void SpoolerWindow::popup(long row) {
     // The job is taken now: while the menu is open, queue signals show the list afresh.
-    const auto row_menu = SpoolerRowMenu::of_row(shown_, row);
+    const auto row_menu = SpoolerRowMenu::of_row(shown_, queue_row(row));
     if (!row_menu || !frame())
         return;
     wxMenu menu;

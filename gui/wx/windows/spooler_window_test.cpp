@@ -1,3 +1,4 @@
+#include "devices/link/line_progress.h"
 #include "gui/window_names.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/text.h"
@@ -80,6 +81,52 @@ TEST_P(SpoolerWindowTest, RemoveTakesTheJobItsMenuWasMadeFor) {
 
 INSTANTIATE_TEST_SUITE_P(Moves, SpoolerWindowTest, ::testing::ValuesIn(moving_queue_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<Value> progress(std::uint64_t sent, std::uint64_t total, bool running) {
+    link::JobFigures f;
+    f.sent = sent;
+    f.total = total;
+    f.total_final = true;
+    f.rate = 960;
+    f.seconds_left = static_cast<double>(total - sent) / 960;
+    f.running = running;
+    return link::progress_values(f);
+}
+
+// The job on the line has left the queue: its row stands above the queue's, whose numbers and
+// menus stay as they were, and goes once its last byte has gone.
+TEST_F(SpoolerWindowTest, TheJobOnTheLineHasARowAboveTheQueueUntilItsLastByteHasGone) {
+    const auto& c = moving_queue_cases[0];
+    device->signal(link::PROGRESS_SIGNAL, progress(2400, 9600, true));
+    wxListCtrl* list = window->list();
+    ASSERT_TRUE(pump_until([&] { return list->GetItemCount() == 4; }));
+    EXPECT_EQ(utf8(list->GetItemText(0, 0)), "");
+    EXPECT_EQ(utf8(list->GetItemText(0, 1)), "Sending");
+    EXPECT_EQ(utf8(list->GetItemText(0, 2)), "25%");
+    EXPECT_EQ(utf8(list->GetItemText(0, 6)), "2400 of 9600 bytes");
+    EXPECT_EQ(utf8(list->GetItemText(0, 7)), "0:08 left");
+    EXPECT_EQ(utf8(list->GetItemText(1, 0)), "#0");
+
+    device->signal(link::PROGRESS_SIGNAL, progress(4800, 9600, true));
+    ASSERT_TRUE(pump_until([&] { return utf8(list->GetItemText(0, 2)) == "50%"; }));
+    EXPECT_EQ(list->GetItemCount(), 4);
+
+    // The row under the pointer is the queue's third, as without the progress row.
+    std::string offered;
+    window->set_menu_chooser([&](wxMenu& menu) {
+        offered = utf8(menu.FindItemByPosition(0)->GetItemLabelText());
+        return wxID_NONE;
+    });
+    window->popup(c.row + 1);
+    EXPECT_EQ(offered, "Remove home");
+    offered.clear();
+    window->popup(0);
+    EXPECT_EQ(offered, "") << "the job on the line is not the queue's to remove";
+
+    device->signal(link::PROGRESS_SIGNAL, progress(9600, 9600, false));
+    ASSERT_TRUE(pump_until([&] { return list->GetItemCount() == 3; }));
+    EXPECT_EQ(shown_names(*window), (std::vector<std::string>{"origin", "physicalhome", "home"}));
+}
 
 } // namespace
 } // namespace vantrel::gui::testing
