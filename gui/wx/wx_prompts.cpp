@@ -9,19 +9,28 @@
 #include <wx/textdlg.h>
 
 namespace vantrel::gui {
+namespace {
+
+// A box's title and sentence in the interface's language. The rules built without the toolkit
+// (the camera's "No Webcam found.") ask in English; a text that is already translated, or that
+// holds the user's data, has no catalogue entry and is shown as it is.
+wxString shown(const std::string& text) {
+    return text.empty() ? wxString() : wxGetTranslation(wx_text(text));
+}
+
+} // namespace
 
 void WxPrompts::message(const std::string& title, const std::string& text, PromptIcon icon) {
     long style = wxOK;
     style |= icon == PromptIcon::Error     ? wxICON_ERROR
              : icon == PromptIcon::Warning ? wxICON_WARNING
                                            : wxICON_INFORMATION;
-    wxMessageDialog dialog(parent_.get(), wx_text(text), wx_text(title), style);
+    wxMessageDialog dialog(parent_.get(), shown(text), shown(title), style);
     dialog.ShowModal();
 }
 
 bool WxPrompts::confirm(const std::string& title, const std::string& text) {
-    wxMessageDialog dialog(parent_.get(), wx_text(text), wx_text(title),
-                           wxYES_NO | wxICON_QUESTION);
+    wxMessageDialog dialog(parent_.get(), shown(text), shown(title), wxYES_NO | wxICON_QUESTION);
     return dialog.ShowModal() == wxID_YES;
 }
 

@@ -32,4 +32,5 @@ set(VANTREL_WX_WINDOW_TESTS
     windows/job_window_test.cpp
     windows/spooler_window_test.cpp
     windows/tool_window_test.cpp
+    windows/window_texts_test.cpp
 )
