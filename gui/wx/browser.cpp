@@ -5,6 +5,7 @@
 #include <mutex>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/log.h>
 #include <wx/statusbr.h>
 #include <wx/stdpaths.h>
 #include <wx/toplevel.h>
@@ -47,6 +48,10 @@ bool open_in_browser(const std::string& url) {
     }
     if (browser)
         return browser(url);
+    // The toolkit says a failed start in a modal box of its own, which holds the window that
+    // asked (the advertisement could not be closed until it was dismissed); the callers say it
+    // in the status bar instead.
+    wxLogNull quiet;
     return wxLaunchDefaultBrowser(wx_text(url));
 }
 

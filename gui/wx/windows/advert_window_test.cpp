@@ -8,7 +8,10 @@
 #include "gui/wx/windows/advert_window.h"
 #include "kernel/testing/eventually.h"
 
+#include <cstdlib>
+#include <fmt/format.h>
 #include <opencv2/imgcodecs.hpp>
+#include <wx/log.h>
 
 namespace vantrel::gui::testing {
 namespace {
@@ -116,6 +119,37 @@ TEST_F(AdvertWindowTest, PictureClickOpensTheWebPageOnlyWhenAnAddressIsSet) {
     kernel->set_attr(WEB_URL_SETTING, Value("https://maker.example/"));
     window->click_picture();
     EXPECT_EQ(opened, std::vector<std::string>{"https://maker.example/"});
+}
+
+// Records what the toolkit would have shown in a box of its own.
+class ErrorRecorder final : public wxLog {
+public:
+    int errors = 0;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override {
+        if (level <= wxLOG_Error)
+            ++errors;
+    }
+};
+
+// With no browser on the machine the click says so in the status bar; the toolkit's own box
+// would hold the advertisement until dismissed.
+TEST_F(AdvertWindowTest, WithNoBrowserTheClickSaysSoInTheStatusBarAndShowsNoBox) {
+    for (const char* launcher : {"xdg-open", "gnome-open", "kfmclient"})
+        if (std::system(fmt::format("command -v {} >/dev/null 2>&1", launcher).c_str()) == 0)
+            GTEST_SKIP() << launcher << " would start a browser here";
+    auto& main = open_frame();
+    auto window = open_advert("http://127.0.0.1:9/");
+    ASSERT_TRUE(window);
+    ErrorRecorder recorder;
+    wxLog* before = wxLog::SetActiveTarget(&recorder);
+    window->click_picture();
+    wxLog::FlushActive();
+    wxLog::SetActiveTarget(before);
+    EXPECT_EQ(recorder.errors, 0);
+    EXPECT_EQ(utf8(main.frame()->GetStatusBar()->GetStatusText(0)),
+              "The browser could not be started for http://127.0.0.1:9/.");
 }
 
 } // namespace
