@@ -108,8 +108,21 @@ cells_differ() {
 
 # The spooler's list: its columns' left edges and widths, its rows' height from the first.
 spooler_title=Spooler
-spooler_columns=(0 29 119 192 244 285 362 514)
-spooler_widths=(29 90 73 52 41 77 152 123)
+# spooler_layout <png>: spooler_columns and spooler_widths from the list's vertical rules,
+# read under its first row: the columns widen to fit their texts.
+spooler_layout() {
+    local rules
+    rules=($(convert "$1" -crop 661x1+0+47 +repage txt:- |
+        awk -F'[ ,:]+' 'NR > 1 && $0 !~ /#FFFFFF/ { print $1 }'))
+    spooler_columns=(0)
+    spooler_widths=()
+    local left=0 x
+    for x in "${rules[@]}"; do
+        spooler_widths+=($((x - left)))
+        spooler_columns+=($((x + 1)))
+        left=$((x + 1))
+    done
+}
 spooler_cell() { # <column> <row>: the cell's crop, inside its borders
     echo "$((spooler_widths[$1] - 4))x18+$((spooler_columns[$1] + 2))+$((27 + 23 * $2))"
 }
@@ -200,6 +213,8 @@ spooler_row_speed)
     [ -n "$spooler" ] || { fail "no spooler window"; kill $pid; exit 1; }
     screenshot "$spooler" operation_spooler_rows
     rows=$screens/operation_spooler_rows.png
+    spooler_layout "$rows"
+    [ "${#spooler_widths[@]}" -ge 6 ] || fail "the spooler's columns were not found"
     cells_differ "$rows" "$(spooler_cell 4 0)" "$(spooler_cell 4 1)" &&
         fail "the two jobs' kinds read differently: the rows are not where they were looked for"
     cells_differ "$rows" "$(spooler_cell 5 0)" "$(spooler_cell 5 1)" ||

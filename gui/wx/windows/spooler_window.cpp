@@ -7,6 +7,7 @@
 #include "gui/wx/windows/window_factories.h"
 #include "kernel/spooler.h"
 
+#include <algorithm>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -26,6 +27,7 @@ SpoolerWindow::SpoolerWindow(Device&, const OpenArgs& args)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(list, 1, wxEXPAND);
     frame()->SetSizer(sizer);
+    fit_columns();
     list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK,
                [this](wxListEvent& event) { popup(event.GetIndex()); });
 }
@@ -76,6 +78,26 @@ void SpoolerWindow::refresh() {
         long item = list->InsertItem(static_cast<long>(i), wx_text(rows[i][0]));
         for (std::size_t column = 1; column < rows[i].size(); ++column)
             list->SetItem(item, static_cast<int>(column), wx_text(rows[i][column]));
+    }
+    fit_columns();
+}
+
+void SpoolerWindow::fit_columns() {
+    wxListCtrl* list = list_.get();
+    if (!list)
+        return;
+    // The table's widths are the least; a header or a text wider than that (a device's name,
+    // a translated header) widens its column rather than being cut.
+    int column = 0;
+    for (const auto& spec : spooler_columns()) {
+        list->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+        int width = list->GetColumnWidth(column);
+        if (list->GetItemCount() > 0) {
+            list->SetColumnWidth(column, wxLIST_AUTOSIZE);
+            width = std::max(width, list->GetColumnWidth(column));
+        }
+        list->SetColumnWidth(column, std::max(width, spec.width));
+        ++column;
     }
 }
 

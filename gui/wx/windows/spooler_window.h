@@ -38,6 +38,7 @@ private:
     // The queue's row shown at `list_row` (the progress row, when shown, is above them).
     long queue_row(long list_row) const { return progress_ ? list_row - 1 : list_row; }
     void fill_row(long item, const SpoolerRow& row);
+    void fit_columns();
 
     wxWeakRef<wxListCtrl> list_;
     // The queue as last shown: a pop-up's job is taken from here when the menu is made.

@@ -106,6 +106,18 @@ TEST_F(SpoolerWindowTest, TheJobOnTheLineHasARowAboveTheQueueUntilItsLastByteHas
     EXPECT_EQ(utf8(list->GetItemText(0, 6)), "2400 of 9600 bytes");
     EXPECT_EQ(utf8(list->GetItemText(0, 7)), "0:08 left");
     EXPECT_EQ(utf8(list->GetItemText(1, 0)), "#0");
+    // No header and no text is cut at its column's width.
+    for (int column = 0; column < list->GetColumnCount(); ++column) {
+        wxListItem header;
+        header.SetMask(wxLIST_MASK_TEXT);
+        list->GetColumn(column, header);
+        EXPECT_LT(list->GetTextExtent(header.GetText()).x, list->GetColumnWidth(column))
+            << utf8(header.GetText());
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            EXPECT_LT(list->GetTextExtent(list->GetItemText(row, column)).x,
+                      list->GetColumnWidth(column))
+                << utf8(list->GetItemText(row, column));
+    }
 
     device->signal(link::PROGRESS_SIGNAL, progress(4800, 9600, true));
     ASSERT_TRUE(pump_until([&] { return utf8(list->GetItemText(0, 2)) == "50%"; }));
