@@ -181,6 +181,42 @@ job_window_cuts_on_the_plotter)
     point_at "$id" 600 400
     close_with_ctrl_w "$id" $pid
     ;;
+job_window_says_why_nothing_is_cut)
+    # A design of texts alone: the console answers why nothing is cut, and the job window says
+    # so in a box before it spools the rest of the job, then opens the spooler and closes.
+    printf '%s\n' '<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">' \
+        '<text x="10" y="30" font-size="12">one</text><text x="10" y="60" font-size="12">two</text></svg>' >texts.svg
+    printf 'load texts.svg\nplan default\nplan fulfill\n' >job.txt
+    start_plotter
+    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
+    timeout 30 "$program" -z -b job.txt >headless.txt 2>&1
+    plotter_down
+    grep -q -F 'Nothing to cut: the operations hold 2 shapes with no segments (texts are not cut).' headless.txt ||
+        fail "the console does not say why: $(cat headless.txt)"
+
+    start_plotter
+    start_window id "texts.svg" texts.svg
+    screenshot_when "$id" windows_texts_loaded 15 "the window stayed blank" true
+    click_at "$id" "${start_job_button[@]}"
+    job=$(find_window "^Job$")
+    [ -n "$job" ] || { fail "Start Job opened no job window"; kill $pid; exit 1; }
+    screenshot_when "$job" windows_texts_job_pending 10 "the button does not ask to prepare" button_is yellow
+    click_at "$job" "${job_button[@]}"
+    screenshot_when "$job" windows_texts_job_prepared 10 "the button does not start the job" button_is green
+    click_at "$job" "${job_button[@]}"
+    box=$(find_window "^Nothing to cut$")
+    [ -n "$box" ] || { fail "the job window said nothing"; kill $pid; exit 1; }
+    screenshot "$box" windows_nothing_to_cut
+    point_at "$box" 20 20
+    xdotool key Return
+    wait_for 10 closed "$box" || fail "the box stayed open"
+    spooler=$(find_window "Spooler")
+    [ -n "$spooler" ] || fail "the job was not spooled after the box"
+    wait_for 10 closed "$job" || fail "the job window stayed open after the job started"
+    plotter_down
+    point_at "$id" 600 400
+    close_with_ctrl_w "$id" $pid
+    ;;
 *)
     fail "unknown case $case_name"
     ;;
