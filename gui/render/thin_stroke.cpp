@@ -172,7 +172,7 @@ void ThinStroke::paint(const PixelRows& rows, std::uint32_t colour) const {
         return rows.pixels[static_cast<std::ptrdiff_t>(y) * rows.stride + x];
     };
     // A small path (most of a large design's) keeps its areas in a box of its own; a long one
-    // in a list of the pixels it covers, sorted once. A pixel's parts are added up apart for
+    // in a list of the pixels it covers, row by row. A pixel's parts are added up apart for
     // the pieces that run across and those that run up and down, and the larger sum is taken:
     // where a path turns, the pieces on both sides of the corner cover the same pixels.
     if ((right - left) * (bottom - top) <= max_box) {
@@ -197,21 +197,46 @@ void ThinStroke::paint(const PixelRows& rows, std::uint32_t colour) const {
         }
         return;
     }
+    // A long path (a grid across the picture) covers few of its box's pixels: its parts are
+    // put in rows by a counting sort and added up one row at a time, each pixel blended once.
+    const int y0 = static_cast<int>(top), lines = static_cast<int>(bottom) - y0;
+    const int x0 = static_cast<int>(left), columns = static_cast<int>(right) - x0;
     covers_.clear();
     for (const Segment& s : segments_)
-        each_cover(s, rows, [this](int x, int y, bool x_major, std::uint32_t area) {
-            covers_.push_back(
-                {static_cast<std::uint64_t>(y) << 32 | static_cast<std::uint64_t>(x) << 1 | x_major,
-                 area});
+        each_cover(s, rows, [&](int x, int y, bool x_major, std::uint32_t area) {
+            if (x >= x0 && x < x0 + columns && y >= y0 && y < y0 + lines)
+                covers_.push_back({static_cast<std::uint64_t>(y - y0) << 32 |
+                                       static_cast<std::uint64_t>(x - x0) << 1 | x_major,
+                                   area});
         });
-    std::sort(covers_.begin(), covers_.end());
-    for (std::size_t k = 0; k < covers_.size();) {
-        const std::uint64_t pixel = covers_[k].pixel >> 1;
-        std::uint32_t areas[2] = {0, 0};
-        for (; k < covers_.size() && covers_[k].pixel >> 1 == pixel; ++k)
-            areas[covers_[k].pixel & 1] += covers_[k].area;
-        blend(pixel_at(static_cast<int>(pixel & 0x7fffffffu), static_cast<int>(pixel >> 31)),
-              colour, std::max(areas[0], areas[1]), rows.opaque);
+    row_start_.assign(static_cast<std::size_t>(lines) + 1, 0);
+    for (const Cover& c : covers_)
+        ++row_start_[(c.pixel >> 32) + 1];
+    for (int y = 0; y < lines; ++y)
+        row_start_[y + 1] += row_start_[y];
+    by_row_.resize(covers_.size());
+    {
+        std::vector<std::size_t>& next = row_next_;
+        next.assign(row_start_.begin(), row_start_.end() - 1);
+        for (const Cover& c : covers_)
+            by_row_[next[c.pixel >> 32]++] = c;
+    }
+    box_.assign(2 * static_cast<std::size_t>(columns), 0);
+    for (int y = 0; y < lines; ++y) {
+        touched_.clear();
+        for (std::size_t k = row_start_[y]; k < row_start_[y + 1]; ++k) {
+            const std::uint32_t x = static_cast<std::uint32_t>(by_row_[k].pixel) >> 1;
+            std::uint32_t* areas = box_.data() + 2 * static_cast<std::size_t>(x);
+            if (areas[0] == 0 && areas[1] == 0)
+                touched_.push_back(x);
+            areas[by_row_[k].pixel & 1] += by_row_[k].area;
+        }
+        for (const std::uint32_t x : touched_) {
+            std::uint32_t* areas = box_.data() + 2 * static_cast<std::size_t>(x);
+            blend(pixel_at(x0 + static_cast<int>(x), y0 + y), colour, std::max(areas[0], areas[1]),
+                  rows.opaque);
+            areas[0] = areas[1] = 0;
+        }
     }
 }
 

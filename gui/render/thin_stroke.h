@@ -51,10 +51,9 @@ private:
     // sum comes out the same in whatever order its parts are found.
     struct Cover {
         // The row in the high half, the column in the low one shifted by one, and below it
-        // whether the piece runs across.
+        // whether the piece runs across; both from the path's box.
         std::uint64_t pixel;
         std::uint32_t area;
-        bool operator<(const Cover& o) const { return pixel < o.pixel; }
     };
     // Calls sink(x, y, across, area) for each pixel of the rows the segment covers a part of;
     // across tells a piece that runs more across than up and down.
@@ -66,7 +65,11 @@ private:
     geom::Point start_, current_;
     bool open_ = false;
     mutable std::vector<std::uint32_t> box_;
-    mutable std::vector<Cover> covers_;
+    mutable std::vector<Cover> covers_, by_row_;
+    // A long path's parts by row: where each row's begin in by_row_, and the columns of the
+    // row being added up.
+    mutable std::vector<std::size_t> row_start_, row_next_;
+    mutable std::vector<std::uint32_t> touched_;
 };
 
 } // namespace vantrel::gui

@@ -100,6 +100,32 @@ TEST(ThinStroke, RowsPaintedApartAreTheRowsPaintedAtOnce) {
     EXPECT_GT(whole.ink(), 100);
 }
 
+// Pieces far apart make a path whose box is most of the picture, painted from a list of the
+// pixels it covers rather than a box of its own: each pixel as the piece alone paints it, the
+// corners' pixels once.
+TEST(ThinStroke, ALongPathPaintsEachPieceAsThePieceAlonePaintsIt) {
+    const auto piece = [](ThinStroke& stroke, int i) {
+        const double x = 6.3 + 27.1 * (i % 4), y = 5.7 + 37.2 * (i / 4);
+        stroke.move_to({x, y});
+        stroke.line_to({x + 14.2, y + 3.1});
+        stroke.curve_to({x + 20.5, y + 12.4}, {x + 2.2, y + 25.3}, {x + 9.9, y + 30.1});
+        stroke.close();
+    };
+    Picture whole, pieces;
+    ThinStroke stroke;
+    stroke.reset(1.3, 0.1);
+    for (int i = 0; i < 8; ++i)
+        piece(stroke, i);
+    stroke.paint(whole.rows(), 0xd0a01020u);
+    for (int i = 0; i < 8; ++i) {
+        stroke.reset(1.3, 0.1);
+        piece(stroke, i);
+        stroke.paint(pieces.rows(), 0xd0a01020u);
+    }
+    EXPECT_EQ(whole.pixels, pieces.pixels);
+    EXPECT_GT(whole.ink(), 400);
+}
+
 TEST(ThinStroke, PaintsOnlyItsRowsOfThePictureWhereverItsPointsLie) {
     constexpr double huge = 1e300, nan = std::numeric_limits<double>::quiet_NaN();
     Picture picture;
