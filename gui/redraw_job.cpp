@@ -4,9 +4,10 @@
 
 namespace vantrel::gui {
 
-RedrawJob::RedrawJob(RunLater run_later, std::chrono::milliseconds lock_wait)
+RedrawJob::RedrawJob(RunLater run_later, std::chrono::milliseconds lock_wait, const Clock& clock)
     : run_later_(std::move(run_later))
-    , lock_wait_(lock_wait) {}
+    , lock_wait_(lock_wait)
+    , clock_(clock) {}
 
 void RedrawJob::request_refresh() {
     if (!refresh_off_)
@@ -43,8 +44,24 @@ void RedrawJob::paint() {
         std::lock_guard lock(painter_mutex_);
         painter = painter_;
     }
-    if (painter)
-        painter();
+    if (!painter) {
+        running_ = false;
+        lock_.release();
+        return;
+    }
+    const TimePoint start = clock_.now();
+    painter();
+    const bool long_frame = to_seconds(clock_.now() - start) >= interval();
+    bool attached = false;
+    {
+        std::lock_guard lock(painter_mutex_);
+        attached = static_cast<bool>(painter_);
+    }
+    if (long_frame && requested_ && !refresh_off_ && attached) {
+        // The next frame is due already: painted at once, the lock still held for it.
+        (run_next_ ? run_next_ : run_later_)([self = shared_from_this()] { self->paint(); });
+        return;
+    }
     running_ = false;
     lock_.release();
 }

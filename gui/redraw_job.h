@@ -3,6 +3,11 @@
 // runs refresh_scene at the frame rate, and when a redraw is asked for and none is under way
 // it takes the redraw lock and hands the paint to the GUI thread, whose paint releases it.
 // The lock is a semaphore because it is taken on one thread and released on another.
+// A frame that took its whole interval or more and asked for the next one (a large design
+// drawn in slices) keeps the lock and has the next one painted at once: waiting for the next
+// tick would only add up to an interval to every slice.
+#include "kernel/base/clock.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -19,7 +24,13 @@ public:
     using RunLater = std::function<void(std::function<void()>)>;
 
     explicit RedrawJob(RunLater run_later,
-                       std::chrono::milliseconds lock_wait = std::chrono::seconds(1));
+                       std::chrono::milliseconds lock_wait = std::chrono::seconds(1),
+                       const Clock& clock = Clock::system());
+
+    // How the paint that follows a long frame is run on the GUI thread: after the events
+    // already waiting there (the pointer, the display), so that a chain of frames never keeps
+    // them waiting. Unset, it goes through run_later. Set before the job is scheduled.
+    void set_run_next(RunLater run_next) { run_next_ = std::move(run_next); }
 
     // Any thread. Ignored while refresh is off (the device's DRAW_MODE_REFRESH).
     void request_refresh();
@@ -45,7 +56,9 @@ private:
     void paint();
 
     RunLater run_later_;
+    RunLater run_next_;
     std::chrono::milliseconds lock_wait_;
+    const Clock& clock_;
     std::atomic<bool> requested_ = false;
     std::atomic<bool> running_ = false;
     std::atomic<bool> refresh_off_ = false;

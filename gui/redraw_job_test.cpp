@@ -101,6 +101,85 @@ TEST_F(RedrawFixture, APainterTakenBackFromAnotherThreadWhilePaintsRun) {
     EXPECT_FALSE(job->running());
 }
 
+// A large design drawn in slices: each frame asks for the next. A frame that took its
+// interval or more has the next one painted at once, through run_next, without a tick; a
+// quick one waits for the next tick; the chain ends with the frame that asks for nothing.
+TEST(RedrawJob, ALongFrameHasTheNextOnePaintedAtOnce) {
+    FakeClock clock;
+    Queue later, next;
+    auto job = std::make_shared<RedrawJob>(later.run_later(), std::chrono::milliseconds(20), clock);
+    job->set_run_next(next.run_later());
+    job->set_fps(40); // 25 ms a frame
+    struct Frame {
+        double seconds;
+        bool asks_again;
+    };
+    const std::vector<Frame> frames = {
+        {0.050, true}, {0.025, true}, {0.010, true}, {0.060, true}, {0.040, false}};
+    std::size_t painted = 0;
+    job->set_painter([&] {
+        clock.advance(frames[painted].seconds);
+        if (frames[painted++].asks_again)
+            job->request_refresh();
+    });
+    job->request_refresh();
+    job->refresh_scene();
+    later.run();
+    // The 50 ms and 25 ms frames chain on at once.
+    EXPECT_EQ(painted, 1u);
+    next.run();
+    EXPECT_EQ(painted, 2u);
+    next.run();
+    EXPECT_EQ(painted, 3u);
+    // The 10 ms one leaves the next to the tick.
+    EXPECT_TRUE(next.calls.empty());
+    EXPECT_FALSE(job->running());
+    job->refresh_scene();
+    later.run();
+    EXPECT_EQ(painted, 4u);
+    next.run();
+    EXPECT_EQ(painted, 5u);
+    // Nothing asked after the last: no more frames, and the next request paints at a tick.
+    EXPECT_TRUE(next.calls.empty());
+    EXPECT_TRUE(later.calls.empty());
+    EXPECT_FALSE(job->running());
+    EXPECT_FALSE(job->requested());
+}
+
+TEST(RedrawJob, AChainOfFramesEndsWhenThePainterIsTakenBackOrRefreshIsOff) {
+    FakeClock clock;
+    Queue queue;
+    auto job = std::make_shared<RedrawJob>(queue.run_later(), std::chrono::milliseconds(20), clock);
+    int paints = 0;
+    job->set_painter([&] {
+        ++paints;
+        clock.advance(1.0);
+        job->request_refresh();
+    });
+    // Without run_next the next frame goes through run_later.
+    job->request_refresh();
+    job->refresh_scene();
+    queue.run();
+    ASSERT_EQ(queue.calls.size(), 1u);
+    job->set_refresh_off(true);
+    queue.run();
+    EXPECT_EQ(paints, 2);
+    EXPECT_TRUE(queue.calls.empty());
+    EXPECT_FALSE(job->running());
+    job->set_refresh_off(false);
+    job->request_refresh();
+    job->refresh_scene();
+    job->set_painter([&] {
+        ++paints;
+        clock.advance(1.0);
+        job->request_refresh();
+        job->set_painter({}); // the frame closes while it paints
+    });
+    queue.run();
+    EXPECT_TRUE(queue.calls.empty());
+    EXPECT_FALSE(job->running());
+}
+
 TEST(RedrawJob, FpsOfZeroOrLessIsOneFrameASecond) {
     RedrawJob job([](std::function<void()>) {});
     job.set_fps(0);

@@ -7,6 +7,7 @@
 #include "kernel/kernel.h"
 
 #include <algorithm>
+#include <utility>
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
@@ -69,18 +70,19 @@ ScenePanel::ScenePanel(wxWindow* parent, Device& device)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS)
     , device_(&device)
     , store_(elements::elements_of(device))
-    , scene_(std::dynamic_pointer_cast<Scene>(device.open_class(
-          "module", "Scene",
-          ClassEntry{"Scene",
-                     [](Device& opener, const OpenArgs&) {
-                         return std::make_shared<Scene>(opener.clock());
-                     },
-                     {},
-                     {}})))
+    , scene_(std::dynamic_pointer_cast<Scene>(
+          device.open_class("module", "Scene",
+                            ClassEntry{"Scene",
+                                       [](Device& opener, const OpenArgs&) {
+                                           return std::make_shared<Scene>(opener.clock());
+                                       },
+                                       {},
+                                       {}})))
     , context_{device, store_ ? *store_ : *(store_ = std::make_shared<elements::Elemental>()),
                *this, tree_}
     , widgets_(std::make_unique<SceneWidgets>(*scene_, context_, renderer_, laser_path_))
-    , background_(128, 128, 128) {
+    , background_(128, 128, 128)
+    , next_frame_timer_(this) {
     SetName("scene");
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &ScenePanel::on_paint, this);
@@ -119,6 +121,17 @@ ScenePanel::ScenePanel(wxWindow* parent, Device& device)
             kernel->run_later(std::move(fn));
     };
     job_ = std::make_shared<RedrawJob>(std::move(run_later));
+    job_->set_run_next([this](std::function<void()> fn) {
+        next_frame_ = std::move(fn);
+        next_frame_timer_.StartOnce(1);
+    });
+    Bind(
+        wxEVT_TIMER,
+        [this](wxTimerEvent&) {
+            if (auto fn = std::exchange(next_frame_, {}))
+                fn();
+        },
+        next_frame_timer_.GetId());
     job_->set_painter([this] {
         draw_buffer();
         Refresh(false);

@@ -9,9 +9,11 @@
 #include "kernel/job.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <wx/bitmap.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 #include <wx/wx.h>
 
 namespace vantrel::gui {
@@ -89,6 +91,10 @@ private:
     wxBitmap buffer_;
     wxColour background_;
     bool fitted_ = false;
+    // The frame that follows a long one, run on a timer: the toolkit hears the pointer and the
+    // display between the frames of a chain, as it would not between pending calls.
+    wxTimer next_frame_timer_;
+    std::function<void()> next_frame_;
 };
 
 } // namespace vantrel::gui
