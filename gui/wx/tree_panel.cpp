@@ -67,18 +67,20 @@ TreePanel::TreePanel(wxWindow* parent, Device& device, MainFrameModule& module)
                  wxTR_MULTIPLE | wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT)
     , device_(&device)
     , module_(&module)
-    , store_(elements::elements_of(device))
-    , fill_timer_(this) {
+    , store_(elements::elements_of(device)) {
     SetName("tree");
-    Bind(
-        wxEVT_TIMER,
-        [this](wxTimerEvent&) {
-            if (start_asked_)
-                start_rebuild();
-            else
-                fill_step(std::chrono::steady_clock::now() + fill_slice);
-        },
-        fill_timer_.GetId());
+    // The fill's slices run when the toolkit is idle: after the events waiting, the timers and
+    // the pending calls (the scene's frames among them), so a large design's tree never holds
+    // back its first picture.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        if (start_asked_)
+            start_rebuild();
+        else if (fill_asked_)
+            fill_step(std::chrono::steady_clock::now() + fill_slice);
+        if (start_asked_ || fill_asked_)
+            event.RequestMore();
+    });
     if (store_) {
         root_ = std::make_shared<RootNode>(*this, *store_, *this);
         root_->set_translator([](const std::string& text) { return tr_utf8(text); });
@@ -130,11 +132,11 @@ void TreePanel::detach() {
 void TreePanel::rebuild() {
     if (!root_ || !device_)
         return;
-    // A large design's tree starts on the timer, so the load that asked and the tree's start
-    // are two turns of the event loop with the display heard between them.
+    // A large design's tree starts when the toolkit is next idle, so the load that asked and
+    // the tree's start are two turns of the event loop with the display heard between them.
     if (root_->store().count_elems() > large_design) {
         start_asked_ = true;
-        fill_timer_.StartOnce(1);
+        wxWakeUpIdle();
         return;
     }
     start_rebuild();
@@ -151,7 +153,7 @@ void TreePanel::start_rebuild() {
     // A load asks twice (its end and its own signals), and a change of texts or flags keeps
     // the same objects: the tree shown or being filled stays and takes them again.
     if (root_->refresh_if_current(icons)) {
-        // The timer that brought this was the fill's next slice too.
+        // The idle turn that brought this was the fill's next slice too.
         if (root_->rebuilding())
             fill_step(started + fill_slice);
         return;
@@ -173,12 +175,12 @@ void TreePanel::fill_step(std::chrono::steady_clock::time_point until) {
     while (!whole && std::chrono::steady_clock::now() < until)
         whole = root_->continue_rebuild(64);
     Thaw();
-    // The next slice on a timer, not as a pending call: the toolkit works off every pending
-    // call before it looks at the display again, so a chain of them would hold back every
-    // paint and click until the tree is whole.
+    // The next slice when the toolkit is idle again, not as a pending call: the toolkit works
+    // off every pending call before it looks at the display again, so a chain of them would
+    // hold back every paint and click until the tree is whole.
     if (!whole && !fill_asked_) {
         fill_asked_ = true;
-        fill_timer_.StartOnce(1);
+        wxWakeUpIdle();
     }
 }
 

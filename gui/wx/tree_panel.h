@@ -15,7 +15,6 @@
 #include <unordered_map>
 #include <vector>
 #include <wx/imaglist.h>
-#include <wx/timer.h>
 #include <wx/treectrl.h>
 #include <wx/wx.h>
 
@@ -80,7 +79,7 @@ private:
     // slice after the events waiting (paints, the loading dialog, keys) have had their turn.
     void start_rebuild();
     void fill_step(std::chrono::steady_clock::time_point until);
-    // Designs of more elements than this start their tree on the timer.
+    // Designs of more elements than this start their tree at the next idle turn.
     static constexpr std::size_t large_design = 5'000;
     // Well under the time a frame may be held back.
     static constexpr std::chrono::milliseconds fill_slice{30};
@@ -106,7 +105,6 @@ private:
     bool fill_asked_ = false;
     bool start_asked_ = false;
     bool show_check_asked_ = false;
-    wxTimer fill_timer_;
 };
 
 } // namespace vantrel::gui
