@@ -47,6 +47,7 @@ std::optional<std::int64_t> whole_number(const Value& v) {
 
 PlotterInterpreter::PlotterInterpreter(Device& opener, const OpenArgs& args, EchoSink echo)
     : Interpreter(opener, args)
+    , reach_refusals_([this](std::string_view line) { say_refusal(line); })
     , echo_(echo ? std::move(echo) : [](std::string_view line) { print_line(line); }) {
     // A plot is stepped whether or not a spooled job is current: a COMMAND_PLOT spooled on its
     // own ends its job at once and leaves the plot to drain on the following ticks.
@@ -414,6 +415,7 @@ void PlotterInterpreter::ensure_rapid_mode() {
     if (!block_refused_ || wrote)
         write_finish_tag();
     block_refused_ = false;
+    reach_refusals_.finish();
     change_mode(INTERPRETER_STATE_RAPID);
 }
 
@@ -594,11 +596,16 @@ bool PlotterInterpreter::refused_out_of_reach(const geom::Path& path, const Obje
     const std::string line = fmt::format(
         "Refused {}: {} (more than plot_reach_factor = {:g} times the bed); it is not plotted.",
         name, *problem, factor);
-    print_error_line(line);
-    owner->device_root().channel("console")(line);
+    reach_refusals_.say("Refused shapes beyond the plotter's reach", line);
     if (auto* kernel = dynamic_cast<Kernel*>(&owner->device_root()))
         kernel->set_exit_status(1);
     return true;
+}
+
+void PlotterInterpreter::say_refusal(std::string_view line) {
+    print_error_line(line);
+    if (Device* owner = device())
+        owner->device_root().channel("console")(line);
 }
 
 void PlotterInterpreter::plot_raster(const ObjectPtr& object) {

@@ -9,6 +9,7 @@
 // from any thread and only touch the controller and atomics.
 #include "kernel/attributes.h"
 #include "kernel/base/generator.h"
+#include "kernel/base/repeated_lines.h"
 #include "kernel/interpreter.h"
 #include "planning/plot_point.h"
 #include "platform/geom/bbox.h"
@@ -115,6 +116,8 @@ private:
     PlotterController* controller() const;
     // Says so on the console, and marks the run failed, when the path reaches too far.
     bool refused_out_of_reach(const geom::Path& path, const Object& object);
+    // A refusal on standard error and the console.
+    void say_refusal(std::string_view line);
     // A job whose design, as shifted, reaches past the plotter's origin; said and refused
     // before it writes anything.
     bool refused_below_origin(const HalvornDevice& plotter, const planning::PlotPath& plotted);
@@ -142,6 +145,9 @@ private:
     // blocks of one job say it once.
     bool block_refused_ = false;
     std::string last_refusal_;
+    // The shapes refused beyond the reach, one line each up to a few, then counted when the
+    // block ends: a design of a hundred thousand such shapes says a few lines.
+    RepeatedLines reach_refusals_;
     // Declared positions less the head's bookkeeping position: added to every coordinate sent.
     double shift_x_ = 0, shift_y_ = 0;
     std::atomic<bool> drop_plot_{false};

@@ -165,6 +165,27 @@ TEST_F(InterpreterTest, APointBeyondTheReachIsNeverWritten) {
     EXPECT_EQ(recording->text().find("000000000"), std::string::npos) << recording->text();
 }
 
+// A design of many shapes past the reach once printed a line for each of them.
+TEST_F(InterpreterTest, ShapesBeyondTheReachAreSaidAFewTimesThenCounted) {
+    geom::Path far;
+    far.move_to({0, 0}).line_to({1e12, 0});
+    std::vector<Command> job = cut_job(shape_object(square_path(), square_bounds), 1000, 1000);
+    job.pop_back();
+    // One command a tick: as many as the bounded run takes whole.
+    for (int i = 0; i < 100; ++i)
+        job.emplace_back(COMMAND_PLOT, std::vector<Value>{Value(shape_object(far, square_bounds))});
+    job.emplace_back(COMMAND_MODE_RAPID);
+    spool(job);
+    run_job();
+    const auto& said = console.lines();
+    ASSERT_EQ(said.size(), RepeatedLines::shown_per_kind + 1);
+    EXPECT_NE(said.front().find("Refused a path: the point (1e+12, 0) lies beyond"),
+              std::string::npos)
+        << said.front();
+    EXPECT_EQ(said.back(), "Refused shapes beyond the plotter's reach \u2026 and 95 more");
+    EXPECT_NE(recording->text().find("PD"), std::string::npos) << "the square was not cut";
+}
+
 TEST_F(InterpreterTest, UnknownTypeWritesNothing) {
     store->write_text("1/type", "GPGL");
     spool(cut_job(shape_object(square_path(), square_bounds), 1000, 1000));
