@@ -71,6 +71,34 @@ output_limits_and_links)
     [ "$(stat -c %h first.svg)" = 2 ] || fail "the names were split: $(stat -c %h first.svg) links"
     grep -q '<svg' first.svg || fail "the other name kept the old content"
     ;;
+floods_are_counted)
+    # Small files that repeat one warning per element: a DXF whose inserts double at each of
+    # 17 levels (65,536 inserts past the depth limit) and a PLT of 100,000 pen changes. Each
+    # says a few lines and a count, not a line per element.
+    g() { printf '%s\n%s\n' "$@"; }
+    {
+        g 0 SECTION 2 BLOCKS
+        for i in $(seq 0 16); do
+            g 0 BLOCK 8 0 2 "F$i" 70 0 10 0 20 0
+            g 0 INSERT 8 0 2 "F$((i + 1))" 10 0 20 0
+            g 0 INSERT 8 0 2 "F$((i + 1))" 10 0 20 0
+            g 0 ENDBLK
+        done
+        g 0 BLOCK 8 0 2 F17 70 0 10 0 20 0 0 LINE 8 0 10 0 20 0 11 1 21 0 0 ENDBLK
+        g 0 ENDSEC 0 SECTION 2 ENTITIES 0 INSERT 8 0 2 F0 10 0 20 0 0 ENDSEC 0 EOF
+    } >fan.dxf
+    printf 'load fan.dxf\nshutdown\n' >job.txt
+    timeout 30 "$program" -z -b job.txt >out.txt 2>err.txt || fail "dxf: exit status $?"
+    [ "$(grep -c 'deep; skipped' out.txt)" -eq 5 ] || fail "dxf: $(grep -c 'deep; skipped' out.txt) warning lines"
+    grep -q 'inserts more than 16 deep … and 65,531 more$' out.txt || fail "dxf: no count"
+    [ "$(wc -c <out.txt)" -lt 4000 ] || fail "dxf: $(wc -c <out.txt) bytes of output"
+    for _ in $(seq 100000); do printf 'SP1;'; done >pens.plt
+    printf 'PU0,0;PD100,100;\n' >>pens.plt
+    printf 'load pens.plt\nshutdown\n' >job.txt
+    timeout 30 "$program" -z -b job.txt >out.txt 2>err.txt || fail "plt: exit status $?"
+    [ "$(grep -c '^Unsupported instruction : SP1$' out.txt)" -eq 5 ] || fail "plt: not five lines"
+    grep -q '^Unsupported instruction … and 99,995 more$' out.txt || fail "plt: no count"
+    ;;
 *) fail "no case $case_name" ;;
 esac
 [ "$failures" -eq 0 ]
