@@ -41,14 +41,21 @@ void sample_piece(PlotState& state, const Curve& curve, bool compensate,
                                  1.0 / static_cast<double>(CurvePlotter::max_samples_per_piece));
     std::vector<geom::Point>& samples = state.samples;
     samples.clear();
+    // With the compensation on, the samples within its distance of the start are left out;
+    // the distance travelled is summed only until it is reached.
     double travelled = 0.0;
     geom::Point previous = curve.start;
+    bool reached = !compensate;
     bool ended = false;
     auto take = [&](geom::Point p) {
-        travelled += geom::distance(previous, p);
-        previous = p;
-        if (!compensate || travelled > state.angle_compensate)
-            samples.push_back(cut(p));
+        if (!reached) {
+            travelled += geom::distance(previous, p);
+            previous = p;
+            reached = travelled > state.angle_compensate;
+            if (!reached)
+                return;
+        }
+        samples.push_back(cut(p));
     };
     // t = i * step rather than a running sum, so no drift decides whether t = 1 is reached.
     for (long i = 0;; ++i) {
