@@ -43,7 +43,9 @@ Path arcs_path(int arcs) {
     return path;
 }
 
-// Full drains of plot_path; the longest single step is the slowest next() seen.
+// Full drains of plot_path. The rate is that of the drain alone; the longest single step is the
+// slowest next() of a second, untimed drain of the same path that reads the clock around every
+// step (two clock reads a point would otherwise be a third of what the rate measures).
 void drain(benchmark::State& state, const Path& path) {
     const double angle = state.range(0) ? 0.38 : 0.0;
     const double close = state.range(0) ? 0.97 : 0.0;
@@ -52,17 +54,23 @@ void drain(benchmark::State& state, const Path& path) {
     double longest_step = 0;
     for (auto _ : state) {
         auto stream = CurvePlotter::plot_path(path, angle, close);
+        while (auto p = stream.next()) {
+            benchmark::DoNotOptimize(*p);
+            ++points;
+        }
+        state.PauseTiming();
+        auto stepped = CurvePlotter::plot_path(path, angle, close);
         for (;;) {
             const auto before = std::chrono::steady_clock::now();
-            auto p = stream.next();
+            auto p = stepped.next();
             const std::chrono::duration<double> step = std::chrono::steady_clock::now() - before;
             longest_step = std::max(longest_step, step.count());
             slow_steps += step.count() > 1e-3;
             if (!p)
                 break;
             benchmark::DoNotOptimize(*p);
-            ++points;
         }
+        state.ResumeTiming();
     }
     state.counters["points/s"] =
         benchmark::Counter(static_cast<double>(points), benchmark::Counter::kIsRate);
