@@ -170,7 +170,9 @@ std::vector<std::pair<int, GrblSettingValue>> GrblEmulator::settings() const {
 void GrblEmulator::grbl_write(std::string_view text) {
     // A peer's answers are shown by its server, in brief; the channel is the only reader of
     // answers to bytes written as a pipe.
-    if (reply_)
+    if (reply_ && gathering_answers_)
+        answers_ += text;
+    else if (reply_)
         reply_(text);
     else if (grbl_channel_)
         (*grbl_channel_)(text);
@@ -202,6 +204,7 @@ void GrblEmulator::receive(std::string_view data, const ServerReply& reply) {
             buffer_.pop_back();
     }
     std::size_t start = 0;
+    gathering_answers_ = true;
     for (auto end = buffer_.find('\n'); end != std::string::npos;
          end = buffer_.find('\n', start)) {
         if (!room_for_a_line(buffer_.size() - start))
@@ -217,7 +220,18 @@ void GrblEmulator::receive(std::string_view data, const ServerReply& reply) {
         }
         grbl_write(result == ok ? std::string("ok\r\n") : fmt::format("error:{}\r\n", result));
     }
+    send_answers();
+    gathering_answers_ = false;
     buffer_.erase(0, start);
+}
+
+void GrblEmulator::send_answers() {
+    if (answers_.empty())
+        return;
+    const std::string text = std::move(answers_);
+    answers_.clear();
+    if (reply_)
+        reply_(text);
 }
 
 bool GrblEmulator::room_for_a_line(std::size_t waiting_bytes) {
@@ -230,6 +244,7 @@ bool GrblEmulator::room_for_a_line(std::size_t waiting_bytes) {
             return false;
         if (dev->state.load() == STATE_TERMINATE)
             return true; // nothing works the queue off any more; the device drops it
+        send_answers();  // the lines before are answered while this one waits
         spooler->wait_for_room(max_spooled, std::chrono::milliseconds(100));
     }
     return true;

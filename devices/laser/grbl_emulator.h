@@ -65,6 +65,7 @@ private:
     void receive(std::string_view data, const ServerReply& reply);
     bool room_for_a_line(std::size_t waiting_bytes);
     void grbl_write(std::string_view text);
+    void send_answers();
     void status_report();
     void realtime(int code);
     int commandline(std::string line);
@@ -82,6 +83,10 @@ private:
     std::recursive_mutex mutex_; // one write at a time
     ChannelPtr grbl_channel_;
     ServerReply reply_;
+    // The answers to the lines of one write, sent together when the write's lines are done or
+    // before a line waits for room: one send rather than one a line.
+    std::string answers_;
+    bool gathering_answers_ = false;
 
     double scale_ = geom::SCENE_UNITS_PER_MM;
     double flip_x_ = 1.0;

@@ -189,6 +189,27 @@ TEST_F(GrblEmulatorTest, AFastSenderIsHeldBackAtTheSpoolerBound) {
     EXPECT_LE(most, GrblEmulator::max_spooled + 1);
 }
 
+// The answers to the lines of one write go out together, one reply rather than one a line;
+// those before a line that waits for room go out before it waits.
+TEST_F(GrblEmulatorTest, OneWritesAnswersGoOutTogetherAndBeforeAWait) {
+    Lines replies;
+    emulator->write("G0 X1\nG0 X2\nG0 X3\n", [&](std::string_view t) { replies.emplace_back(t); },
+                    {});
+    EXPECT_EQ(replies, Lines{"ok\r\nok\r\nok\r\n"});
+    spooled();
+    const std::size_t fit = GrblEmulator::max_spooled / 2; // two jobs a line
+    std::atomic<std::size_t> answered{0};
+    auto writing = std::async(std::launch::async, [&] {
+        emulator->write(repeated("G1 X10 Y10\n", fit + 1),
+                        [&](std::string_view t) { answered += oks(t); }, {});
+    });
+    EXPECT_TRUE(vantrel::testing::eventually([&] { return answered.load() == fit; }));
+    EXPECT_EQ(writing.wait_for(0s), std::future_status::timeout) << "the last line waits";
+    spooled();
+    writing.get();
+    EXPECT_EQ(answered.load(), fit + 1);
+}
+
 // During the sender's own feed hold a full spooler leaves the lines unanswered instead of
 // holding the write, so the resume that follows is read and lets them through in order.
 TEST_F(GrblEmulatorTest, InAFeedHoldLinesWaitUnansweredForTheResume) {
