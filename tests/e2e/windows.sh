@@ -23,6 +23,7 @@ port_field=(170 42)
 bed_width_field=(150 118)
 bed_height_field=(150 157)
 dialog_ok=(210 278)
+dialog_ok_from_right=132
 job_button=(330 585)
 add_menu=(103 12)
 add_beep=(50 87)
@@ -124,7 +125,9 @@ device_manager_port_and_bed)
     type_into "$dialog" "${bed_width_field[@]}" 400
     type_into "$dialog" "${bed_height_field[@]}" 300
     screenshot "$dialog" windows_change_dialog_filled
-    click_at "$dialog" "${dialog_ok[@]}"
+    # The dialog is as wide as its port field needs: Ok stands at a place from its right edge.
+    eval "$(xdotool getwindowgeometry --shell "$dialog" | grep '^WIDTH=')"
+    click_at "$dialog" $((WIDTH - dialog_ok_from_right)) "${dialog_ok[1]}"
     wait_for 10 closed "$dialog" || fail "Ok did not close the change dialog"
     screenshot "$manager" windows_device_manager_changed
     click_at "$manager" "${manager_ok[@]}"

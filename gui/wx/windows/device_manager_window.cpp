@@ -5,6 +5,7 @@
 #include "gui/window_names.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/text.h"
+#include "gui/wx/windows/list_columns.h"
 #include "gui/wx/windows/window_factories.h"
 
 #include <cmath>
@@ -78,6 +79,9 @@ ChangeDepthDialog::ChangeDepthDialog(const DeviceRow& row, const std::vector<std
     label("COM:");
     port_ = new wxComboBox(area, wxID_ANY);
     port_->SetName("device_port");
+    // Wide enough to read a device path or a pty's name whole.
+    port_->SetMinSize(
+        wxSize(port_->GetTextExtent("/dev/serial/by-id/usb-Plotter_0000-if00-port0").x, -1));
     for (const auto& port : ports)
         port_->Append(wx_text(port));
     port_->SetValue(wx_text(row.com));
@@ -229,11 +233,22 @@ void DeviceManagerWindow::refresh_device_list() {
         for (int column = 1; column < 8; ++column)
             list->SetItem(item, column, wx_text(cells[column]));
     }
+    std::vector<int> least;
+    for (const auto& column : columns)
+        least.push_back(column.width);
+    fit_list_columns(*list, least);
     if (!rows_.empty()) {
+        // The row chosen before (the one just changed or toggled) stays chosen: closing then
+        // makes that device the primary one, not the first of the list.
+        std::size_t chosen = 0;
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            if (rows_[i].uid == selected_uid_)
+                chosen = i;
         list->SetFocus();
-        list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+        list->SetItemState(static_cast<long>(chosen), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                            wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-        selected_uid_ = rows_.front().uid;
+        list->EnsureVisible(static_cast<long>(chosen));
+        selected_uid_ = rows_[chosen].uid;
     }
 }
 

@@ -13,6 +13,7 @@ set(VANTREL_WX_WINDOW_SOURCES
     windows/element_property_windows.cpp
     windows/job_window.cpp
     windows/keymap_window.cpp
+    windows/list_columns.cpp
     windows/navigation_window.cpp
     windows/notes_window.cpp
     windows/operation_property_window.cpp
@@ -29,6 +30,7 @@ set(VANTREL_WX_WINDOW_TESTS
     windows/about_window_test.cpp
     windows/advert_window_test.cpp
     windows/channel_log_window_test.cpp
+    windows/device_manager_window_test.cpp
     windows/job_window_test.cpp
     windows/spooler_window_test.cpp
     windows/tool_window_test.cpp

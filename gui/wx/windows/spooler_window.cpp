@@ -4,10 +4,10 @@
 #include "gui/window_names.h"
 #include "gui/windows/spooler_rows.h"
 #include "gui/wx/text.h"
+#include "gui/wx/windows/list_columns.h"
 #include "gui/wx/windows/window_factories.h"
 #include "kernel/spooler.h"
 
-#include <algorithm>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -86,19 +86,10 @@ void SpoolerWindow::fit_columns() {
     wxListCtrl* list = list_.get();
     if (!list)
         return;
-    // The table's widths are the least; a header or a text wider than that (a device's name,
-    // a translated header) widens its column rather than being cut.
-    int column = 0;
-    for (const auto& spec : spooler_columns()) {
-        list->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
-        int width = list->GetColumnWidth(column);
-        if (list->GetItemCount() > 0) {
-            list->SetColumnWidth(column, wxLIST_AUTOSIZE);
-            width = std::max(width, list->GetColumnWidth(column));
-        }
-        list->SetColumnWidth(column, std::max(width, spec.width));
-        ++column;
-    }
+    std::vector<int> least;
+    for (const auto& spec : spooler_columns())
+        least.push_back(spec.width);
+    fit_list_columns(*list, least);
 }
 
 void SpoolerWindow::remove_row(long row) {
