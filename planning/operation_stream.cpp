@@ -5,6 +5,7 @@
 #include "planning/plot_objects.h"
 #include "planning/raster_plotter_pixels.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fmt/format.h>
@@ -40,6 +41,8 @@ struct Settings {
     std::int64_t raster_direction;
     bool raster_swing;
     std::int64_t overscan;
+    // How many times the operation's shapes are run, one whole run after another.
+    std::int64_t runs;
 };
 
 Settings settings_of(const LaserOperation& op) {
@@ -55,6 +58,9 @@ Settings settings_of(const LaserOperation& op) {
     s.raster_direction = op.raster_direction;
     s.raster_swing = op.raster_swing;
     s.overscan = elements::overscan_whole(op.overscan);
+    // The passes are a field of the operation, so they are saved with the design and cut again
+    // when it is opened; a count below one still runs the operation once.
+    s.runs = op.passes_custom ? std::max<std::int64_t>(1, op.passes) : 1;
     return s;
 }
 
@@ -135,31 +141,33 @@ Generator<Command> vector_stream(VectorSnapshot snap, bool rapid, int jog) {
         co_yield with(COMMAND_MOVE, snap.lead_in->x, snap.lead_in->y);
     co_yield bare(COMMAND_MODE_PROGRAM);
     const int jog_command = jog_code(jog);
-    for (std::size_t index = 0; index < snap.paths.size(); ++index) {
-        const auto& path = snap.paths[index];
-        const PlotPath::Name& name = snap.names[index];
-        if (!rapid) {
-            co_yield with(COMMAND_PLOT, std::make_shared<PlotPath>(path, snap.design, name));
-            continue;
+    for (std::int64_t run = 0; run < s.runs; ++run)
+        for (std::size_t index = 0; index < snap.paths.size(); ++index) {
+            const auto& path = snap.paths[index];
+            const PlotPath::Name& name = snap.names[index];
+            if (!rapid) {
+                co_yield with(COMMAND_PLOT, std::make_shared<PlotPath>(path, snap.design, name));
+                continue;
+            }
+            // Subpaths one at a time, so a path of a million segments is never split up front.
+            const auto& segs = path->segments();
+            std::size_t begin = 0;
+            while (begin < segs.size()) {
+                std::size_t end = begin + 1;
+                while (end < segs.size() && !std::holds_alternative<geom::Move>(segs[end]))
+                    ++end;
+                geom::Path sub(
+                    std::vector<geom::Segment>(segs.begin() + begin, segs.begin() + end));
+                if (auto move = std::get_if<geom::Move>(&sub.segments().front()))
+                    move->start.reset();
+                const geom::Point first = geom::end_point(sub.segments().front());
+                co_yield with(jog_command, first.x, first.y);
+                co_yield with(COMMAND_PLOT, std::make_shared<PlotPath>(
+                                                std::make_shared<const geom::Path>(std::move(sub)),
+                                                snap.design, name));
+                begin = end;
+            }
         }
-        // Subpaths one at a time, so a path of a million segments is never split up front.
-        const auto& segs = path->segments();
-        std::size_t begin = 0;
-        while (begin < segs.size()) {
-            std::size_t end = begin + 1;
-            while (end < segs.size() && !std::holds_alternative<geom::Move>(segs[end]))
-                ++end;
-            geom::Path sub(std::vector<geom::Segment>(segs.begin() + begin, segs.begin() + end));
-            if (auto move = std::get_if<geom::Move>(&sub.segments().front()))
-                move->start.reset();
-            const geom::Point first = geom::end_point(sub.segments().front());
-            co_yield with(jog_command, first.x, first.y);
-            co_yield with(COMMAND_PLOT, std::make_shared<PlotPath>(
-                                            std::make_shared<const geom::Path>(std::move(sub)),
-                                            snap.design, name));
-            begin = end;
-        }
-    }
     co_yield bare(COMMAND_MODE_RAPID);
 }
 
@@ -254,35 +262,36 @@ Generator<Command> raster_stream(RasterSnapshot snap) {
     co_yield with(COMMAND_SET_D_RATIO, Value());
     co_yield with(COMMAND_SET_ACCELERATION, optional_value(s.acceleration));
     const int flags = raster_flags(s.raster_direction, s.raster_swing);
-    for (const auto& item : snap.images) {
-        co_yield with(COMMAND_SET_STEP, item.step);
-        auto pixels = std::make_shared<ImagePixels>(item.image);
-        auto filter = pixel_filter(*item.image);
-        const int w = item.image->width(), h = item.image->height();
-        // A step outside int is one the plotter refuses too; it says why.
-        const int step = item.step > 0 && item.step <= INT32_MAX ? int(item.step) : 0;
-        std::vector<int> passes;
-        passes.push_back(flags);
-        if (s.raster_direction == 4) {
-            int cross = flags | Y_AXIS | BOTTOM;
-            if (h % 2 == 1 && !(flags & UNIDIRECTIONAL))
-                cross |= RIGHT;
-            passes.push_back(cross);
+    for (std::int64_t run = 0; run < s.runs; ++run)
+        for (const auto& item : snap.images) {
+            co_yield with(COMMAND_SET_STEP, item.step);
+            auto pixels = std::make_shared<ImagePixels>(item.image);
+            auto filter = pixel_filter(*item.image);
+            const int w = item.image->width(), h = item.image->height();
+            // A step outside int is one the plotter refuses too; it says why.
+            const int step = item.step > 0 && item.step <= INT32_MAX ? int(item.step) : 0;
+            std::vector<int> passes;
+            passes.push_back(flags);
+            if (s.raster_direction == 4) {
+                int cross = flags | Y_AXIS | BOTTOM;
+                if (h % 2 == 1 && !(flags & UNIDIRECTIONAL))
+                    cross |= RIGHT;
+                passes.push_back(cross);
+            }
+            for (int traversal : passes) {
+                auto plotter = std::make_shared<const RasterPlotter>(
+                    pixels, w, h, traversal, 0.0, Overscan(double(s.overscan)), item.offset_x,
+                    item.offset_y, step, filter);
+                const auto [x, y] = plotter->initial_position_in_scene();
+                const auto d = plotter->initial_direction();
+                co_yield bare(COMMAND_MODE_RAPID);
+                co_yield with(COMMAND_MOVE, x, y);
+                co_yield with(COMMAND_SET_DIRECTION, d.start_right, d.start_bottom, d.x_lines,
+                              d.y_lines);
+                co_yield bare(COMMAND_MODE_PROGRAM);
+                co_yield with(COMMAND_RASTER, std::make_shared<PlotRaster>(plotter));
+            }
         }
-        for (int traversal : passes) {
-            auto plotter = std::make_shared<const RasterPlotter>(
-                pixels, w, h, traversal, 0.0, Overscan(double(s.overscan)), item.offset_x,
-                item.offset_y, step, filter);
-            const auto [x, y] = plotter->initial_position_in_scene();
-            const auto d = plotter->initial_direction();
-            co_yield bare(COMMAND_MODE_RAPID);
-            co_yield with(COMMAND_MOVE, x, y);
-            co_yield with(COMMAND_SET_DIRECTION, d.start_right, d.start_bottom, d.x_lines,
-                          d.y_lines);
-            co_yield bare(COMMAND_MODE_PROGRAM);
-            co_yield with(COMMAND_RASTER, std::make_shared<PlotRaster>(plotter));
-        }
-    }
     co_yield bare(COMMAND_MODE_RAPID);
 }
 

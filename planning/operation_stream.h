@@ -1,7 +1,8 @@
 #pragma once
 // The command streams of a laser operation (vector for "Cut" and "Engrave", raster for "Raster"
 // and "Image", nothing for the rest). A vector stream plots the outline of every shape the
-// operation holds, filled or stroked: what is not to be cut is taken out of the operation. The
+// operation holds, filled or stroked: what is not to be cut is taken out of the operation. An
+// operation with its passes enabled runs that many times, one whole run after another. The
 // stream copies what it needs under the model lock when it is made, so it never reads the store
 // afterwards: the design may be edited, or the operation deleted, while a device plays it.
 #include "kernel/base/generator.h"

@@ -224,6 +224,39 @@ TEST(RasterStream, OnePlotterPerPictureAtItsOffset) {
     EXPECT_EQ(plotter.overscan(), 7) << "20 scene units over a step of 3";
 }
 
+// Passes enabled run the whole operation that many times in its order; passes not enabled, or
+// a count below one, run it once. A saved design keeps the count, so it cuts the same again.
+TEST(OperationStreams, EnabledPassesRunTheOperationThatManyTimes) {
+    struct Case {
+        bool enabled;
+        std::int64_t passes;
+        std::size_t runs;
+    };
+    for (const Case& c : {Case{false, 3, 1}, Case{true, 1, 1}, Case{true, 3, 3}, Case{true, 0, 1},
+                          Case{true, -4, 1}}) {
+        SCOPED_TRACE(::testing::Message() << c.enabled << " " << c.passes);
+        auto cut = op_of("Cut");
+        cut->children = {path("M0,0 L10,0"), path("M0,5 L10,5")};
+        cut->passes_custom = c.enabled;
+        cut->passes = c.passes;
+        std::vector<geom::Path> plots;
+        for (const auto& command : all(operation_commands(*cut, false, 0)))
+            if (command.code == COMMAND_PLOT)
+                plots.push_back(plotted(command));
+        ASSERT_EQ(plots.size(), 2 * c.runs);
+        for (std::size_t i = 0; i < plots.size(); ++i)
+            EXPECT_EQ(plots[i], plots[i % 2]) << i;
+        auto image = op_of("Image");
+        image->children = {picture(image::Image(4, 3, image::Mode::grey))};
+        image->passes_custom = c.enabled;
+        image->passes = c.passes;
+        std::size_t rasters = 0;
+        for (const auto& command : all(operation_commands(*image)))
+            rasters += command.code == COMMAND_RASTER;
+        EXPECT_EQ(rasters, c.runs);
+    }
+}
+
 TEST(RasterStream, CrosshatchAddsACrossPass) {
     auto op = LaserOperation::make({{"operation", Value("Image")}, {"raster_direction", Value(4)}});
     auto e = picture(image::Image(4, 3, image::Mode::grey));
