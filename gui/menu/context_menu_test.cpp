@@ -202,12 +202,18 @@ TEST_F(MenuTest, TwoCopiesOfThreeElementsAreSixMovedInTwoColours) {
     EXPECT_EQ(store->ops().front()->children.size(), 9u);
 }
 
-TEST_F(MenuTest, PassesRepeatTheOperationsElements) {
+// The passes are the operation's own field, which a saved design keeps; its elements stay as
+// they were. Adding to passes already enabled counts on from them.
+TEST_F(MenuTest, PassesAreAddedToTheOperationsOwnCount) {
     auto a = add_square(0), b = add_square(200);
     auto op = add_op({a, b});
     tree.rebuild_tree(false);
     choose(menu_of(*tree.operations_branch().children[0]), {"Passes", "Add 2 passes."});
-    EXPECT_EQ(op->children, (std::vector<ElementPtr>{a, b, a, b, a, b}));
+    EXPECT_EQ(op->children, (std::vector<ElementPtr>{a, b}));
+    EXPECT_TRUE(op->passes_custom);
+    EXPECT_EQ(op->passes, 3);
+    choose(menu_of(*tree.operations_branch().children[0]), {"Passes", "Add 1 pass."});
+    EXPECT_EQ(op->passes, 4);
 }
 
 TEST_F(MenuTest, DuplicateOperationSharesTheElementsAndReverseTurnsThem) {

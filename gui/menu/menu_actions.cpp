@@ -41,9 +41,9 @@ void reclassify(elements::Elemental& store) {
 
 void add_passes(elements::LaserOperation& op, int passes) {
     auto lock = elements::lock_model();
-    const auto once = op.children;
-    for (int i = 0; i < passes; ++i)
-        op.children.insert(op.children.end(), once.begin(), once.end());
+    const std::int64_t runs = op.passes_custom ? std::max<std::int64_t>(1, op.passes) : 1;
+    op.passes_custom = true;
+    op.passes = runs + passes;
 }
 
 void rasterize_into_operation(elements::Elemental& store, const elements::OperationPtr& op) {

@@ -14,7 +14,9 @@ namespace vantrel::gui {
 void duplicate_emphasized(elements::Elemental& store, int copies, std::mt19937& random);
 // Every element out of every operation, then all classified anew.
 void reclassify(elements::Elemental& store);
-// The operation's present element list appended `passes` more times.
+// `passes` more runs of the operation: its passes enabled and raised by that many. The count is
+// a field of the operation, so the design saved keeps it and the operation window shows it;
+// copies of the element list, which no file keeps, were lost on saving.
 void add_passes(elements::LaserOperation& op, int passes);
 // The operation's elements drawn into one picture at its raster step, which becomes its only
 // element (and is added to the store). Nothing without bounds; throws ValueError for a
