@@ -211,10 +211,14 @@ void PlotterInterpreter::execute() {
             break;
         }
         set_current_position(p->x, p->y);
+        // The point is truncated from the origin first and the whole-unit shift added after:
+        // truncation leans towards zero, so a knife spur left of the origin would otherwise
+        // land one unit apart in a copy that lies right of it, and no copy would be the first
+        // one shifted.
+        const double wire_x = std::trunc(p->x - origin_x) + shift_x_;
+        const double wire_y = std::trunc(p->y - origin_y) + shift_y_;
         // The last guard, whatever the point came from: a number no plotter can reach is never
         // written, and the rest of that plot is left out rather than joined across the gap.
-        const double wire_x = p->x + shift_x_ - origin_x;
-        const double wire_y = p->y + shift_y_ - origin_y;
         if (!(std::abs(wire_x) <= reach_x && std::abs(wire_y) <= reach_y)) {
             beyond = true;
             plot_ = {};
@@ -622,11 +626,11 @@ void PlotterInterpreter::set_directions(bool left, bool top, bool x_dir, bool y_
 
 void PlotterInterpreter::set_position(double x, double y) {
     // The head stays where it is; from here on it is said to stand at (x, y), so every point
-    // sent is moved by what that declaration changed. The head stands on whole units: the
+    // sent is moved by what that declaration changed. The shift is kept in whole units: the
     // bookkeeping keeps the fraction a plot ended on (a move rounds the step, not the target),
-    // and a shift must not carry it into every copy's numbers.
-    shift_x_ += std::nearbyint(position_x()) - x;
-    shift_y_ += std::nearbyint(position_y()) - y;
+    // and a shift must not carry it, nor a fractional declaration, into every copy's numbers.
+    shift_x_ += std::nearbyint(position_x() - x);
+    shift_y_ += std::nearbyint(position_y() - y);
     set_current_position(x, y);
 }
 

@@ -4,6 +4,7 @@
 #include "gui/windows/job_list.h"
 #include "planning/job_steps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <regex>
@@ -49,13 +50,9 @@ planning::JobStep square_cut() {
 
 class StepAndRepeatOnAPlotter : public plotter::testing::PlotterDeviceFixture {
 protected:
-    void SetUp() override {
-        open_device(true);
-        // Without the knife's spurs no number is negative, so each shifted number is the first
-        // copy's plus the gap exactly (a spur at -38.6 is sent as -38, shifted by 196 as 157).
-        device->set_angle_value(0.0);
-        device->set_close_value(0.0);
-    }
+    // The knife's compensation as a plotter has it: its spurs reach left of and above the
+    // origin, where a copy's numbers must still be the first copy's plus the gap.
+    void SetUp() override { open_device(true); }
     void spool_list(const planning::JobList& list) {
         for (auto& job : spool_entries(list, {}))
             spooler->job(std::move(job));
@@ -82,6 +79,10 @@ TEST_F(StepAndRepeatOnAPlotter, EachCopyIsCutAtItsOwnPlace) {
     const auto first = pairs_of(blocks[0]);
     ASSERT_GT(first.size(), 4u);
     EXPECT_EQ(first[0], std::make_pair(0L, 0L)) << blocks[0];
+    // The spurs left of the origin are what a shift used to carry one unit astray.
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const auto& pair) {
+        return pair.first < 0 || pair.second < 0;
+    })) << blocks[0];
     // In plotter units, y first: the copies go along the rows, a row at a time.
     const long dx = static_cast<long>(std::trunc(gx)), dy = static_cast<long>(std::trunc(gy));
     const std::pair<long, long> place[] = {{0, 0}, {0, dx}, {dy, 0}, {dy, dx}};
