@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The device manager, job and spooler windows under a display of their own (Xvfb), driven
 # with xdotool from the main frame as a user would, with a pretend plotter on a pty pair: the
-# device manager stores a port and a bed, and a job started from the job window reaches the
-# plotter as the headless run sends it. Screenshots land under build/screens/.
+# device manager stores a port and a bed, a job started from the job window reaches the
+# plotter as the headless run sends it, and its step and repeat cuts each copy at its place.
+# Screenshots land under build/screens/.
 # Usage: windows.sh <vantrel> <case> <screens folder>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 screens=$3
@@ -68,6 +69,42 @@ button_is() {
     green) [ "$rgb" = "102,255,102" ] ;;
     *) return 1 ;;
     esac
+}
+
+# step_and_repeat_menu <job window>: Tools > Step and Repeat from the keyboard (F10 opens the
+# menu bar's first menu, Automatic; Tools is the fourth) and its first question waited for.
+step_and_repeat_menu() {
+    point_at "$1" 200 300
+    xdotool key F10
+    sleep 0.5
+    xdotool key Right Right Right Down Return
+    [ -n "$(find_window "^Enter Columns$")" ] || { fail "Tools > Step and Repeat asked nothing"; return 1; }
+}
+
+# answer_entry <title> <text>: the question box of that title answered with the text and
+# Return; typed again while the box stays (a busy machine may drop keys sent as it opens).
+answer_entry() {
+    local box
+    box=$(find_window "^$1\$")
+    [ -n "$box" ] || { fail "no question $1"; return 1; }
+    for _ in 1 2 3; do
+        gone "^$1\$" && return 0
+        point_at "$box" 100 60
+        xdotool key ctrl+a
+        xdotool type --delay 20 "$2"
+        xdotool key Return
+        wait_for 5 gone "^$1\$"
+    done
+    gone "^$1\$" || { fail "the question $1 did not take '$2'"; return 1; }
+}
+
+# start_job <job window> <screenshot name>: the button pressed twice, to prepare and to start;
+# the job window closes as the spooler opens.
+start_job() {
+    click_at "$1" "${job_button[@]}"
+    screenshot_when "$1" "$2_prepared" 10 "the button does not start the job" button_is green
+    click_at "$1" "${job_button[@]}"
+    wait_for 10 closed "$1" || fail "the job window stayed open after the job started"
 }
 
 # spooler_rows <png>: the spooler window's list shows rows (pixels other than white below the
@@ -219,6 +256,80 @@ job_window_says_why_nothing_is_cut)
     plotter_down
     point_at "$id" 600 400
     close_with_ctrl_w "$id" $pid
+    ;;
+step_and_repeat_cuts_each_copy_at_its_place)
+    # The job window's Tools > Step and Repeat, 2 columns by 2 rows 10 mm and 5 mm apart, then
+    # an ordinary job from a new job window: the plotter receives four blocks, each the first
+    # one shifted by its place in the grid, then the bytes a job without copies sends. The
+    # rectangle's corner and closing spurs reach left of and above the origin.
+    printf '%s\n' '<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">' \
+        '<rect x="10" y="10" width="30" height="20" fill="none" stroke="#0000ff"/></svg>' >design.svg
+    printf 'load design.svg\nplan default\nplan fulfill\n' >job.txt
+    start_plotter
+    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
+    timeout 30 "$program" -z -b job.txt >headless.txt 2>&1 || fail "the headless run failed: $(tail -3 headless.txt)"
+    stop_plotter '!PG;'
+    mv received.bin single.bin
+    [ -s single.bin ] || fail "the headless run sent nothing"
+
+    start_plotter
+    start_window id "design.svg" design.svg
+    screenshot_when "$id" windows_repeat_design 15 "the window stayed blank" true
+    click_at "$id" "${start_job_button[@]}"
+    job=$(find_window "^Job$")
+    [ -n "$job" ] || { fail "Start Job opened no job window"; kill $pid; exit 1; }
+    screenshot_when "$job" windows_repeat_pending 10 "the button does not ask to prepare" button_is yellow
+    step_and_repeat_menu "$job" || { kill $pid; exit 1; }
+    { answer_entry "Enter Columns" 2 && answer_entry "Enter Rows" 2 &&
+        answer_entry "Enter X Gap" 10mm && answer_entry "Enter Y Gap" 5mm; } || { kill $pid; exit 1; }
+    # The pointer on the menu bar, where no tooltip covers the list.
+    point_at "$job" 500 12
+    screenshot "$job" windows_repeat_copies
+    start_job "$job" windows_repeat
+    wait_for 60 jobs_received 4 || fail "four copies did not arrive: $(cat received.bin)"
+    # An ordinary job from a new job window, once the copies are all cut. Without a window
+    # manager the spooler stays over the ribbon until the main frame is raised.
+    xdotool windowraise "$id"
+    click_at "$id" "${start_job_button[@]}"
+    job=$(find_window "^Job$")
+    [ -n "$job" ] || { fail "the second Start Job opened no job window"; kill $pid; exit 1; }
+    screenshot_when "$job" windows_repeat_next_pending 10 "the button does not ask to prepare" button_is yellow
+    start_job "$job" windows_repeat_next
+    wait_for 30 jobs_received 5 || fail "the job after the copies did not arrive: $(cat received.bin)"
+    plotter_down
+    point_at "$id" 600 400
+    close_with_ctrl_w "$id" $pid
+    # 10 mm and 5 mm in the plotter's whole units (39.3701 a millimetre).
+    python3 - received.bin single.bin 393 196 <<'EOF' || fail "the copies are not at their places"
+import re, sys
+received, single = (open(name).read() for name in sys.argv[1:3])
+dx, dy = int(sys.argv[3]), int(sys.argv[4])
+blocks = [block + "!PG;" for block in received.split("!PG;")[:-1]]
+def pairs(text):
+    # HPGL gives y before x.
+    return [(int(y), int(x)) for y, x in re.findall(r"(-?\d+),(-?\d+)", text)]
+if len(blocks) != 5 or not all(block.startswith("IN;") for block in blocks):
+    sys.exit(f"not five blocks IN;...!PG;: {received}")
+bad = []
+first = pairs(blocks[0])
+if blocks[0] != single:
+    bad.append(f"the first copy {blocks[0]} is not the job without copies {single}")
+if not any(y < 0 or x < 0 for y, x in first):
+    bad.append(f"no spur below the origin in {blocks[0]}")
+# Along the rows, a row at a time; the finish's return to 0,0 is the plotter's own.
+for k, (py, px) in enumerate([(0, 0), (0, dx), (dy, 0), (dy, dx)]):
+    copy = pairs(blocks[k])
+    wanted = [(y + py, x + px) for y, x in first[:-1]] + first[-1:]
+    if copy != wanted:
+        bad.append(f"copy {k} at ({py}, {px}): {blocks[k]}, wanted the pairs {wanted}")
+    else:
+        print(f"copy {k}: {len(copy)} pairs, the first one's shifted by ({py}, {px})")
+if blocks[4] != single:
+    bad.append(f"the job after the copies sent {blocks[4]}, a job without copies {single}")
+for line in bad:
+    print(line, file=sys.stderr)
+sys.exit(1 if bad else 0)
+EOF
     ;;
 *)
     fail "unknown case $case_name"
