@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program with its window, under a display of its own (Xvfb): it opens,
-# shows a loaded design, saves with Ctrl+S and ends with Ctrl+W. Screenshots of what the user
+# shows a loaded design, saves with Ctrl+S, cuts a design opened after File > New as a fresh
+# run does, and ends with Ctrl+W. Screenshots of what the user
 # sees are kept under build/screens/. Usage: gui.sh <vantrel> <case> <screens folder>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 screens=$3
@@ -27,6 +28,13 @@ red_share() {
 }
 shows_red() { [ "$(red_share "$1")" = 1 ]; }
 shows_no_red() { [ "$(red_share "$1")" = 0 ]; }
+
+# new_answered <window>: New has emptied the scene (the title names no file), or it asks
+# about unsaved changes first.
+new_answered() {
+    [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "Vantrel V3.0" ] ||
+        xdotool search --onlyvisible --name '^Unsaved Changes$' >/dev/null 2>&1
+}
 
 case "$case_name" in
 window_opens_and_closes)
@@ -163,6 +171,50 @@ second_design_places_its_own_origin)
     close_with_ctrl_w "$id" $pid
     stop_plotter '!PG;'
     each_job_at_its_own_box
+    ;;
+new_design_cuts_like_a_fresh_run)
+    # A design cut, File > New (Ctrl+N), another design opened and cut: the plotter gets for it
+    # the bytes a fresh run of that design sends, not ones placed by the first design's origin.
+    two_designs
+    start_plotter
+    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
+    printf 'load second.svg\nplan default\nplan fulfill\n' >fresh.txt
+    timeout 30 "$program" -z -b fresh.txt >fresh_out.txt 2>&1 || fail "the fresh run failed: $(tail -n 3 fresh_out.txt)"
+    stop_plotter '!PG;'
+    mv received.bin fresh.bin
+
+    start_plotter
+    printf 'channel save console\nalias cutall plan default;plan start\nbind f2 cutall\n' >keys.txt
+    start_window id "first.svg" -b keys.txt first.svg
+    screenshot_when "$id" new_first_design 15 "the window stayed blank" true
+    wait_for 15 console_says "bind f2 cutall" || fail "the batch did not bind F2"
+    point_at "$id" 700 400
+    xdotool key F2
+    wait_for 20 jobs_received 1 || fail "the first job did not arrive: $(cat received.bin)"
+    point_at "$id" 700 400
+    xdotool key ctrl+n
+    # The cut classified the design into an operation, a change no file keeps yet: New may ask
+    # about it first, and is told to discard.
+    wait_for 10 new_answered "$id" || fail "Ctrl+N did not empty the scene: the title is '$(xdotool getwindowname "$id")'"
+    question=$(xdotool search --onlyvisible --name '^Unsaved Changes$' 2>/dev/null | head -1)
+    if [ -n "$question" ]; then
+        echo "New asked about unsaved changes"
+        answer_question "$question" alt+d
+        wait_for 10 new_answered "$id" || fail "Discard did not empty the scene"
+    fi
+    screenshot "$id" new_emptied
+    point_at "$id" 700 400
+    open_through_dialog second.svg || { kill $pid; exit 1; }
+    id=$(find_window "second.svg")
+    [ -n "$id" ] || { fail "no window showing second.svg"; kill $pid; exit 1; }
+    screenshot_when "$id" new_second_design 15 "the window stayed blank" true
+    point_at "$id" 700 400
+    xdotool key F2
+    wait_for 20 jobs_received 2 || fail "the second job did not arrive: $(cat received.bin)"
+    close_with_ctrl_w "$id" $pid
+    stop_plotter '!PG;'
+    second=$(sed 's/^.*!PG;\(IN;\)/\1/' received.bin)
+    [ "$second" = "$(cat fresh.bin)" ] || fail "the second design got '$second', a fresh run '$(cat fresh.bin)'"
     ;;
 no_display_with_z)
     printf 'shutdown\n' >stop.txt
