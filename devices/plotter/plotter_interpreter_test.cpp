@@ -5,25 +5,17 @@
 #include "devices/plotter/testing/plotter_device_fixture.h"
 
 #include <chrono>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <thread>
 
 namespace vantrel::plotter {
 namespace {
 
 using testing::cut_job;
+using testing::golden;
 using testing::shape_object;
 using testing::square_bounds;
 using testing::square_path;
-
-std::string golden(const std::string& name) {
-    std::ifstream in(std::string(VANTREL_TESTDATA) + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class InterpreterTest : public testing::PlotterDeviceFixture {
 protected:

@@ -9,24 +9,16 @@
 #include "kernel/base/errors.h"
 #include "planning/job_steps.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace vantrel::plotter {
 namespace {
 
 using testing::cut_job;
+using testing::golden;
 using testing::shape_object;
 using testing::square_bounds;
 using testing::square_path;
-
-std::string read_golden(const std::string& name) {
-    std::ifstream in(std::string(VANTREL_TESTDATA) + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A design as a job takes it when it starts: its box, and the store's counts of loads and
 // emptyings by then.
@@ -102,7 +94,7 @@ TEST_F(JobFrames, TheOriginHoldsForOneSceneAndIsTakenAfreshForTheNext) {
     recording->writes.clear();
     spool(cut_job(plot_of(square_path(), square_bounds, 1), 1000, 1000));
     run_job();
-    EXPECT_EQ(recording->text(), read_golden("square.hpgl"));
+    EXPECT_EQ(recording->text(), golden("square.hpgl"));
 }
 
 TEST_F(JobFrames, ADesignAboveTheOriginIsRefusedToo) {
@@ -131,7 +123,7 @@ TEST_P(StoredType, IsReadWithoutRegardToCaseOrBlanks) {
     spool_square();
     run_job();
     if (!GetParam().golden.empty()) {
-        EXPECT_EQ(recording->text(), read_golden(GetParam().golden));
+        EXPECT_EQ(recording->text(), golden(GetParam().golden));
         EXPECT_TRUE(console.lines().empty());
         return;
     }
@@ -167,7 +159,7 @@ TEST_F(JobFrames, SettingTheTypeTakesItsNameOrRefusesNamingTheValue) {
     // What `set` chose is what the next job speaks.
     spool_square();
     run_job();
-    EXPECT_EQ(recording->text(), read_golden("square.dmpl"));
+    EXPECT_EQ(recording->text(), golden("square.dmpl"));
 }
 
 geom::Path zig_zag_from(int points) {

@@ -141,6 +141,21 @@ print(ini.get(sys.argv[2], sys.argv[3], fallback=""))
 EOF
 }
 
+# cut_rectangle_headless <file>: writes design.svg, a blue 30 x 20 mm rectangle, and keeps in
+# <file> what a headless run of it sends to the pretend plotter: the bytes a window's job of
+# the same design must send.
+cut_rectangle_headless() {
+    printf '%s\n' '<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">' \
+        '<rect x="10" y="10" width="30" height="20" fill="none" stroke="#0000ff"/></svg>' >design.svg
+    printf 'load design.svg\nplan default\nplan fulfill\n' >job.txt
+    start_plotter
+    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
+    timeout 30 "$program" -z -b job.txt >headless.txt 2>&1 || fail "the headless run failed: $(tail -3 headless.txt)"
+    stop_plotter '!PG;'
+    mv received.bin "$1"
+    [ -s "$1" ] || fail "the headless run sent nothing"
+}
+
 case "$case_name" in
 device_manager_port_and_bed)
     # From the main frame's Devices button: the device manager lists device 1; its change
@@ -181,15 +196,7 @@ job_window_cuts_on_the_plotter)
     # The same design cut headless, then from the ribbon's Start Job through the job window:
     # the plotter receives the same bytes. An interrupt step between two beeps holds the
     # spooling, so the spooler window shows the rest of the job, then an empty queue.
-    printf '%s\n' '<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">' \
-        '<rect x="10" y="10" width="30" height="20" fill="none" stroke="#0000ff"/></svg>' >design.svg
-    printf 'load design.svg\nplan default\nplan fulfill\n' >job.txt
-    start_plotter
-    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
-    timeout 30 "$program" -z -b job.txt >headless.txt 2>&1 || fail "the headless run failed: $(tail -3 headless.txt)"
-    stop_plotter '!PG;'
-    mv received.bin headless.bin
-    [ -s headless.bin ] || fail "the headless run sent nothing"
+    cut_rectangle_headless headless.bin
 
     start_plotter
     start_window id "design.svg" design.svg
@@ -262,15 +269,7 @@ step_and_repeat_cuts_each_copy_at_its_place)
     # an ordinary job from a new job window: the plotter receives four blocks, each the first
     # one shifted by its place in the grid, then the bytes a job without copies sends. The
     # rectangle's corner and closing spurs reach left of and above the origin.
-    printf '%s\n' '<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">' \
-        '<rect x="10" y="10" width="30" height="20" fill="none" stroke="#0000ff"/></svg>' >design.svg
-    printf 'load design.svg\nplan default\nplan fulfill\n' >job.txt
-    start_plotter
-    printf '[1]\ncom=%s\ntype=HPGL\n' "$scratch/host" >"$HOME/.Vantrel3"
-    timeout 30 "$program" -z -b job.txt >headless.txt 2>&1 || fail "the headless run failed: $(tail -3 headless.txt)"
-    stop_plotter '!PG;'
-    mv received.bin single.bin
-    [ -s single.bin ] || fail "the headless run sent nothing"
+    cut_rectangle_headless single.bin
 
     start_plotter
     start_window id "design.svg" design.svg

@@ -2,19 +2,21 @@
 // Tests only: a kernel with a settings store in memory, a fake clock and a plotter device on
 // it, ticked by hand. The controller is either the real one over a serial backend or a
 // recording pipe that keeps every write.
-#include "devices/plotter/halvorn_device.h"
-#include "devices/plotter/plotter_interpreter.h"
-#include "devices/plotter/plotter_controller.h"
 #include "devices/link/testing/serial_fake_backend.h"
+#include "devices/plotter/halvorn_device.h"
+#include "devices/plotter/plotter_controller.h"
+#include "devices/plotter/plotter_interpreter.h"
 #include "kernel/device.h"
 #include "kernel/memory_store.h"
 #include "kernel/spooler.h"
 #include "kernel/testing/signal_capture.h"
 #include "platform/geom/path.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,14 @@ inline geom::Path square_path() {
     path.move_to({1000, 1000}).line_to({3000, 1000}).line_to({3000, 3000}).line_to({1000, 3000});
     path.close();
     return path;
+}
+
+// Expected plotter bytes, a file of the test program's own data folder.
+inline std::string golden(const std::string& name) {
+    std::ifstream in(std::string(VANTREL_TESTDATA) + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 // The box of a design holding only the sample square.
