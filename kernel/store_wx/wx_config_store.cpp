@@ -1,14 +1,16 @@
 #include "kernel/store_wx/wx_config_store.h"
 
 #include "kernel/base/errors.h"
+#include "kernel/file_replace.h"
+#include "kernel/store_wx/settings_file_text.h"
 
 #include <cstdlib>
 #include <fmt/format.h>
-#include <fstream>
-#include <sys/stat.h>
+#include <ostream>
 #include <wx/fileconf.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/utils.h>
 
 namespace vantrel {
@@ -27,26 +29,6 @@ wxString wx_path(std::string_view path) {
     while (!path.empty() && path.front() == '/')
         path.remove_prefix(1);
     return to_wx(fmt::format("/{}", path));
-}
-
-std::string_view trim(std::string_view s) {
-    auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!s.empty() && is_blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-// An "=" that a backslash does not escape.
-bool has_assignment(std::string_view line) {
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\\')
-            ++i;
-        else if (line[i] == '=')
-            return true;
-    }
-    return false;
 }
 
 // The names of one kind (groups or entries) directly below a group, walked with the config's
@@ -68,16 +50,6 @@ std::vector<std::string> names_below(wxConfigBase& config, std::string_view grou
     return names;
 }
 
-// A link is written through: the file it names is the one replaced on every save, and the
-// link stays.
-std::filesystem::path resolved(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(file, ec))
-        return file;
-    auto target = std::filesystem::canonical(file, ec);
-    return ec ? file : target;
-}
-
 } // namespace
 
 struct WxConfigStore::Impl {
@@ -94,13 +66,14 @@ WxConfigStore::WxConfigStore(std::filesystem::path file,
     set_warning_sink(std::move(warning_sink));
     if (!impl_->initializer.IsOk())
         throw Error("The settings file cannot be used: wxWidgets failed to start.");
-    check_lines();
-    // wx reports unreadable lines through its log; check_lines has said which ones.
+    SettingsFileText read =
+        read_settings_file(file_, [this](std::string_view line) { warn(line); });
+    kept_because_ = std::move(read.kept_because);
+    // wx reports unreadable lines through its log; the reading has said which ones.
     wxLogNull quiet;
-    impl_->config =
-        std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, to_wx(resolved(file_).string()),
-                                       wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
-    impl_->config->SetUmask(0077);
+    wxMemoryInputStream in(read.text.data(), read.text.size());
+    impl_->config = std::make_unique<wxFileConfig>(in);
+    impl_->config->DisableAutoSave();
     // A text holding "$HOME" or "${x}" must come back as it was written.
     impl_->config->SetExpandEnvVars(false);
 }
@@ -118,21 +91,6 @@ std::filesystem::path WxConfigStore::default_file() {
     return folder / ".Vantrel3";
 }
 
-void WxConfigStore::check_lines() const {
-    std::ifstream in(file_);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        auto text = trim(line);
-        if (text.empty() || text.front() == ';' || text.front() == '#')
-            continue;
-        if (text.front() == '[' ? text.find(']') != std::string_view::npos : has_assignment(text))
-            continue;
-        warn(fmt::format("Warning: settings file '{}', line {}: '{}' is not a setting and is "
-                         "ignored (kept in the file).",
-                         file_.string(), number, text));
-    }
-}
-
 std::optional<std::string> WxConfigStore::read_text(std::string_view path) const {
     std::lock_guard lock(mutex_);
     wxString value;
@@ -146,6 +104,7 @@ void WxConfigStore::write_text(std::string_view path, std::string_view text) {
         return;
     std::lock_guard lock(mutex_);
     impl_->config->Write(wx_path(path), to_wx(text));
+    dirty_ = true;
 }
 
 void WxConfigStore::write_int(std::string_view path, std::int64_t value) {
@@ -153,6 +112,7 @@ void WxConfigStore::write_int(std::string_view path, std::int64_t value) {
         return;
     std::lock_guard lock(mutex_);
     impl_->config->Write(wx_path(path), static_cast<wxLongLong_t>(value));
+    dirty_ = true;
 }
 
 bool WxConfigStore::has_entry(std::string_view path) const {
@@ -183,6 +143,7 @@ bool WxConfigStore::delete_entry(std::string_view path) {
     wxString at = wx_path(path);
     if (!impl_->config->HasEntry(at))
         return false;
+    dirty_ = true;
     return impl_->config->DeleteEntry(at, false);
 }
 
@@ -194,12 +155,14 @@ bool WxConfigStore::delete_group(std::string_view group) {
         bool had = config.GetNumberOfEntries() > 0 || config.GetNumberOfGroups() > 0;
         wxLogNull quiet;
         config.DeleteAll();
+        dirty_ = true;
         return had;
     }
     std::lock_guard lock(mutex_);
     wxString at = wx_path(group);
     if (!impl_->config->HasGroup(at))
         return false;
+    dirty_ = true;
     return impl_->config->DeleteGroup(at);
 }
 
@@ -208,20 +171,42 @@ void WxConfigStore::delete_all() {
 }
 
 void WxConfigStore::flush() {
-    bool saved;
+    // One save at a time, each from the state it was asked at: a later state never loses to
+    // an earlier one that is written after it.
+    std::lock_guard saving(save_mutex_);
+    std::string text;
     {
         std::lock_guard lock(mutex_);
+        if (!dirty_)
+            return;
+        wxMemoryOutputStream out;
         wxLogNull quiet;
-        // The file holds secrets: a file that was readable by others is made owner-only
-        // before it is rewritten (the rewrite takes over the old file's mode).
-        const auto real = resolved(file_);
-        struct stat info {};
-        if (::stat(real.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077))
-            ::chmod(real.c_str(), info.st_mode & 0700);
-        saved = impl_->config->Flush();
+        if (!impl_->config->Save(out)) {
+            warn(fmt::format("Warning: the settings could not be saved to '{}'.", file_.string()));
+            return;
+        }
+        text.resize(out.GetSize());
+        out.CopyTo(text.data(), text.size());
+        dirty_ = false;
     }
-    if (!saved)
-        warn(fmt::format("Warning: the settings could not be saved to '{}'.", file_.string()));
+    if (!kept_because_.empty()) {
+        warn(fmt::format("Warning: the settings are not saved to '{}': {}, so it is kept as it is.",
+                         file_.string(), kept_because_));
+        return;
+    }
+    // The file holds secrets: it is owner-only whatever mode it had.
+    ReplaceRules rules;
+    rules.new_mode = 0600;
+    rules.kept_mode_bits = 0700;
+    rules.sync = true;
+    try {
+        replace_file(
+            file_, [&text](std::ostream& out) { out.write(text.data(), text.size()); }, rules);
+    } catch (const ReplaceError& failure) {
+        // Said once: the next change tries again, with everything changed so far.
+        warn(fmt::format("Warning: the settings could not be saved to '{}': {}.", file_.string(),
+                         failure.what()));
+    }
 }
 
 } // namespace vantrel

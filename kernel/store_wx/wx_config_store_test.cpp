@@ -1,7 +1,9 @@
 #include "kernel/preferences.h"
+#include "kernel/store_wx/settings_file_text.h"
 #include "kernel/store_wx/wx_config_store.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -29,6 +31,21 @@ std::vector<std::string> file_lines(const std::filesystem::path& file) {
 
 bool has_line(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The names in a folder, sorted: a save leaves no temporary file beside the settings.
+std::vector<std::string> folder_names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool any_has(const std::vector<std::string>& lines, std::string_view part) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(part) != std::string::npos;
+    });
 }
 
 // Each test gets a HOME of its own: ctest runs tests in parallel.
@@ -238,6 +255,152 @@ TEST_F(WxConfigStoreTest, AFileThatCannotBeWrittenIsReported) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("could not be saved"), std::string::npos);
     store.delete_all(); // nothing left for the destructor to fail on
+}
+
+// What is in the settings file's place is never trusted: each row starts with the defaults or
+// the lines that could be kept, says why, and the save after it neither hangs, nor replaces
+// what it must not, nor leaves a temporary file.
+struct HostileSettingsCase {
+    const char* name;
+    // Puts the hostile thing at `file`, in a folder of its own.
+    std::function<void(const std::filesystem::path& file)> make;
+    const char* start_warning;
+    // Entries that survive ("" for defaults only: the store is empty).
+    std::vector<std::pair<std::string, std::string>> kept;
+    // Part of the warning of the save; none when the save must succeed.
+    const char* save_warning;
+    // The folder's names after the save.
+    std::vector<std::string> after;
+};
+
+TEST_F(WxConfigStoreTest, HostileFilesStartFromWhatCanBeKeptAndSayWhy) {
+    namespace fs = std::filesystem;
+    const std::string long_line(settings_line_length_limit + 1, 'x');
+    const std::vector<HostileSettingsCase> cases = {
+        {"link to /dev/zero",
+         [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
+         "is not a regular file: it is not read",
+         {},
+         "not a regular file, so it is not replaced",
+         {".Vantrel3"}},
+        {"pipe with no writer",
+         [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "is not a regular file: it is not read",
+         {},
+         "not a regular file, so it is not replaced",
+         {".Vantrel3"}},
+        {"file past the size limit",
+         [](const fs::path& file) {
+             std::ofstream out(file);
+             const std::string line = "[1]\nbed_width=280\n";
+             for (std::size_t n = 0; n <= settings_file_size_limit / line.size(); ++n)
+                 out << line;
+         },
+         "is larger than 4 MB",
+         {},
+         nullptr,
+         {".Vantrel3", ".Vantrel3.refused-1"}},
+        {"over-long lines among good ones",
+         [&long_line](const fs::path& file) {
+             std::ofstream(file) << "language=2\n"
+                                 << long_line << "\n[1]\nbed_width=280\n"
+                                 << long_line << "=1\nspeed=40\n";
+         },
+         "2 lines longer than 64 KB are dropped (the first at line 2)",
+         {{"language", "2"}, {"1/bed_width", "280"}, {"1/speed", "40"}},
+         nullptr,
+         {".Vantrel3"}},
+        {"dangling link",
+         [](const fs::path& file) { fs::create_symlink(file.parent_path() / "gone" / "x", file); },
+         "which does not exist: the defaults are used",
+         {},
+         "link to a file that does not exist",
+         {".Vantrel3"}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& row = cases[i];
+        SCOPED_TRACE(row.name);
+        const fs::path folder = home / std::to_string(i);
+        fs::create_directories(folder);
+        const fs::path at = folder / ".Vantrel3";
+        row.make(at);
+        std::vector<std::string> said;
+        {
+            WxConfigStore store(at, [&said](std::string_view line) { said.emplace_back(line); });
+            ASSERT_TRUE(any_has(said, row.start_warning)) << (said.empty() ? "" : said[0]);
+            EXPECT_TRUE(any_has(said, at.string()));
+            if (row.kept.empty()) {
+                EXPECT_TRUE(store.groups("").empty() && store.entries("").empty());
+            }
+            for (const auto& [path, value] : row.kept)
+                EXPECT_EQ(store.read_text(path), value) << path;
+            said.clear();
+            store.write_text("2/com", "/dev/ttyUSB0");
+            store.flush();
+            if (row.save_warning) {
+                ASSERT_EQ(said.size(), 1u);
+                EXPECT_NE(said[0].find(row.save_warning), std::string::npos) << said[0];
+            } else {
+                EXPECT_TRUE(said.empty()) << said[0];
+                auto lines = file_lines(at);
+                EXPECT_TRUE(has_line(lines, "com=/dev/ttyUSB0"));
+                EXPECT_FALSE(any_has(lines, "xxxx")) << "dropped lines are not written back";
+                struct stat info {};
+                ASSERT_EQ(::lstat(at.c_str(), &info), 0);
+                EXPECT_TRUE(S_ISREG(info.st_mode));
+                EXPECT_EQ(info.st_mode & 0777, 0600u);
+            }
+        }
+        EXPECT_EQ(folder_names(folder), row.after);
+    }
+    // What was set aside is the user's file, whole.
+    EXPECT_GT(fs::file_size(home / "2" / ".Vantrel3.refused-1"), settings_file_size_limit);
+}
+
+// Lines that are not settings are named a few times, then counted, and are kept.
+TEST_F(WxConfigStoreTest, ManyBadLinesAreCountedNotEachSaid) {
+    {
+        std::ofstream out(file);
+        for (int n = 0; n < 1000; ++n)
+            out << "junk " << n << "\n";
+        out << "language=2\n";
+    }
+    auto store = open_store();
+    ASSERT_EQ(warnings.size(), 6u);
+    EXPECT_NE(warnings[0].find("line 1: 'junk 0'"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[5].find("and 995 more"), std::string::npos) << warnings[5];
+    EXPECT_EQ(store->read_text("language"), "2");
+}
+
+// A save is a new file renamed into place: a reader that holds the old one open reads it whole,
+// the new one is owner-only, and a flush with nothing changed writes nothing.
+TEST_F(WxConfigStoreTest, ASaveReplacesTheFileWholeAndOnlyWhenChanged) {
+    std::ofstream(file) << "[1]\nbed_width=280\n";
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    const int old = ::open(file.c_str(), O_RDONLY);
+    ASSERT_GE(old, 0);
+    struct stat before {};
+    ASSERT_EQ(::fstat(old, &before), 0);
+    {
+        auto store = open_store();
+        store->flush();
+        struct stat unchanged {};
+        ASSERT_EQ(::stat(file.c_str(), &unchanged), 0);
+        EXPECT_EQ(unchanged.st_ino, before.st_ino) << "nothing changed, nothing written";
+
+        store->write_int("1/bed_width", 310);
+        store->flush();
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
+    EXPECT_TRUE(has_line(file_lines(file), "bed_width=310"));
+    char text[64] = {};
+    EXPECT_EQ(::pread(old, text, sizeof text - 1, 0), 18);
+    EXPECT_STREQ(text, "[1]\nbed_width=280\n");
+    ::close(old);
+    EXPECT_EQ(folder_names(home), std::vector<std::string>{".Vantrel3"});
 }
 
 } // namespace
