@@ -270,10 +270,13 @@ void schedule_command(CommandContext& ctx, Arguments) {
 
 void flush_command(CommandContext& ctx, Arguments) {
     ctx.root.flush();
-    if (!ctx.active->is_root()) {
+    if (!ctx.active->is_root())
         ctx.active->flush();
+    // Asked for by name: the file is written now, not only at shutdown.
+    if (auto store = ctx.root.store())
+        store->flush();
+    if (!ctx.active->is_root())
         ctx.out("Persistent settings force saved.");
-    }
 }
 
 void refresh_command(CommandContext& ctx, Arguments) {

@@ -227,7 +227,6 @@ void Kernel::save_keymap_alias() {
     for (const auto& [name, lines] : aliases)
         if (!name.empty())
             settings->write_text(join_setting_path("alias", stored_key_name(name)), lines);
-    settings->flush();
 }
 
 void Kernel::boot() {
@@ -272,14 +271,14 @@ void Kernel::device_add(std::string_view type, int uid) {
     group.set_attr("device_name", Value(std::string(type)));
     group.set_attr("autoboot", Value(true));
     group.flush();
-    if (auto settings = store())
-        settings->flush();
 }
 
 void Kernel::shutdown(Channel& channel) {
     save_keymap_alias();
     Device::shutdown(channel);
     flush();
+    // The one write of the file in a run: every device and module has put its values into
+    // the store by now.
     if (auto settings = store())
         settings->flush();
 }

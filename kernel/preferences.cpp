@@ -174,7 +174,6 @@ void Preferences::flush() {
             continue;
         write_persistent(name, *value);
     }
-    s->flush();
 }
 
 void hold_for_run(Preferences& owner, std::string_view key, const Value& value) {

@@ -80,7 +80,9 @@ public:
     // integer. Other types, and any value without a store, are not written.
     virtual void write_persistent(std::string_view key, const Value& value);
     // Writes every attribute that `persists`, whose name does not begin with "_" and whose value
-    // is an integer, bool, text, real or colour, then makes the store durable.
+    // is an integer, bool, text, real or colour, into the store. The file behind the store is
+    // written at the kernel's shutdown and where a window's OK or the console asks for it
+    // (`SettingsStore::flush`), not at every owner's flush.
     virtual void flush();
 
     // A new object at this object's path + "/" + subpath (the subpath alone at the root),

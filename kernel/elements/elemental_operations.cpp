@@ -81,7 +81,6 @@ void Elemental::finalize(Channel& channel) {
                 entry.write_persistent(name, *value);
         }
     }
-    d->store()->flush();
 }
 
 void Elemental::boot() {
