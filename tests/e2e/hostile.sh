@@ -99,6 +99,49 @@ floods_are_counted)
     [ "$(grep -c '^Unsupported instruction : SP1$' out.txt)" -eq 5 ] || fail "plt: not five lines"
     grep -q '^Unsupported instruction … and 99,995 more$' out.txt || fail "plt: no count"
     ;;
+settings_file)
+    # What is in the settings file's place never stalls or swamps the start: a link to
+    # /dev/zero, a pipe with no writer and a 50 MB junk line each end the run promptly with the
+    # defaults and a line that names the file. The pipe and the link stay; the junk is set
+    # aside beside the new settings, not written back.
+    printf 'shutdown\n' >stop.txt
+    settings=$HOME/.Vantrel3
+    for kind in zero pipe junk; do
+        rm -f "$settings" "$settings".refused-*
+        case $kind in
+        zero) ln -s /dev/zero "$settings" ;;
+        pipe) mkfifo "$settings" ;;
+        junk) { printf 'language=2\n'; head -c 50000000 /dev/zero | tr '\0' x; printf '\n'; } >"$settings" ;;
+        esac
+        memory_file=$scratch/memory.txt
+        rm -f "$memory_file"
+        start=$(date +%s%N)
+        if [ -x /usr/bin/time ]; then
+            timeout 30 /usr/bin/time -f %M -o "$memory_file" "$program" -z -b stop.txt </dev/null >out.txt 2>err.txt
+        else
+            timeout 30 "$program" -z -b stop.txt </dev/null >out.txt 2>err.txt
+        fi
+        status=$?
+        took_ms=$((($(date +%s%N) - start) / 1000000))
+        [ "$status" -ne 124 ] || fail "$kind: the run did not end"
+        [ "$status" -eq 0 ] || fail "$kind: exit status $status"
+        grep -q "settings file '$settings'" err.txt || fail "$kind: no line names the file: $(head -c 300 err.txt)"
+        [ "$took_ms" -lt 5000 ] || fail "$kind: the run took $took_ms ms"
+        if [ -s "$memory_file" ] && [ -z "${VANTREL_SANITIZED:-}" ]; then
+            kb=$(tail -n 1 "$memory_file")
+            [ "$kb" -lt 102400 ] || fail "$kind: the run took $kb kB of memory"
+        fi
+    done
+    [ "$(stat -c %s "$settings".refused-1)" -gt 50000000 ] || fail "the junk file was not set aside whole"
+    [ -f "$settings" ] && [ ! -L "$settings" ] || fail "no new settings file"
+    [ "$(stat -c %a "$settings")" = 600 ] || fail "mode $(stat -c %a "$settings")"
+    grep -q xxxx "$settings" && fail "the junk was written back"
+    left=$(find "$HOME" -name '*.tmp')
+    [ -z "$left" ] || fail "temporary files left: $left"
+    rm -f "$settings" && mkfifo "$settings"
+    timeout 30 "$program" -z -b stop.txt </dev/null >out.txt 2>err.txt
+    [ -p "$settings" ] || fail "the pipe was replaced"
+    ;;
 *) fail "no case $case_name" ;;
 esac
 [ "$failures" -eq 0 ]
