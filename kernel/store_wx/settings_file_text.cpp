@@ -40,6 +40,18 @@ bool is_setting_line(std::string_view line) {
     return text.front() == '[' ? text.find(']') != std::string_view::npos : has_assignment(text);
 }
 
+// A line as a warning quotes it: its start, when it is long.
+std::string quoted_start(std::string_view line) {
+    constexpr std::size_t shown = 200;
+    if (line.size() <= shown)
+        return std::string(line);
+    std::size_t cut = shown;
+    // Not inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+        --cut;
+    return fmt::format("{}\u2026 ({} bytes)", line.substr(0, cut), line.size());
+}
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd)
@@ -100,6 +112,16 @@ SettingsFileText unreadable(const std::filesystem::path& file, int error,
 
 SettingsFileText read_settings_file(const std::filesystem::path& file,
                                     const std::function<void(std::string_view)>& warn) {
+    const std::string not_regular =
+        fmt::format("Warning: the settings file '{}' is not a regular file: it is not read, and "
+                    "the defaults are used.",
+                    file.string());
+    // A device is not even opened (opening a serial port raises its lines); the check on the
+    // open descriptor below is the one that holds when the file is swapped in between.
+    if (struct stat seen{}; ::stat(file.c_str(), &seen) == 0 && !S_ISREG(seen.st_mode)) {
+        warn(not_regular);
+        return {};
+    }
     // O_NONBLOCK: opening a pipe with no writer would wait for one.
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -120,9 +142,7 @@ SettingsFileText read_settings_file(const std::filesystem::path& file,
     if (::fstat(fd.get(), &info) != 0)
         return unreadable(file, errno, warn);
     if (!S_ISREG(info.st_mode)) {
-        warn(fmt::format("Warning: the settings file '{}' is not a regular file: it is not read, "
-                         "and the defaults are used.",
-                         file.string()));
+        warn(not_regular);
         return {};
     }
     if (static_cast<std::uint64_t>(info.st_size) > settings_file_size_limit)
@@ -170,7 +190,7 @@ SettingsFileText read_settings_file(const std::filesystem::path& file,
                                      file.string()),
                          fmt::format("Warning: settings file '{}', line {}: '{}' is not a setting "
                                      "and is ignored (kept in the file).",
-                                     file.string(), number, trim_blanks(line)));
+                                     file.string(), number, quoted_start(trim_blanks(line))));
         }
     }
     if (dropped > 0)

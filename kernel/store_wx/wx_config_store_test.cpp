@@ -357,18 +357,23 @@ TEST_F(WxConfigStoreTest, HostileFilesStartFromWhatCanBeKeptAndSayWhy) {
     EXPECT_GT(fs::file_size(home / "2" / ".Vantrel3.refused-1"), settings_file_size_limit);
 }
 
-// Lines that are not settings are named a few times, then counted, and are kept.
+// Lines that are not settings are named a few times, then counted, and are kept; a long one
+// is quoted by its start.
 TEST_F(WxConfigStoreTest, ManyBadLinesAreCountedNotEachSaid) {
     {
         std::ofstream out(file);
+        out << std::string(5000, 'y') << "\n";
         for (int n = 0; n < 1000; ++n)
             out << "junk " << n << "\n";
         out << "language=2\n";
     }
     auto store = open_store();
     ASSERT_EQ(warnings.size(), 6u);
-    EXPECT_NE(warnings[0].find("line 1: 'junk 0'"), std::string::npos) << warnings[0];
-    EXPECT_NE(warnings[5].find("and 995 more"), std::string::npos) << warnings[5];
+    EXPECT_NE(warnings[0].find("line 1: 'yyyy"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("\u2026 (5000 bytes)'"), std::string::npos) << warnings[0];
+    EXPECT_LT(warnings[0].size(), 400u);
+    EXPECT_NE(warnings[1].find("line 2: 'junk 0'"), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[5].find("and 996 more"), std::string::npos) << warnings[5];
     EXPECT_EQ(store->read_text("language"), "2");
 }
 
