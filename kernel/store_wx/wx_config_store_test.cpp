@@ -296,7 +296,7 @@ TEST_F(WxConfigStoreTest, HostileFilesStartFromWhatCanBeKeptAndSayWhy) {
              for (std::size_t n = 0; n <= settings_file_size_limit / line.size(); ++n)
                  out << line;
          },
-         "is larger than 4 MB",
+         "is larger than 1 MB",
          {},
          nullptr,
          {".Vantrel3", ".Vantrel3.refused-1"}},
