@@ -50,7 +50,7 @@ void BM_SettingsOpenKeysInOneGroup(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsOpenKeysInOneGroup)
     ->RangeMultiplier(4)
-    ->Range(64, 256 << 10)
+    ->Range(64, 64 << 10)
     ->Unit(benchmark::kMillisecond);
 
 void BM_SettingsOpenGroups(benchmark::State& state) {
@@ -58,7 +58,7 @@ void BM_SettingsOpenGroups(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsOpenGroups)
     ->RangeMultiplier(4)
-    ->Range(64, 256 << 10)
+    ->Range(64, 64 << 10)
     ->Unit(benchmark::kMillisecond);
 
 // The bounded reading alone, before wx: the part this program owns.
@@ -70,7 +70,7 @@ void BM_SettingsReadBounded(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsReadBounded)
     ->RangeMultiplier(4)
-    ->Range(1 << 10, 256 << 10)
+    ->Range(1 << 10, 64 << 10)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,7 +13,7 @@ namespace vantrel {
 
 // A settings file holds a few hundred lines (3 KB as made); this is hundreds of times that, and
 // small enough that the toolkit's parse, which grows faster than the file, ends within a
-// second even on a hostile file just below it.
+// second or so even on a hostile file just below it.
 inline constexpr std::size_t settings_file_size_limit = 1u << 20;
 // A stored line is a key and a short value; only junk is longer.
 inline constexpr std::size_t settings_line_length_limit = 64u << 10;
