@@ -12,6 +12,9 @@
 
 #include <chrono>
 #include <wx/busyinfo.h>
+#ifdef __WXGTK3__
+#include <dlfcn.h>
+#endif
 #include <wx/msgdlg.h>
 
 namespace vantrel::gui {
@@ -60,6 +63,28 @@ wxBitmap icon_bitmap(const std::string& rgba) {
     return wxBitmap(out);
 }
 
+// GTK 3 draws a window's scrollbars as overlay indicators that show only while the pointer
+// moves over its edge: a pane whose labels run past its right edge looked as if it could not
+// scroll. The tree gets scrollbars that stand whenever its content is wider or taller than
+// the pane. The toolkit's headers are not part of the build, so the three calls are looked up
+// in the GTK the toolkit has loaded; without them the pane keeps the overlay.
+void keep_scrollbars_shown(wxWindow& window) {
+#ifdef __WXGTK3__
+    using TypeOf = unsigned long (*)();
+    using IsA = int (*)(void*, unsigned long);
+    using SetOverlay = void (*)(void*, int);
+    auto type_of = reinterpret_cast<TypeOf>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_type"));
+    auto is_a = reinterpret_cast<IsA>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    auto set_overlay = reinterpret_cast<SetOverlay>(
+        dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+    void* widget = window.GetHandle();
+    if (type_of && is_a && set_overlay && widget && is_a(widget, type_of()))
+        set_overlay(widget, 0);
+#else
+    (void)window;
+#endif
+}
+
 } // namespace
 
 TreePanel::TreePanel(wxWindow* parent, Device& device, MainFrameModule& module)
@@ -69,6 +94,15 @@ TreePanel::TreePanel(wxWindow* parent, Device& device, MainFrameModule& module)
     , module_(&module)
     , store_(elements::elements_of(device)) {
     SetName("tree");
+    keep_scrollbars_shown(*this);
+    // A label cut at the pane's edge shows whole in a tooltip, but never over an open context
+    // menu: GTK keeps the tooltip above the menu, where it hid the menu's first items.
+    Bind(wxEVT_TREE_ITEM_GETTOOLTIP, [this](wxTreeEvent& event) {
+        if (menu_open_)
+            event.Veto();
+        else
+            event.Skip();
+    });
     // The fill's slices run when the toolkit is idle: after the events waiting, the timers and
     // the pending calls (the scene's frames among them), so a large design's tree never holds
     // back its first picture.
@@ -203,6 +237,14 @@ void TreePanel::popup_for_element(wxWindow& window, const elements::ElementPtr& 
 }
 
 void TreePanel::popup_menu(wxWindow& window, const MenuSpec& spec) {
+    struct Open {
+        bool& flag;
+        ~Open() { flag = false; }
+    } open{menu_open_};
+    menu_open_ = true;
+    // The tooltip of the label under the pointer goes before the menu shows, whether it is up
+    // already or still waiting for its delay.
+    UnsetToolTip();
     // The action chosen runs before the popup returns.
     run_menu_action([&] { popup_context_menu(window, spec); });
 }

@@ -94,6 +94,8 @@ private:
     std::shared_ptr<RootNode> root_;
     std::unique_ptr<ContextMenuModel> menu_;
     bool menu_action_running_ = false;
+    // A context menu of the tree or the scene is showing.
+    bool menu_open_ = false;
     wxImageList* images_ = nullptr; // owned by the control
     std::unordered_map<std::string, int> named_images_;
     std::unordered_map<const void*, int> picture_images_;

@@ -186,6 +186,69 @@ TEST_F(TreePanelTest, TheSelectionsMenuOpensAndItsRemoveTakesTheSelectionAway) {
     screenshot("tree_after_remove");
 }
 
+// The elements' labels run far past the narrow pane: the pane scrolls sideways with a bar that
+// stands (it takes room from the items), and scrolled to its end the longest label ends in view.
+TEST_F(TreePanelTest, LabelsWiderThanThePaneScrollIntoViewWithAStandingBar) {
+    auto& tree = loaded_tree();
+    const auto element = children(tree, children(tree, tree.GetRootItem())[1])[1];
+    wxRect label;
+    ASSERT_TRUE(tree.GetBoundingRect(element, label, true));
+    ASSERT_GT(label.GetRight(), tree.GetClientSize().x) << "the label fits: no case";
+    EXPECT_LT(tree.GetClientSize().y, tree.GetSize().y) << "the bar is an overlay";
+    tree.Scroll(tree.GetScrollRange(wxHORIZONTAL), 0);
+    pump_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(tree.GetBoundingRect(element, label, true));
+    EXPECT_LE(label.GetRight(), tree.GetClientSize().x);
+    screenshot("tree_long_labels_scrolled");
+}
+
+// A label cut at the pane's edge shows whole in a tooltip, but the tooltip under the pointer
+// goes when the context menu opens and none comes while it is open: it stood over the menu's
+// first items.
+TEST_F(TreePanelTest, TheLabelsTooltipNeverStandsOverTheContextMenu) {
+    auto& tree = loaded_tree();
+    const auto operation = children(tree, children(tree, tree.GetRootItem())[0])[0];
+    const auto tooltip_of = [&](const wxTreeItemId& item) {
+        wxTreeEvent event(wxEVT_TREE_ITEM_GETTOOLTIP, &tree, item);
+        tree.ProcessWindowEvent(event);
+        return event.IsAllowed() ? utf8(event.GetToolTip()) : std::string("(none)");
+    };
+    EXPECT_EQ(tooltip_of(operation), "Cut 600mm/s 1000ppi");
+    EXPECT_EQ(tooltip_of(tree.GetRootItem()), "(none)") << "a label that fits has none";
+
+    // The pointer rests on the cut label until its tooltip shows, then the right click.
+    MainFrame* frame = frame_module->frame();
+    frame->Raise();
+    wxRect label;
+    ASSERT_TRUE(tree.GetBoundingRect(operation, label, true));
+    tree.WarpPointer(label.GetLeft() + 20, label.GetTop() + label.GetHeight() / 2);
+    pump_for(std::chrono::milliseconds(200));
+    tree.SetToolTip(wx_text(tooltip_of(operation)));
+    pump_for(std::chrono::milliseconds(1500));
+    screenshot("tree_label_tooltip");
+
+    bool shown = false;
+    std::string while_open;
+    bool tip_while_open = true;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        screenshot("tree_context_menu_without_tooltip");
+        shown = true;
+        tip_while_open = tree.GetToolTip() != nullptr;
+        while_open = tooltip_of(operation);
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+    });
+    timer.StartOnce(700);
+    send(tree, wxEVT_TREE_ITEM_RIGHT_CLICK, operation);
+    ASSERT_TRUE(pump_until([&] { return shown; }));
+    EXPECT_FALSE(tip_while_open);
+    EXPECT_EQ(while_open, "(none)");
+    // Closed, the menu leaves the tooltips as they were.
+    pump_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(tooltip_of(operation), "Cut 600mm/s 1000ppi");
+}
+
 // Every label of a menu and its submenus, in order.
 void collect_labels(const std::vector<MenuItem>& items, std::vector<std::string>& labels) {
     for (const auto& item : items) {
