@@ -97,10 +97,7 @@ std::map<PanelKind, StepPanelSpec> make_specs() {
          {"sample", Value(10)},
          {"angle", Value(22.0)},
          {"oversample", Value(2)},
-         {"scale", Value(2)}},
-        false,
-        false,
-        true};
+         {"scale", Value(2)}}};
     specs[PanelKind::output] = {
         PanelKind::output,
         "Output",
@@ -229,8 +226,8 @@ void StepPanelRules::notify() {
         changed_();
 }
 
-std::string basic_enable_label(const planning::ScriptStep& step) {
-    return format_text("Enable %s", {Value(step.name)});
+std::string basic_enable_label(const planning::ScriptStep& step, const std::string& pattern) {
+    return format_text(pattern, {Value(step.name)});
 }
 
 } // namespace vantrel::gui

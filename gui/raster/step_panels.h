@@ -66,8 +66,6 @@ struct StepPanelSpec {
     bool sliders_write_all = false;
     // The changes ask for no new picture (the output panel).
     bool silent = false;
-    // Its labels are shown as they stand, not through the catalogue (the halftone panel).
-    bool untranslated = false;
 };
 
 const StepPanelSpec& panel_spec(PanelKind kind);
@@ -120,7 +118,9 @@ private:
     std::function<void()> changed_;
 };
 
-// "Enable %s" with the step's name: the basic panel's box once bound.
-std::string basic_enable_label(const planning::ScriptStep& step);
+// "Enable %s" with the step's name: the basic panel's box once bound. `pattern` is that text
+// in the interface's language.
+std::string basic_enable_label(const planning::ScriptStep& step,
+                               const std::string& pattern = "Enable %s");
 
 } // namespace vantrel::gui

@@ -56,8 +56,8 @@ constexpr WindowSpec windows[] = {
     {n::Advert, "", false, "", 800, 680, false, StaysOnTop, Device, Nothing},
     {n::RasterWizard, "Raster Wizard", true, "icons8_fantasy_50", 605, 636, true, FloatsOnParent,
      Device, ChangesScript},
-    {n::CameraInterface, "CameraInterface", false, "icons8_camera_50", 608, 549, true, Plain,
-     Device, Nothing},
+    {n::CameraInterface, "CameraInterface", true, "icons8_camera_50", 608, 549, true, Plain, Device,
+     Nothing},
 };
 
 using enum LauncherPlace;

@@ -12,7 +12,7 @@ namespace vantrel::gui {
 StepPanel::StepPanel(wxWindow* parent, const StepPanelSpec& spec)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL)
     , spec_(&spec)
-    , group_(new wxStaticBoxSizer(wxVERTICAL, this, label(spec.group))) {
+    , group_(new wxStaticBoxSizer(wxVERTICAL, this, tr(spec.group.c_str()))) {
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(group_, 1, wxEXPAND | wxALL, 2);
     SetSizer(outer);
@@ -23,13 +23,9 @@ wxWindow* StepPanel::box() const {
     return group_->GetStaticBox();
 }
 
-wxString StepPanel::label(const std::string& text) const {
-    return spec_->untranslated ? wx_text(text) : tr(text.c_str());
-}
-
 void StepPanel::add_check(std::size_t i, wxSizer* into) {
     const CheckRow& row = spec_->checks.at(i);
-    auto* check = new wxCheckBox(box(), wxID_ANY, label(row.label));
+    auto* check = new wxCheckBox(box(), wxID_ANY, tr(row.label.c_str()));
     check->SetToolTip(tr(row.tooltip.c_str()));
     check->SetValue(row.initial);
     check->Enable(!row.disabled);
@@ -41,7 +37,7 @@ void StepPanel::add_check(std::size_t i, wxSizer* into) {
 void StepPanel::add_reset(wxSizer* into) {
     if (spec_->reset_tooltip.empty())
         return;
-    reset_ = new wxButton(box(), wxID_ANY, label("Reset"));
+    reset_ = new wxButton(box(), wxID_ANY, tr("Reset"));
     reset_->SetToolTip(tr(spec_->reset_tooltip.c_str()));
     reset_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { user_reset(); });
     (into ? into : group_)->Add(reset_, 0, wxALL, 2);
@@ -89,7 +85,7 @@ void StepPanel::fill() {
         slider_texts_[i]->ChangeValue(wx_text(rules_->text(i)));
     }
     if (spec_->kind == PanelKind::basic && !checks_.empty() && checks_[0])
-        checks_[0]->SetLabel(wx_text(basic_enable_label(rules_->step())));
+        checks_[0]->SetLabel(wx_text(basic_enable_label(rules_->step(), tr_utf8("Enable %s"))));
     filling_ = false;
 }
 

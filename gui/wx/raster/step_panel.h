@@ -53,8 +53,6 @@ protected:
     // controls.
     wxSizer* group() const { return group_; }
     wxWindow* box() const;
-    // The label in the current language, or as it stands for an untranslated panel.
-    wxString label(const std::string& text) const;
     // Into the group, or into `into` (a sizer inside the group's box).
     void add_check(std::size_t i, wxSizer* into = nullptr);
     void add_reset(wxSizer* into = nullptr);

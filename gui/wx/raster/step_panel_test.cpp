@@ -86,7 +86,7 @@ TEST_F(StepPanelTest, SlidersChecksAndResetsWriteTheStepAndSignal) {
 
     ScriptStep half = step_of("Newsy", "halftone");
     auto* h = bind("halftone", half);
-    EXPECT_EQ(h->check(0)->GetLabel(), "Enable") << "untranslated";
+    EXPECT_EQ(h->check(0)->GetLabel(), "Enable");
     EXPECT_TRUE(h->check(1)->GetValue()) << "Newsy's black dots";
     h->user_reset();
     EXPECT_FALSE(h->check(1)->GetValue());

@@ -12,7 +12,7 @@ namespace {
 constexpr int PALETTE_BUTTON_HEIGHT = 22; // pixels
 } // namespace
 
-ColourPalettePanel::ColourPalettePanel(wxWindow* parent, bool translate_none, Chosen chosen)
+ColourPalettePanel::ColourPalettePanel(wxWindow* parent, Chosen chosen)
     : wxPanel(parent) {
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
     const PaintBox boxes[] = {PaintBox::stroke, PaintBox::fill};
@@ -24,7 +24,7 @@ ColourPalettePanel::ColourPalettePanel(wxWindow* parent, bool translate_none, Ch
             const auto& entry = entries[i];
             wxString caption;
             if (!entry.colour)
-                caption = translate_none ? tr("None") : wxString("None");
+                caption = tr("None");
             auto* button = new wxButton(box->GetStaticBox(), wxID_ANY, caption);
             if (entry.colour)
                 button->SetBackgroundColour(

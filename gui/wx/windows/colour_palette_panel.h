@@ -12,8 +12,7 @@ namespace vantrel::gui {
 class ColourPalettePanel final : public wxPanel {
 public:
     using Chosen = std::function<void(PaintBox, const std::optional<geom::Color>&)>;
-    // The path window translates the caption "None", the text window does not.
-    ColourPalettePanel(wxWindow* parent, bool translate_none, Chosen chosen);
+    ColourPalettePanel(wxWindow* parent, Chosen chosen);
 
     // The button of a box and entry (0 "None" to 7 black), for tests.
     wxWindow* button(PaintBox box, std::size_t entry) const;

@@ -65,9 +65,8 @@ PathPropertyWindow::PathPropertyWindow(Device& device, const OpenArgs& args)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     id_ = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                          wxTE_PROCESS_ENTER);
-    palette_ = new ColourPalettePanel(frame, true, [this](PaintBox box, const auto& colour) {
-        presenter_->paint_chosen(box, colour);
-    });
+    palette_ = new ColourPalettePanel(
+        frame, [this](PaintBox box, const auto& colour) { presenter_->paint_chosen(box, colour); });
     sizer->Add(id_, 0, wxEXPAND | wxALL, 2);
     sizer->Add(palette_, 1, wxEXPAND);
     frame->SetSizer(sizer);
@@ -131,9 +130,8 @@ TextPropertyWindow::TextPropertyWindow(Device& device, const OpenArgs& args)
                            "Segoe UI"));
     line->Add(font, 0, wxALL, 2);
     line->Add(label_, 1, wxALIGN_CENTER_VERTICAL | wxALL, 4);
-    auto* palette = new ColourPalettePanel(frame, false, [this](PaintBox box, const auto& colour) {
-        presenter_->paint_chosen(box, colour);
-    });
+    auto* palette = new ColourPalettePanel(
+        frame, [this](PaintBox box, const auto& colour) { presenter_->paint_chosen(box, colour); });
     sizer->Add(text_, 0, wxEXPAND | wxALL, 2);
     sizer->Add(line, 0, wxEXPAND);
     sizer->Add(palette, 1, wxEXPAND);
