@@ -1,26 +1,37 @@
 // Every text a tool window shows comes from the catalogue: each window of the table opened
-// under Chinese shows no English label, header, box title, page name or title. A picture of
-// each, in English and in Chinese, lands under build/screens/ to be looked at.
+// under Chinese shows no English label, header, box title, page name, menu or title, and raises
+// no English box; so do every step panel of the raster wizard and the device manager's change
+// dialog. A picture of each, in English and in Chinese, lands under build/screens/ to be looked
+// at.
 #include "gui/window_names.h"
 #include "gui/windows/window_table.h"
+#include "gui/wx/raster/raster_windows.h"
+#include "gui/wx/raster/raster_wizard_window.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/testing/in_chinese.h"
 #include "gui/wx/testing/screenshot.h"
 #include "gui/wx/text.h"
+#include "gui/wx/windows/device_manager_window.h"
 #include "gui/wx/windows/tool_window.h"
 #include "kernel/elements/element.h"
 #include "kernel/elements/elemental.h"
+#include "kernel/elements/model_lock.h"
+#include "planning/raster_scripts.h"
 #include "platform/geom/path_data.h"
 
+#include <functional>
 #include <set>
 #include <wx/bookctrl.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/radiobox.h>
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 namespace vantrel::gui::testing {
 namespace {
@@ -93,62 +104,129 @@ bool reads_english(const std::string& text) {
     return false;
 }
 
-struct WindowCase {
-    const char* name;
-    // The window's object besides its parent: an operation or an element of the store.
-    enum class Target { None, Operations, Operation, Path } target = Target::None;
+// The window's object besides its parent, by the window's name: the operations of a job, an
+// operation, an element, or the photo that the raster wizard finds selected in the store.
+enum class WindowTarget { None, Operations, Operation, Path, Text, Image, SelectedImage };
+
+WindowTarget window_target_of(std::string_view name) {
+    namespace n = window_names;
+    using enum WindowTarget;
+    static const std::pair<std::string_view, WindowTarget> targets[] = {
+        {n::JobInfo, Operations},  {n::OperationProperty, Operation},
+        {n::PathProperty, Path},   {n::TextProperty, Text},
+        {n::ImageProperty, Image}, {n::RasterWizard, SelectedImage},
+    };
+    for (const auto& [window, target] : targets)
+        if (window == name)
+            return target;
+    return None;
+}
+
+// Every window of the table, so a window added to it is checked with the others.
+std::vector<std::string> window_texts_cases() {
+    std::vector<std::string> names;
+    for (const WindowSpec& spec : window_table())
+        names.emplace_back(spec.name);
+    return names;
+}
+
+elements::ElementPtr window_texts_picture() {
+    auto picture = std::make_shared<const image::Image>(image::Image::from_pixels(
+        cv::Mat(30, 40, CV_8UC3, cv::Scalar(120, 160, 200)), image::Mode::rgb));
+    return elements::Element::make(elements::ImagePayload{picture, std::nullopt});
+}
+
+// The texts of the frame's own parts around its controls: its title and its menu bar.
+void collect_frame_texts(wxTopLevelWindow& frame, std::vector<ShownText>& out) {
+    const std::string title = utf8(frame.GetTitle());
+    if (!title.empty())
+        out.push_back({"title", title});
+    auto* with_menus = dynamic_cast<wxFrame*>(&frame);
+    wxMenuBar* bar = with_menus ? with_menus->GetMenuBar() : nullptr;
+    if (!bar)
+        return;
+    std::function<void(wxMenu&)> items = [&](wxMenu& menu) {
+        for (wxMenuItem* item : menu.GetMenuItems()) {
+            if (item->IsSeparator())
+                continue;
+            out.push_back({"menu item", utf8(item->GetItemLabelText())});
+            if (wxMenu* sub = item->GetSubMenu())
+                items(*sub);
+        }
+    };
+    for (std::size_t i = 0; i < bar->GetMenuCount(); ++i) {
+        out.push_back({"menu", utf8(bar->GetMenuLabelText(i))});
+        items(*bar->GetMenu(i));
+    }
+}
+
+void expect_no_english_text(const std::vector<ShownText>& texts) {
+    for (const auto& shown : texts)
+        EXPECT_FALSE(reads_english(shown.text)) << shown.where << ": \"" << shown.text << "\"";
+}
+
+// The windows registered as the program registers them, the raster room's included.
+class WindowTextsFixture : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        register_raster_windows(*kernel);
+        planning::RasterScripts::sub_register(*kernel);
+    }
 };
 
-const WindowCase window_cases[] = {
-    {window_names::Navigation},
-    {window_names::JobInfo, WindowCase::Target::Operations},
-    {window_names::JobSpooler},
-    {window_names::Controller},
-    {window_names::Keymap},
-    {window_names::Terminal},
-    {window_names::BufferView},
-    {window_names::Notes},
-    {window_names::UsbConnect},
-    {window_names::DeviceManager},
-    {window_names::OperationProperty, WindowCase::Target::Operation},
-    {window_names::PathProperty, WindowCase::Target::Path},
-    {window_names::Preferences},
-    {window_names::Settings},
-    {window_names::Rotary},
-    {window_names::Alignment},
-    {window_names::Adjustments},
-    {window_names::About},
-};
-
-class WindowTextsTest : public GuiFixture, public ::testing::WithParamInterface<WindowCase> {
+class WindowTextsTest : public WindowTextsFixture,
+                        public ::testing::WithParamInterface<std::string> {
 protected:
     std::shared_ptr<ToolWindow> open_window(MainFrameModule& main) {
-        const WindowCase& c = GetParam();
+        const std::string& name = GetParam();
         OpenArgs args;
         args.positional.emplace_back(static_cast<wxWindow*>(main.frame()));
         auto store = elements::elements_of(*kernel);
-        if (c.target == WindowCase::Target::Operations && store) {
+        switch (window_target_of(name)) {
+        case WindowTarget::Operations:
+        case WindowTarget::Operation:
+            if (!store)
+                break;
             store->load_default();
-            args.positional.emplace_back(Value::list({Value(store->ops().front())}));
-        } else if (c.target == WindowCase::Target::Operation && store) {
-            store->load_default();
-            args.positional.emplace_back(Value(store->ops().front()));
-        } else if (c.target == WindowCase::Target::Path) {
-            auto path = elements::Element::make(geom::parse_path("M0,0 h100 v100 z"));
-            args.positional.emplace_back(Value(path));
+            if (window_target_of(name) == WindowTarget::Operations)
+                args.positional.emplace_back(Value::list({Value(store->ops().front())}));
+            else
+                args.positional.emplace_back(Value(store->ops().front()));
+            break;
+        case WindowTarget::Path:
+            args.positional.emplace_back(
+                Value(elements::Element::make(geom::parse_path("M0,0 h100 v100 z"))));
+            break;
+        case WindowTarget::Text:
+            // The preview label shows the user's text: here one that reads the same in both.
+            args.positional.emplace_back(
+                Value(elements::Element::make(elements::TextPayload{.text = "\u6837\u672c 123"})));
+            break;
+        case WindowTarget::Image:
+            args.positional.emplace_back(Value(window_texts_picture()));
+            break;
+        case WindowTarget::SelectedImage:
+            if (store && store->elems().empty()) {
+                auto photo = window_texts_picture();
+                const auto lock = elements::lock_model();
+                store->add_elem(photo);
+                store->set_selected(std::vector<elements::ElementPtr>{photo});
+            }
+            break;
+        case WindowTarget::None:
+            break;
         }
-        const WindowSpec* spec = find_window_spec(c.name);
-        Device& on = spec && spec->opened_on == OpenedOn::Kernel ? *kernel : *device;
-        return std::dynamic_pointer_cast<ToolWindow>(on.open("window", c.name, args));
+        return std::dynamic_pointer_cast<ToolWindow>(opened_on().open("window", name, args));
     }
-    void close_window() {
-        const WindowSpec* spec = find_window_spec(GetParam().name);
-        Device& on = spec && spec->opened_on == OpenedOn::Kernel ? *kernel : *device;
-        on.close("window", GetParam().name);
+    Device& opened_on() {
+        const WindowSpec* spec = find_window_spec(GetParam());
+        return spec && spec->opened_on == OpenedOn::Kernel ? *kernel : *device;
     }
+    void close_window() { opened_on().close("window", GetParam()); }
     void look(const std::string& language) {
         pump_for(std::chrono::milliseconds(300));
-        save_screenshot(fmt::format("window_texts_{}_{}", GetParam().name, language));
+        save_screenshot(fmt::format("window_texts_{}_{}", GetParam(), language));
     }
 };
 
@@ -169,17 +247,99 @@ TEST_P(WindowTextsTest, UnderChineseTheWindowShowsNoEnglishLabel) {
     window->frame()->Raise();
     look("zh");
     std::vector<ShownText> texts;
-    const std::string title = utf8(window->frame()->GetTitle());
-    if (!title.empty())
-        texts.push_back({"title", title});
+    collect_frame_texts(*window->frame(), texts);
     collect(window->frame(), texts);
-    for (const auto& shown : texts)
-        EXPECT_FALSE(reads_english(shown.text)) << shown.where << ": \"" << shown.text << "\"";
+    // The boxes the window raised on opening (the camera's "No Webcam found." when the test's
+    // machine has no camera), as the toolkit's box shows them.
+    for (const auto& asked : prompts->asked()) {
+        texts.push_back({"box title", utf8(wxGetTranslation(wx_text(asked.title)))});
+        texts.push_back({"box text", utf8(wxGetTranslation(wx_text(asked.text)))});
+    }
+    expect_no_english_text(texts);
     close_window();
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, WindowTextsTest, ::testing::ValuesIn(window_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, WindowTextsTest, ::testing::ValuesIn(window_texts_cases()),
+                         [](const auto& info) { return info.param; });
+
+// The wizard shows one step's panel at a time: every step of every script, each panel's texts.
+TEST_F(WindowTextsFixture, UnderChineseEveryStepPanelOfTheRasterWizardShowsNoEnglishLabel) {
+    auto& main = open_frame();
+    auto store = elements::elements_of(*kernel);
+    ASSERT_TRUE(store);
+    {
+        auto photo = window_texts_picture();
+        const auto lock = elements::lock_model();
+        store->add_elem(photo);
+        store->set_selected(std::vector<elements::ElementPtr>{photo});
+    }
+    InChinese chinese(*kernel, *prompts);
+    ASSERT_TRUE(chinese.switched());
+    OpenArgs args;
+    args.positional.emplace_back(static_cast<wxWindow*>(main.frame()));
+    auto window = std::dynamic_pointer_cast<RasterWizardWindow>(
+        device->open("window", window_names::RasterWizard, args));
+    ASSERT_TRUE(window && window->panel());
+    RasterWizardPanel& panel = *window->panel();
+    const auto scripts = device->device_root().registry().names("raster_script");
+    ASSERT_FALSE(scripts.empty());
+    std::set<std::string> seen;
+    for (const std::string& script : scripts) {
+        panel.load_script(script);
+        for (unsigned step = 0; step < panel.step_list()->GetCount(); ++step) {
+            panel.select_step(static_cast<int>(step));
+            std::vector<ShownText> texts;
+            collect(panel.step_panel(), texts);
+            for (const auto& shown : texts) {
+                if (!seen.insert(shown.where + shown.text).second)
+                    continue;
+                EXPECT_FALSE(reads_english(shown.text))
+                    << script << ", step " << step << ", " << shown.where << ": \"" << shown.text
+                    << "\"";
+            }
+        }
+    }
+    EXPECT_GT(seen.size(), 20u);
+    device->close("window", window_names::RasterWizard);
+}
+
+// The device manager's change dialog, opened from a row as the user's double click opens it:
+// it is modal, so it is read while it runs and dismissed.
+class ChangeDialogTextsTest : public GuiFixture {};
+
+TEST_F(ChangeDialogTextsTest, UnderChineseTheChangeDialogShowsNoEnglishLabel) {
+    auto& main = open_frame();
+    InChinese chinese(*kernel, *prompts);
+    ASSERT_TRUE(chinese.switched());
+    OpenArgs args;
+    args.positional.emplace_back(static_cast<wxWindow*>(main.frame()));
+    auto manager = std::dynamic_pointer_cast<DeviceManagerWindow>(
+        kernel->open("window", window_names::DeviceManager, args));
+    ASSERT_TRUE(manager && manager->list());
+    ASSERT_GT(manager->list()->GetItemCount(), 0);
+
+    std::vector<ShownText> texts;
+    bool read = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<ChangeDepthDialog*>(top); dialog && dialog->IsModal()) {
+                save_screenshot("window_texts_change_dialog_zh");
+                collect_frame_texts(*dialog, texts);
+                collect(dialog, texts);
+                read = true;
+                dialog->EndModal(wxID_CANCEL);
+            }
+        if (!read)
+            timer.StartOnce(100);
+    });
+    timer.StartOnce(500);
+    manager->change_row(0);
+    EXPECT_TRUE(read) << "the dialog was never seen open";
+    EXPECT_GT(texts.size(), 8u);
+    expect_no_english_text(texts);
+    kernel->close("window", window_names::DeviceManager);
+}
 
 TEST(WindowTexts, AWordOfTwoLettersReadsEnglishButUnitsAndChineseDoNot) {
     struct Case {
