@@ -4,6 +4,8 @@
 #include "kernel/preferences.h"
 #include "kernel/run_only_values.h"
 
+#include <chrono>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -438,6 +440,63 @@ TEST(AttributeBag, HandlesAndNamedWritesFromTwoThreads) {
     writer.join();
     EXPECT_GT(sum, 0);
     EXPECT_EQ(speed.get(), 1999);
+}
+
+// A range names the value and both ends; a value of another type is no matter of the range,
+// since every reader takes it as the default.
+TEST(DeviceSettingRange, NamesAValueOutsideAndBothEnds) {
+    const DeviceSetting<std::int64_t> whole{"bed_width", 310, {{1, 4000}}};
+    const DeviceSetting<double> real{"write_timeout", 30.0, {{0.1, 86400.0}}};
+    const DeviceSetting<double> any{"scale", 1.0};
+    using Said = std::optional<std::string>;
+    struct Row {
+        Value value;
+        Said whole, real;
+    };
+    const Row rows[] = {
+        {Value(0), "bed_width 0 lies outside 1 to 4000",
+         "write_timeout 0 lies outside 0.1 to 86400"},
+        {Value(1), std::nullopt, std::nullopt},
+        {Value(4001), "bed_width 4001 lies outside 1 to 4000", std::nullopt},
+        {Value(-5.5), std::nullopt, "write_timeout -5.5 lies outside 0.1 to 86400"},
+        {Value(9e15), std::nullopt, "write_timeout 9e+15 lies outside 0.1 to 86400"},
+        {Value(std::nan("")), std::nullopt, "write_timeout nan lies outside 0.1 to 86400"},
+        {Value(-HUGE_VAL), std::nullopt, "write_timeout -inf lies outside 0.1 to 86400"},
+        {Value(true), std::nullopt, std::nullopt},
+        {Value("abc"), std::nullopt, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(whole.outside_range(row.value), row.whole) << str_of(row.value);
+        EXPECT_EQ(real.outside_range(row.value), row.real) << str_of(row.value);
+        EXPECT_EQ(any.outside_range(row.value), std::nullopt) << str_of(row.value);
+    }
+}
+
+// Where a duration setting becomes a clock's milliseconds no value overflows the conversion:
+// 9e15 s and 1e19 s are a day, and what is no positive number is the default.
+TEST(DeviceSettingDuration, ConvertsWithinTheRangeAndNeverOverflows) {
+    using std::chrono::milliseconds;
+    const DeviceSetting<double> timeout{"write_timeout", 30.0, {{0.1, 86400.0}}};
+    const DeviceSetting<double> unranged{"wait", 2.0};
+    const milliseconds a_day{86'400'000};
+    struct Row {
+        double seconds;
+        milliseconds ranged, plain;
+    };
+    const Row rows[] = {
+        {3.0, milliseconds(3000), milliseconds(3000)},
+        {0.0004, milliseconds(100), milliseconds(0)},
+        {9e15, a_day, a_day},
+        {1e19, a_day, a_day},
+        {HUGE_VAL, a_day, a_day},
+        {std::nan(""), milliseconds(30'000), milliseconds(2000)},
+        {0.0, milliseconds(30'000), milliseconds(2000)},
+        {-1e19, milliseconds(30'000), milliseconds(2000)},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(duration_of(timeout, row.seconds), row.ranged) << row.seconds;
+        EXPECT_EQ(duration_of(unranged, row.seconds), row.plain) << row.seconds;
+    }
 }
 
 } // namespace

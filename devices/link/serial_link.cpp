@@ -1,5 +1,6 @@
 #include "devices/link/serial_link.h"
 
+#include "devices/link/deadline.h"
 #include "devices/link/serial_line_text.h"
 #include "kernel/base/output.h"
 
@@ -163,7 +164,7 @@ bool SerialLink::send(std::string_view data) {
 }
 
 std::size_t SerialLink::drain(std::chrono::milliseconds limit) {
-    const auto give_up = std::chrono::steady_clock::now() + limit;
+    const auto give_up = deadline_after(std::chrono::steady_clock::now(), limit);
     for (;;) {
         std::size_t queued = 0;
         std::function<bool()> cancelled;

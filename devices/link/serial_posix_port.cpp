@@ -1,5 +1,7 @@
 #include "devices/link/serial_posix_port.h"
 
+#include "devices/link/deadline.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -92,7 +94,7 @@ WriteResult FdSerialPort::write(std::string_view data, const WriteLimits& limits
     const int fd = fd_.load();
     if (fd < 0)
         return {Status::Failed, 0, "the port is not open"};
-    const auto deadline = Clock::now() + limits.timeout;
+    const auto deadline = deadline_after(Clock::now(), limits.timeout);
     while (result.written < data.size()) {
         if (interrupted_)
             return {Status::Cancelled, result.written, "the port is closing"};

@@ -272,9 +272,8 @@ void PlotterController::set_rest_of_job(std::function<bool()> rest) {
 }
 
 std::chrono::milliseconds PlotterController::write_timeout() const {
-    const double seconds = write_timeout_.get();
-    const double used = seconds > 0 ? seconds : settings::write_timeout.fallback;
-    return std::chrono::milliseconds(static_cast<long long>(used * 1000));
+    // A value set past the device's check (a handle, a test) still gives a sane duration.
+    return duration_of(settings::write_timeout, write_timeout_.get());
 }
 
 std::chrono::milliseconds PlotterController::stall_budget() const {
