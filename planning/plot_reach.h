@@ -14,8 +14,9 @@ namespace vantrel::planning {
 inline constexpr double default_reach_factor = 100.0;
 
 // How many times the bed's size a path may reach before it is refused unplotted; a device
-// that refuses such paths declares it.
-inline const DeviceSetting<double> plot_reach_factor{"plot_reach_factor", default_reach_factor};
+// that refuses such paths declares it. Below 1 a shape lying on the bed would be refused.
+inline const DeviceSetting<double> plot_reach_factor{
+    "plot_reach_factor", default_reach_factor, {{1.0, 10'000.0}}};
 
 // The farthest a device's plot reaches from the scene's origin, in scene units, and the factor
 // of the bed that makes it.

@@ -5,6 +5,7 @@
 #include "devices/plotter/plotter_language.h"
 #include "devices/plotter/plotter_settings.h"
 #include "kernel/base/errors.h"
+#include "kernel/base/output.h"
 #include "kernel/kernel.h"
 
 #include <charconv>
@@ -79,6 +80,8 @@ void HalvornDevice::initialize_device(Device& root, Channel& channel) {
     switch_on = -1;
     set_live_compensation(s::angle_value.key, s::angle_value.fallback);
     set_live_compensation(s::close_value.key, s::close_value.fallback);
+    // Before the modules take their handles: none of them ever sees a stored value out of range.
+    s::for_each_ranged_setting([this](const auto& setting) { keep_in_range(setting); });
 
     signal("bed_size", {Value(width.get()), Value(height.get())});
 
@@ -101,7 +104,27 @@ SetResult HalvornDevice::set_attr(std::string_view name, Value value) {
                                          settings::type.get(*this)));
         value = Value(std::string(language->name));
     }
+    settings::for_each_ranged_setting([&](const auto& setting) {
+        if (name != setting.key)
+            return;
+        if (auto outside = setting.outside_range(value))
+            throw ValueError(fmt::format("{}; {} stays {}.", *outside, setting.key,
+                                         setting.text(setting.get(*this))));
+    });
     return Device::set_attr(name, std::move(value));
+}
+
+template <class T> void HalvornDevice::keep_in_range(const DeviceSetting<T>& setting) {
+    setting.on(*this);
+    const auto value = get_attr(setting.key);
+    const auto outside = value ? setting.outside_range(*value) : std::nullopt;
+    if (!outside)
+        return;
+    print_error_line(fmt::format("Device {}: the stored {}; the default {} is used.", uid(),
+                                 *outside, setting.text(setting.fallback)));
+    Device::set_attr(setting.key, Value(setting.fallback));
+    // The next start reads the default too, and no reader of the store meets the old value.
+    write_persistent(setting.key, Value(setting.fallback));
 }
 
 void HalvornDevice::shutdown(Channel& channel) {
@@ -122,7 +145,8 @@ void HalvornDevice::set_live_compensation(std::string_view key, double fallback)
         mm = parse_real(value->as_text());
     else if (value && value->is_number())
         mm = value->to_real();
-    set_attr(key, Value(mm.value_or(fallback)));
+    // Unchecked here: a length out of range is replaced with the other stored values.
+    Device::set_attr(key, Value(mm.value_or(fallback)));
 }
 
 double HalvornDevice::angle_value() const {

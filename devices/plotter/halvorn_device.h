@@ -5,6 +5,7 @@
 // and closing compensations (mm), the pen memory and the plot origin.
 #include "devices/plotter/plot_shape.h"
 #include "kernel/device.h"
+#include "kernel/device_setting.h"
 #include "kernel/registry.h"
 
 #include <atomic>
@@ -45,7 +46,9 @@ public:
 
     // The plotter's `type` is taken as HPGL or DMPL without regard to case and surrounding
     // blanks and kept by that name; any other value is refused with a ValueError that names
-    // it, and the type stays as it was. Other names as any device's.
+    // it, and the type stays as it was. A number outside the range its setting declares
+    // (plotter_settings.h) is refused alike: "bed_width 0 lies outside 1 to 4000; bed_width
+    // stays 310." Other names as any device's.
     SetResult set_attr(std::string_view name, Value value) override;
     // A job still running is cut short first (PlotterInterpreter::cut_short), for the reason
     // the kernel was given to stop the run, else because the device was shut down.
@@ -82,6 +85,9 @@ public:
 private:
     // A stored compensation text that is not a number gives the default.
     void set_live_compensation(std::string_view key, double fallback);
+    // Registers the setting; a value outside its range is replaced by the default, here and
+    // in the store, with a line on standard error naming both.
+    template <class T> void keep_in_range(const DeviceSetting<T>& setting);
 
     const PlotterModules modules_;
     mutable std::mutex mutex_;

@@ -84,8 +84,9 @@ void toggle_autoboot(Kernel& kernel, int uid) {
 }
 
 void apply_change(Kernel& kernel, int uid, const DeviceChange& change) {
-    const std::int64_t width = std::clamp<std::int64_t>(change.bed_width, BED_MIN_MM, BED_MAX_MM);
-    const std::int64_t height = std::clamp<std::int64_t>(change.bed_height, BED_MIN_MM, BED_MAX_MM);
+    const auto& bed = settings::bed_range;
+    const std::int64_t width = std::clamp(change.bed_width, bed.min, bed.max);
+    const std::int64_t height = std::clamp(change.bed_height, bed.min, bed.max);
     Preferences group = kernel.derive(std::to_string(uid));
     if (change.com && !change.com->empty())
         group.write_persistent("com", Value(*change.com));

@@ -22,9 +22,7 @@ struct DeviceRow {
     std::string bed_height;
 };
 
-// The bed's fields: a bed of 0 breaks the fit, the percentages and the camera's output.
-inline constexpr double BED_MIN_MM = 1;
-inline constexpr double BED_MAX_MM = 4000;
+// The bed's fields take the bed's declared range (settings::bed_range).
 inline constexpr double OVERCUT_MIN_MM = 0.1;
 inline constexpr double OVERCUT_MAX_MM = 10;
 

@@ -1,6 +1,7 @@
 #include "gui/windows/setting_form.h"
 
 #include "gui/position_fields.h"
+#include "kernel/base/errors.h"
 #include "kernel/preferences.h"
 
 #include <cmath>
@@ -107,7 +108,13 @@ std::optional<Value> SettingForm::accept(const SettingRow& row, const Value& val
 bool SettingForm::edit(std::size_t index, const Value& value) {
     const SettingRow& row = rows_.at(index);
     std::optional<Value> accepted = target_ ? accept(row, value) : std::nullopt;
-    if (!accepted || target_->set_attr(row.key, *accepted) != SetResult::Ok) {
+    bool taken = false;
+    try {
+        taken = accepted && target_->set_attr(row.key, *accepted) == SetResult::Ok;
+    } catch (const ValueError&) {
+        // A device that refuses the value (out of the range it declares) keeps its own.
+    }
+    if (!taken) {
         show(index);
         return false;
     }

@@ -193,11 +193,13 @@ operation_speed)
     ;;
 spooler_row_speed)
     design_with_blue_rect
-    # The plotter holds its first job (nothing drains its buffer), so the jobs spooled after
-    # it stay in the spooler's list. Its controller is paused before that job: there is no
-    # plotter, and its attempts to open the port would end in a message box within seconds,
-    # which takes the keys from every window while the case is still at work.
-    setup_lines=$'set buffer_max 0\ncontrol Realtime Pause\n'
+    # The plotter holds its first job: its controller is paused, so nothing drains the buffer,
+    # and the interpreter writes no more once the buffer holds more than its smallest limit,
+    # one byte. The jobs spooled after it stay in the spooler's list. The pause also keeps the
+    # controller from opening the port: there is no plotter, and its attempts would end in a
+    # message box within seconds, which takes the keys from every window while the case is
+    # still at work.
+    setup_lines=$'set buffer_max 1\ncontrol Realtime Pause\n'
     start_with design.svg "plan start" "window open JobSpooler"
     press 1
     press 1

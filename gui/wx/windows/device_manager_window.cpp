@@ -7,6 +7,7 @@
 #include "gui/wx/text.h"
 #include "gui/wx/windows/list_columns.h"
 #include "gui/wx/windows/window_factories.h"
+#include "kernel/device_setting.h"
 
 #include <cmath>
 #include <wx/button.h>
@@ -94,13 +95,16 @@ ChangeDepthDialog::ChangeDepthDialog(const DeviceRow& row, const std::vector<std
     type_->SetSelection(row.type == "DMPL" ? 1 : 0);
     grid->Add(type_, 1, wxEXPAND);
     grid->AddSpacer(0);
+    // The bed's declared range, which the plotter also holds a set or stored bed to.
+    const auto bed_min = static_cast<double>(settings::bed_range.min);
+    const auto bed_max = static_cast<double>(settings::bed_range.max);
     label("Bed Width(mm):");
-    width_ = spin(area, BED_MIN_MM, BED_MAX_MM, 1, number_or(row.bed_width, 310));
+    width_ = spin(area, bed_min, bed_max, 1, number_or(row.bed_width, 310));
     width_->SetName("device_bed_width");
     grid->Add(width_, 1, wxEXPAND);
     grid->AddSpacer(0);
     label("Bed Height(mm):");
-    height_ = spin(area, BED_MIN_MM, BED_MAX_MM, 1, number_or(row.bed_height, 210));
+    height_ = spin(area, bed_min, bed_max, 1, number_or(row.bed_height, 210));
     height_->SetName("device_bed_height");
     grid->Add(height_, 1, wxEXPAND);
     grid->AddSpacer(0);
