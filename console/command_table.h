@@ -48,8 +48,9 @@ struct CommandContext {
     std::shared_ptr<Interpreter> interpreter;
 
     // Length words and scale factors as every command reads them: a word that is not plain
-    // keeps the value the console's rule gives and is answered with what it was read as (see
-    // Console::length). Lengths are against the console's bed.
+    // keeps the value the console's rule gives and is answered with what it was read as, and
+    // "nan" or "inf" stops the line with ValueError (see Console::length). Lengths are against
+    // the console's bed.
     double length_x(std::string_view word) const;
     double length_y(std::string_view word) const;
     double length(std::string_view word, double relative_length) const;

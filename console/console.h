@@ -117,8 +117,9 @@ public:
     // Lengths against the bed of the own device (x and widths, y and heights), in scene units.
     // A word that is not a plain length keeps the value its first number gives (0 without
     // one) and `out` is told what it was read as, so a typo never acts without a word. A
-    // length no whole number of scene units can hold (1e400, 1e308in) throws ValueError, which
-    // stops the line before it changes anything.
+    // length no whole number of scene units can hold (1e400, 1e308in), and a word naming no
+    // finite number ("nan", "-inf"), throw ValueError, which stops the line before it changes
+    // anything.
     double length_x(std::string_view word, const Out& out) const;
     double length_y(std::string_view word, const Out& out) const;
     double length(std::string_view word, double relative_length, const Out& out) const;

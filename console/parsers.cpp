@@ -2,6 +2,7 @@
 
 #include "kernel/base/errors.h"
 #include "platform/geom/angle.h"
+#include "platform/geom/ascii_case.h"
 
 #include <charconv>
 #include <cmath>
@@ -143,10 +144,23 @@ std::optional<double> scale_unit(std::string_view unit) {
     return std::nullopt;
 }
 
+// "nan", "inf" or "infinity" in any case, signed or not, with nothing or a unit after it.
+template <class UnitOf> bool names_no_finite_number(std::string_view word, UnitOf unit_of) {
+    if (!word.empty() && (word.front() == '+' || word.front() == '-'))
+        word.remove_prefix(1);
+    for (std::string_view name : {"infinity", "inf", "nan"})
+        if (word.size() >= name.size() && geom::ascii_iequals(word.substr(0, name.size()), name))
+            return unit_of(word.substr(name.size())).has_value();
+    return false;
+}
+
 // The word's first number through `unit_of` (unknown letters count as no unit); nothing when
-// the word holds no number.
+// the word holds no number. A word that names no finite number is refused: read by the rule
+// as 0, it would put a shape or the head at the origin.
 template <class UnitOf>
 std::optional<LengthReading> read_with(std::string_view word, UnitOf unit_of) {
+    if (names_no_finite_number(word, unit_of))
+        throw ValueError(fmt::format("'{}' is not a number", word));
     const auto place = first_number_place(word);
     if (!place)
         return std::nullopt;

@@ -3,7 +3,7 @@
 // Lengths are the console's own rule, not the SVG one: the first number anywhere in the word
 // with the letters or "%" glued after it, and a word without a number counts as 0. Each reading
 // also tells whether the word was plain, so the console can say when it read a word its own way
-// ("1O" is 1, "nan" is 0) instead of acting on it without a word.
+// ("1O" is 1, "x" is 0) instead of acting on it without a word; "nan" and "inf" are refused.
 #include "platform/geom/color.h"
 #include "platform/geom/scene_units.h"
 
@@ -41,7 +41,8 @@ double parse_length(std::string_view word, double relative_length);
 // A length word as read, and whether the word said it plainly: a number with nothing but one
 // of the units above after it (no unit, "in", "mm", "cm", "%", "px", "pt", "pc" or "mil").
 // `read_as` is what of the word was used: the number with its unit when known ("5mm", "1" for
-// "1O"), "0" when the word holds no number.
+// "1O"), "0" when the word holds no number. A word naming no finite number ("nan", "-INF",
+// "infinity", "nanmm") throws ValueError "'nan' is not a number": it is never taken as 0.
 struct LengthReading {
     double value = 0.0;
     bool plain = true;
@@ -50,6 +51,7 @@ struct LengthReading {
 LengthReading read_length(std::string_view word, double relative_length);
 
 // The same for a scale factor (units "%", "pt" and "pc"); nothing when the word holds no number.
+// "nan" and "inf" throw ValueError as above.
 std::optional<LengthReading> read_scale(std::string_view word);
 
 // What the console answers for a word that is not plain: "'1O' is not a number: read as 1".

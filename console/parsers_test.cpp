@@ -46,8 +46,8 @@ TEST(ConsoleLength, ReadingsTellPlainWordsFromOthers) {
         {"10%", true, "10%"},       {"5mil", true, "5mil"},     {"3px", true, "3px"},
         {"2e+1pc", true, "2e+1pc"}, {"1O", false, "1"},         {"5MM", false, "5"},
         {"x5mm", false, "5mm"},     {"5mm,", false, "5mm"},     {"7%mm", false, "7%"},
-        {"abc", false, "0"},        {"", false, "0"},           {"nan", false, "0"},
-        {"-inf", false, "0"},       {"5em", false, "5"},        {"--3", false, "-3"},
+        {"abc", false, "0"},        {"", false, "0"},           {"info", false, "0"},
+        {"5em", false, "5"},        {"--3", false, "-3"},       {"nan5", false, "5"},
     };
     for (const auto& row : rows) {
         const LengthReading reading = read_length(row.word, BED_310_MM);
@@ -60,6 +60,24 @@ TEST(ConsoleLength, ReadingsTellPlainWordsFromOthers) {
     EXPECT_TRUE(read_scale("50%")->plain);
     EXPECT_FALSE(read_scale("3x")->plain);
     EXPECT_FALSE(read_scale("2mm")->plain);
+}
+
+// Read by the rule these would be 0: a shape or the head at the origin.
+TEST(ConsoleLength, WordsNamingNoFiniteNumberAreRefused) {
+    for (std::string word : {"nan", "NaN", "-nan", "inf", "+INF", "-Infinity", "inf%"}) {
+        try {
+            read_length(word, BED_310_MM);
+            ADD_FAILURE() << word << " was read";
+        } catch (const ValueError& error) {
+            EXPECT_EQ(error.what(), "'" + word + "' is not a number");
+        }
+        EXPECT_THROW(read_scale(word), ValueError) << word;
+    }
+    // With a unit of the word's kind after it; other letters leave the word to the rule.
+    for (const char* word : {"nanmm", "infin", "INFpx"})
+        EXPECT_THROW(read_length(word, BED_310_MM), ValueError) << word;
+    EXPECT_FALSE(read_scale("nanmm")) << "mm is no unit of a scale factor";
+    EXPECT_EQ(read_length("information", BED_310_MM).read_as, "0");
 }
 
 TEST(ConsoleLength, FirstNumberKeepsItsSuffix) {

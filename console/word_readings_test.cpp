@@ -1,5 +1,6 @@
 // Words the console reads its own way are answered with what they were read as, in every
-// command that takes lengths or factors, and lengths no number can hold stop the line.
+// command that takes lengths or factors; lengths no number can hold, and "nan" and "inf", stop
+// the line.
 #include "console/testing/element_fixture.h"
 #include "kernel/interpreter.h"
 #include "kernel/spool_job.h"
@@ -37,10 +38,6 @@ TEST_F(WordReadings, EachWordThatIsNotPlainIsAnsweredOnce) {
         {"scale 50%", {}},
         // Letter O for a zero: the digits before it count, as the console's rule has it.
         {"rect 1O 10mm 10mm 10mm", {"'1O' is not a number: read as 1"}},
-        {"line nan nan 10mm 10mm",
-         {"'nan' is not a number: read as 0", "'nan' is not a number: read as 0"}},
-        {"line inf -inf 10mm 10mm",
-         {"'inf' is not a number: read as 0", "'-inf' is not a number: read as 0"}},
         {"translate 5MM 0", {"'5MM' is not a number: read as 5"}},
         {"translate x5mm", {"'x5mm' is not a number: read as 5mm"}},
         {"translate 7%mm 0", {"'7%mm' is not a number: read as 7%"}},
@@ -57,6 +54,17 @@ TEST_F(WordReadings, EachWordThatIsNotPlainIsAnsweredOnce) {
         {"move 1e308in 0", {"Error: the length 1e308in is out of range"}},
         {"home 1e19", {"Error: the length 1e19 is out of range"}},
         {"rect 0 0 1e300% 1", {"Error: the length 1e300% is out of range"}},
+        // Words naming no finite number are never a coordinate: the line stops at the first.
+        {"line nan nan 10mm 10mm", {"Error: 'nan' is not a number"}},
+        {"line 0 -INF 10mm 10mm", {"Error: '-INF' is not a number"}},
+        {"rect +Infinity 0 1 1", {"Error: '+Infinity' is not a number"}},
+        {"move NaNmm 0", {"Error: 'NaNmm' is not a number"}},
+        {"translate 0 inf%", {"Error: 'inf%' is not a number"}},
+        {"scale -nan", {"Error: '-nan' is not a number"}},
+        {"home inf", {"Error: 'inf' is not a number"}},
+        {"right INF", {"Error: 'INF' is not a number"}},
+        // A word that only begins like one is read by the rule.
+        {"move information 0", {"'information' is not a number: read as 0"}},
     };
     auto spooler = device->find_as<Spooler>("module", SPOOLER_INSTANCE);
     for (const auto& row : rows) {
@@ -71,18 +79,15 @@ TEST_F(WordReadings, AWordReadItsOwnWayKeepsTheValueTheRuleGives) {
     const auto box = store->elems().back()->transformed_bbox();
     ASSERT_TRUE(box);
     EXPECT_NEAR(box->min_x, 1.0, 1e-9);
-    answers("line nan nan 10mm 10mm");
-    const auto line = store->elems().back()->transformed_bbox();
-    ASSERT_TRUE(line);
-    EXPECT_NEAR(line->min_x, 0.0, 1e-9);
-    EXPECT_NEAR(line->min_y, 0.0, 1e-9);
 }
 
-TEST_F(WordReadings, OutOfRangeLengthsChangeNothing) {
+TEST_F(WordReadings, OutOfRangeOrNonFiniteLengthsChangeNothing) {
     auto spooler = device->find_as<Spooler>("module", SPOOLER_INSTANCE);
     const std::size_t elements_before = store->elems().size();
     for (const char* line :
-         {"move 1e308in 0", "home 1e19", "rect 0 0 1e300% 1", "right 1e19", "translate 1e19 0"})
+         {"move 1e308in 0", "home 1e19", "rect 0 0 1e300% 1", "right 1e19", "translate 1e19 0",
+          "line nan nan 10mm 10mm", "rect 0 0 10mm -inf", "move inf 0", "right nan",
+          "translate NaN 0", "scale inf", "resize 0 0 infinity 10mm"})
         answers(line);
     EXPECT_TRUE(spooler->snapshot().empty());
     EXPECT_EQ(store->elems().size(), elements_before);
