@@ -1,14 +1,16 @@
 #include "kernel/kernel.h"
 
-#include <algorithm>
-#include <charconv>
-
 #include "kernel/base/errors.h"
 #include "kernel/base/output.h"
 #include "kernel/key_defaults.h"
 #include "kernel/registry.h"
 #include "kernel/spooler.h"
 #include "kernel/state.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace vantrel {
 
@@ -247,7 +249,36 @@ std::vector<int> Kernel::stored_device_uids() const {
     return uids;
 }
 
+namespace {
+
+// "17-2000", "3, 5, 9-12": the uids in their order, a run of consecutive ones as its ends;
+// past a few runs, the count of the others.
+std::string uid_runs_text(const std::vector<int>& uids) {
+    constexpr std::size_t shown_runs = 8;
+    std::vector<std::string> runs;
+    std::size_t unshown = 0;
+    for (std::size_t i = 0; i < uids.size();) {
+        std::size_t end = i + 1;
+        while (end < uids.size() && uids[end] == uids[end - 1] + 1)
+            ++end;
+        if (runs.size() < shown_runs)
+            runs.push_back(end - i == 1 ? std::to_string(uids[i])
+                                        : fmt::format("{}-{}", uids[i], uids[end - 1]));
+        else
+            unshown += end - i;
+        i = end;
+    }
+    std::string text = fmt::format("{}", fmt::join(runs, ", "));
+    if (unshown > 0)
+        text += fmt::format(" and {} more", unshown);
+    return text;
+}
+
+} // namespace
+
 void Kernel::device_boot() {
+    std::size_t booted = 0;
+    std::vector<int> left;
     for (int uid : stored_device_uids()) {
         auto group = derive(std::to_string(uid));
         // The stored type is informational: every stored device boots as the plotter type.
@@ -255,13 +286,26 @@ void Kernel::device_boot() {
         Value autoboot = group.setting(ValueType::Bool, "autoboot", Value(true));
         if (!autoboot.truthy())
             continue;
+        // Each device runs threads of its own: a settings file with thousands of groups must
+        // not start thousands of them.
+        if (booted == max_booted_devices) {
+            left.push_back(uid);
+            continue;
+        }
         OpenArgs args;
         args.keywords.set("uid", std::any(uid));
         args.keywords.set("config", std::any(store()));
         auto device = device_instance_open(device_type, std::to_string(uid), std::move(args));
-        if (device)
+        if (device) {
             device->boot();
+            ++booted;
+        }
     }
+    if (!left.empty())
+        print_error_line(fmt::format("At most {} devices start: the {} device group{} {} {} left "
+                                     "as stored.",
+                                     max_booted_devices, left.size(), left.size() == 1 ? "" : "s",
+                                     uid_runs_text(left), left.size() == 1 ? "was" : "were"));
 }
 
 void Kernel::device_add(std::string_view type, int uid) {

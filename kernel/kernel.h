@@ -91,8 +91,11 @@ public:
     // --- devices ---
     // The device boot, then the key bindings, the aliases and the stored devices.
     void boot() override;
-    // Opens and boots a device of type "halvorn" for every stored device group with autoboot.
+    // Opens and boots a device of type "halvorn" for every stored device group with autoboot,
+    // the first max_booted_devices of them in the store's order; the groups left are named in
+    // one line on standard error.
     void device_boot();
+    static constexpr std::size_t max_booted_devices = 16;
     // Stores "device_name" = type and "autoboot" = true in the uid's group.
     void device_add(std::string_view type, int uid);
     // The uids of the stored device groups, in the store's order.

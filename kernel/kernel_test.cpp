@@ -106,6 +106,33 @@ TEST_F(KernelFixture, DeviceBootOpensStoredPlotterGroupsOnly) {
     EXPECT_TRUE(one->scheduler_thread());
 }
 
+// Each device runs threads of its own: a settings file with thousands of groups starts a few
+// devices and says which groups it left.
+TEST_F(KernelFixture, DeviceBootStartsAtMostSixteenAndNamesTheGroupsLeft) {
+    for (int uid = 1; uid <= 2000; ++uid)
+        store->write_int(std::to_string(uid) + "/autoboot", uid == 3 ? 0 : 1);
+    ::testing::internal::CaptureStderr();
+    kernel->device_boot();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(kernel->instance_names("device").size(), Kernel::max_booted_devices);
+    EXPECT_TRUE(kernel->find("device", "17")) << "a group without autoboot takes no place";
+    EXPECT_FALSE(kernel->find("device", "18"));
+    EXPECT_EQ(said, "At most 16 devices start: the 1983 device groups 18-2000 were left as "
+                    "stored.\n");
+}
+
+TEST_F(KernelFixture, TheGroupsLeftAreSaidAsRunsAndPastAFewAsACount) {
+    for (int uid = 1; uid <= 16; ++uid)
+        store->write_int(std::to_string(uid) + "/autoboot", 1);
+    for (int uid : {20, 30, 31, 32, 40, 50, 60, 70, 80, 90, 91, 100, 110})
+        store->write_int(std::to_string(uid) + "/autoboot", 1);
+    ::testing::internal::CaptureStderr();
+    kernel->device_boot();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "At most 16 devices start: the 13 device groups 20, 30-32, 40, 50, 60, 70, 80, "
+              "90-91 and 2 more were left as stored.\n");
+}
+
 // Ending the run before its jobs are done stops every device, whose shutdowns then end the
 // kernel; the first reason given is the one kept for what is said.
 TEST_F(KernelFixture, StopRunStopsEveryDeviceAndKeepsTheFirstReason) {

@@ -22,12 +22,13 @@ help_and_errors)
     [ "$(grep -c -x -- '-------------------' out.txt)" -eq 8 ] || fail "help separators"
     ;;
 batch_in_order)
-    # 10,000 lines: each sets the bed width, so the listing at the end shows the last one.
-    seq 1 9998 | sed 's/^/set bed_width /' >batch.txt
+    # 10,000 lines: each sets the buffer limit (a bed is at most 4000 mm wide), so the listing
+    # at the end shows the last one.
+    seq 1 9998 | sed 's/^/set buffer_max /' >batch.txt
     printf 'set\nshutdown\n' >>batch.txt
     timeout 60 "$program" -z -b batch.txt >out.txt 2>err.txt || fail "exit status $?"
-    [ "$(grep -c '^set bed_width ' out.txt)" -eq 9998 ] || fail "not every line ran"
-    grep -q -x '"bed_width" := 9998' out.txt || fail "the lines did not run in order"
+    [ "$(grep -c '^set buffer_max ' out.txt)" -eq 9998 ] || fail "not every line ran"
+    grep -q -x '"buffer_max" := 9998' out.txt || fail "the lines did not run in order"
     ;;
 settings_and_aliases)
     console $'set bed_width 12.5\nset bed_width 300\nset\nset pulse_override_word chosen\nset\nchannel open console\nalias Corner move 0 0\nalias\nshutdown\n'
@@ -58,6 +59,33 @@ channel_record)
     record=$(ls Vantrel-channel-*.txt 2>/dev/null | head -1)
     [ -n "$record" ] || fail "no record file"
     [ -n "$record" ] && expect_in_order "$record" "note hi" "Note Set."
+    ;;
+settings_out_of_range)
+    # A number outside its setting's range is refused where it is set (the console's set, -s),
+    # naming it and the range, and the old value stays; one stored outside is replaced by the
+    # default at start, with a line. 2,000 stored groups start 16 devices and say the rest.
+    console $'set bed_width -5\nset buffer_max 0\nset close_value 1e9\nset write_timeout 9e15\nset\nshutdown\n'
+    expect_in_order out.txt "set bed_width -5" "Attempt failed. Produced a value error." \
+        "bed_width -5 lies outside 1 to 4000; bed_width stays 310." \
+        "buffer_max 0 lies outside 1 to 100000; buffer_max stays 900." \
+        "close_value 1e+09 lies outside 0 to 10; close_value stays 0.97." \
+        "write_timeout 9e+15 lies outside 0.1 to 86400; write_timeout stays 30." \
+        '"bed_width" := 310'
+    grep -q -x '"buffer_max" := 900' out.txt || fail "set buffer_max 0 changed the limit"
+    printf 'set\nshutdown\n' >show.txt
+    timeout 30 "$program" -z -s bed_height=0 -b show.txt >out.txt 2>err.txt || fail "-s: exit status $?"
+    grep -q -x -F "bed_height 0 lies outside 1 to 4000; bed_height stays 210." err.txt ||
+        fail "-s bed_height=0 was not refused: $(cat err.txt)"
+    grep -q -x '"bed_height" := 210' out.txt || fail "-s bed_height=0 changed the bed"
+    printf '[1]\nbed_width=0\nwrite_timeout=1e19\n' >"$HOME/.Vantrel3"
+    timeout 30 "$program" -z -b show.txt >out.txt 2>err.txt || fail "stored: exit status $?"
+    expect_in_order err.txt "Device 1: the stored bed_width 0 lies outside 1 to 4000; the default 310 is used." \
+        "Device 1: the stored write_timeout 1e+19 lies outside 0.1 to 86400; the default 30 is used."
+    grep -q -x '"bed_width" := 310' out.txt || fail "the stored bed of 0 was used"
+    for uid in $(seq 1 2000); do printf '[%d]\nautoboot=1\n' "$uid"; done >"$HOME/.Vantrel3"
+    timeout 30 "$program" -z -b show.txt >out.txt 2>err.txt || fail "2,000 groups: exit status $?"
+    grep -q -x -F "At most 16 devices start: the 1984 device groups 17-2000 were left as stored." err.txt ||
+        fail "the groups left were not said: $(tail -n 3 err.txt)"
     ;;
 *)
     fail "unknown case $case_name"
