@@ -251,8 +251,8 @@ std::vector<int> Kernel::stored_device_uids() const {
 
 namespace {
 
-// "17-2000", "3, 5, 9-12": the uids in their order, a run of consecutive ones as its ends;
-// past a few runs, the count of the others.
+// "17-2000", "3, 5, 9-12": the uids (ascending), a run of consecutive ones as its ends; past a
+// few runs, the count of the others.
 std::string uid_runs_text(const std::vector<int>& uids) {
     constexpr std::size_t shown_runs = 8;
     std::vector<std::string> runs;
@@ -277,29 +277,32 @@ std::string uid_runs_text(const std::vector<int>& uids) {
 } // namespace
 
 void Kernel::device_boot() {
-    std::size_t booted = 0;
-    std::vector<int> left;
+    std::vector<int> wanted;
     for (int uid : stored_device_uids()) {
         auto group = derive(std::to_string(uid));
         // The stored type is informational: every stored device boots as the plotter type.
         group.setting(ValueType::Text, "device_name", Value(std::string(device_type)));
         Value autoboot = group.setting(ValueType::Bool, "autoboot", Value(true));
-        if (!autoboot.truthy())
+        if (autoboot.truthy())
+            wanted.push_back(uid);
+    }
+    // Each device runs threads of its own: a settings file with thousands of groups must not
+    // start thousands of them. The lowest numbers start, whatever order the store keeps.
+    std::vector<int> left = wanted;
+    std::sort(left.begin(), left.end());
+    const int highest_booted =
+        left.empty() ? 0 : left[std::min(left.size(), max_booted_devices) - 1];
+    left.erase(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(
+                                                std::min(left.size(), max_booted_devices)));
+    for (int uid : wanted) {
+        if (uid > highest_booted)
             continue;
-        // Each device runs threads of its own: a settings file with thousands of groups must
-        // not start thousands of them.
-        if (booted == max_booted_devices) {
-            left.push_back(uid);
-            continue;
-        }
         OpenArgs args;
         args.keywords.set("uid", std::any(uid));
         args.keywords.set("config", std::any(store()));
         auto device = device_instance_open(device_type, std::to_string(uid), std::move(args));
-        if (device) {
+        if (device)
             device->boot();
-            ++booted;
-        }
     }
     if (!left.empty())
         print_error_line(fmt::format("At most {} devices start: the {} device group{} {} {} left "

@@ -92,8 +92,8 @@ public:
     // The device boot, then the key bindings, the aliases and the stored devices.
     void boot() override;
     // Opens and boots a device of type "halvorn" for every stored device group with autoboot,
-    // the first max_booted_devices of them in the store's order; the groups left are named in
-    // one line on standard error.
+    // in the store's order, but only the max_booted_devices lowest-numbered of them; the groups
+    // left are named in one line on standard error.
     void device_boot();
     static constexpr std::size_t max_booted_devices = 16;
     // Stores "device_name" = type and "autoboot" = true in the uid's group.

@@ -121,16 +121,21 @@ TEST_F(KernelFixture, DeviceBootStartsAtMostSixteenAndNamesTheGroupsLeft) {
                     "stored.\n");
 }
 
-TEST_F(KernelFixture, TheGroupsLeftAreSaidAsRunsAndPastAFewAsACount) {
-    for (int uid = 1; uid <= 16; ++uid)
+// The store may keep its groups in the order of their names ("1", "10", "100", "2"): the lowest
+// numbers start all the same.
+TEST_F(KernelFixture, TheLowestNumbersStartAndTheGroupsLeftAreSaidAsRuns) {
+    for (int uid : {110, 100, 91, 90, 80, 70, 60, 50, 40, 32, 31, 30, 20})
         store->write_int(std::to_string(uid) + "/autoboot", 1);
-    for (int uid : {20, 30, 31, 32, 40, 50, 60, 70, 80, 90, 91, 100, 110})
+    for (int uid = 16; uid >= 1; --uid)
         store->write_int(std::to_string(uid) + "/autoboot", 1);
     ::testing::internal::CaptureStderr();
     kernel->device_boot();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "At most 16 devices start: the 13 device groups 20, 30-32, 40, 50, 60, 70, 80, "
               "90-91 and 2 more were left as stored.\n");
+    EXPECT_TRUE(kernel->find("device", "16"));
+    EXPECT_FALSE(kernel->find("device", "20"));
+    EXPECT_EQ(kernel->instance_names("device").front(), "16") << "in the store's order";
 }
 
 // Ending the run before its jobs are done stops every device, whose shutdowns then end the
