@@ -82,7 +82,8 @@ inline std::chrono::milliseconds duration_of(const DeviceSetting<double>& settin
 namespace settings {
 
 // The bed in mm, shared by the plotter, the loaders and saver, the scene and the windows. A bed
-// of 0 breaks the fit, the percentages and the camera's output; 4 m is the largest made.
+// of 0 breaks the fit, the percentages and the camera's output; 4 m is the device manager's
+// largest.
 inline constexpr SettingRange<std::int64_t> bed_range{1, 4000};
 inline const DeviceSetting<std::int64_t> bed_width{"bed_width", 310, bed_range};
 inline const DeviceSetting<std::int64_t> bed_height{"bed_height", 210, bed_range};

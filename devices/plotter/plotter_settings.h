@@ -19,7 +19,7 @@ inline const DeviceSetting<std::string> com{"com", "COM1"};
 // The plotter's language, "HPGL" or "DMPL".
 inline const DeviceSetting<std::string> type{"type", "HPGL"};
 // The knife's corner and closing compensations in mm; stored as text, live as reals.
-// Past 10 mm the knife cuts into the next shape.
+// At most 10 mm, as the device manager offers.
 inline const DeviceSetting<double> angle_value{"angle_value", 0.38, {{0.0, 10.0}}};
 inline const DeviceSetting<double> close_value{"close_value", 0.97, {{0.0, 10.0}}};
 // The bed in mm, declared in the kernel for every room.
