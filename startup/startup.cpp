@@ -177,6 +177,17 @@ void end_when_done(Device& device) {
         write_console_line(device, "shutdown");
 }
 
+// A run without the window is the chosen device's: once it has ended, the other plotters
+// the settings set up can be reached by nothing, and the run, which waits for every device,
+// would never end.
+void end_the_other_devices(Kernel& kernel, const Device& chosen) {
+    while (!ended(chosen))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const auto& name : kernel.instance_names("device"))
+        if (auto device = kernel.find_as<Device>("device", name); device && device.get() != &chosen)
+            device->stop();
+}
+
 } // namespace
 
 SpoolJobPtr origin_job() {
@@ -355,6 +366,8 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
         // ends once what it was asked for is done.
         end_when_done(chosen);
     }
+    if (!gui)
+        end_the_other_devices(*kernel, chosen);
 
     if (gui && chosen.state.load() != STATE_TERMINATE && first_device(*kernel))
         hooks.run_gui(*kernel, chosen,

@@ -82,12 +82,14 @@ settings_out_of_range)
     expect_in_order err.txt "Device 1: the stored bed_width 0 lies outside 1 to 4000; the default 310 is used." \
         "Device 1: the stored write_timeout 1e+19 lies outside 0.1 to 86400; the default 30 is used."
     grep -q -x '"bed_width" := 310' out.txt || fail "the stored bed of 0 was used"
-    # A run with more than one device does not end at `shutdown`, which stops one: the case
-    # lists the devices and ends the run itself.
+    # 2,000 stored groups start 16 devices; the console's `shutdown` ends the run, the other
+    # fifteen devices with it.
     for uid in $(seq 1 2000); do printf '[%d]\nautoboot=1\n' "$uid"; done >"$HOME/.Vantrel3"
-    printf 'device\n' >list.txt
-    "$program" -z -b list.txt >out.txt 2>err.txt &
+    mkfifo lines.fifo
+    "$program" -z -c <lines.fifo >out.txt 2>err.txt &
     pid=$!
+    exec 3>lines.fifo
+    printf 'device\n' >&3
     wait_for 20 grep -q -x -F "At most 16 devices start: the 1984 device groups 17-2000 were left as stored." err.txt ||
         fail "the groups left were not said: $(tail -n 3 err.txt)"
     wait_for 20 grep -q '^Devices Instances:' out.txt || fail "no device listing"
@@ -95,8 +97,10 @@ settings_out_of_range)
         fail "$(grep -c '^[0-9]*: halvorn on ' out.txt) devices started"
     threads=$(ls "/proc/$pid/task" | wc -l)
     [ "$threads" -lt 100 ] || fail "$threads threads run"
-    kill "$pid"
-    wait "$pid"
+    printf 'shutdown\n' >&3
+    wait_for 10 sh -c "! kill -0 $pid 2>/dev/null" || { kill "$pid"; fail "shutdown left the run going"; }
+    exec 3>&-
+    wait "$pid" || fail "the run ended with exit status $?"
     ;;
 *)
     fail "unknown case $case_name"
