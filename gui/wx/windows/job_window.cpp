@@ -32,7 +32,7 @@ enum JobMenuId {
     ID_RAPID_BETWEEN,
     ID_JOG_STANDARD,
     ID_JOG_FINISH,
-    ID_STEP_AND_REPEAT,
+    ID_STEP_AND_REPEAT, // last: the menu handler takes the range from the first
 };
 
 struct AutomaticItem {
@@ -139,7 +139,10 @@ void JobWindow::build_menus() {
     tools->Append(ID_STEP_AND_REPEAT, tr("Step and Repeat"));
     bar->Append(tools, tr("Tools"));
     frame()->SetMenuBar(bar);
-    frame()->Bind(wxEVT_MENU, [this](wxCommandEvent& event) { on_menu(event.GetId()); });
+    // Only the menus' own items: the skeleton's Ctrl+W arrives as a menu event too.
+    frame()->Bind(
+        wxEVT_MENU, [this](wxCommandEvent& event) { on_menu(event.GetId()); }, ID_HOME_BEFORE,
+        ID_STEP_AND_REPEAT);
 }
 
 void JobWindow::on_open(Channel&) {
