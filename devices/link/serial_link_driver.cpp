@@ -23,8 +23,13 @@ bool SerialLinkDriver::open() {
 }
 
 void SerialLinkDriver::close() {
+    const bool was_open = serial_.is_open();
     serial_.close();
     driver_value.reset();
+    // Without a code of its own a closed port would go on reading as connected in every
+    // window that shows the connection.
+    if (was_open)
+        report(STATE_USB_DISCONNECTED);
 }
 
 bool SerialLinkDriver::write(std::string_view data) {

@@ -109,7 +109,7 @@ TEST_F(SerialAdapter, OpenOnAnOpenPortReportsConnectedAgainWithOneReader) {
     EXPECT_EQ(record.max_readers_waiting, 1);
 }
 
-TEST_F(SerialAdapter, CloseJoinsTheReaderAndTheNextOpenStartsANewOne) {
+TEST_F(SerialAdapter, CloseJoinsTheReaderSaysSoOnceAndTheNextOpenStartsANewOne) {
     auto driver = make_driver("COM1");
     auto& record = *backend.record("/dev/pts/Y");
     ASSERT_TRUE(wait_until(record, [&] { return record.readers_waiting == 1; }));
@@ -123,8 +123,14 @@ TEST_F(SerialAdapter, CloseJoinsTheReaderAndTheNextOpenStartsANewOne) {
         EXPECT_FALSE(record.open);
     }
     EXPECT_FALSE(driver->driver_value.has_value());
+    // A window showing the connection offers to connect again.
+    EXPECT_EQ(codes, std::vector<int>{STATE_USB_DISCONNECTED});
+    EXPECT_EQ(driver->get_status(), STATE_USB_DISCONNECTED);
+    driver->close();
+    EXPECT_EQ(codes.size(), 1u) << "a port already closed is not reported closed again";
 
     EXPECT_TRUE(driver->open());
+    EXPECT_EQ(codes, (std::vector<int>{STATE_USB_DISCONNECTED, STATE_CONNECTED}));
     ASSERT_TRUE(wait_until(record, [&] { return record.readers_waiting == 1; }));
     EXPECT_EQ(record.opens, 2);
     EXPECT_EQ(record.readers_started, 2);

@@ -499,6 +499,7 @@ TEST_F(ControllerTest, StateChangesAreSignalledAndTheControlsAreThere) {
     kernel->execute("Status Update");
     EXPECT_EQ(signals.last("pipe;status"), std::vector<Value>{Value(600)});
     kernel->execute("Disconnect_USB");
+    EXPECT_EQ(signals.last("pipe;usb_state"), std::vector<Value>{Value(1500)});
     std::lock_guard lock(record()->mutex);
     EXPECT_FALSE(record()->open);
 }
