@@ -152,11 +152,14 @@ std::optional<std::string> Kernel::alias_lines(std::string_view name) const {
 }
 
 void Kernel::set_binding(std::string_view key, std::string line) {
-    std::lock_guard lock(keys_mutex_);
-    if (line.empty())
-        keymap_.erase(key);
-    else
-        keymap_.set(std::string(key), std::move(line));
+    {
+        std::lock_guard lock(keys_mutex_);
+        if (line.empty())
+            keymap_.erase(key);
+        else
+            keymap_.set(std::string(key), std::move(line));
+    }
+    keymap_changed();
 }
 
 void Kernel::set_alias(std::string_view name, std::string lines) {
@@ -168,8 +171,11 @@ void Kernel::set_alias(std::string_view name, std::string lines) {
 }
 
 void Kernel::clear_keymap() {
-    std::lock_guard lock(keys_mutex_);
-    keymap_.clear();
+    {
+        std::lock_guard lock(keys_mutex_);
+        keymap_.clear();
+    }
+    keymap_changed();
 }
 
 void Kernel::clear_alias() {
@@ -178,9 +184,12 @@ void Kernel::clear_alias() {
 }
 
 void Kernel::default_keymap() {
-    std::lock_guard lock(keys_mutex_);
-    for (auto [key, line] : default_key_bindings())
-        keymap_.set(std::string(key), std::string(line));
+    {
+        std::lock_guard lock(keys_mutex_);
+        for (auto [key, line] : default_key_bindings())
+            keymap_.set(std::string(key), std::string(line));
+    }
+    keymap_changed();
 }
 
 void Kernel::default_alias() {
@@ -189,8 +198,38 @@ void Kernel::default_alias() {
         alias_.set(std::string(name), std::string(lines));
 }
 
+namespace {
+
+// The group that keeps the order of a table's entries: a file store lists a group's entries
+// sorted by name, which would turn the table's own order into the keys' alphabet.
+std::string order_group(std::string_view group) {
+    return std::string(group) + "_order";
+}
+
+// The names the order group lists, by their whole-number position; entries that are not
+// numbered are passed over.
+std::vector<std::string> stored_order(const SettingsStore& settings, std::string_view group) {
+    std::vector<std::pair<long long, std::string>> numbered;
+    const std::string order = order_group(group);
+    for (const auto& entry : settings.entries(order)) {
+        long long position = 0;
+        auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), position);
+        if (error != std::errc() || end != entry.data() + entry.size())
+            continue;
+        if (auto name = settings.read_text(join_setting_path(order, entry)))
+            numbered.emplace_back(position, *name);
+    }
+    std::sort(numbered.begin(), numbered.end());
+    std::vector<std::string> names;
+    for (auto& [position, name] : numbered)
+        names.push_back(std::move(name));
+    return names;
+}
+
+} // namespace
+
 void Kernel::boot_table(KeyTable& table, std::string_view group, bool bindings) {
-    KeyTable loaded;
+    KeyTable stored;
     if (auto settings = store()) {
         for (const auto& name : settings->entries(group)) {
             auto text = settings->read_text(join_setting_path(group, name));
@@ -200,14 +239,32 @@ void Kernel::boot_table(KeyTable& table, std::string_view group, bool bindings) 
                 continue;
             }
             if (!name.empty() && !text->empty())
-                loaded.set(key_from_stored_name(name), *text);
+                stored.set(key_from_stored_name(name), *text);
         }
+        // The order the table was saved in; entries it does not name (added to the file by
+        // hand) follow in the store's order.
+        KeyTable loaded;
+        for (const auto& name : stored_order(*settings, group))
+            if (const std::string* text = stored.find(name); text && !loaded.contains(name))
+                loaded.set(name, *text);
+        for (const auto& [name, text] : stored)
+            if (!loaded.contains(name))
+                loaded.set(name, text);
+        stored = std::move(loaded);
     }
-    std::lock_guard lock(keys_mutex_);
-    table = std::move(loaded);
-    if (table.empty())
-        for (auto [name, line] : bindings ? default_key_bindings() : default_aliases())
-            table.set(std::string(name), std::string(line));
+    {
+        std::lock_guard lock(keys_mutex_);
+        table = std::move(stored);
+        if (table.empty())
+            for (auto [name, line] : bindings ? default_key_bindings() : default_aliases())
+                table.set(std::string(name), std::string(line));
+    }
+    if (bindings)
+        keymap_changed();
+}
+
+void Kernel::keymap_changed() {
+    signal(KEYMAP_SIGNAL);
 }
 
 void Kernel::boot_keymap() { boot_table(keymap_, "keymap", true); }
@@ -221,14 +278,20 @@ void Kernel::save_keymap_alias() {
         std::lock_guard lock(keys_mutex_);
         return std::pair(keymap_, alias_);
     }();
-    settings->delete_group("keymap");
-    settings->delete_group("alias");
-    for (const auto& [key, line] : keys)
-        if (!key.empty())
-            settings->write_text(join_setting_path("keymap", stored_key_name(key)), line);
-    for (const auto& [name, lines] : aliases)
-        if (!name.empty())
-            settings->write_text(join_setting_path("alias", stored_key_name(name)), lines);
+    auto write_table = [&settings](const KeyTable& table, std::string_view group) {
+        const std::string order = order_group(group);
+        settings->delete_group(group);
+        settings->delete_group(order);
+        std::size_t position = 0;
+        for (const auto& [name, text] : table) {
+            if (name.empty())
+                continue;
+            settings->write_text(join_setting_path(group, stored_key_name(name)), text);
+            settings->write_text(join_setting_path(order, std::to_string(position++)), name);
+        }
+    };
+    write_table(keys, "keymap");
+    write_table(aliases, "alias");
 }
 
 void Kernel::boot() {

@@ -28,6 +28,10 @@ struct LanguageFunctions {
 };
 using KeyTable = OrderedMap<std::string, std::string>;
 
+// Signalled by the kernel whenever its key bindings change (a binding set or removed, the
+// defaults put back, the table read from the store), so every window that shows them follows.
+inline constexpr const char* KEYMAP_SIGNAL = "keymap";
+
 // A settings group that names a stored device: ASCII digits only and a uid of 1 or more. A
 // stray "0", "-1" or " 1" would otherwise boot a second device that writes over the kernel's
 // own settings at the store's root.
@@ -81,11 +85,12 @@ public:
     // Put the default entries into the current tables; entries of other names stay.
     void default_keymap();
     void default_alias();
-    // Fill the tables from the store's "keymap" and "alias" groups, the defaults when a group
-    // gives none.
+    // Fill the tables from the store's "keymap" and "alias" groups, in the order they were
+    // saved in, the defaults when a group gives none.
     void boot_keymap();
     void boot_alias();
-    // Rewrites the "keymap" and "alias" groups with every entry whose name is not empty.
+    // Rewrites the "keymap" and "alias" groups with every entry whose name is not empty, and
+    // beside each its order ("keymap_order", "alias_order": position = name).
     void save_keymap_alias();
 
     // --- devices ---
@@ -128,6 +133,7 @@ public:
 
 private:
     void boot_table(KeyTable& table, std::string_view group, bool bindings);
+    void keymap_changed();
 
     mutable std::mutex hooks_mutex_;
     Translation translation_;

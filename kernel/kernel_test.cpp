@@ -86,6 +86,21 @@ TEST_F(KernelFixture, AStoredTableReplacesTheDefaultsAndDefaultBringsThemBackBes
     EXPECT_FALSE(kernel->binding("f2").has_value()) << "an empty line removes the binding";
 }
 
+// Every window that shows the bindings follows a change made anywhere (the console's bind,
+// another key binding window).
+TEST_F(KernelFixture, EveryChangeOfTheBindingsIsSignalled) {
+    std::vector<std::string> codes;
+    kernel->set_signal_sink(
+        [&codes](const std::string& code, const std::vector<Value>&) { codes.push_back(code); });
+    kernel->boot_keymap();
+    kernel->set_binding("f2", "home");
+    kernel->set_binding("f2", "");
+    kernel->default_keymap();
+    kernel->clear_keymap();
+    kernel->set_alias("zeta", "home");
+    EXPECT_EQ(codes, std::vector<std::string>(5, KEYMAP_SIGNAL));
+}
+
 TEST_F(KernelFixture, DeviceBootOpensStoredPlotterGroupsOnly) {
     store->write_text("1/device_name", "lhystudios");
     store->write_int("3/autoboot", 0);

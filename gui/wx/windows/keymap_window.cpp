@@ -67,6 +67,11 @@ private:
             return;
         keymap_.emplace(static_cast<KeymapView&>(*this), *kernel, gui_->prompts());
         keymap_->refill();
+        // A binding changed anywhere (another key binding window, the console's bind).
+        listeners().listen(*kernel, KEYMAP_SIGNAL, [this](const SignalArgs&) {
+            if (keymap_)
+                keymap_->refill();
+        });
     }
 
     void row_menu(std::size_t row) {
