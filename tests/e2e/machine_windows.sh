@@ -137,6 +137,13 @@ terminal_runs_set_and_walks_history)
     xdotool key Return
     wait_for 10 recorded_twice window || fail "Enter after Up, Up, Down did not run 'window'"
     recorded_twice device && fail "the history walk ran 'device' again"
+    # Typing over the output pane goes to the entry line, lower-cased: Shift+D then "evice".
+    point_at "$terminal" 200 150
+    xdotool click 1
+    xdotool type Device
+    screenshot "$terminal" terminal_typed_in_the_pane
+    xdotool key Return
+    wait_for 10 recorded_twice device || fail "typing over the pane did not reach the entry line"
     stop_gui
     ;;
 controller_pause_holds_the_bytes)

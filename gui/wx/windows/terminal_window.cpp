@@ -2,13 +2,13 @@
 // go to the console, and the history of the lines entered.
 #include "gui/window_names.h"
 #include "gui/windows/command_history.h"
+#include "gui/windows/terminal_pane_keys.h"
+#include "gui/wx/key_event.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/channel_log_pane.h"
 #include "gui/wx/windows/tool_window.h"
 #include "gui/wx/windows/window_factories.h"
 #include "kernel/console_line.h"
-
-#include <cctype>
 
 namespace vantrel::gui {
 namespace {
@@ -21,7 +21,8 @@ public:
         frame()->SetSizer(log_.sizer());
         log_.entry()->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { enter(); });
         log_.entry()->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { entry_key(event); });
-        log_.pane()->Bind(wxEVT_CHAR, [this](wxKeyEvent& event) { pane_key(event); });
+        // The press, not the character: a read-only pane gets no character events.
+        log_.pane()->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { pane_key(event); });
     }
 
 private:
@@ -53,16 +54,19 @@ private:
         }
     }
 
-    // Typing into the pane is meant for the entry line.
     void pane_key(wxKeyEvent& event) {
         event.Skip();
-        const int key = event.GetKeyCode();
-        if (key == WXK_CONTROL || (event.ControlDown() && (key == 'C' || key == 3)))
+        const wxChar typed = event.GetUnicodeKey();
+        const PaneKeyAnswer answer =
+            pane_key_answer(key_info(event), typed == WXK_NONE ? 0 : static_cast<char32_t>(typed));
+        if (!answer.to_entry)
             return;
-        const wxChar c = event.GetUnicodeKey();
-        log_.entry()->SetFocus();
-        if (c != WXK_NONE && c >= 32)
-            log_.entry()->AppendText(wxString(c).Lower());
+        wxTextCtrl* entry = log_.entry();
+        entry->SetFocus();
+        if (answer.append) {
+            entry->AppendText(wxString(wxUniChar(answer.append)).Lower());
+            entry->SetInsertionPointEnd();
+        }
     }
 
     ChannelLogPane log_;
