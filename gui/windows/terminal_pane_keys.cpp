@@ -3,7 +3,8 @@
 namespace vantrel::gui {
 
 PaneKeyAnswer pane_key_answer(const KeyInfo& key, char32_t typed) {
-    if (key.key == NamedKey::Control)
+    // A modifier alone types nothing: Shift for a capital must leave the pane its letter.
+    if (key.key == NamedKey::Control || key.key == NamedKey::Shift || key.key == NamedKey::Alt)
         return {};
     const bool letter_c =
         key.key == NamedKey::None && (key.character == U'C' || key.character == U'c');

@@ -11,9 +11,9 @@ struct PaneKeyAnswer {
     char32_t append = 0;   // appended to the entry line; 0: nothing
 };
 
-// `typed` is the character the press stands for, 0 for none. The Control key itself and
-// Ctrl+C (the pane's copy) stay with the pane; a press with Ctrl or Alt held is a shortcut,
-// not typing, so it moves the focus and appends nothing.
+// `typed` is the character the press stands for, 0 for none. Ctrl+C (the pane's copy) and a
+// modifier key alone stay with the pane; a press with Ctrl or Alt held is a shortcut, not
+// typing, so it moves the focus and appends nothing.
 PaneKeyAnswer pane_key_answer(const KeyInfo& key, char32_t typed);
 
 } // namespace vantrel::gui

@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         PaneKeyCase{"space", named(NamedKey::Space), U' ', {true, U' '}},
         PaneKeyCase{"return types nothing", named(NamedKey::Return), 13, {true, 0}},
         PaneKeyCase{"a key without a character", named(NamedKey::Function), 0, {true, 0}},
-        PaneKeyCase{"shift alone", named(NamedKey::Shift), 0, {true, 0}},
+        // Shift held for a capital: the letter that follows is still the pane's to move.
+        PaneKeyCase{"shift alone stays", named(NamedKey::Shift), 0, {false, 0}},
+        PaneKeyCase{"alt alone stays", named(NamedKey::Alt), 0, {false, 0}},
         PaneKeyCase{"control alone stays", named(NamedKey::Control), 0, {false, 0}},
         PaneKeyCase{
             "ctrl+c copies in the pane", with_control(character_key(U'C')), U'C', {false, 0}},
