@@ -11,7 +11,7 @@
 #include "gui/wx/browser.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/icons.h"
-#include "gui/wx/key_event.h"
+#include "gui/wx/key_bindings.h"
 #include "gui/wx/main_frame_controls.h"
 #include "gui/wx/position_page.h"
 #include "gui/wx/scene_panel.h"
@@ -57,18 +57,6 @@ constexpr ViewToggle view_toggles[] = {
     {ID_INVERT, "Invert", DRAW_MODE_INVERT},
     {ID_FLIP_XY, "Flip XY", DRAW_MODE_FLIPXY},
 };
-
-// Keys the menus own: a key binding never takes them from the menu.
-bool is_menu_accelerator(const std::string& key) {
-    static const char* keys[] = {
-        "control+n", "control+o",       "control+s",          "control+shift+s",
-        "control+w", "control+q",       "control+-",          "control++",
-        "control+=", "control+shift+=", "control+numpad_add", "control+numpad_subtract"};
-    for (const char* accelerator : keys)
-        if (key == accelerator)
-            return true;
-    return false;
-}
 
 // The frame's own settings; the draw mode and the bed are declared with their rooms.
 const DeviceSetting<std::int64_t> window_width_setting{"window_width", 1200};
@@ -154,10 +142,14 @@ MainFrame::MainFrame(MainFrameModule& module, Device& device, wxWindow* parent, 
         if (module_ && IsShown())
             module_->on_resized(GetSize().x, GetSize().y);
     });
-    for (wxWindow* window : {static_cast<wxWindow*>(scene_), static_cast<wxWindow*>(tree_)}) {
-        window->Bind(wxEVT_KEY_DOWN, &MainFrame::on_key, this);
-        window->Bind(wxEVT_KEY_UP, &MainFrame::on_key_up, this);
-    }
+    install_key_bindings(
+        *this, {scene_, tree_},
+        [this](std::string_view key) -> std::optional<std::string> {
+            if (!module_)
+                return std::nullopt;
+            return kernel_of(module_->owner()).binding(key);
+        },
+        [this](const std::string& line, bool press) { write_key_line(line, press); });
     SetDropTarget(new FileDrop(*this));
     scene_->SetFocus();
     // Bound after the skeleton's close rule, so heard before it: a close the user asked for
@@ -404,44 +396,22 @@ void MainFrame::give_keys_to_scene() {
     scene_->SetFocus();
 }
 
-void MainFrame::on_key(wxKeyEvent& event) {
-    auto name = get_key_name(event);
-    if (!module_ || (name && is_menu_accelerator(*name)))
-        return event.Skip();
-    Kernel& kernel = kernel_of(module_->owner());
-    const KeyRoute route =
-        route_key_down(name, [&](std::string_view key) { return kernel.binding(key); });
-    if (route.line)
-        clear_last_answer();
-    write_key_line(route, event);
-}
-
-void MainFrame::on_key_up(wxKeyEvent& event) {
-    auto name = get_key_name(event);
-    if (!module_ || (name && is_menu_accelerator(*name)))
-        return event.Skip();
-    Kernel& kernel = kernel_of(module_->owner());
-    const KeyRoute route =
-        route_key_up(name, [&](std::string_view key) { return kernel.binding(key); });
-    write_key_line(route, event);
-}
-
 void MainFrame::clear_last_answer() {
     // The status line answers what was done last; left there, it would read as the answer to
     // the next action too.
     SetStatusText(wxEmptyString, 0);
 }
 
-void MainFrame::write_key_line(const KeyRoute& route, wxKeyEvent& event) {
-    if (route.skip)
-        return event.Skip();
-    if (!route.line)
+void MainFrame::write_key_line(const std::string& line, bool press) {
+    if (!module_)
         return;
+    if (press)
+        clear_last_answer();
     // A key bound to a window this build lacks answers as the window's button does.
-    if (const auto window = window_opened_by(*route.line);
+    if (const auto window = window_opened_by(line);
         window && !module_->owner().device_root().registry().find("window", *window))
         return module_->open_window(*window, true);
-    console_line(module_->owner(), *route.line);
+    console_line(module_->owner(), line);
 }
 
 // --- the module ------------------------------------------------------------------------------

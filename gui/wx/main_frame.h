@@ -47,7 +47,6 @@ class GuiModule;
 class MainFrame;
 class PositionPage;
 class ScenePanel;
-struct KeyRoute;
 class TreePanel;
 
 class MainFrameModule final : public ToolWindow, private LeavingHost {
@@ -152,10 +151,9 @@ public:
 private:
     void build_ribbon();
     void build_menus();
-    void on_key(wxKeyEvent& event);
-    void on_key_up(wxKeyEvent& event);
     void clear_last_answer();
-    void write_key_line(const KeyRoute& route, wxKeyEvent& event);
+    // A line a key binding wrote; `press` is false for the release half.
+    void write_key_line(const std::string& line, bool press);
 
     MainFrameModule* module_;
     wxMenu* recent_menu_ = nullptr;
