@@ -6,11 +6,14 @@
 #include "gui/wx/app.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/icons.h"
+#include "gui/wx/key_bindings.h"
 #include "gui/wx/raster/raster_windows.h"
 #include "gui/wx/text.h"
 #include "gui/wx/wx_canvas.h"
 #include "gui/wx/zmatrix.h"
+#include "kernel/console_line.h"
 #include "kernel/elements/elemental.h"
+#include "kernel/kernel.h"
 
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
@@ -140,6 +143,37 @@ void CameraWindow::on_open(Channel&) {
                        [this](const SignalArgs& args) { rules_->on_raw_frame(args); });
     rules_->open();
     picture_->set_zoom_invert(scene_settings::mouse_zoom_invert.get(device.device_root()));
+    install_main_keys();
+}
+
+void CameraWindow::install_main_keys() {
+    // The bindings answer over every control: one the toolkit gives the keyboard to (a button)
+    // keeps the keys no binding takes.
+    std::vector<wxWindow*> windows;
+    std::function<void(wxWindow*)> add = [&](wxWindow* window) {
+        windows.push_back(window);
+        for (wxWindow* child : window->GetChildren())
+            if (!child->IsTopLevel())
+                add(child);
+    };
+    add(frame());
+    std::weak_ptr<Object> self = weak_from_this();
+    auto device_of = [self]() -> Device* {
+        auto module = std::dynamic_pointer_cast<Module>(self.lock());
+        return module ? module->device() : nullptr;
+    };
+    install_key_bindings(
+        *frame(), windows,
+        [device_of](std::string_view key) -> std::optional<std::string> {
+            Device* device = device_of();
+            if (!device)
+                return std::nullopt;
+            return static_cast<Kernel&>(device->device_root()).binding(key);
+        },
+        [device_of](const std::string& line, bool) {
+            if (Device* device = device_of())
+                console_line(*device, line);
+        });
 }
 
 void CameraWindow::on_close(Channel&) {

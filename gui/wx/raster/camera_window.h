@@ -38,6 +38,8 @@ private:
     void on_open(Channel& channel) override;
     void on_close(Channel& channel) override;
     void build_menu();
+    // The main frame's key bindings, answered over this window too.
+    void install_main_keys();
     // The menu item of that camera ticked, every other one cleared.
     void check_camera(int camera_index);
     void paint(wxDC& dc, const ViewMatrix& view);
