@@ -54,9 +54,11 @@ ink_in() {
     [ "${colours:-0}" -gt 4 ]
 }
 
-# The controller's sender-state button (its colour follows the state), the spooler's first
-# row, the controller's field of the main frame's status bar (a 1300 x 440 frame).
+# The controller's sender-state and connection buttons (their colours follow the states), the
+# spooler's first row, the controller's field of the main frame's status bar (a 1300 x 440
+# frame).
 sender_button=8+12
+connection_button=8+135
 spooler_first_row=600x16+30+28
 status_controller_field=400x16+530+418
 # pixel_is <rrggbb> <x+y> <png>: the picture has that colour there.
@@ -176,6 +178,25 @@ controller_pause_holds_the_bytes)
     cmp -s reference.bin received.bin || fail "the plotter received other bytes than the job's"
     # A job planned by the start-up's lines ends the program once it is sent.
     ends_by_itself
+    kill "$line_socat" 2>/dev/null
+    ;;
+controller_connects_and_disconnects)
+    # The connection button on a plotter at a pty: Connect opens the port (the button green,
+    # "Disconnect"), Disconnect closes it (yellow, "Connect" again), and Connect reopens it.
+    start_line
+    timeout 60 cat "$scratch/plotter" >/dev/null &
+    reader=$!
+    settings_for_line
+    start_gui 'window open Controller
+'
+    controller=$(window_of Controller)
+    for colour in 00FF00 FFFF00 00FF00; do
+        click "$controller" 60 155
+        screenshot_when "$controller" "controller_connection_$colour" 10 \
+            "the connection button is not #$colour" pixel_is "$colour" "$connection_button" || break
+    done
+    kill "$reader" 2>/dev/null
+    stop_gui
     kill "$line_socat" 2>/dev/null
     ;;
 job_progress_while_the_knife_cuts)
