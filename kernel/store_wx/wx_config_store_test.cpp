@@ -407,34 +407,35 @@ TEST_F(WxConfigStoreTest, ASaveReplacesTheFileWholeAndOnlyWhenChanged) {
     EXPECT_STREQ(text, "[1]\nbed_width=280\n");
     ::close(old);
     EXPECT_EQ(folder_names(home), std::vector<std::string>{".Vantrel3"});
+}
 
-    // The file lists a group's entries sorted by name; the bindings and aliases come back from it
-    // in the order they were defined in, and entries added to the file by hand follow them.
-    TEST_F(WxConfigStoreTest, KeyBindingsComeBackInTheOrderTheyWereDefined) {
-        const std::vector<std::string> keys{"f9", "control+b", "a", "escape", "alt+z"};
-        {
-            auto kernel = Kernel::create(open_store());
-            kernel->clear_keymap();
-            for (const auto& key : keys)
-                kernel->set_binding(key, "home " + key);
-            kernel->set_alias("zeta", "home");
-            kernel->set_alias("alpha", "home");
-            kernel->save_keymap_alias();
-        }
-        {
-            auto store = open_store();
-            store->write_text("keymap/b", "by hand");
-            store->flush();
-        }
+// The file lists a group's entries sorted by name; the bindings and aliases come back from it
+// in the order they were defined in, and entries added to the file by hand follow them.
+TEST_F(WxConfigStoreTest, KeyBindingsComeBackInTheOrderTheyWereDefined) {
+    const std::vector<std::string> keys{"f9", "control+b", "a", "escape", "alt+z"};
+    {
         auto kernel = Kernel::create(open_store());
-        kernel->boot_keymap();
-        kernel->boot_alias();
-        std::vector<std::string> expected = keys;
-        expected.push_back("b");
-        EXPECT_EQ(kernel->keymap().keys(), expected);
-        EXPECT_EQ(kernel->alias().keys(), (std::vector<std::string>{"zeta", "alpha"}));
-        EXPECT_TRUE(warnings.empty());
+        kernel->clear_keymap();
+        for (const auto& key : keys)
+            kernel->set_binding(key, "home " + key);
+        kernel->set_alias("zeta", "home");
+        kernel->set_alias("alpha", "home");
+        kernel->save_keymap_alias();
     }
+    {
+        auto store = open_store();
+        store->write_text("keymap/b", "by hand");
+        store->flush();
+    }
+    auto kernel = Kernel::create(open_store());
+    kernel->boot_keymap();
+    kernel->boot_alias();
+    std::vector<std::string> expected = keys;
+    expected.push_back("b");
+    EXPECT_EQ(kernel->keymap().keys(), expected);
+    EXPECT_EQ(kernel->alias().keys(), (std::vector<std::string>{"zeta", "alpha"}));
+    EXPECT_TRUE(warnings.empty());
+}
 
 } // namespace
 } // namespace vantrel
