@@ -1,6 +1,7 @@
 #include "gui/windows/navigation_commands.h"
 
 #include "gui/position_fields.h"
+#include "gui/windows/number_entry.h"
 #include "kernel/base/textform.h"
 #include "platform/geom/scene_units.h"
 
@@ -72,12 +73,13 @@ std::string move_absolute(double x, double y) {
     return format_text("move_absolute %f %f", {Value(x), Value(y)});
 }
 
-// A Move To field as a whole number: "12" but not "12.5" or "x".
+// A Move To field as a whole number: "12" but not "12.5", "x", or a figure no 64-bit
+// integer holds (which would reach the console as another number).
 std::optional<std::int64_t> whole_number(const std::string& text) {
-    const std::optional<double> value = parse_field_number(text);
-    if (!value || std::trunc(*value) != *value || text.find_first_of(".eE") != std::string::npos)
+    const NumberEntry entry = read_number_entry(text, {.whole = true});
+    if (entry.verdict != NumberVerdict::Taken || text.find_first_of(".eE") != std::string::npos)
         return std::nullopt;
-    return static_cast<std::int64_t>(*value);
+    return static_cast<std::int64_t>(entry.value);
 }
 
 std::vector<std::string> align(const NavigationInputs& in, bool right, bool bottom) {

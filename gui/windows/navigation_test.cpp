@@ -60,8 +60,14 @@ TEST(NavigationCommands, ButtonsAndStatesGiveTheirConsoleLines) {
         EXPECT_EQ(navigation_lines(c.button, c.in), c.lines)
             << "button " << static_cast<int>(c.button);
 
-    for (const auto& [x, y] : std::vector<std::pair<std::string, std::string>>{
-             {"12", "x"}, {"12.5", "3"}, {"", "3"}, {"1 2", "3"}, {"1e3", "3"}}) {
+    for (const auto& [x, y] :
+         std::vector<std::pair<std::string, std::string>>{{"12", "x"},
+                                                          {"12.5", "3"},
+                                                          {"", "3"},
+                                                          {"1 2", "3"},
+                                                          {"1e3", "3"},
+                                                          {"99999999999999999999", "1"},
+                                                          {"1", "-99999999999999999999"}}) {
         NavigationInputs in = inputs(394);
         in.move_x = x;
         in.move_y = y;

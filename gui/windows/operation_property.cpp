@@ -54,6 +54,7 @@ SettingBoxes::Spec OperationProperty::rows() {
            .fallback = Value(20.0),
            .kind = ControlKind::Real,
            .tooltip = "Speed at which to perform the action in mm/s.",
+           .max = SPEED_MAX_MM_S,
            .check = speed_check}}},
         {"Power (ppi)",
          {{.key = "power",

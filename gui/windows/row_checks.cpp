@@ -20,11 +20,15 @@ std::optional<double> number_of(const Value& value) {
     return number;
 }
 
-std::optional<Value> speed_check(const Value& value) {
-    auto speed = number_of(value);
-    if (!speed || *speed <= 0.0)
+std::optional<Value> positive_check(const Value& value) {
+    auto number = number_of(value);
+    if (!number || *number <= 0.0)
         return std::nullopt;
-    return Value(*speed);
+    return Value(*number);
+}
+
+std::optional<Value> speed_check(const Value& value) {
+    return positive_check(value);
 }
 
 std::optional<Value> overscan_check(const Value& value) {

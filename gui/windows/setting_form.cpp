@@ -123,20 +123,60 @@ bool SettingForm::edit(std::size_t index, const Value& value) {
     return true;
 }
 
+NumberRange SettingForm::range(std::size_t index) const {
+    const SettingRow& row = rows_.at(index);
+    return {
+        .min = row.min, .max = row.max, .whole = row.fallback.is_int(), .cut = row.cut_decimals};
+}
+
+void SettingForm::explain(std::size_t row, const std::string& note) {
+    if (view_)
+        view_->explain(row, note);
+}
+
+bool SettingForm::edit_typed(std::size_t index, const std::string& text, const Value& value,
+                             const std::string& note) {
+    if (edit(index, value)) {
+        // A number cut to its whole part shows the part kept.
+        if (!note.empty())
+            show(index);
+        explain(index, note);
+        return true;
+    }
+    // Refused by the row's bounds, its own rule or the target.
+    const NumberRange bounds = range(index);
+    NumberEntry entry = read_number_entry(text, bounds);
+    if (entry.taken())
+        entry.verdict = NumberVerdict::Refused;
+    explain(index, number_entry_note(text, entry, bounds, translate_));
+    return false;
+}
+
 bool SettingForm::edit_text(std::size_t index, const std::string& text) {
     const SettingRow& row = rows_.at(index);
-    if (row.check || row.fallback.is_text())
+    if (row.fallback.is_text() && !row.check)
         return edit(index, Value(text));
     if (row.fallback.is_bool())
         return edit(index, Value(text == "1" || text == "true" || text == "True"));
-    auto number = parse_field_number(text);
-    if (!number || (row.fallback.is_int() && *number != std::trunc(*number))) {
+    if (read_number_entry(text, {}).verdict == NumberVerdict::Empty) {
         show(index);
+        explain(index, number_entry_note(text, {NumberVerdict::Empty}, {}, translate_));
         return false;
     }
-    if (row.fallback.is_int())
-        return edit(index, Value(static_cast<std::int64_t>(*number)));
-    return edit(index, Value(*number));
+    // A rule of the row's own reads the text itself ("5%").
+    if (row.check)
+        return edit_typed(index, text, Value(text), {});
+    const NumberRange bounds = range(index);
+    const NumberEntry entry = read_number_entry(text, bounds);
+    const std::string note = number_entry_note(text, entry, bounds, translate_);
+    if (!entry.taken()) {
+        show(index);
+        explain(index, note);
+        return false;
+    }
+    if (bounds.whole)
+        return edit_typed(index, text, Value(static_cast<std::int64_t>(entry.value)), note);
+    return edit_typed(index, text, Value(entry.value), note);
 }
 
 bool SettingForm::edit_choice(std::size_t index, int choice) {

@@ -11,6 +11,7 @@
 //     form.bind(&device);          // declares the rows on a device; the held value wins
 //     form.set_view(&view);        // view.show(row, value) for every row
 //     form.edit_text(0, "400");    // parsed, range-checked, set; refused: old value shown
+#include "gui/windows/number_entry.h"
 #include "kernel/attributes.h"
 #include "kernel/base/value.h"
 
@@ -48,6 +49,9 @@ struct SettingRow {
     // such as "5%"), or nothing to refuse it. It reads both what the target holds and what
     // the user gives, a field's text as typed; the range applies afterwards.
     std::function<std::optional<Value>(const Value&)> check = {};
+    // A whole-number row of millimetres takes the whole part of a typed decimal ("310.7" is
+    // 310) where others refuse it.
+    bool cut_decimals = false;
 };
 
 class SettingFormView {
@@ -57,6 +61,9 @@ public:
     virtual void show(std::size_t row, const Value& value) = 0;
     // With no target every control is disabled.
     virtual void set_enabled(bool enabled) = 0;
+    // Why the row's last text was refused, or how it was taken ("310.7 is taken as 310");
+    // empty once a text is taken as typed. The control carries it in its tooltip.
+    virtual void explain(std::size_t row, const std::string& note) {}
 };
 
 class SettingForm {
@@ -82,18 +89,29 @@ public:
     // of range, a choice not offered, no target, the target refusing it): the view shows the
     // old value again.
     bool edit(std::size_t row, const Value& value);
-    // A field's text, parsed by the row's kind.
+    // A field's text, parsed by the row's kind. A number row reads it by the number fields'
+    // rule (number_entry.h) within the row's bounds: blank, a word, a figure too large or out
+    // of bounds keeps the old value. The view is told why a text was refused or changed.
     bool edit_text(std::size_t row, const std::string& text);
+    // The bounds a number row declares, whole for a row of integers.
+    NumberRange range(std::size_t row) const;
+    // How the notes for the view are translated.
+    void set_translate(Translate translate) { translate_ = std::move(translate); }
     // The index of a Choice row's selection.
     bool edit_choice(std::size_t row, int index);
 
 private:
     std::optional<Value> accept(const SettingRow& row, const Value& value) const;
     void show(std::size_t row);
+    void explain(std::size_t row, const std::string& note);
+    // edit() of a typed text, the note going to the view either way.
+    bool edit_typed(std::size_t row, const std::string& text, const Value& value,
+                    const std::string& note);
 
     std::vector<SettingRow> rows_;
     Reflectable* target_ = nullptr;
     SettingFormView* view_ = nullptr;
+    Translate translate_;
 };
 
 } // namespace vantrel::gui

@@ -1,3 +1,4 @@
+#include "gui/windows/row_checks.h"
 #include "gui/windows/setting_form.h"
 #include "kernel/memory_store.h"
 #include "kernel/preferences.h"
@@ -18,6 +19,8 @@ struct RecordingView final : SettingFormView {
         ++shows;
     }
     void set_enabled(bool on) override { enabled = on; }
+    std::map<std::size_t, std::string> notes;
+    void explain(std::size_t row, const std::string& note) override { notes[row] = note; }
 };
 
 std::vector<SettingRow> rows() {
@@ -114,6 +117,67 @@ TEST_F(SettingFormTest, EditsOfEveryKindAreTakenOrRefusedWithTheOldValueShown) {
     EXPECT_EQ(device.get_attr("mouse_wheel_pan"), Value(true));
     EXPECT_TRUE(form.edit(0, Value(true)));
     EXPECT_EQ(device.get_attr("autobeep"), Value(true));
+}
+
+// The number fields' rule in a form: what a user types into a bed row of millimetres, a row of
+// other whole numbers and a row with a rule of its own either is stored, cut to its whole part,
+// or leaves the old value, shown again with the reason beside it; never the row's minimum.
+TEST_F(SettingFormTest, TypedNumbersAreStoredCutOrRefusedWithTheReason) {
+    SettingForm typed({{.key = "bed_height",
+                        .fallback = Value(std::int64_t{210}),
+                        .kind = ControlKind::Integer,
+                        .min = 1,
+                        .max = 4000,
+                        .cut_decimals = true},
+                       {.key = "buffer_max",
+                        .fallback = Value(std::int64_t{1500}),
+                        .kind = ControlKind::Integer,
+                        .min = 1,
+                        .max = 100000},
+                       {.key = "speed",
+                        .fallback = Value(20.0),
+                        .kind = ControlKind::Real,
+                        .max = 10000,
+                        .check = speed_check}});
+    typed.set_view(&view);
+    typed.bind(&device);
+    struct Case {
+        std::size_t row;
+        std::string text;
+        Value stored;
+        std::string note;
+    };
+    const Value height(std::int64_t{210});
+    const Value buffer(std::int64_t{1500});
+    const Case cases[] = {
+        {0, "", height, "The field was empty: it keeps its value."},
+        {0, "abc", height, "\"abc\" is not a number: the field keeps its value."},
+        {0, "-5", height, "-5 is not from 1 to 4000: the field keeps its value."},
+        {0, "99999999999999999999", height,
+         "99999999999999999999 is not from 1 to 4000: the field keeps its value."},
+        {0, "310.7", Value(std::int64_t{310}),
+         "310.7 is taken as 310: this field holds whole numbers."},
+        {0, "400", Value(std::int64_t{400}), ""},
+        {1, "  ", buffer, "The field was empty: it keeps its value."},
+        {1, "-5", buffer, "-5 is not from 1 to 100000: the field keeps its value."},
+        {1, "12.5", buffer, "12.5 is not a whole number: the field keeps its value."},
+        {1, "900", Value(std::int64_t{900}), ""},
+        {2, "", Value(20.0), "The field was empty: it keeps its value."},
+        {2, "0", Value(20.0), "0 is not taken here: the field keeps its value."},
+        {2, "fast", Value(20.0), "\"fast\" is not a number: the field keeps its value."},
+        {2, "1e9", Value(20.0), "1e9 is above 10000: the field keeps its value."},
+        {2, "33", Value(33.0), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(typed.rows()[c.row].key + " <- '" + c.text + "'");
+        view.notes.erase(c.row);
+        EXPECT_EQ(typed.edit_text(c.row, c.text), c.note.empty() || c.text == "310.7");
+        EXPECT_EQ(device.get_attr(typed.rows()[c.row].key), c.stored);
+        // A text taken as typed stays as it stands in the field; any other is shown anew.
+        if (!c.note.empty())
+            EXPECT_EQ(view.shown[c.row], c.stored);
+        EXPECT_EQ(view.notes[c.row], c.note);
+    }
 }
 
 TEST_F(SettingFormTest, AfterHookRunsOnTakenEditsAndUnboundEditsAreIgnored) {

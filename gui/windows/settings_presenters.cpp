@@ -80,7 +80,9 @@ SettingsPresenter::SettingsPresenter(SettingsView& view, Hooks hooks)
            .after =
                [this](const Value& ppi) {
                    view_.select_svg_entry(svg_ppi_entry(ppi.to_real().value_or(96.0)));
-               }},
+               },
+           // 0 would read as 96 by the loader while the box showed "Custom".
+           .check = positive_check},
       }) {}
 
 void SettingsPresenter::bind(Reflectable* device, Reflectable* kernel) {
@@ -215,7 +217,8 @@ SettingBoxes::Spec PreferencesPresenter::rows() {
            .unit = "mm",
            .min = 1,
            .max = 1000,
-           .after = bed},
+           .after = bed,
+           .cut_decimals = true},
           {.key = "bed_height",
            .fallback = Value(std::int64_t{200}),
            .kind = ControlKind::Integer,
@@ -224,7 +227,8 @@ SettingBoxes::Spec PreferencesPresenter::rows() {
            .unit = "mm",
            .min = 1,
            .max = 1000,
-           .after = bed}}},
+           .after = bed,
+           .cut_decimals = true}}},
         {"General Options",
          {check_row("autolock", true, "Automatically lock rail",
                     "Lock rail after operations are finished."),
