@@ -6,6 +6,7 @@
 #include "gui/wx/gui_module.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/list_columns.h"
+#include "gui/wx/windows/number_field.h"
 #include "gui/wx/windows/window_factories.h"
 #include "kernel/device_setting.h"
 
@@ -95,16 +96,22 @@ ChangeDepthDialog::ChangeDepthDialog(const DeviceRow& row, const std::vector<std
     type_->SetSelection(row.type == "DMPL" ? 1 : 0);
     grid->Add(type_, 1, wxEXPAND);
     grid->AddSpacer(0);
-    // The bed's declared range, which the plotter also holds a set or stored bed to.
+    // Millimetres typed as the user likes, decimals too; the whole part is kept. A blank or a
+    // word leaves the row's own size, never the least one. The range is the bed's declared
+    // one, which the plotter also holds a set or stored bed to.
     const auto bed_min = static_cast<double>(settings::bed_range.min);
     const auto bed_max = static_cast<double>(settings::bed_range.max);
+    const NumberRange bed{.min = bed_min, .max = bed_max, .whole = true, .cut = true};
+    const auto bed_size = [&](const std::string& text, double fallback) {
+        return std::clamp(std::trunc(number_or(text, fallback)), bed_min, bed_max);
+    };
     label("Bed Width(mm):");
-    width_ = spin(area, bed_min, bed_max, 1, number_or(row.bed_width, 310));
+    width_ = new NumberField(area, bed, bed_size(row.bed_width, 310));
     width_->SetName("device_bed_width");
     grid->Add(width_, 1, wxEXPAND);
     grid->AddSpacer(0);
     label("Bed Height(mm):");
-    height_ = spin(area, bed_min, bed_max, 1, number_or(row.bed_height, 210));
+    height_ = new NumberField(area, bed, bed_size(row.bed_height, 210));
     height_->SetName("device_bed_height");
     grid->Add(height_, 1, wxEXPAND);
     grid->AddSpacer(0);
@@ -138,9 +145,12 @@ DeviceChange ChangeDepthDialog::change() const {
     if (!port.empty())
         change.com = port;
     change.type = type_->GetSelection() == 1 ? "DMPL" : "HPGL";
-    // The whole-number part of the fields: 310.7 is 310.
-    change.bed_width = static_cast<std::int64_t>(std::trunc(width_->GetValue()));
-    change.bed_height = static_cast<std::int64_t>(std::trunc(height_->GetValue()));
+    // A text still in a field (OK pressed with Enter) is read first; the fields hold whole
+    // numbers, 310.7 taken as 310.
+    width_->commit();
+    height_->commit();
+    change.bed_width = static_cast<std::int64_t>(width_->number());
+    change.bed_height = static_cast<std::int64_t>(height_->number());
     change.angle = angle_->GetValue();
     change.close = close_->GetValue();
     return change;

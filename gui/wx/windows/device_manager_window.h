@@ -17,6 +17,10 @@ class wxListCtrl;
 class wxSpinCtrlDouble;
 
 namespace vantrel::gui {
+class NumberField;
+}
+
+namespace vantrel::gui {
 
 class Prompts;
 
@@ -47,8 +51,8 @@ private:
     std::function<bool(const std::string&)> unlock_;
     wxComboBox* port_ = nullptr;
     wxChoice* type_ = nullptr;
-    wxSpinCtrlDouble* width_ = nullptr;
-    wxSpinCtrlDouble* height_ = nullptr;
+    NumberField* width_ = nullptr;
+    NumberField* height_ = nullptr;
     wxSpinCtrlDouble* angle_ = nullptr;
     wxSpinCtrlDouble* close_ = nullptr;
 };

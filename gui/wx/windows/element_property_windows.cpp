@@ -11,7 +11,6 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/combobox.h>
-#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -198,9 +197,10 @@ ImagePropertyWindow::ImagePropertyWindow(Device& device, const OpenArgs& args)
         grid->Add(l, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
     };
     label("DPP", "Dots Per Pixel");
-    step_ = new wxSpinCtrl(frame, wxID_ANY, "1", wxDefaultPosition, wxDefaultSize,
-                           wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, IMAGE_STEP_MIN, IMAGE_STEP_MAX, 1);
-    step_->SetToolTip(tr("Scan gap / step size image native value."));
+    // A blank or a word keeps the step: never the least one, which would rescale the picture.
+    step_ =
+        new NumberField(frame, {.min = IMAGE_STEP_MIN, .max = IMAGE_STEP_MAX, .whole = true}, 1);
+    step_->set_tip(tr("Scan gap / step size image native value."));
     grid->Add(step_, 1, wxEXPAND);
     label("DPI:", "Dots Per Inch");
     wxArrayString dpis;
@@ -222,9 +222,9 @@ ImagePropertyWindow::ImagePropertyWindow(Device& device, const OpenArgs& args)
     sizer->Add(grid, 1, wxEXPAND | wxALL, 4);
     frame->SetSizer(sizer);
     frame->Centre();
-    const auto stepped = [this](wxCommandEvent&) { presenter_->step_chosen(step_->GetValue()); };
-    step_->Bind(wxEVT_SPINCTRL, stepped);
-    step_->Bind(wxEVT_TEXT_ENTER, stepped);
+    step_->on_taken = [this](double step) {
+        presenter_->step_chosen(static_cast<std::int64_t>(step));
+    };
     dpi_->Bind(wxEVT_COMBOBOX,
                [this](wxCommandEvent&) { presenter_->dpi_chosen(dpi_->GetSelection()); });
 }
@@ -239,7 +239,7 @@ void ImagePropertyWindow::restore(const OpenArgs& args) {
 }
 
 void ImagePropertyWindow::show_step(std::int64_t step, std::optional<int> dpi_entry) {
-    step_->SetValue(static_cast<int>(step));
+    step_->show_number(static_cast<double>(step));
     if (dpi_entry)
         dpi_->SetSelection(*dpi_entry);
     else

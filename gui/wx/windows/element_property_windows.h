@@ -3,12 +3,12 @@
 // second open. The rules are in gui/windows/element_property.h; these only show and report.
 #include "gui/windows/element_property.h"
 #include "gui/wx/windows/colour_palette_panel.h"
+#include "gui/wx/windows/number_field.h"
 #include "gui/wx/windows/tool_window.h"
 
 #include <memory>
 
 class wxComboBox;
-class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -63,7 +63,7 @@ public:
     ImagePropertyWindow(Device& device, const OpenArgs& args);
     void restore(const OpenArgs& args) override;
 
-    wxSpinCtrl* step_field() const { return step_; }
+    NumberField* step_field() const { return step_; }
     wxComboBox* dpi_list() const { return dpi_; }
 
 private:
@@ -73,7 +73,7 @@ private:
 
     elements::ElementPtr initial_;
     std::unique_ptr<ImageProperty> presenter_;
-    wxSpinCtrl* step_ = nullptr;
+    NumberField* step_ = nullptr;
     wxComboBox* dpi_ = nullptr;
     std::array<wxTextCtrl*, 4> position_{};
 };

@@ -6,6 +6,7 @@
 #include "gui/windows/setting_form.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"
+#include "gui/wx/windows/number_field.h"
 #include "gui/wx/windows/setting_controls.h"
 #include "gui/wx/windows/tool_window.h"
 #include "gui/wx/windows/window_factories.h"
@@ -91,21 +92,17 @@ private:
         constexpr std::array<int, 4> digits = {1, 6, 6, 6};
         for (std::size_t i = 0; i < 4; ++i) {
             auto* column = new wxBoxSizer(wxVERTICAL);
-            // The toolkit's own width: a narrower box would cut off its buttons.
-            jog_[i] = new wxSpinCtrlDouble(p, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
-                                           wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, maxima[i], 0,
-                                           maxima[i] / 100);
-            jog_[i]->SetDigits(digits[i]);
-            jog_[i]->SetToolTip(tr(tips[i]));
+            // Typed and read by the number fields' rule: a blank or a word keeps the distance.
+            jog_[i] = new NumberField(p, {.min = 0, .max = maxima[i]}, 0, digits[i]);
+            jog_[i]->SetMinSize(wxSize(90, -1));
+            jog_[i]->set_tip(tr(tips[i]));
             column->Add(jog_[i], 0, wxEXPAND);
             column->Add(new wxStaticText(p, wxID_ANY, tr(units[i])), 0, wxALIGN_CENTER);
             jog_box->Add(column, 1, wxALL, 2);
-            auto changed = [this, i](auto&) {
+            jog_[i]->on_taken = [this, i](double value) {
                 if (!filling_)
-                    presenter_.jog_changed(JOG_UNITS[i], jog_[i]->GetValue());
+                    presenter_.jog_changed(JOG_UNITS[i], value);
             };
-            jog_[i]->Bind(wxEVT_SPINCTRLDOUBLE, changed);
-            jog_[i]->Bind(wxEVT_TEXT_ENTER, changed);
         }
         sizer->Add(jog_box, 0, wxEXPAND | wxALL, 2);
 
@@ -223,7 +220,7 @@ private:
         // Setting a box must not count as the user's jog change.
         filling_ = true;
         for (std::size_t i = 0; i < 4; ++i)
-            jog_[i]->SetValue(boxes[i]);
+            jog_[i]->show_number(boxes[i]);
         filling_ = false;
     }
     void show_position(const std::string& x, const std::string& y) override {
@@ -251,7 +248,7 @@ private:
     std::unique_ptr<SettingControls> pulse_controls_;
     wxPanel* panel_ = nullptr;
     std::map<NavButton, wxButton*> buttons_;
-    std::array<wxSpinCtrlDouble*, 4> jog_{};
+    std::array<NumberField*, 4> jog_{};
     std::array<wxTextCtrl*, 6> matrix_{};
     wxTextCtrl* move_x_ = nullptr;
     wxTextCtrl* move_y_ = nullptr;

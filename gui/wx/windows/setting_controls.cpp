@@ -11,7 +11,6 @@
 #include <wx/combobox.h>
 #include <wx/radiobox.h>
 #include <wx/slider.h>
-#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -40,6 +39,7 @@ SettingControls::SettingControls(wxWindow* parent, SettingForm& form)
     sizer_->AddGrowableCol(1, 1);
     for (std::size_t row = 0; row < form.rows().size(); ++row)
         build(parent, row);
+    form_.set_translate([](std::string_view pattern) { return tr_utf8(pattern); });
     form_.set_view(this);
 }
 
@@ -117,16 +117,6 @@ void SettingControls::build(wxWindow* parent, std::size_t row) {
         control = box;
         break;
     }
-    case ControlKind::Integer: {
-        auto* spin = new wxSpinCtrl(parent, wxID_ANY);
-        spin->SetRange(bound(spec.min, INT_MIN), bound(spec.max, INT_MAX));
-        spin->Bind(wxEVT_SPINCTRL, [this, alive = alive_, row, spin](wxCommandEvent&) {
-            if (*alive && !filling_)
-                form_.edit(row, Value(static_cast<std::int64_t>(spin->GetValue())));
-        });
-        control = spin;
-        break;
-    }
     case ControlKind::Slider: {
         auto* slider =
             new wxSlider(parent, wxID_ANY, bound(spec.min, 0), bound(spec.min, 0),
@@ -138,6 +128,10 @@ void SettingControls::build(wxWindow* parent, std::size_t row) {
         control = slider;
         break;
     }
+    // A number is typed, whole or not, and read by the number fields' rule when the field is
+    // left, on Enter and when its window closes; a spin box would turn a blank or a word into
+    // its minimum before the rule could see it.
+    case ControlKind::Integer:
     case ControlKind::Real:
     case ControlKind::Text:
     case ControlKind::Password: {
@@ -230,8 +224,6 @@ void SettingControls::show(std::size_t row, const Value& value) {
         slider->SetValue(static_cast<int>(value.to_int().value_or(0)));
     } else if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
         box->SetValue(value.truthy());
-    } else if (auto* spin = dynamic_cast<wxSpinCtrl*>(control)) {
-        spin->SetValue(static_cast<int>(value.to_int().value_or(0)));
     } else if (auto* combo = dynamic_cast<wxComboBox*>(control)) {
         combo->ChangeValue(wx_text(text_of(value)));
     } else if (auto* field = dynamic_cast<wxTextCtrl*>(control)) {
@@ -249,6 +241,20 @@ void SettingControls::show(std::size_t row, const Value& value) {
                                                                                     : wxNOT_FOUND);
     }
     filling_ = false;
+}
+
+void SettingControls::explain(std::size_t row, const std::string& note) {
+    wxWindow* control = row < controls_.size() ? controls_[row].get() : nullptr;
+    if (!control || entries_.at(row) >= 0)
+        return;
+    const std::string& tooltip = form_.rows()[row].tooltip;
+    wxString text = tooltip.empty() ? wxString() : tr(tooltip.c_str());
+    if (!note.empty())
+        text = text.empty() ? wx_text(note) : text + "\n" + wx_text(note);
+    if (text.empty())
+        control->UnsetToolTip();
+    else
+        control->SetToolTip(text);
 }
 
 void SettingControls::set_enabled(bool enabled) {

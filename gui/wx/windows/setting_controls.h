@@ -26,14 +26,15 @@ public:
     SettingControls& operator=(const SettingControls&) = delete;
 
     wxSizer* sizer() const { return sizer_; }
-    // The row's control (a wxCheckBox, wxSpinCtrl, wxTextCtrl, wxChoice, a wxComboBox for a
-    // choice kept as its text, a wxRadioBox, a wxSlider, or the wxCheckListBox its entry
-    // stands in); null
-    // once the frame has destroyed it.
+    // The row's control (a wxCheckBox, a wxTextCtrl for text and numbers, a wxChoice, a
+    // wxComboBox for a choice kept as its text, a wxRadioBox, a wxSlider, or the
+    // wxCheckListBox its entry stands in); null once the frame has destroyed it.
     wxWindow* control(std::size_t row) const { return controls_.at(row).get(); }
 
     void show(std::size_t row, const Value& value) override;
     void set_enabled(bool enabled) override;
+    // The note stands under the row's own tooltip.
+    void explain(std::size_t row, const std::string& note) override;
 
 private:
     void build(wxWindow* parent, std::size_t row);

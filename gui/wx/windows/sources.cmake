@@ -16,6 +16,7 @@ set(VANTREL_WX_WINDOW_SOURCES
     windows/list_columns.cpp
     windows/navigation_window.cpp
     windows/notes_window.cpp
+    windows/number_field.cpp
     windows/operation_property_window.cpp
     windows/property_support.cpp
     windows/settings_windows.cpp
