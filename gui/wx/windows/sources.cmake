@@ -18,6 +18,7 @@ set(VANTREL_WX_WINDOW_SOURCES
     windows/notes_window.cpp
     windows/number_field.cpp
     windows/operation_property_window.cpp
+    windows/pending_edit.cpp
     windows/property_support.cpp
     windows/settings_windows.cpp
     windows/setting_controls.cpp

@@ -3,6 +3,7 @@
 #include "gui/wx/app.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"
+#include "gui/wx/windows/pending_edit.h"
 #include "kernel/kernel.h"
 #include "kernel/state.h"
 
@@ -126,22 +127,33 @@ void ToolWindow::initialize(Channel& channel) {
 }
 
 void ToolWindow::finalize(Channel& channel) {
+    // Every way a window ends passes here: the text the focused field shows is stored, before
+    // the window lets go of what it edits on the GUI thread, else (the console's scheduler
+    // thread) there just before the frame goes. A device shutting down has stored its
+    // settings already and takes no more.
+    const bool on_gui = wxIsMainThread();
+    if (on_gui)
+        if (ToolFrame* frame = this->frame())
+            commit_pending_edit(*frame);
     on_close(channel);
     listeners_.clear();
-    close_frame_later();
+    close_frame_later(!on_gui && owner().state != STATE_TERMINATE);
 }
 
 void ToolWindow::shutdown(Channel&) {
-    close_frame_later();
+    close_frame_later(false);
 }
 
-void ToolWindow::close_frame_later() {
+void ToolWindow::close_frame_later(bool commit_edit) {
     // A device's shutdown runs this on its scheduler thread: the frame is touched only on the
     // GUI thread, and this module stays alive until it has been.
     auto self = std::static_pointer_cast<ToolWindow>(shared_from_this());
-    static_cast<Kernel&>(owner().device_root()).run_later([self] {
-        if (ToolFrame* frame = self->frame())
+    static_cast<Kernel&>(owner().device_root()).run_later([self, commit_edit] {
+        if (ToolFrame* frame = self->frame()) {
+            if (commit_edit)
+                commit_pending_edit(*frame);
             frame->Close();
+        }
     });
 }
 

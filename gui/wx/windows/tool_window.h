@@ -122,8 +122,9 @@ protected:
     wxWindow* parent() const { return parent_.get(); }
 
 private:
-    // Closes the frame on the GUI thread; a frame already gone is left alone.
-    void close_frame_later();
+    // Closes the frame on the GUI thread, storing the focused field's text first when asked;
+    // a frame already gone is left alone.
+    void close_frame_later(bool commit_edit);
 
     const WindowSpec* spec_;
     wxWeakRef<wxWindow> parent_;

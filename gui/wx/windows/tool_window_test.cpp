@@ -2,6 +2,7 @@
 #include "gui/windows/window_table.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/text.h"
+#include "gui/wx/windows/setting_controls.h"
 #include "gui/wx/windows/tool_window.h"
 #include "kernel/state.h"
 
@@ -31,21 +32,33 @@ const WindowSpec probe_spec{"Probe",
                             OpenedOn::Device,
                             RestoreRule::Nothing};
 
+// One number row, so that a close can find an edit still in its field.
 class ProbeWindow final : public ToolWindow {
 public:
     ProbeWindow(const OpenArgs& args, Probe& probe)
         : ToolWindow(probe_spec, args)
         , probe_(probe) {
         ++probe_.built;
+        auto* panel = new wxPanel(frame());
+        controls_ = std::make_unique<SettingControls>(panel, form_);
+        panel->SetSizer(controls_->sizer());
     }
     void restore(const OpenArgs&) override { ++probe_.restored; }
+    wxTextCtrl* speed_field() const { return dynamic_cast<wxTextCtrl*>(controls_->control(0)); }
 
 private:
     void on_open(Channel&) override {
+        form_.bind(&owner());
         listeners().listen(owner(), "probe", [this](const SignalArgs&) { ++probe_.heard; });
     }
     void on_close(Channel&) override { ++probe_.finalized; }
     Probe& probe_;
+    SettingForm form_{{{.key = "probe_speed",
+                        .fallback = Value(25.0),
+                        .kind = ControlKind::Real,
+                        .min = 1,
+                        .max = 1000}}};
+    std::unique_ptr<SettingControls> controls_;
 };
 
 class ToolWindowTest : public GuiFixture {
@@ -73,7 +86,8 @@ protected:
     Probe probe;
 };
 
-// Every way a window ends runs finalize once, stops its listeners and lets the next open build
+// Every way a window ends runs finalize once, stops its listeners, stores the text the focused
+// field still holds (typed, neither Enter nor a focus change yet) and lets the next open build
 // a new window.
 TEST_F(ToolWindowTest, EveryWayAWindowEndsFinalizesOnce) {
     auto& main = open_frame();
@@ -107,9 +121,16 @@ TEST_F(ToolWindowTest, EveryWayAWindowEndsFinalizesOnce) {
         EXPECT_TRUE(frame->HasFlag(wxFRAME_FLOAT_ON_PARENT));
         EXPECT_EQ(open(main.frame()), window);
         EXPECT_EQ(probe.restored, 1);
+        device->set_attr("probe_speed", Value(25.0));
+        wxTextCtrl* speed = window->speed_field();
+        ASSERT_TRUE(speed);
+        speed->SetFocus();
+        ASSERT_TRUE(pump_until([&] { return wxWindow::FindFocus() == speed; }));
+        speed->ChangeValue("33");
         end(*window);
         EXPECT_TRUE(pump_until([&] { return !frame; }));
         EXPECT_EQ(probe.finalized, 1);
+        EXPECT_EQ(device->get_attr("probe_speed"), Value(33.0));
         EXPECT_FALSE(device->find("window", "Probe"));
         EXPECT_EQ(window->state, STATE_END);
         EXPECT_FALSE(heard_after_signal());
