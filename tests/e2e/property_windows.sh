@@ -429,7 +429,7 @@ preferences_bed)
     screenshot "$prefs" preferences_opened
     # The plotter's own board, outside the window's list, stands in the board field.
     shows_text "$screens/preferences_opened.png" 150x20+112+28 || fail "the board field is empty"
-    type_into "$prefs" 450 169 400
+    type_into "$prefs" 450 152 400
     screenshot "$prefs" preferences_bed_400
     close_window "$prefs" "Preferences"
     screenshot "$main" preferences_grid_400
@@ -517,6 +517,43 @@ refusals)
     for line in speed=600.0 raster_step=1 scale_x=1.0 svg_ppi=96.0; do
         grep -qx "$line" "$HOME/.Vantrel3" || fail "a refused value was stored: no $line"
     done
+    ;;
+typed_then_ctrl_w)
+    # A text typed into a field and the window closed with Ctrl+W at once, neither Enter nor
+    # a click elsewhere: the operation's speed, a rotary scale and the Preferences bed height
+    # are stored all the same.
+    design_with_blue_rect
+    start_with design.svg "window open Rotary" "window open Preferences"
+    # <opener> <title> <x> <y> <text>
+    typed_rows=(
+        "tree|Operation Properties|57|140|33"
+        "1|RotarySettings|135|72|2.5"
+        "2|Preferences|450|183|250"
+    )
+    for row in "${typed_rows[@]}"; do
+        IFS='|' read -r opener title x y text <<<"$row"
+        if [ "$opener" = tree ]; then
+            window=$(open_from_tree "$main" 1 "$title")
+        else
+            press "$opener"
+            window=$(find_window "^$title\$")
+        fi
+        [ -n "$window" ] || { fail "no window $title"; continue; }
+        # The scales take text only while the rotary is on.
+        [ "$title" = RotarySettings ] && { point_at "$window" 67 14; xdotool click 1; }
+        point_at "$window" "$x" "$y"
+        xdotool click --repeat 3 --delay 50 1
+        xdotool key ctrl+a
+        xdotool type --delay 20 -- "$text"
+        screenshot "$window" "typed_${opener}_pending"
+        close_window "$window" "$title"
+    done
+    close_with_ctrl_w "$main" $pid
+    awk '/^\[1\]$/ { on = 1; next } /^\[/ { on = 0 } on' "$HOME/.Vantrel3" >device.txt
+    for line in speed=33.0 scale_x=2.5; do
+        grep -qx "$line" "$HOME/.Vantrel3" || fail "the typed value was not stored: no $line"
+    done
+    grep -qx bed_height=250 device.txt || fail "[1] does not hold bed_height=250: $(grep bed device.txt)"
     ;;
 *)
     fail "unknown case $case_name"
