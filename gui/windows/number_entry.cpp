@@ -9,9 +9,9 @@ namespace vantrel::gui {
 namespace {
 
 // 2^63: the first magnitude a 64-bit integer cannot hold (its least, -2^63, it can).
-constexpr double INT64_LIMIT = 9223372036854775808.0;
+constexpr double WHOLE_NUMBER_LIMIT = 9223372036854775808.0;
 
-std::string_view trimmed(std::string_view text) {
+std::string_view number_trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos)
         return {};
@@ -19,16 +19,16 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-std::string pattern_of(const Translate& translate, const char* pattern) {
+std::string note_pattern(const Translate& translate, const char* pattern) {
     return translate ? translate(pattern) : std::string(pattern);
 }
 
 // The pattern filled in; a translated pattern that does not fit its arguments falls back to
 // the English one, so a slip in the catalogue never takes the message away.
 template <class... Args>
-std::string filled(const Translate& translate, const char* pattern, const Args&... args) {
+std::string note_filled(const Translate& translate, const char* pattern, const Args&... args) {
     try {
-        return fmt::format(fmt::runtime(pattern_of(translate, pattern)), args...);
+        return fmt::format(fmt::runtime(note_pattern(translate, pattern)), args...);
     } catch (const fmt::format_error&) {
         return fmt::format(fmt::runtime(pattern), args...);
     }
@@ -37,7 +37,7 @@ std::string filled(const Translate& translate, const char* pattern, const Args&.
 } // namespace
 
 NumberEntry read_number_entry(std::string_view text, const NumberRange& range) {
-    std::string_view number = trimmed(text);
+    std::string_view number = number_trimmed(text);
     if (number.empty())
         return {NumberVerdict::Empty};
     if (number.front() == '+' && number.size() > 1 && number[1] != '-')
@@ -73,7 +73,7 @@ NumberEntry read_number_entry(std::string_view text, const NumberRange& range) {
     // A bound the number passes says more than its size does.
     if ((range.min && value < *range.min) || (range.max && value > *range.max))
         return {NumberVerdict::OutOfRange};
-    if (range.whole && (value >= INT64_LIMIT || value < -INT64_LIMIT))
+    if (range.whole && (value >= WHOLE_NUMBER_LIMIT || value < -WHOLE_NUMBER_LIMIT))
         return {NumberVerdict::TooLarge};
     // -0 shows and stores as 0.
     return {verdict, value == 0.0 ? 0.0 : value};
@@ -87,32 +87,33 @@ std::string number_text(double value) {
 
 std::string number_entry_note(std::string_view text, const NumberEntry& entry,
                               const NumberRange& range, const Translate& translate) {
-    const std::string typed(trimmed(text));
+    const std::string typed(number_trimmed(text));
     switch (entry.verdict) {
     case NumberVerdict::Taken:
         return {};
     case NumberVerdict::Cut:
-        return filled(translate, "{} is taken as {}: this field holds whole numbers.", typed,
-                      number_text(entry.value));
+        return note_filled(translate, "{} is taken as {}: this field holds whole numbers.", typed,
+                           number_text(entry.value));
     case NumberVerdict::NotWhole:
-        return filled(translate, "{} is not a whole number: the field keeps its value.", typed);
+        return note_filled(translate, "{} is not a whole number: the field keeps its value.",
+                           typed);
     case NumberVerdict::Empty:
-        return pattern_of(translate, "The field was empty: it keeps its value.");
+        return note_pattern(translate, "The field was empty: it keeps its value.");
     case NumberVerdict::NotANumber:
-        return filled(translate, "\"{}\" is not a number: the field keeps its value.", typed);
+        return note_filled(translate, "\"{}\" is not a number: the field keeps its value.", typed);
     case NumberVerdict::TooLarge:
-        return filled(translate, "{} is too large: the field keeps its value.", typed);
+        return note_filled(translate, "{} is too large: the field keeps its value.", typed);
     case NumberVerdict::Refused:
-        return filled(translate, "{} is not taken here: the field keeps its value.", typed);
+        return note_filled(translate, "{} is not taken here: the field keeps its value.", typed);
     case NumberVerdict::OutOfRange:
         if (range.min && range.max)
-            return filled(translate, "{} is not from {} to {}: the field keeps its value.", typed,
-                          number_text(*range.min), number_text(*range.max));
+            return note_filled(translate, "{} is not from {} to {}: the field keeps its value.",
+                               typed, number_text(*range.min), number_text(*range.max));
         if (range.min)
-            return filled(translate, "{} is below {}: the field keeps its value.", typed,
-                          number_text(*range.min));
-        return filled(translate, "{} is above {}: the field keeps its value.", typed,
-                      number_text(range.max.value_or(0.0)));
+            return note_filled(translate, "{} is below {}: the field keeps its value.", typed,
+                               number_text(*range.min));
+        return note_filled(translate, "{} is above {}: the field keeps its value.", typed,
+                           number_text(range.max.value_or(0.0)));
     }
     return {};
 }

@@ -174,8 +174,9 @@ TEST_F(SettingFormTest, TypedNumbersAreStoredCutOrRefusedWithTheReason) {
         EXPECT_EQ(typed.edit_text(c.row, c.text), c.note.empty() || c.text == "310.7");
         EXPECT_EQ(device.get_attr(typed.rows()[c.row].key), c.stored);
         // A text taken as typed stays as it stands in the field; any other is shown anew.
-        if (!c.note.empty())
+        if (!c.note.empty()) {
             EXPECT_EQ(view.shown[c.row], c.stored);
+        }
         EXPECT_EQ(view.notes[c.row], c.note);
     }
 }
