@@ -35,6 +35,7 @@ set(VANTREL_WX_WINDOW_TESTS
     windows/device_manager_window_test.cpp
     windows/job_window_test.cpp
     windows/keymap_window_test.cpp
+    windows/number_field_test.cpp
     windows/spooler_window_test.cpp
     windows/tool_window_test.cpp
     windows/window_texts_test.cpp
