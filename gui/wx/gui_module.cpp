@@ -126,15 +126,16 @@ void GuiModule::update_language(int index) {
     if (!language)
         return;
     Kernel& root = kernel();
-    auto current = root.get_attr("language");
-    bool changed = !current || !current->is_int() || current->as_int() != index;
     root.set_attr("language", Value(static_cast<std::int64_t>(index)));
     std::weak_ptr<Module> self = weak_from_this();
-    root.run_later([self, index, changed] {
+    root.run_later([self, index] {
         auto module = std::dynamic_pointer_cast<GuiModule>(self.lock());
         if (!module)
             return;
-        if (changed)
+        // Against the catalogue in force, not `language`: whoever chose wrote that already
+        // (the Settings window's row does before it asks for the switch). Decided on the GUI
+        // thread, in the order the switches were asked for.
+        if (index != module->shown_language_)
             module->prompts().message(tr_utf8("Warning"), tr_utf8("Please reset the software"),
                                       PromptIcon::Warning);
         module->switch_catalogue(index);
@@ -149,6 +150,7 @@ void GuiModule::switch_catalogue(int index) {
     fresh->SetLanguage(wx_text(language->code));
     fresh->AddCatalog(domain);
     wxTranslations::Set(fresh);
+    shown_language_ = index;
     int toolkit = index == 1 ? wxLANGUAGE_CHINESE : wxLANGUAGE_ENGLISH;
     kernel().signal("language",
                     {Value(static_cast<std::int64_t>(index)), Value(std::string(language->code)),

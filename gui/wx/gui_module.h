@@ -38,7 +38,8 @@ public:
     // An index or a code; the language's name, or "Failed." changing nothing.
     std::string translate_active(std::string_view index_or_code);
     // Switches the catalogue. The warning that texts already shown keep their language comes
-    // only when the index changes. Any thread: the switch itself runs on the GUI thread.
+    // only when the index differs from the catalogue in force, however the language was
+    // chosen. Any thread: the switch itself runs on the GUI thread.
     void update_language(int index);
 
     // "Delete Settings": empties the store, detaches it and stops the kernel.
@@ -52,6 +53,8 @@ private:
     void switch_catalogue(int index);
 
     GuiOptions options_;
+    // The language of the catalogue in force: the texts on screen speak it. GUI thread only.
+    int shown_language_ = 0;
 };
 
 // Registers "wxVantrel" and, through its registration hook, every window of the GUI.

@@ -378,6 +378,12 @@ void MainFrame::add_languages_menu(const std::vector<std::string>& available,
     GetMenuBar()->Append(menu, tr("Languages"));
 }
 
+void MainFrame::check_language(std::int64_t index) {
+    auto* item = GetMenuBar()->FindItem(ID_LANGUAGE_FIRST + static_cast<int>(index));
+    if (item && item->IsRadio())
+        item->Check(true);
+}
+
 void MainFrame::show_tree(bool shown) {
     if (tree_->IsShown() == shown)
         return;
@@ -536,6 +542,10 @@ void MainFrameModule::listen_signals() {
     listen("selected_bounds", [this](const SignalArgs&) {
         if (frame())
             frame()->position()->fields().update();
+    });
+    listen("language", [this](const SignalArgs& args) {
+        if (frame() && !args.empty())
+            frame()->check_language(args[0].to_int().value_or(0));
     });
     listen_device("interpreter;mode", [this](const SignalArgs& args) {
         if (frame() && !args.empty())

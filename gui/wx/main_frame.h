@@ -143,6 +143,8 @@ public:
     TreePanel* tree() const { return tree_; }
     void check_view_items(std::int64_t draw_mode);
     void add_languages_menu(const std::vector<std::string>& available, std::int64_t current);
+    // The Languages menu's radio on that language, however it was chosen.
+    void check_language(std::int64_t index);
     void show_tree(bool shown);
     // Gives the keyboard to the scene, where the key bindings are heard, also when the toolkit
     // lost its focus while the frame was disabled.

@@ -82,6 +82,10 @@ SettingsWindow::~SettingsWindow() {
 void SettingsWindow::on_open(Channel&) {
     Device& kernel = owner().device_root();
     presenter_.bind(&owner(), &kernel);
+    // A language chosen elsewhere (the Languages menu, the console) shows here too.
+    listeners().listen(kernel, "language", [this](const SignalArgs&) {
+        presenter_.device_boxes().box("Language").form.refill();
+    });
 }
 
 void SettingsWindow::select_svg_entry(int entry) {

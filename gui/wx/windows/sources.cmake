@@ -36,6 +36,7 @@ set(VANTREL_WX_WINDOW_TESTS
     windows/job_window_test.cpp
     windows/keymap_window_test.cpp
     windows/number_field_test.cpp
+    windows/settings_windows_test.cpp
     windows/spooler_window_test.cpp
     windows/tool_window_test.cpp
     windows/window_texts_test.cpp
