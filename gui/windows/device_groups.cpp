@@ -1,9 +1,9 @@
 #include "gui/windows/device_groups.h"
 
 #include "devices/plotter/plotter_language.h"
+#include "gui/windows/unlock_password.h"
 #include "kernel/base/textform.h"
 #include "kernel/device_setting.h"
-#include "kernel/trace.h"
 
 #include <algorithm>
 #include <charconv>
@@ -112,14 +112,7 @@ void apply_change(Kernel& kernel, int uid, const DeviceChange& change) {
 
 void declare_device_manager_settings(Kernel& kernel) {
     kernel.setting(ValueType::Text, "list_devices", Value(std::string()));
-    mark_secret_setting("unlock_password");
-    kernel.setting(ValueType::Text, "unlock_password", Value(std::string()));
-}
-
-bool unlocks(const Kernel& kernel, const std::string& entered) {
-    auto password = kernel.get_attr("unlock_password");
-    return password && password->is_text() && !password->as_text().empty() &&
-           password->as_text() == entered;
+    declare_unlock_password(kernel);
 }
 
 } // namespace vantrel::gui

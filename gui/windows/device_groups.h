@@ -53,10 +53,7 @@ struct DeviceChange {
 // and its overcut lengths at once.
 void apply_change(Kernel& kernel, int uid, const DeviceChange& change);
 
-// The kernel's settings of the window: `list_devices`, and `unlock_password`, which has no
-// built-in value and is never shown in the clear.
+// The kernel's settings of the window: `list_devices`, and `unlock_password` (unlock_password.h).
 void declare_device_manager_settings(Kernel& kernel);
-// True only for the kernel's unlock password, when one is set.
-bool unlocks(const Kernel& kernel, const std::string& entered);
 
 } // namespace vantrel::gui

@@ -1,6 +1,5 @@
 #include "gui/windows/device_groups.h"
 #include "kernel/memory_store.h"
-#include "kernel/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -91,16 +90,6 @@ TEST_F(DeviceGroupsTest, AutobootOfAStoredOnlyGroupTogglesThroughItsFlush) {
     EXPECT_EQ(store->read_int("2/autoboot"), 0);
     toggle_autoboot(*kernel, 2);
     EXPECT_EQ(store->read_int("2/autoboot"), 1);
-}
-
-TEST_F(DeviceGroupsTest, TheUnlockPasswordHasNoBuiltInValueAndIsSecret) {
-    declare_device_manager_settings(*kernel);
-    EXPECT_TRUE(is_secret_setting("unlock_password"));
-    EXPECT_FALSE(unlocks(*kernel, ""));
-    EXPECT_FALSE(unlocks(*kernel, "plomvex"));
-    kernel->set_attr("unlock_password", Value(std::string("knife")));
-    EXPECT_TRUE(unlocks(*kernel, "knife"));
-    EXPECT_FALSE(unlocks(*kernel, "Knife"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "gui/wx/gui_module.h"
 
 #include "gui/languages.h"
+#include "gui/windows/unlock_password.h"
 #include "gui/wx/app.h"
 #include "gui/wx/crash_handler.h"
 #include "gui/wx/main_frame.h"
@@ -71,6 +72,7 @@ void GuiModule::initialize(Channel&) {
 
     root.setting(ValueType::Int, "language");
     root.setting(ValueType::Text, "report_url", Value(std::string()));
+    declare_unlock_password(root);
     // The console's `language` reaches the switch through the kernel.
     std::weak_ptr<Module> self = weak_from_this();
     root.set_language_functions(

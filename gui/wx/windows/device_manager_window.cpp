@@ -3,6 +3,7 @@
 #include "devices/link/serial_link.h"
 #include "gui/prompts.h"
 #include "gui/window_names.h"
+#include "gui/windows/unlock_password.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/list_columns.h"
@@ -64,11 +65,9 @@ PortLister& device_manager_ports() {
 // --- the change dialog -----------------------------------------------------------------------
 
 ChangeDepthDialog::ChangeDepthDialog(const DeviceRow& row, const std::vector<std::string>& ports,
-                                     Prompts* prompts,
-                                     std::function<bool(const std::string&)> unlock)
+                                     std::function<bool()> unlock)
     : wxDialog(nullptr, wxID_ANY, tr("Device Manager"), wxDefaultPosition, wxSize(250, 300))
     , ports_(ports)
-    , prompts_(prompts)
     , unlock_(std::move(unlock)) {
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, tr("Setting"));
     wxWindow* area = box->GetStaticBox();
@@ -176,10 +175,7 @@ void ChangeDepthDialog::refresh_port_list(const std::vector<std::string>& ports)
 }
 
 void ChangeDepthDialog::ask_unlock(bool angle) {
-    if (!prompts_)
-        return;
-    auto entered = prompts_->password("", tr_utf8("Password"));
-    if (entered && unlock_ && unlock_(*entered))
+    if (unlock_ && unlock_())
         (angle ? angle_ : close_)->Enable();
 }
 
@@ -281,9 +277,8 @@ void DeviceManagerWindow::change_row(long row) {
     if (auto gui = gui_module(owner()))
         prompts = &gui->prompts();
     Kernel& root = kernel();
-    ChangeDepthDialog dialog(
-        shown, device_manager_ports()(), prompts,
-        [&root](const std::string& entered) { return unlocks(root, entered); });
+    ChangeDepthDialog dialog(shown, device_manager_ports()(),
+                             [&root, prompts] { return prompts && ask_to_unlock(root, *prompts); });
     // The port list is polled on the kernel's thread while the dialog is open and handed to
     // the dialog on the GUI thread, where `open` is also cleared.
     auto open = std::make_shared<bool>(true);

@@ -22,23 +22,22 @@ class NumberField;
 
 namespace vantrel::gui {
 
-class Prompts;
-
 // The present serial ports' descriptions. Tests put a list of their own in.
 using PortLister = std::function<std::vector<std::string>()>;
 PortLister& device_manager_ports();
 
 class ChangeDepthDialog final : public wxDialog {
 public:
-    // `unlock` answers whether a password unlocks the overcut fields.
-    ChangeDepthDialog(const DeviceRow& row, const std::vector<std::string>& ports, Prompts* prompts,
-                      std::function<bool(const std::string&)> unlock);
+    // `unlock` asks the user whether an overcut field may be unlocked (unlock_password.h).
+    ChangeDepthDialog(const DeviceRow& row, const std::vector<std::string>& ports,
+                      std::function<bool()> unlock);
 
     // The values as OK gives them; the port is nothing when none is chosen or typed.
     DeviceChange change() const;
     // A new port list: the first port that was not there before is chosen, else the first one.
     void refresh_port_list(const std::vector<std::string>& ports);
-    // "Change" beside a field: asks for the password and unlocks only that field.
+    // "Change" beside a field: asks for the password (or for a new one while none is set) and
+    // unlocks only that field.
     void ask_unlock(bool angle);
 
     wxComboBox* port() const { return port_; }
@@ -47,8 +46,7 @@ public:
 
 private:
     std::vector<std::string> ports_;
-    Prompts* prompts_;
-    std::function<bool(const std::string&)> unlock_;
+    std::function<bool()> unlock_;
     wxComboBox* port_ = nullptr;
     wxChoice* type_ = nullptr;
     NumberField* width_ = nullptr;

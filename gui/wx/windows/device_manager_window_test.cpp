@@ -2,11 +2,13 @@
 // the change dialog's OK), so closing makes that device the primary one; no header or cell is
 // cut at its column's width.
 #include "gui/window_names.h"
+#include "gui/windows/unlock_password.h"
 #include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/device_manager_window.h"
 
 #include <wx/listctrl.h>
+#include <wx/spinctrl.h>
 
 namespace vantrel::gui::testing {
 namespace {
@@ -57,6 +59,46 @@ TEST_F(DeviceManagerWindowTest, NoHeaderOrCellIsCutAtItsColumnsWidth) {
                       list.GetColumnWidth(column))
                 << utf8(list.GetItemText(row, column));
     }
+}
+
+// A new install has no unlock password: "Change" lets the user choose one, which unlocks the
+// field pressed and, from the next dialog on, is the password asked for; the overcut typed into
+// the unlocked field is what OK stores.
+TEST_F(DeviceManagerWindowTest, ANewInstallChoosesItsPasswordAndChangesTheOvercuts) {
+    DeviceRow row;
+    row.uid = 1;
+    row.com = "COM1";
+    row.type = "HPGL";
+    row.angle = "0.38";
+    row.close = "0.97";
+    row.bed_width = "310";
+    row.bed_height = "210";
+    auto unlock = [this] { return ask_to_unlock(*kernel, *prompts); };
+    {
+        ChangeDepthDialog dialog(row, {}, unlock);
+        EXPECT_FALSE(dialog.angle()->IsEnabled());
+        prompts->answer_texts({"knife", "knife"});
+        dialog.ask_unlock(true);
+        EXPECT_TRUE(dialog.angle()->IsEnabled());
+        EXPECT_FALSE(dialog.close_field()->IsEnabled());
+        EXPECT_EQ(store->read_text(UNLOCK_PASSWORD_KEY), "knife");
+        dialog.angle()->SetValue(0.55);
+        apply_change(*kernel, 1, dialog.change());
+    }
+    EXPECT_EQ(store->read_text("1/angle_value"), "0.55");
+    EXPECT_EQ(store->read_text("1/close_value"), "0.97");
+
+    prompts->clear();
+    ChangeDepthDialog again(row, {}, unlock);
+    EXPECT_FALSE(again.angle()->IsEnabled()) << "each dialog starts locked";
+    prompts->answer_texts({"wrong", "knife"});
+    again.ask_unlock(false);
+    EXPECT_FALSE(again.close_field()->IsEnabled());
+    again.ask_unlock(false);
+    EXPECT_TRUE(again.close_field()->IsEnabled());
+    EXPECT_FALSE(again.angle()->IsEnabled());
+    EXPECT_EQ(prompts->count("password"), 2u) << "a password set is asked for, not chosen again";
+    EXPECT_EQ(prompts->count("message"), 0u);
 }
 
 } // namespace
