@@ -25,6 +25,8 @@ bed_width_field=(150 118)
 bed_height_field=(150 157)
 dialog_ok=(210 278)
 dialog_ok_from_right=132
+angle_field=(150 196)
+angle_change_from_right=40
 job_button=(330 585)
 add_menu=(103 12)
 add_beep=(50 87)
@@ -131,12 +133,26 @@ other_window() {
     echo "$id"
 }
 
-# ini_value <group> <key>: the value read back from the settings file by an INI reader.
+# new_window <ids>: a visible window that is not among the ids (a sorted list, one a line),
+# waited for: the password box has no title to find it by.
+new_window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort | comm -13 <(echo "$1") - | head -1)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    echo "$id"
+}
+
+# ini_value <group> <key>: the value read back from the settings file by an INI reader; the
+# group "root" holds the entries before the first group.
 ini_value() {
     python3 - "$HOME/.Vantrel3" "$1" "$2" <<'EOF'
 import configparser, sys
 ini = configparser.ConfigParser(interpolation=None)
-ini.read(sys.argv[1])
+# The kernel's own entries stand before the first group.
+ini.read_string("[root]\n" + open(sys.argv[1]).read())
 print(ini.get(sys.argv[2], sys.argv[3], fallback=""))
 EOF
 }
@@ -191,6 +207,65 @@ device_manager_port_and_bed)
     screenshot_when "$id" windows_bed_after 10 "the grid did not take the new bed" bed_reaches 1080
     close_with_ctrl_w "$id" $pid
     kill "$plotter_socat" "$plotter_reader" 2>/dev/null
+    ;;
+device_manager_new_install_overcuts | device_manager_console_password)
+    # A new install has no unlock password: "Change" beside Angle lets the user choose one
+    # (typed twice, masked), which unlocks that field; OK stores the new overcut, and the
+    # settings file keeps the password for its owner alone. A password set on the console
+    # before the window opened is the one asked for instead.
+    printf 'channel save console\n' >batch.txt
+    [ "$case_name" = device_manager_console_password ] &&
+        printf 'device 0\nset unlock_password knife\n' >>batch.txt
+    printf 'device\n' >>batch.txt
+    start_window id "Vantrel V3.0" -b batch.txt
+    wait_for 15 console_says "Devices Instances:" || fail "the batch did not run"
+    click_at "$id" "${devices_button[@]}"
+    manager=$(find_window "Device Manager")
+    [ -n "$manager" ] || { fail "Devices opened no device manager"; kill $pid; exit 1; }
+    click_at "$manager" "${first_device_row[@]}" 2
+    dialog=$(other_window "Device Manager" "$manager")
+    [ -n "$dialog" ] || { fail "activating device 1 opened no change dialog"; kill $pid; exit 1; }
+    screenshot "$dialog" "${case_name}_locked"
+    eval "$(xdotool getwindowgeometry --shell "$dialog" | grep '^WIDTH=')"
+    before=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
+    click_at "$dialog" $((WIDTH - angle_change_from_right)) "${angle_field[1]}"
+    if [ "$case_name" = device_manager_new_install_overcuts ]; then
+        ask=$(find_window "^Unlock Password$")
+        [ -n "$ask" ] || { fail "Change did not offer to choose a password"; kill $pid; exit 1; }
+        screenshot "$ask" windows_choose_password
+        point_at "$ask" 20 20
+        xdotool type --delay 20 knife
+        xdotool key Return
+        wait_for 10 closed "$ask" || fail "the first password box stayed open"
+        ask=$(find_window "^Unlock Password$")
+        [ -n "$ask" ] || { fail "the password was not asked for again"; kill $pid; exit 1; }
+        point_at "$ask" 20 20
+        xdotool type --delay 20 knife
+        xdotool key Return
+    else
+        ask=$(new_window "$before")
+        [ -n "$ask" ] || { fail "Change did not ask for the password"; kill $pid; exit 1; }
+        screenshot "$ask" windows_ask_password
+        point_at "$ask" 20 20
+        xdotool type --delay 20 knife
+        xdotool key Return
+    fi
+    wait_for 10 closed "$ask" || fail "the password box stayed open"
+    screenshot "$dialog" "${case_name}_unlocked"
+    type_into "$dialog" "${angle_field[@]}" 0.55
+    screenshot "$dialog" "${case_name}_typed"
+    click_at "$dialog" $((WIDTH - dialog_ok_from_right)) "${dialog_ok[1]}"
+    wait_for 10 closed "$dialog" || fail "Ok did not close the change dialog"
+    click_at "$manager" "${manager_ok[@]}"
+    wait_for 10 closed "$manager" || fail "OK did not close the device manager"
+    close_with_ctrl_w "$id" $pid
+    [ "$(ini_value 1 angle_value)" = 0.55 ] || fail "angle_value is '$(ini_value 1 angle_value)'"
+    [ "$(ini_value 1 close_value)" = 0.97 ] || fail "the locked close_value is $(ini_value 1 close_value)"
+    [ "$(ini_value root unlock_password)" = knife ] || fail "the password is not stored"
+    [ "$(stat -c %a "$HOME/.Vantrel3")" = 600 ] ||
+        fail "the settings file is mode $(stat -c %a "$HOME/.Vantrel3")"
+    ! grep -q knife out.txt err.txt Vantrel-channel-*.txt ||
+        fail "the password was printed: $(grep knife out.txt err.txt Vantrel-channel-*.txt)"
     ;;
 job_window_cuts_on_the_plotter)
     # The same design cut headless, then from the ribbon's Start Job through the job window:
