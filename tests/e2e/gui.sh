@@ -79,6 +79,45 @@ chinese_interface)
     grep -q "^language is now: Chinese$" out.txt || fail "the console did not switch: $(cat out.txt)"
     grep -q '^language=1$' "$HOME/.Vantrel3" || fail "language=1 is not stored"
     ;;
+settings_language_warns_once)
+    # Chinese chosen in the Settings window (from the Tools menu) warns once that texts already
+    # shown keep their language; the Languages menu's radio moves to it, and Chinese chosen
+    # there again warns no more.
+    start_window id "Vantrel V3.0"
+    point_at "$id" 600 400
+    xdotool key F10
+    sleep 0.5
+    xdotool key Right Right
+    sleep 0.5
+    screenshot root language_tools_menu
+    xdotool key Down Return
+    settings=$(find_window "^Settings$")
+    [ -n "$settings" ] || { fail "the Tools menu opened no Settings window"; kill $pid; exit 1; }
+    screenshot "$settings" language_settings_opened
+    # The wheel over the drop-down moves its choice to the next language, Chinese.
+    point_at "$settings" 115 83
+    xdotool click 5
+    dialog=$(find_window "^Warning$")
+    [ -n "$dialog" ] || { fail "choosing Chinese in Settings gave no warning"; kill $pid; exit 1; }
+    screenshot "$dialog" language_settings_warning
+    point_at "$dialog" 20 20
+    xdotool key Return
+    wait_for 10 gone "^Warning$" || fail "the warning stayed open"
+    screenshot "$settings" language_settings_chinese
+    # The Languages menu, the last of the bar, shows its radio on Chinese; choosing Chinese
+    # there again warns no more.
+    point_at "$id" 600 400
+    xdotool key F10
+    sleep 0.5
+    xdotool key Left
+    sleep 0.5
+    screenshot root language_menu_after
+    xdotool key Down Down Return
+    sleep 2
+    gone "^Warning$" || fail "Chinese chosen again in the menu warned a second time"
+    close_with_ctrl_w "$id" $pid
+    grep -qx 'language=1' "$HOME/.Vantrel3" || fail "language=1 is not stored"
+    ;;
 chinese_context_menu)
     # Started in the language stored by an earlier switch, a square selected with a click and
     # right-clicked in the scene: its context menu opens, in Chinese, beside the pointer.
