@@ -114,35 +114,50 @@ RotarySettings::RotarySettings(Device&, const OpenArgs& args)
 
     // Controls the rotary attachment will use; none of them does anything yet.
     auto* loop = new wxCheckBox(panel, wxID_ANY, tr("Field Loop"));
+    // GTK takes a font given before the frame is shown only once it draws the control, so the
+    // size it reports is still the default font's, and the larger text would get less room
+    // than it needs (a Gtk-CRITICAL on every open): the size grows by what the text does.
+    const wxSize plain_size = loop->GetBestSize();
+    const wxSize plain_text = loop->GetTextExtent(loop->GetLabel());
     loop->SetFont(big);
+    loop->SetMinSize(plain_size + loop->GetTextExtent(loop->GetLabel()) - plain_text);
     loop->SetToolTip(tr("Use Rotary Settings"));
     sizer->Add(loop, 0, wxALL, 4);
+    // The fields are narrow enough for their units to stay inside the window's usual width.
+    const int field_width = panel->GetTextExtent("0000000").x;
     const auto dead_field = [&](const char* title, const char* value, const char* tooltip,
-                                const char* unit, wxWindow* before) {
+                                const char* unit, const char* check) {
         auto* box = new wxStaticBoxSizer(wxHORIZONTAL, panel, tr(title));
-        if (before) {
-            before->Reparent(box->GetStaticBox());
+        wxCheckBox* before = nullptr;
+        if (check) {
+            before = new wxCheckBox(box->GetStaticBox(), wxID_ANY, tr(check));
             box->Add(before, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
         }
         auto* field = new wxTextCtrl(box->GetStaticBox(), wxID_ANY, value);
         field->SetToolTip(tr(tooltip));
+        field->SetMinSize(wxSize(field_width, -1));
         field->Disable();
         box->Add(field, 1, wxEXPAND);
         box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, tr(unit)), 0,
-                 wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+                 wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
         sizer->Add(box, 0, wxEXPAND | wxALL, 2);
+        return before;
     };
     dead_field("Rotation Steps", "360.0", "Steps required for a full rotation", "steps", nullptr);
-    auto* roller = new wxCheckBox(panel, wxID_ANY, tr("Uses Roller"));
+    auto* roller =
+        dead_field("Roller Circumference", "50.0", "Circumference of roller", "mm", "Uses Roller");
     roller->Bind(wxEVT_CHECKBOX, [](wxCommandEvent&) {
         print_line("Event handler 'on_check_rotary_roller' not implemented!");
     });
-    dead_field("Roller Circumference", "50.0", "Circumference of roller", "mm", roller);
     dead_field("Object Circumference", "50.0", "Circumference of object in rotary", "mm", nullptr);
     panel->SetSizer(sizer);
     auto* frame_sizer = new wxBoxSizer(wxVERTICAL);
     frame_sizer->Add(panel, 1, wxEXPAND);
     frame->SetSizer(frame_sizer);
+    // At least its usual size, and as large as its rows need (longer texts under Chinese).
+    const wxSize needed = frame->ClientToWindowSize(frame_sizer->GetMinSize());
+    const wxSize usual = frame->GetSize();
+    frame->SetSize(std::max(usual.x, needed.x), std::max(usual.y, needed.y));
 }
 
 RotarySettings::~RotarySettings() {
