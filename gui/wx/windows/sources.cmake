@@ -39,5 +39,6 @@ set(VANTREL_WX_WINDOW_TESTS
     windows/settings_windows_test.cpp
     windows/spooler_window_test.cpp
     windows/tool_window_test.cpp
+    windows/window_icons_test.cpp
     windows/window_texts_test.cpp
 )

@@ -101,11 +101,16 @@ ToolWindow::ToolWindow(const WindowSpec& spec, const OpenArgs& args, const Frame
     ToolFrame* frame = make_frame(parent_.get(), window_style(*spec_, parent_.get() != nullptr));
     frame_ = frame;
     frame->SetSize(spec_->width, spec_->height);
-    if (const InvertibleIcon* picture = find_icon(spec_->icon)) {
-        wxIcon frame_icon;
+    // A window without a picture of its own shows the program's at the size of the others:
+    // left without one, it is shown with its parent's, the main frame's 100 px picture.
+    wxIcon frame_icon;
+    if (const InvertibleIcon* picture = find_icon(spec_->icon))
         frame_icon.CopyFromBitmap(picture->GetBitmap());
+    else if (frame->GetIcons().IsEmpty())
+        frame_icon.CopyFromBitmap(
+            wxBitmap(icon("icon_ferrowin").image().Scale(50, 50, wxIMAGE_QUALITY_HIGH)));
+    if (frame_icon.IsOk())
         frame->SetIcon(frame_icon);
-    }
     frame->SetTitle(spec_->translated ? tr(spec_->title) : wx_text(spec_->title));
     if (parent_ && spec_->ctrl_w)
         accelerator_table(*frame);
