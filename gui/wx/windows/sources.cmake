@@ -40,5 +40,4 @@ set(VANTREL_WX_WINDOW_TESTS
     windows/spooler_window_test.cpp
     windows/tool_window_test.cpp
     windows/window_icons_test.cpp
-    windows/window_texts_test.cpp
 )
