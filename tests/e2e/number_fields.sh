@@ -120,23 +120,6 @@ bed_heights=(210 210 310 310 310)
 # The image window's dots-per-pixel field, and the DPI list beside it, as a crop (WxH+X+Y).
 dpp_crop=130x40+66+14
 
-# other_window <title> <known id>: a visible window of that title other than the one known.
-other_window() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -v -x -F "$2" | head -1)
-        [ -n "$id" ] && break
-        sleep 0.1
-    done
-    echo "$id"
-}
-
-# closed <window>: the window is gone or no longer shown.
-closed() {
-    ! xdotool getwindowname "$1" >/dev/null 2>&1 ||
-        ! xdotool search --onlyvisible --name "" 2>/dev/null | grep -q -x -F "$1"
-}
-
 # group_value <group> <key>: the key's value in that group of the settings file.
 group_value() {
     awk -v group="[$1]" -v key="$2" '$0 == group { on = 1; next } /^\[/ { on = 0 }

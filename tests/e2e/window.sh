@@ -216,6 +216,21 @@ open_through_dialog() {
 open_dialog_answered() {
     gone "^Open$" || ! gone "^Error$"
 }
+# other_window <title> <known id>: a visible window of that title other than the one known.
+other_window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -v -x -F "$2" | head -1)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    echo "$id"
+}
+# closed <window>: the window is gone or no longer shown.
+closed() {
+    ! xdotool getwindowname "$1" >/dev/null 2>&1 ||
+        ! xdotool search --onlyvisible --name "" 2>/dev/null | grep -q -x -F "$1"
+}
 # gone <title pattern>: no visible window of that title is left.
 gone() {
     ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1

@@ -45,12 +45,6 @@ type_into() {
     xdotool key Tab
 }
 
-# closed <window>: the window is gone or no longer shown.
-closed() {
-    ! xdotool getwindowname "$1" >/dev/null 2>&1 ||
-        ! xdotool search --onlyvisible --name "" 2>/dev/null | grep -q -x -F "$1"
-}
-
 # add_step <job window> <item>: one item of the job window's Add menu.
 add_step() {
     click_at "$1" "${add_menu[@]}"
@@ -120,17 +114,6 @@ spooler_empty() { ! spooler_rows "$1"; }
 # columns looked at, so a grid line there does not hide it).
 bed_reaches() {
     [ "$(convert "$2" -crop 6x1+"$1"+400 +repage -colorspace gray -format '%[fx:maxima>0.95]' info: 2>/dev/null)" = 1 ]
-}
-
-# other_window <title> <known id>: a visible window of that title other than the one known.
-other_window() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -v -x -F "$2" | head -1)
-        [ -n "$id" ] && break
-        sleep 0.1
-    done
-    echo "$id"
 }
 
 # new_window <ids>: a visible window that is not among the ids (a sorted list, one a line),
