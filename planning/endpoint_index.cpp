@@ -135,4 +135,58 @@ std::optional<std::uint32_t> EndpointIndex::nearest(geom::Point centre, double m
     return best_point;
 }
 
+void EndpointIndex::nearest_few(geom::Point centre, std::size_t count, std::uint32_t skip,
+                                std::vector<std::uint32_t>& out) const {
+    out.clear();
+    if (nodes_.empty() || count == 0)
+        return;
+    // Kept sorted by distance, at most count long; a node no nearer than the farthest kept
+    // cannot improve a full list.
+    struct Found {
+        double d2;
+        std::uint32_t point;
+    };
+    std::array<Found, 64> best;
+    const std::size_t most = std::min<std::size_t>(count, best.size());
+    std::size_t size = 0;
+    const auto box_distance2 = [&](const Node& node) {
+        const double dx = std::max({node.x0 - centre.x, 0.0, centre.x - node.x1});
+        const double dy = std::max({node.y0 - centre.y, 0.0, centre.y - node.y1});
+        return dx * dx + dy * dy;
+    };
+    const auto cut_off = [&](double d2) { return size == most && !(d2 < best[size - 1].d2); };
+    std::array<std::uint32_t, 64> stack;
+    std::size_t top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const Node& node = nodes_[stack[--top]];
+        if (cut_off(box_distance2(node)))
+            continue;
+        if (node.left == 0) {
+            for (std::uint32_t slot = node.begin; slot < node.end; ++slot) {
+                const std::uint32_t point = point_at_slot_[slot];
+                const double px = x_[slot] - centre.x, py = y_[slot] - centre.y;
+                const double d2 = px * px + py * py;
+                if (point == skip || cut_off(d2) || !(d2 == d2))
+                    continue;
+                std::size_t at = size < most ? size++ : size - 1;
+                for (; at > 0 && d2 < best[at - 1].d2; --at)
+                    best[at] = best[at - 1];
+                best[at] = {d2, point};
+            }
+            continue;
+        }
+        const std::uint32_t near = node.left, far = node.left + 1;
+        if (box_distance2(nodes_[near]) <= box_distance2(nodes_[far])) {
+            stack[top++] = far;
+            stack[top++] = near;
+        } else {
+            stack[top++] = near;
+            stack[top++] = far;
+        }
+    }
+    for (std::size_t i = 0; i < size; ++i)
+        out.push_back(best[i].point);
+}
+
 } // namespace vantrel::planning

@@ -27,6 +27,16 @@ public:
     // lowest name); nothing when none does.
     std::optional<std::uint32_t> nearest(geom::Point centre, double min_weight) const;
 
+    // Up to count points nearest centre whatever their weight, nearest first, skip left out,
+    // into out. Among points at the same distance any may be taken: where many ends share a
+    // point the walk then stops once count of them are found, instead of visiting them all.
+    void nearest_few(geom::Point centre, std::size_t count, std::uint32_t skip,
+                     std::vector<std::uint32_t>& out) const;
+
+    // Every point's name once, points near each other in space mostly near each other here:
+    // questions asked in this order find the tree's nodes in the cache.
+    std::span<const std::uint32_t> names_in_tree_order() const { return point_at_slot_; }
+
     // Calls visit(point) for every point p with |p - centre| <= reach, where reach is radius
     // or, when weighted, the larger of radius and p's weight, until visit answers false. The
     // test runs on squares with a relative slack of 1e-9, so a point that an exact distance

@@ -101,5 +101,38 @@ TEST(EndpointIndex, NearestAmongHeavyPointsMatchesAFullScan) {
     }
 }
 
+// The few nearest against a scan of all: the same distances, nearest first, the point asked
+// about left out; among many ends at one point (stacked copies) the list is still full.
+TEST(EndpointIndex, NearestFewAreTheNearestByAScan) {
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<double> coordinate(0, 1000);
+    const std::vector<Point> points = scattered_points(rng, 1500, 6);
+    const EndpointIndex index(points);
+    std::vector<std::uint32_t> found;
+    for (int round = 0; round < 300; ++round) {
+        const auto skip = static_cast<std::uint32_t>(rng() % points.size());
+        const Point centre = round % 2 ? points[skip] : Point{coordinate(rng), coordinate(rng)};
+        const std::size_t count = 1 + rng() % 12;
+        index.nearest_few(centre, count, skip, found);
+        std::vector<double> expected;
+        for (std::uint32_t p = 0; p < points.size(); ++p)
+            if (p != skip)
+                expected.push_back(std::hypot(points[p].x - centre.x, points[p].y - centre.y));
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(found.size(), count) << round;
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_NE(found[i], skip);
+            EXPECT_DOUBLE_EQ(
+                std::hypot(points[found[i]].x - centre.x, points[found[i]].y - centre.y),
+                expected[i])
+                << round << " #" << i;
+        }
+    }
+    index.nearest_few({0, 0}, 5, 0, found);
+    EXPECT_EQ(found.size(), 5u);
+    EndpointIndex(std::span<const Point>{}).nearest_few({0, 0}, 3, 0, found);
+    EXPECT_TRUE(found.empty());
+}
+
 } // namespace
 } // namespace vantrel::planning
