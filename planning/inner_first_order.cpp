@@ -1,6 +1,8 @@
 #include "planning/inner_first_order.h"
 
+#include "planning/chunked_tour.h"
 #include "planning/endpoint_index.h"
+#include "planning/near_two_opt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +18,6 @@ namespace {
 // From a greedy start the first pass shortens travel by about a tenth and each later one by
 // less; after the fifth, all the rest together gain about one per cent at three times the cost.
 constexpr std::size_t two_opt_passes = 5;
-// How far the guard looks ahead of a position, in inner ids checked.
-constexpr std::size_t guard_checks = 4096;
 // End weights in the greedy's index: a free end weighs 1, a taken or waiting one 0.
 constexpr double free_end = 1.0, held_end = 0.0;
 // Ends drawn at one point (stacked copies): from such a point the nearest free end is the
@@ -71,6 +71,27 @@ private:
     std::vector<std::uint32_t> stack_of_; // by end name
     std::vector<LowestFirst> free_;       // by stack: ends freed, lowest on top
 };
+
+// Better than the greedy tour by 2-opt passes that never reverse a block holding an inner and
+// its outer. The neighbour lists and the chunked order live only as long as the passes, so
+// the path is built without them.
+template <class Guard>
+std::vector<SubpathTour::Step> improved_steps(std::span<const SubpathEnds> ends,
+                                              std::vector<SubpathTour::Step> steps,
+                                              const NestingOrder& nesting, const Guard& guard) {
+    ChunkedTour tour(ends, steps);
+    if (!tour.finite())
+        return steps;
+    if (nesting.any) {
+        std::vector<char> outers(nesting.inners_of.size());
+        for (std::size_t id = 0; id < outers.size(); ++id)
+            outers[id] = nesting.inners_of[id].empty() ? 0 : 1;
+        tour.mark(std::move(outers));
+    }
+    const EndNeighbours near(tour.end_points(), two_opt_neighbours);
+    run_near_two_opt(tour, guard, near, two_opt_passes);
+    return tour.steps();
+}
 
 } // namespace
 
@@ -137,22 +158,6 @@ std::vector<SubpathTour::Step> free_nearest_tour(std::span<const SubpathEnds> su
     return steps;
 }
 
-std::size_t NestingGuard::first_constrained(const SubpathTour& tour, std::size_t j) const {
-    const std::size_t n = tour.size();
-    std::size_t checks = 0;
-    // Only positions holding an outer can forbid anything; the tour marks them.
-    for (std::size_t m = tour.next_marked(j); m < n; m = tour.next_marked(m + 1))
-        for (const std::uint32_t inner : inners_of_[tour.id_at(m)]) {
-            // Positions j .. m - 1 are checked: blocks ending before m stay allowed.
-            if (++checks > guard_checks)
-                return m + 1;
-            const std::size_t p = tour.position_of(inner);
-            if (p >= j && p < m)
-                return m + 1;
-        }
-    return n + 1;
-}
-
 geom::Path inner_first_order(const SubpathSource& subpaths) {
     std::vector<SubpathEnds> ends;
     ends.reserve(subpaths.size());
@@ -164,17 +169,11 @@ geom::Path inner_first_order(const SubpathSource& subpaths) {
         segments += sub.size() + 2;
     }
     const NestingOrder nesting = nesting_order(subpaths);
-    const std::vector<SubpathTour::Step> steps = free_nearest_tour(ends, nesting);
-    SubpathTour tour(ends, true);
+    std::vector<SubpathTour::Step> steps = free_nearest_tour(ends, nesting);
+    steps = nesting.any ? improved_steps(ends, std::move(steps), nesting, NestingGuard(nesting))
+                        : improved_steps(ends, std::move(steps), nesting, NoOrderGuard{});
+    SubpathTour tour(ends);
     tour.arrange(steps);
-    if (nesting.any) {
-        std::vector<char> outers(nesting.inners_of.size());
-        for (std::size_t id = 0; id < outers.size(); ++id)
-            outers[id] = nesting.inners_of[id].empty() ? 0 : 1;
-        tour.mark(std::move(outers));
-        run_two_opt(tour, NestingGuard(nesting), true, two_opt_passes);
-    } else
-        run_two_opt(tour, NoOrderGuard{}, true, two_opt_passes);
     return tour.build(subpaths, segments);
 }
 

@@ -29,9 +29,26 @@ class NestingGuard {
 public:
     explicit NestingGuard(const NestingOrder& nesting)
         : inners_of_(nesting.inners_of) {}
-    std::size_t first_constrained(const SubpathTour& tour, std::size_t j) const;
+    // For a SubpathTour or a ChunkedTour.
+    template <class Tour> std::size_t first_constrained(const Tour& tour, std::size_t j) const {
+        const std::size_t n = tour.size();
+        std::size_t checks = 0;
+        // Only positions holding an outer can forbid anything; the tour marks them.
+        for (std::size_t m = tour.next_marked(j); m < n; m = tour.next_marked(m + 1))
+            for (const std::uint32_t inner : inners_of_[tour.id_at(m)]) {
+                // Positions j .. m - 1 are checked: blocks ending before m stay allowed.
+                if (++checks > guard_checks)
+                    return m + 1;
+                const std::size_t p = tour.position_of(inner);
+                if (p >= j && p < m)
+                    return m + 1;
+            }
+        return n + 1;
+    }
 
 private:
+    // How far the guard looks ahead of a position, in inner ids checked.
+    static constexpr std::size_t guard_checks = 4096;
     const std::vector<std::vector<std::uint32_t>>& inners_of_;
 };
 

@@ -229,17 +229,6 @@ void SubpathTour::cross(std::size_t j, std::size_t k) {
         reverse_marked(link_.data() + j + 1, size - 1, [](auto link) { return link; });
     refresh_link(j);
     refresh_link(k);
-    refresh_marks(j, k);
-}
-
-void SubpathTour::exchange(std::size_t p, std::size_t q) {
-    std::swap(order_[p], order_[q]);
-    position_[id_at(p)] = static_cast<std::uint32_t>(p);
-    position_[id_at(q)] = static_cast<std::uint32_t>(q);
-    for (const std::size_t at : {p, p + 1, q, q + 1})
-        refresh_link(at);
-    refresh_marks(p, p + 1);
-    refresh_marks(q, q + 1);
 }
 
 void SubpathTour::arrange(std::span<const Step> steps) {
@@ -247,46 +236,12 @@ void SubpathTour::arrange(std::span<const Step> steps) {
         throw std::invalid_argument("an arrangement must name every subpath once");
     for (std::size_t p = 0; p < steps.size(); ++p) {
         // A subpath run backwards closes with an explicit line, as after a reversal.
-        order_[p] = steps[p].id | (steps[p].reversed ? reversed_flag | crossed_flag : 0u);
+        order_[p] = steps[p].id | (steps[p].reversed ? reversed_flag | crossed_flag : 0u) |
+                    (steps[p].crossed ? crossed_flag : 0u);
         position_[steps[p].id] = static_cast<std::uint32_t>(p);
     }
     for (std::size_t p = 0; p <= order_.size(); ++p)
         refresh_link(p);
-    refresh_marks(0, order_.size());
-}
-
-void SubpathTour::mark(std::vector<char> flagged_ids) {
-    if (flagged_ids.size() != order_.size())
-        throw std::invalid_argument("marks must flag every subpath");
-    marked_ids_ = std::move(flagged_ids);
-    marked_at_.assign((order_.size() + 63) / 64, 0);
-    refresh_marks(0, order_.size());
-}
-
-void SubpathTour::refresh_marks(std::size_t begin, std::size_t end) {
-    if (marked_ids_.empty())
-        return;
-    for (std::size_t p = begin; p < end; ++p) {
-        const std::uint64_t bit = std::uint64_t{1} << (p % 64);
-        if (marked_ids_[id_at(p)])
-            marked_at_[p / 64] |= bit;
-        else
-            marked_at_[p / 64] &= ~bit;
-    }
-}
-
-std::size_t SubpathTour::next_marked(std::size_t from) const {
-    const std::size_t n = order_.size();
-    if (marked_ids_.empty() || from >= n)
-        return n;
-    std::size_t word = from / 64;
-    std::uint64_t bits = marked_at_[word] & (~std::uint64_t{0} << (from % 64));
-    while (bits == 0) {
-        if (++word == marked_at_.size())
-            return n;
-        bits = marked_at_[word];
-    }
-    return std::min(n, word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
 }
 
 geom::Path SubpathTour::build() const {

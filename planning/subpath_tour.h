@@ -65,19 +65,14 @@ public:
     void index_end_points();
     // Reverses the block [j, k): each subpath's direction and the order of the block.
     void cross(std::size_t j, std::size_t k);
-    // Exchanges the subpaths at two positions, keeping their directions.
-    void exchange(std::size_t p, std::size_t q);
-    // Takes a whole new order: every id once, each run forwards or backwards.
+    // Takes a whole new order: every id once, each run forwards or backwards; crossed: it
+    // was reversed on the way there, even if it now runs forwards again.
     struct Step {
         std::uint32_t id;
         bool reversed;
+        bool crossed = false;
     };
     void arrange(std::span<const Step> steps);
-    // Marks the subpaths whose ids are flagged; next_marked then finds the next position
-    // holding one, a machine word of positions at a time.
-    void mark(std::vector<char> flagged_ids);
-    // The first position at or after from holding a marked subpath, or size().
-    std::size_t next_marked(std::size_t from) const;
 
     // Sums below this are taken as no change (rounding noise would make equal orders swap
     // forever); scaled to the coordinates.
@@ -99,7 +94,6 @@ private:
     std::optional<std::size_t> first_improving_indexed(std::size_t j, std::size_t from,
                                                        std::size_t last);
     void refresh_link(std::size_t position);
-    void refresh_marks(std::size_t begin, std::size_t end);
     // The two ends of subpath id are named 2 id (its first point) and 2 id + 1.
     std::uint32_t start_point_name(std::size_t position) const {
         const std::uint32_t entry = order_[position];
@@ -121,15 +115,12 @@ private:
     bool indexed_ = false;
     EndpointIndex index_;
     std::vector<std::uint32_t> candidates_;
-    // By id: marked; by position, one bit each: holds a marked subpath.
-    std::vector<char> marked_ids_;
-    std::vector<std::uint64_t> marked_at_;
 };
 
 // Blocks an order guard allows for a fixed j: every block [j, k) with k below the bound it
 // answers. NoOrderGuard allows all.
 struct NoOrderGuard {
-    std::size_t first_constrained(const SubpathTour& tour, std::size_t) const {
+    template <class Tour> std::size_t first_constrained(const Tour& tour, std::size_t) const {
         return tour.size() + 1;
     }
 };
@@ -138,17 +129,12 @@ struct NoOrderGuard {
 // a block [j, k) that shortens travel is reversed at once, later pairs seeing the new order.
 // guard.first_constrained(tour, j) answers the smallest k whose block [j, k) it forbids (every
 // larger block from j contains it), asked again after each reversal. The first pass tries
-// every block (its links are long, as the input came); later ones ask the index, and so does
-// the first when the tour starts from an order whose links are mostly short already. At most
-// max_passes passes are made.
-template <class Guard>
-void run_two_opt(SubpathTour& tour, const Guard& guard, bool short_links = false,
-                 std::size_t max_passes = SIZE_MAX) {
+// every block (its links are long, as the input came); later ones ask the index.
+template <class Guard> void run_two_opt(SubpathTour& tour, const Guard& guard) {
     const std::size_t n = tour.size();
     bool improved = true;
-    for (std::size_t pass = 0; improved && pass < max_passes; ++pass) {
-        const bool first_pass = pass == 0;
-        if (!first_pass || short_links)
+    for (bool first_pass = true; improved; first_pass = false) {
+        if (!first_pass)
             tour.index_end_points();
         improved = false;
         for (std::size_t j = 0; j < n; ++j) {

@@ -1,0 +1,32 @@
+#include "planning/near_two_opt.h"
+
+#include "planning/endpoint_index.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+namespace vantrel::planning {
+
+EndNeighbours::EndNeighbours(std::span<const geom::Point> ends, std::size_t count)
+    : first_(ends.size() + 1, 0) {
+    if (ends.size() * count >= std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many ends for their neighbour lists");
+    const EndpointIndex index(ends);
+    // Every list is count long but where fewer ends exist; found in the tree's order, stored
+    // by name.
+    const std::size_t each = std::min(count, ends.empty() ? 0 : ends.size() - 1);
+    near_.resize(ends.size() * each);
+    for (std::uint32_t name = 0; name < ends.size(); ++name)
+        first_[name + 1] = static_cast<std::uint32_t>((name + 1) * each);
+    std::vector<std::uint32_t> found;
+    for (const std::uint32_t name : index.names_in_tree_order()) {
+        index.nearest_few(ends[name], count, name, found);
+        std::copy(found.begin(), found.end(), near_.begin() + first_[name]);
+        // Fewer only when some ends are not finite: the rest of the list repeats the last.
+        for (std::size_t i = found.size(); i < each; ++i)
+            near_[first_[name] + i] = found.empty() ? name : found.back();
+    }
+}
+
+} // namespace vantrel::planning

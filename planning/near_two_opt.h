@@ -1,0 +1,117 @@
+#pragma once
+// 2-opt passes for large designs: each travel link tries only the blocks whose new link would
+// join one of its ends to one of that end's few nearest ends, and only while that new link is
+// shorter than the old one (a reversal that shortens travel makes one of its new links shorter
+// than the old link it touches, and each of its two old links is tried). The tour comes out
+// about as short as with every block tried, at a cost per pass that grows with the subpath
+// count instead of its square.
+#include "planning/chunked_tour.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vantrel::planning {
+
+// The nearest few ends of every end, by name, nearest first.
+class EndNeighbours {
+public:
+    EndNeighbours(std::span<const geom::Point> ends, std::size_t count);
+    std::span<const std::uint32_t> of(std::uint32_t name) const {
+        return {near_.data() + first_[name], near_.data() + first_[name + 1]};
+    }
+
+private:
+    std::vector<std::uint32_t> near_;
+    std::vector<std::uint32_t> first_; // by name, one past the last: where its list starts
+};
+
+// How many nearest ends each end is tried against.
+inline constexpr std::size_t two_opt_neighbours = 10;
+
+// Passes until one makes no change, at most max_passes: at each position p, of the blocks
+// starting at p or ending just before it whose new link meets a near end of the link into p,
+// the one shortening travel most that the guard allows is reversed, and p is tried again.
+// guard.first_constrained(tour, j) answers the smallest k whose block [j, k) it forbids.
+template <class Guard>
+void run_near_two_opt(ChunkedTour& tour, const Guard& guard, const EndNeighbours& near,
+                      std::size_t max_passes) {
+    const std::size_t n = tour.size();
+    if (n < 2)
+        return;
+    const double limit = -tour.epsilon();
+    struct Block {
+        double delta;
+        std::size_t j, k;
+    };
+    std::vector<Block> blocks;
+    const auto consider = [&](std::size_t j, std::size_t k) {
+        if (j >= k)
+            return;
+        const double delta = tour.delta_distance(j, k);
+        if (delta < limit)
+            blocks.push_back({delta, j, k});
+    };
+    // The new link from the start at p goes to a start near it, which then begins the block
+    // or follows it; from the end before p to an end near it, which ends the block or
+    // precedes it.
+    const auto gather = [&](std::size_t p) {
+        blocks.clear();
+        const double into = tour.link_into(p);
+        if (!(into > tour.epsilon() / 4))
+            return;
+        const std::uint32_t start = tour.start_name_at(p), end = tour.end_name_at(p - 1);
+        const geom::Point start_point = tour.point(start), end_point = tour.point(end);
+        for (const std::uint32_t q : near.of(start)) {
+            if (!(travel_distance(start_point, tour.point(q)) < into))
+                break;
+            const ChunkedTour::Place at = tour.place_of(q >> 1);
+            if (at.reversed != ((q & 1u) != 0))
+                continue; // q is the subpath's last point there
+            if (at.position > p)
+                consider(p, at.position);
+            else
+                consider(at.position, p);
+        }
+        for (const std::uint32_t q : near.of(end)) {
+            if (!(travel_distance(end_point, tour.point(q)) < into))
+                break;
+            const ChunkedTour::Place at = tour.place_of(q >> 1);
+            if (at.reversed == ((q & 1u) != 0))
+                continue; // q is the subpath's first point there
+            if (at.position >= p)
+                consider(p, at.position + 1);
+            else
+                consider(at.position + 1, p);
+        }
+        // The tour's own ends are free: the blocks reaching either of them.
+        consider(p, n);
+        consider(0, p);
+    };
+    const auto shorter_first = [](const Block& a, const Block& b) {
+        return a.delta < b.delta ||
+               (a.delta == b.delta && (a.j < b.j || (a.j == b.j && a.k < b.k)));
+    };
+    bool improved = true;
+    for (std::size_t pass = 0; improved && pass < max_passes; ++pass) {
+        improved = false;
+        for (std::size_t p = 1; p < n; ++p) {
+            for (;;) {
+                gather(p);
+                std::sort(blocks.begin(), blocks.end(), shorter_first);
+                const auto allowed =
+                    std::find_if(blocks.begin(), blocks.end(), [&](const Block& b) {
+                        return b.k < guard.first_constrained(tour, b.j);
+                    });
+                if (allowed == blocks.end())
+                    break;
+                tour.cross(allowed->j, allowed->k);
+                improved = true;
+            }
+        }
+    }
+}
+
+} // namespace vantrel::planning
