@@ -46,11 +46,17 @@ public:
     }
     // Change of travel that reversing the block [j, k) would bring; negative is shorter.
     double delta_distance(std::size_t j, std::size_t k) const {
+        // The terms in the order of SubpathTour::delta_distance; each end looked up once.
+        const geom::Point a1 = start_at(j), b0 = end_at(k - 1);
         double delta = 0.0;
-        if (k < size_)
-            delta += travel_distance(start_at(j), start_at(k)) - link_into(k);
-        if (j > 0)
-            delta += travel_distance(end_at(j - 1), end_at(k - 1)) - link_into(j);
+        if (k < size_) {
+            const geom::Point b1 = start_at(k);
+            delta += travel_distance(a1, b1) - travel_distance(b0, b1);
+        }
+        if (j > 0) {
+            const geom::Point a0 = end_at(j - 1);
+            delta += travel_distance(a0, b0) - travel_distance(a0, a1);
+        }
         return delta;
     }
     // Reverses the block [j, k): each subpath's direction and the order of the block.

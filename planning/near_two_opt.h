@@ -35,6 +35,11 @@ inline constexpr std::size_t two_opt_neighbours = 10;
 // starting at p or ending just before it whose new link meets a near end of the link into p,
 // the one shortening travel most that the guard allows is reversed, and p is tried again.
 // guard.first_constrained(tour, j) answers the smallest k whose block [j, k) it forbids.
+inline double squared_distance(geom::Point a, geom::Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    return dx * dx + dy * dy;
+}
+
 template <class Guard>
 void run_near_two_opt(ChunkedTour& tour, const Guard& guard, const EndNeighbours& near,
                       std::size_t max_passes) {
@@ -62,10 +67,13 @@ void run_near_two_opt(ChunkedTour& tour, const Guard& guard, const EndNeighbours
         const double into = tour.link_into(p);
         if (!(into > tour.epsilon() / 4))
             return;
+        // Compared on squares, with a slack far above rounding: a near end an exact distance
+        // would try is never left out.
+        const double into2 = into * into * (1.0 + 1e-9);
         const std::uint32_t start = tour.start_name_at(p), end = tour.end_name_at(p - 1);
         const geom::Point start_point = tour.point(start), end_point = tour.point(end);
         for (const std::uint32_t q : near.of(start)) {
-            if (!(travel_distance(start_point, tour.point(q)) < into))
+            if (!(squared_distance(start_point, tour.point(q)) < into2))
                 break;
             const ChunkedTour::Place at = tour.place_of(q >> 1);
             if (at.reversed != ((q & 1u) != 0))
@@ -76,7 +84,7 @@ void run_near_two_opt(ChunkedTour& tour, const Guard& guard, const EndNeighbours
                 consider(at.position, p);
         }
         for (const std::uint32_t q : near.of(end)) {
-            if (!(travel_distance(end_point, tour.point(q)) < into))
+            if (!(squared_distance(end_point, tour.point(q)) < into2))
                 break;
             const ChunkedTour::Place at = tour.place_of(q >> 1);
             if (at.reversed == ((q & 1u) != 0))
