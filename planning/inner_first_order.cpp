@@ -15,8 +15,8 @@
 namespace vantrel::planning {
 
 namespace {
-// From a greedy start the first pass shortens travel by about a tenth and each later one by
-// less; after the fifth, all the rest together gain about one per cent at three times the cost.
+// From a greedy start the first 2-opt pass shortens travel most and each later one less; the
+// passes stop after the fifth.
 constexpr std::size_t two_opt_passes = 5;
 // End weights in the greedy's index: a free end weighs 1, a taken or waiting one 0.
 constexpr double free_end = 1.0, held_end = 0.0;

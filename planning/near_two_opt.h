@@ -31,15 +31,15 @@ private:
 // How many nearest ends each end is tried against.
 inline constexpr std::size_t two_opt_neighbours = 10;
 
-// Passes until one makes no change, at most max_passes: at each position p, of the blocks
-// starting at p or ending just before it whose new link meets a near end of the link into p,
-// the one shortening travel most that the guard allows is reversed, and p is tried again.
-// guard.first_constrained(tour, j) answers the smallest k whose block [j, k) it forbids.
 inline double squared_distance(geom::Point a, geom::Point b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     return dx * dx + dy * dy;
 }
 
+// Passes until one makes no change, at most max_passes: at each position p, of the blocks
+// starting at p or ending just before it whose new link meets a near end of the link into p,
+// the one shortening travel most that the guard allows is reversed, and p is tried again.
+// guard.first_constrained(tour, j) answers the smallest k whose block [j, k) it forbids.
 template <class Guard>
 void run_near_two_opt(ChunkedTour& tour, const Guard& guard, const EndNeighbours& near,
                       std::size_t max_passes) {
