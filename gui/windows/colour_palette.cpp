@@ -4,11 +4,16 @@
 
 namespace vantrel::gui {
 
-std::string PaletteEntry::tooltip() const {
+std::string PaletteEntry::tooltip(const Translate& translate) const {
+    auto in_language = [&](std::string_view english) {
+        return translate ? translate(english) : std::string(english);
+    };
     if (!colour)
-        return "\"none\" defined value";
-    return fmt::format("#{:02X}{:02X}{:02X} defined values.", colour->red(), colour->green(),
-                       colour->blue());
+        return in_language("\"none\" defined value");
+    // The sentence is translated with its place for the colour, which reads the same in all.
+    const std::string hex =
+        fmt::format("#{:02X}{:02X}{:02X}", colour->red(), colour->green(), colour->blue());
+    return fmt::format(fmt::runtime(in_language("{} defined values.")), hex);
 }
 
 const std::array<PaletteEntry, 8>& palette_entries() {

@@ -5,8 +5,10 @@
 #include "platform/geom/color.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vantrel::gui {
 
@@ -15,8 +17,9 @@ enum class PaintBox { stroke, fill };
 struct PaletteEntry {
     // Nothing for the "none" button.
     std::optional<geom::Color> colour;
-    // "#FF0000 defined values." or "\"none\" defined value".
-    std::string tooltip() const;
+    using Translate = std::function<std::string(std::string_view english)>;
+    // "#FF0000 defined values." or "\"none\" defined value", in the language of translate.
+    std::string tooltip(const Translate& translate = {}) const;
 };
 
 // Top to bottom: none, red, green, blue, magenta, cyan, yellow, black.

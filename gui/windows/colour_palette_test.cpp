@@ -13,6 +13,16 @@ TEST(ColourPalette, ButtonsCarryTheirColourAsTooltip) {
     EXPECT_EQ(entries[7].tooltip(), "#000000 defined values.");
 }
 
+// The colour's place stays in the translated sentence: the catalogue gets one entry, not eight.
+TEST(ColourPalette, TheTooltipIsTranslatedWithItsColourInPlace) {
+    const auto& entries = palette_entries();
+    auto translate = [](std::string_view english) {
+        return english == "{} defined values." ? std::string("colour {}") : std::string("none");
+    };
+    EXPECT_EQ(entries[1].tooltip(translate), "colour #FF0000");
+    EXPECT_EQ(entries[0].tooltip(translate), "none");
+}
+
 TEST(ColourPalette, PaintSetsTheColourAndItsSvgText) {
     elements::Element path;
     path.stroke = geom::Color::from_rgb(0, 0, 255);

@@ -29,7 +29,8 @@ ColourPalettePanel::ColourPalettePanel(wxWindow* parent, Chosen chosen)
             if (entry.colour)
                 button->SetBackgroundColour(
                     wxColour(entry.colour->red(), entry.colour->green(), entry.colour->blue()));
-            button->SetToolTip(wx_text(entry.tooltip()));
+            button->SetToolTip(
+                wx_text(entry.tooltip([](std::string_view english) { return tr_utf8(english); })));
             button->Bind(wxEVT_BUTTON, [chosen, box = boxes[b], colour = entry.colour](
                                            wxCommandEvent&) { chosen(box, colour); });
             // Eight buttons a column share the window's height: at the toolkit's own button
