@@ -1,8 +1,8 @@
 // Every text a tool window shows comes from the catalogue: each window of the table opened
-// under Chinese shows no English label, header, box title, page name, menu or title, and raises
-// no English box; so do every step panel of the raster wizard and the device manager's change
-// dialog. A picture of each, in English and in Chinese, lands under build/screens/ to be looked
-// at.
+// under Chinese shows no English label, header, box title, page name, menu, title or tooltip,
+// and raises no English box; so do every step panel of the raster wizard and the device manager's
+// change dialog. A picture of each, in English and in Chinese, lands under build/screens/ to be
+// looked at.
 #include "gui/window_names.h"
 #include "gui/windows/window_table.h"
 #include "gui/wx/raster/raster_windows.h"
@@ -43,11 +43,14 @@ struct ShownText {
 
 // The texts a person reads on the window, not the data it shows: labels of every control,
 // box titles, list headers, page names, the items of a radio box and of a list of check
-// boxes. Text fields, and the items of drop-down lists (names of devices, of ports, of
-// colours), hold the user's data.
+// boxes, and the tooltip of every control, data fields' included. Text fields, and the items
+// of drop-down lists (names of devices, of ports, of colours), hold the user's data.
 void collect(wxWindow* window, std::vector<ShownText>& out) {
     if (!window->IsShown())
         return;
+    if (const wxString tip = window->GetToolTipText(); !tip.empty())
+        out.push_back(
+            {"tooltip of " + utf8(wxString(window->GetClassInfo()->GetClassName())), utf8(tip)});
     if (auto* list = dynamic_cast<wxListCtrl*>(window)) {
         if (list->InReportView())
             for (int column = 0; column < list->GetColumnCount(); ++column) {
