@@ -44,10 +44,10 @@ struct ShownText {
 // The texts a person reads on the window, not the data it shows: labels of every control,
 // box titles, list headers, page names, the items of a radio box and of a list of check
 // boxes, and the tooltip of every control, data fields' included. Text fields, and the items
-// of drop-down lists (names of devices, of ports, of colours), hold the user's data.
+// of drop-down lists (names of devices, of ports, of colours), hold the user's data. Hidden
+// parts are read too: a window shows some only for some objects or after a tick (the operation
+// window's raster and advanced settings).
 void collect(wxWindow* window, std::vector<ShownText>& out) {
-    if (!window->IsShown())
-        return;
     if (const wxString tip = window->GetToolTipText(); !tip.empty())
         out.push_back(
             {"tooltip of " + utf8(wxString(window->GetClassInfo()->GetClassName())), utf8(tip)});
