@@ -10,10 +10,15 @@ std::string PaletteEntry::tooltip(const Translate& translate) const {
     };
     if (!colour)
         return in_language("\"none\" defined value");
-    // The sentence is translated with its place for the colour, which reads the same in all.
+    // The sentence is translated with its place for the colour, which reads the same in all;
+    // a translation that lost its place falls back to the English, so the tip never goes.
     const std::string hex =
         fmt::format("#{:02X}{:02X}{:02X}", colour->red(), colour->green(), colour->blue());
-    return fmt::format(fmt::runtime(in_language("{} defined values.")), hex);
+    try {
+        return fmt::format(fmt::runtime(in_language("{} defined values.")), hex);
+    } catch (const fmt::format_error&) {
+        return fmt::format("{} defined values.", hex);
+    }
 }
 
 const std::array<PaletteEntry, 8>& palette_entries() {

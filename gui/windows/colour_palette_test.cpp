@@ -21,6 +21,8 @@ TEST(ColourPalette, TheTooltipIsTranslatedWithItsColourInPlace) {
     };
     EXPECT_EQ(entries[1].tooltip(translate), "colour #FF0000");
     EXPECT_EQ(entries[0].tooltip(translate), "none");
+    auto broken = [](std::string_view) { return std::string("colour {:d}"); };
+    EXPECT_EQ(entries[1].tooltip(broken), "#FF0000 defined values.");
 }
 
 TEST(ColourPalette, PaintSetsTheColourAndItsSvgText) {
