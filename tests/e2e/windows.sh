@@ -353,7 +353,13 @@ step_and_repeat_cuts_each_copy_at_its_place)
     screenshot_when "$job" windows_repeat_next_pending 10 "the button does not ask to prepare" button_is yellow
     start_job "$job" windows_repeat_next
     wait_for 30 jobs_received 5 || fail "the job after the copies did not arrive: $(cat received.bin)"
+    # The plotter is taken away only once the program has ended the job too: its queue empty,
+    # no job left on the line. Sooner, the job fails as a plotter lost while it ran.
+    spooler=$(find_window "Spooler")
+    [ -n "$spooler" ] && xdotool windowraise "$spooler"
+    [ -n "$spooler" ] && screenshot_when "$spooler" windows_repeat_spooler_empty 20 "the queue did not empty" spooler_empty
     plotter_down
+    xdotool windowraise "$id"
     point_at "$id" 600 400
     close_with_ctrl_w "$id" $pid
     # 10 mm and 5 mm in the plotter's whole units (39.3701 a millimetre).
