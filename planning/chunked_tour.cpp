@@ -40,22 +40,16 @@ std::uint32_t last_set_bit(const std::vector<std::uint64_t>& bits, std::uint32_t
 ChunkedTour::ChunkedTour(std::span<const SubpathEnds> ends,
                          std::span<const SubpathTour::Step> steps)
     : size_(steps.size())
-    , ends_(2 * ends.size())
     , backing_(steps.size())
     , slot_of_(ends.size()) {
     if (steps.size() != ends.size())
         throw std::invalid_argument("an order must name every subpath once");
     if (ends.size() > id_mask)
         throw std::length_error("too many subpaths to order");
-    double scale = 1.0;
-    for (std::size_t i = 0; i < ends.size(); ++i) {
-        const geom::Point s = ends[i].first, e = ends[i].last;
-        ends_[2 * i] = s, ends_[2 * i + 1] = e;
-        scale = std::max({scale, std::fabs(s.x), std::fabs(s.y), std::fabs(e.x), std::fabs(e.y)});
-        finite_ = finite_ && std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(e.x) &&
-                  std::isfinite(e.y);
-    }
-    epsilon_ = 1e-9 * scale;
+    EndPoints points = end_points_of(ends);
+    ends_ = std::move(points.names);
+    epsilon_ = points.epsilon;
+    finite_ = points.finite;
     for (std::size_t p = 0; p < steps.size(); ++p) {
         backing_[p] = steps[p].id | (steps[p].reversed ? reversed_flag | crossed_flag : 0u) |
                       (steps[p].crossed ? crossed_flag : 0u);

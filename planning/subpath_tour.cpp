@@ -63,6 +63,21 @@ std::vector<geom::Path> split_subpaths(std::span<const geom::Path> paths) {
     return out;
 }
 
+EndPoints end_points_of(std::span<const SubpathEnds> ends) {
+    EndPoints out;
+    out.names.resize(2 * ends.size());
+    double scale = 1.0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const geom::Point s = ends[i].first, e = ends[i].last;
+        out.names[2 * i] = s, out.names[2 * i + 1] = e;
+        scale = std::max({scale, std::fabs(s.x), std::fabs(s.y), std::fabs(e.x), std::fabs(e.y)});
+        out.finite = out.finite && std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(e.x) &&
+                     std::isfinite(e.y);
+    }
+    out.epsilon = 1e-9 * scale;
+    return out;
+}
+
 std::vector<SubpathEnds> subpath_ends(std::span<const geom::Path> subpaths) {
     std::vector<SubpathEnds> out;
     out.reserve(subpaths.size());
@@ -79,22 +94,16 @@ SubpathTour::SubpathTour(std::vector<geom::Path> subpaths, bool track_positions)
 SubpathTour::SubpathTour(std::span<const SubpathEnds> ends, bool track_positions)
     : order_(ends.size())
     , position_(ends.size())
-    , ends_(2 * ends.size())
     , link_(ends.size(), 0.0)
     , track_positions_(track_positions) {
     if (ends.size() > id_mask)
         throw std::length_error("too many subpaths to order");
     std::iota(order_.begin(), order_.end(), std::uint32_t{0});
     std::iota(position_.begin(), position_.end(), std::uint32_t{0});
-    double scale = 1.0;
-    for (std::size_t i = 0; i < ends.size(); ++i) {
-        const geom::Point s = ends[i].first, e = ends[i].last;
-        ends_[2 * i] = s, ends_[2 * i + 1] = e;
-        scale = std::max({scale, std::fabs(s.x), std::fabs(s.y), std::fabs(e.x), std::fabs(e.y)});
-        finite_ = finite_ && std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(e.x) &&
-                  std::isfinite(e.y);
-    }
-    epsilon_ = 1e-9 * scale;
+    EndPoints points = end_points_of(ends);
+    ends_ = std::move(points.names);
+    epsilon_ = points.epsilon;
+    finite_ = points.finite;
     for (std::size_t i = 1; i < ends.size(); ++i)
         refresh_link(i);
 }

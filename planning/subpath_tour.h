@@ -33,6 +33,16 @@ struct SubpathEnds {
 };
 std::vector<SubpathEnds> subpath_ends(std::span<const geom::Path> subpaths);
 
+// Every subpath's two ends by name (2 * id its first, 2 * id + 1 its last), the tolerance below
+// which two travels count as equal (scaled to the largest coordinate), and whether every end is
+// finite: what each tour over the ends starts from.
+struct EndPoints {
+    std::vector<geom::Point> names;
+    double epsilon = 1e-9;
+    bool finite = true;
+};
+EndPoints end_points_of(std::span<const SubpathEnds> ends);
+
 class SubpathTour {
 public:
     // subpaths: standalone, non-empty; their index is their id. position_of() is kept up to

@@ -155,6 +155,13 @@ cut_rectangle_headless() {
     [ -s "$1" ] || fail "the headless run sent nothing"
 }
 
+# answer_password <box>: the case's password typed into the box, then Return.
+answer_password() {
+    point_at "$1" 20 20
+    xdotool type --delay 20 knife
+    xdotool key Return
+}
+
 case "$case_name" in
 device_manager_port_and_bed)
     # From the main frame's Devices button: the device manager lists device 1; its change
@@ -216,22 +223,16 @@ device_manager_new_install_overcuts | device_manager_console_password)
         ask=$(find_window "^Unlock Password$")
         [ -n "$ask" ] || { fail "Change did not offer to choose a password"; kill $pid; exit 1; }
         screenshot "$ask" windows_choose_password
-        point_at "$ask" 20 20
-        xdotool type --delay 20 knife
-        xdotool key Return
+        answer_password "$ask"
         wait_for 10 closed "$ask" || fail "the first password box stayed open"
         ask=$(find_window "^Unlock Password$")
         [ -n "$ask" ] || { fail "the password was not asked for again"; kill $pid; exit 1; }
-        point_at "$ask" 20 20
-        xdotool type --delay 20 knife
-        xdotool key Return
+        answer_password "$ask"
     else
         ask=$(new_window "$before")
         [ -n "$ask" ] || { fail "Change did not ask for the password"; kill $pid; exit 1; }
         screenshot "$ask" windows_ask_password
-        point_at "$ask" 20 20
-        xdotool type --delay 20 knife
-        xdotool key Return
+        answer_password "$ask"
     fi
     wait_for 10 closed "$ask" || fail "the password box stayed open"
     screenshot "$dialog" "${case_name}_unlocked"
