@@ -182,7 +182,9 @@ TEST_F(LaserServerTest, EachTcpClientGetsItsOwnRepliesAndErrorsKeepTheConnection
     LoopbackClient first(SOCK_STREAM, server->bound_port());
     LoopbackClient second(SOCK_STREAM, server->bound_port());
     ASSERT_TRUE(eventually([&] { return server->connection_count() == 2; }));
-    EXPECT_EQ(server_threads(), 3u) << "one listening thread and one per connection";
+    // A connection is counted before its thread is started, so the count of threads may lag.
+    EXPECT_TRUE(eventually([&] { return server_threads() == 3u; }))
+        << "one listening thread and one per connection";
 
     first.send("one");
     EXPECT_EQ(first.read(8), "echo:one");
