@@ -1,9 +1,10 @@
 #pragma once
-// Every setting of the plotter device, declared once with its key, its type, its default and,
-// for a number, the values it may take. The device, its interpreter and its controller take
-// their handles from here, so a default or a range is never written out twice. A value outside
-// its range is refused where it is set, and a stored one is replaced by the default when the
-// device starts (HalvornDevice).
+// Every setting of the plotter device, declared once (here, or where the devices or every room
+// share it) with its key, its type, its default and, for a number, the values it may take. The
+// device, its interpreter and its controller take their handles from here, so a default or a
+// range is never written out twice. A value outside its range is refused where it is set, and
+// a stored one is replaced by the default when the device starts (HalvornDevice).
+#include "devices/link/driver_settings.h"
 #include "kernel/device_setting.h"
 #include "planning/plot_reach.h"
 
@@ -27,38 +28,31 @@ using vantrel::settings::bed_height;
 using vantrel::settings::bed_width;
 inline const DeviceSetting<std::string> board{"board", "Halvorn"};
 
-// -1 takes any adapter, else the one of that index.
-inline const DeviceSetting<std::int64_t> usb_index{"usb_index", -1, {{-1, 255}}};
-inline const DeviceSetting<bool> mock{"mock", false};
-// Counted up by the controller.
-inline constexpr SettingRange<std::int64_t> count_range{0, 1'000'000'000'000'000};
-inline const DeviceSetting<std::int64_t> packet_count{"packet_count", 0, count_range};
-inline const DeviceSetting<std::int64_t> rejected_count{"rejected_count", 0, count_range};
-inline const DeviceSetting<bool> autolock{"autolock", true};
-inline const DeviceSetting<bool> autohome{"autohome", false};
-inline const DeviceSetting<bool> autobeep{"autobeep", true};
-inline const DeviceSetting<bool> autostart{"autostart", true};
-inline const DeviceSetting<bool> rotary{"rotary", false};
-// The rotary's scale factors; a negative one mirrors.
-inline constexpr SettingRange<double> rotary_scale_range{-1000.0, 1000.0};
-inline const DeviceSetting<double> scale_x{"scale_x", 1.0, rotary_scale_range};
-inline const DeviceSetting<double> scale_y{"scale_y", 1.0, rotary_scale_range};
+// Declared once for the plotter and the laser devices alike.
+using link::settings::autobeep;
+using link::settings::autohome;
+using link::settings::autolock;
+using link::settings::autostart;
+using link::settings::buffer_limit;
+using link::settings::buffer_max;
+using link::settings::flip_x;
+using link::settings::flip_y;
+using link::settings::home_adjust_x;
+using link::settings::home_adjust_y;
+using link::settings::home_bottom;
+using link::settings::home_right;
+using link::settings::mock;
+using link::settings::packet_count;
+using link::settings::rejected_count;
+using link::settings::rotary;
+using link::settings::scale_x;
+using link::settings::scale_y;
+using link::settings::swap_xy;
+using link::settings::usb_index;
 // Seconds the port may go without taking a byte before the job fails: a tenth of a second to
 // a day (converted with duration_of).
 inline const DeviceSetting<double> write_timeout{"write_timeout", 30.0, {{0.1, 86400.0}}};
 
-inline const DeviceSetting<bool> swap_xy{"swap_xy", false};
-inline const DeviceSetting<bool> flip_x{"flip_x", false};
-inline const DeviceSetting<bool> flip_y{"flip_y", false};
-inline const DeviceSetting<bool> home_right{"home_right", false};
-inline const DeviceSetting<bool> home_bottom{"home_bottom", false};
-// Scene units added to the home position, within some 25 m of it.
-inline constexpr SettingRange<std::int64_t> home_adjust_range{-1'000'000, 1'000'000};
-inline const DeviceSetting<std::int64_t> home_adjust_x{"home_adjust_x", 0, home_adjust_range};
-inline const DeviceSetting<std::int64_t> home_adjust_y{"home_adjust_y", 0, home_adjust_range};
-// The interpreter stops writing while the controller holds more bytes than this.
-inline const DeviceSetting<std::int64_t> buffer_max{"buffer_max", 900, {{1, 100'000}}};
-inline const DeviceSetting<bool> buffer_limit{"buffer_limit", true};
 // How many times the bed's size a path may reach before it is refused unplotted.
 using planning::plot_reach_factor;
 
