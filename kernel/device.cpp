@@ -3,6 +3,7 @@
 #include "kernel/base/errors.h"
 #include "kernel/base/exception_hook.h"
 #include "kernel/base/textform.h"
+#include "kernel/interpreter_settings.h"
 #include "kernel/state.h"
 #include "kernel/trace.h"
 
@@ -388,8 +389,8 @@ void Device::attach(Device& root, const std::string& name, Channel& channel) {
     set_root(&root);
     set_device(&root);
     set_name(name);
-    setting(ValueType::Bool, "quit", false);
-    set_attr("quit", false);
+    settings::quit.on(*this);
+    set_attr(settings::quit.key, false);
     VT_TRACE(*this, "initialize", root.str(), channel.name());
     initialize_device(root, channel);
 }

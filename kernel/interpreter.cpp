@@ -7,6 +7,7 @@
 #include "kernel/base/textform.h"
 #include "kernel/console_line.h"
 #include "kernel/device.h"
+#include "kernel/interpreter_settings.h"
 #include "kernel/spooler.h"
 
 #include <cmath>
@@ -83,13 +84,13 @@ std::shared_ptr<Interpreter> interpreter_of(const Device& device) {
 
 void Interpreter::attach(Device& device, const std::string& name, Channel& channel) {
     Module::attach(device, name, channel);
-    device.setting(ValueType::Int, "current_x", Value(0));
-    device.setting(ValueType::Int, "current_y", Value(0));
-    current_x_ = device.attributes().slot("current_x");
-    current_y_ = device.attributes().slot("current_y");
-    opt_rapid_between_ = device.setting<bool>("opt_rapid_between", true);
-    opt_jog_mode_ = device.setting<std::int64_t>("opt_jog_mode", 0);
-    opt_jog_minimum_ = device.setting<std::int64_t>("opt_jog_minimum", 127);
+    settings::current_x.on(device);
+    settings::current_y.on(device);
+    current_x_ = device.attributes().slot(settings::current_x.key);
+    current_y_ = device.attributes().slot(settings::current_y.key);
+    opt_rapid_between_ = settings::opt_rapid_between.on(device);
+    opt_jog_mode_ = settings::opt_jog_mode.on(device);
+    opt_jog_minimum_ = settings::opt_jog_minimum.on(device);
     schedule();
 }
 
@@ -430,8 +431,8 @@ void Interpreter::set_current_position(double x, double y) {
 
 void Interpreter::quit_when_done() {
     if (Device* owner = device()) {
-        owner->setting(ValueType::Bool, "quit", Value(false));
-        owner->set_attr("quit", Value(true));
+        settings::quit.on(*owner);
+        owner->set_attr(settings::quit.key, Value(true));
     }
 }
 
@@ -456,13 +457,13 @@ void Interpreter::run_quit_path() {
     Device* owner = device();
     if (!owner)
         return;
-    auto quit = owner->get_attr("quit");
+    auto quit = owner->get_attr(settings::quit.key);
     if (!quit || !quit->truthy())
         return;
     if (!console_line(*owner, "element * remove")) {
         // Without a console the run cannot end this way; say so once rather than on every
         // tick, and let the device go on.
-        owner->set_attr("quit", Value(false));
+        owner->set_attr(settings::quit.key, Value(false));
         report_exception(
             std::make_exception_ptr(LookupError("the module \"Console\" takes no lines")),
             fmt::format("{}: ending the run through the console", owner->str()));

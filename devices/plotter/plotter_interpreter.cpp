@@ -10,6 +10,7 @@
 #include "kernel/base/output.h"
 #include "kernel/base/rounding.h"
 #include "kernel/device.h"
+#include "kernel/interpreter_settings.h"
 #include "kernel/kernel.h"
 #include "kernel/spooler.h"
 #include "kernel/state.h"
@@ -68,8 +69,8 @@ void PlotterInterpreter::initialize(Channel&) {
     bed_width_ = settings::bed_width.on(owner);
     bed_height_ = settings::bed_height.on(owner);
     plot_reach_factor_ = settings::plot_reach_factor.on(owner);
-    owner.setting(ValueType::Int, "current_x", Value(0));
-    owner.setting(ValueType::Int, "current_y", Value(0));
+    vantrel::settings::current_x.on(owner);
+    vantrel::settings::current_y.on(owner);
     seen_stored_type_ = settings::type.stored(owner);
 
     if (auto* plotter = plotter_device())
