@@ -1,6 +1,7 @@
 #include "devices/laser/grbl_device.h"
 
 #include "devices/laser/grbl_emulator.h"
+#include "devices/laser/laser_settings.h"
 #include "kernel/base/output.h"
 #include "kernel/registry.h"
 
@@ -25,11 +26,8 @@ GrblInterpreter::GrblInterpreter(Device& opener, const OpenArgs& args)
 
 void GrblInterpreter::initialize(Channel& channel) {
     Interpreter::initialize(channel);
-    if (auto* dev = device()) {
-        Value end = dev->setting(ValueType::Text, line_end_setting, Value("\n"));
-        if (end.is_text())
-            line_end_ = end.as_text();
-    }
+    if (auto* dev = device())
+        line_end_ = settings::line_end.on(*dev).get();
 }
 
 void GrblInterpreter::out(const std::string& text) {

@@ -2,6 +2,7 @@
 // The GRBL device type: its interpreter writes G-code for the device-neutral commands, so far
 // to the program's standard output. Registering the type also registers its interpreter and
 // the GRBL emulator, which any device can then open behind the socket server.
+#include "devices/laser/laser_settings.h"
 #include "kernel/device.h"
 #include "kernel/interpreter.h"
 #include "kernel/pipe.h"
@@ -24,7 +25,6 @@ public:
 class GrblInterpreter : public Interpreter {
 public:
     static constexpr const char* registry_name = "GRBLInterpreter";
-    static constexpr const char* line_end_setting = "line_end";
 
     GrblInterpreter(Device& opener, const OpenArgs& args);
     void initialize(Channel& channel) override;
@@ -48,7 +48,7 @@ private:
     double scale_ = geom::SCENE_UNITS_PER_INCH; // scene units per output unit
     bool power_updated_ = true;
     bool speed_updated_ = true;
-    std::string line_end_ = "\n";
+    std::string line_end_ = settings::line_end.fallback;
 };
 
 class GrblDevice : public Device {

@@ -1,11 +1,13 @@
 #include "devices/laser/lhymicro_interpreter.h"
 
+#include "devices/laser/laser_settings.h"
 #include "devices/laser/laser_speed.h"
 #include "devices/laser/lhystudio_controller.h"
 #include "devices/laser/unit_steps.h"
 #include "devices/link/board_codes.h"
 #include "kernel/base/errors.h"
 #include "kernel/device.h"
+#include "kernel/interpreter_settings.h"
 #include "kernel/spooler.h"
 #include "planning/plot_objects.h"
 #include "planning/point_filters.h"
@@ -62,21 +64,22 @@ LhymicroInterpreter::LhymicroInterpreter(Device& opener, const OpenArgs& args)
 
 void LhymicroInterpreter::initialize(Channel&) {
     Device& owner = *device();
-    swap_xy_ = owner.setting<bool>("swap_xy", false);
-    flip_x_ = owner.setting<bool>("flip_x", false);
-    flip_y_ = owner.setting<bool>("flip_y", false);
-    home_right_ = owner.setting<bool>("home_right", false);
-    home_bottom_ = owner.setting<bool>("home_bottom", false);
-    home_adjust_x_ = owner.setting<std::int64_t>("home_adjust_x", 0);
-    home_adjust_y_ = owner.setting<std::int64_t>("home_adjust_y", 0);
-    buffer_max_ = owner.setting<std::int64_t>("buffer_max", 900);
-    buffer_limit_ = owner.setting<bool>("buffer_limit", true);
-    autolock_ = owner.setting<bool>("autolock", true);
-    board_ = owner.setting("board", "M2");
-    bed_width_ = owner.setting<std::int64_t>("bed_width", 310);
-    bed_height_ = owner.setting<std::int64_t>("bed_height", 210);
-    owner.setting<std::int64_t>("current_x", 0);
-    owner.setting<std::int64_t>("current_y", 0);
+    namespace s = settings;
+    swap_xy_ = s::swap_xy.on(owner);
+    flip_x_ = s::flip_x.on(owner);
+    flip_y_ = s::flip_y.on(owner);
+    home_right_ = s::home_right.on(owner);
+    home_bottom_ = s::home_bottom.on(owner);
+    home_adjust_x_ = s::home_adjust_x.on(owner);
+    home_adjust_y_ = s::home_adjust_y.on(owner);
+    buffer_max_ = s::buffer_max.on(owner);
+    buffer_limit_ = s::buffer_limit.on(owner);
+    autolock_ = s::autolock.on(owner);
+    board_ = s::board.on(owner);
+    bed_width_ = s::bed_width.on(owner);
+    bed_height_ = s::bed_height.on(owner);
+    vantrel::settings::current_x.on(owner);
+    vantrel::settings::current_y.on(owner);
     update_codes();
     x_ = whole(current_x().to_real().value_or(0));
     y_ = whole(current_y().to_real().value_or(0));

@@ -10,6 +10,7 @@
 #include "kernel/attributes.h"
 #include "kernel/base/generator.h"
 #include "kernel/interpreter.h"
+#include "kernel/interpreter_settings.h"
 #include "planning/plot_point.h"
 
 #include <atomic>
@@ -73,7 +74,8 @@ public:
     bool switch_laser(bool on);
     void goto_relative(double dx, double dy, bool cut);
     void goto_absolute(double x, double y, bool cut);
-    void jog_relative(double dx, double dy, int mode = 0, std::int64_t min_jog = 127,
+    void jog_relative(double dx, double dy, int mode = 0,
+                      std::int64_t min_jog = vantrel::settings::opt_jog_minimum.fallback,
                       int direction = 0);
     void fly_switch_speed(std::int64_t dx = 0, std::int64_t dy = 0);
     void goto_octent(std::int64_t dx, std::int64_t dy, bool on);

@@ -1,6 +1,7 @@
 #include "devices/laser/lhystudio_controller.h"
 
 #include "devices/laser/ch341_packet.h"
+#include "devices/laser/laser_settings.h"
 #include "devices/link/chunker.h"
 #include "devices/link/connection_states.h"
 #include "devices/link/controller_output.h"
@@ -65,14 +66,14 @@ LhystudioController::LhystudioController(LhystudioOptions options)
     , random_(options.seed.value_or(std::random_device{}()))
     , sender_(
           state, queue_, [this] { return device(); }, std::move(options.sleep_hook))
-    , packet_count_(nullptr, 0)
-    , rejected_count_(nullptr, 0)
-    , usb_index_(nullptr, -1)
-    , usb_bus_(nullptr, -1)
-    , usb_address_(nullptr, -1)
-    , usb_serial_(nullptr, -1)
-    , usb_version_(nullptr, -1)
-    , mock_(nullptr, false) {
+    , packet_count_(nullptr, settings::packet_count.fallback)
+    , rejected_count_(nullptr, settings::rejected_count.fallback)
+    , usb_index_(nullptr, settings::usb_index.fallback)
+    , usb_bus_(nullptr, settings::usb_bus.fallback)
+    , usb_address_(nullptr, settings::usb_address.fallback)
+    , usb_serial_(nullptr, settings::usb_serial.fallback)
+    , usb_version_(nullptr, settings::usb_version.fallback)
+    , mock_(nullptr, settings::mock.fallback) {
     state = STATE_UNKNOWN;
 }
 
@@ -146,14 +147,14 @@ std::string LhystudioController::where() const {
 
 void LhystudioController::initialize(Channel&) {
     Device& owner = *device();
-    packet_count_ = owner.setting<std::int64_t>("packet_count", 0);
-    rejected_count_ = owner.setting<std::int64_t>("rejected_count", 0);
-    usb_index_ = owner.setting<std::int64_t>("usb_index", -1);
-    usb_bus_ = owner.setting<std::int64_t>("usb_bus", -1);
-    usb_address_ = owner.setting<std::int64_t>("usb_address", -1);
-    usb_serial_ = owner.setting<std::int64_t>("usb_serial", -1);
-    usb_version_ = owner.setting<std::int64_t>("usb_version", -1);
-    mock_ = owner.setting<bool>("mock", false);
+    packet_count_ = settings::packet_count.on(owner);
+    rejected_count_ = settings::rejected_count.on(owner);
+    usb_index_ = settings::usb_index.on(owner);
+    usb_bus_ = settings::usb_bus.on(owner);
+    usb_address_ = settings::usb_address.on(owner);
+    usb_serial_ = settings::usb_serial.on(owner);
+    usb_version_ = settings::usb_version.on(owner);
+    mock_ = settings::mock.on(owner);
     link::open_controller_channels(owner);
     std::weak_ptr<Module> weak = weak_from_this();
     auto control = [weak](void (LhystudioController::*fn)()) {

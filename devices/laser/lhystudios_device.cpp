@@ -1,7 +1,9 @@
 #include "devices/laser/lhystudios_device.h"
 
 #include "devices/laser/egv_loader.h"
+#include "devices/laser/laser_settings.h"
 #include "devices/laser/lhymicro_interpreter.h"
+#include "kernel/interpreter_settings.h"
 #include "kernel/registry.h"
 
 #include <any>
@@ -19,8 +21,8 @@ LhystudiosDevice::LhystudiosDevice(Device* root, int uid, std::shared_ptr<Settin
     , controller_options_(std::move(controller_options)) {
     set_device_name("halvorn");
     set_device_location("USB");
-    attributes().set("current_x", Value(0));
-    attributes().set("current_y", Value(0));
+    attributes().set(vantrel::settings::current_x.key, Value(0));
+    attributes().set(vantrel::settings::current_y.key, Value(0));
 }
 
 std::string LhystudiosDevice::repr() const {
@@ -36,19 +38,20 @@ void LhystudiosDevice::sub_register(Device& device) {
 }
 
 void LhystudiosDevice::initialize_device(Device&, Channel&) {
-    for (const char* key : {"usb_index", "usb_bus", "usb_address", "usb_serial", "usb_version"})
-        setting<std::int64_t>(key, -1);
-    for (const char* key : {"mock", "quit", "autohome", "rotary"})
-        setting<bool>(key, false);
-    for (const char* key : {"autolock", "autobeep", "autostart"})
-        setting<bool>(key, true);
-    setting<std::int64_t>("packet_count", 0);
-    setting<std::int64_t>("rejected_count", 0);
-    setting("board", "M2");
-    setting<double>("scale_x", 1.0);
-    setting<double>("scale_y", 1.0);
-    const auto width = setting<std::int64_t>("bed_width", 310);
-    const auto height = setting<std::int64_t>("bed_height", 210);
+    namespace s = settings;
+    for (const auto* choice :
+         {&s::usb_index, &s::usb_bus, &s::usb_address, &s::usb_serial, &s::usb_version})
+        choice->on(*this);
+    for (const auto* flag : {&s::mock, &vantrel::settings::quit, &s::autohome, &s::rotary,
+                             &s::autolock, &s::autobeep, &s::autostart})
+        flag->on(*this);
+    s::packet_count.on(*this);
+    s::rejected_count.on(*this);
+    s::board.on(*this);
+    s::scale_x.on(*this);
+    s::scale_y.on(*this);
+    const auto width = s::bed_width.on(*this);
+    const auto height = s::bed_height.on(*this);
     signal("bed_size", {Value(width.get()), Value(height.get())});
 
     ClassEntry controller;

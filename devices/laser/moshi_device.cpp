@@ -1,5 +1,6 @@
 #include "devices/laser/moshi_device.h"
 
+#include "devices/laser/laser_settings.h"
 #include "devices/link/connection_states.h"
 #include "kernel/registry.h"
 
@@ -127,8 +128,9 @@ void MoshiboardDevice::sub_register(Device& device) {
 }
 
 void MoshiboardDevice::initialize_device(Device&, Channel&) {
-    for (const char* key : {"usb_index", "usb_bus", "usb_address", "usb_serial", "usb_version"})
-        setting(ValueType::Int, key, Value(-1));
+    for (const auto* choice : {&settings::usb_index, &settings::usb_bus, &settings::usb_address,
+                               &settings::usb_serial, &settings::usb_version})
+        choice->on(*this);
     auto pipe = std::dynamic_pointer_cast<Pipe>(
         open("module", MoshiboardController::registry_name, {}, OpenOptions{"pipe", {}}));
     OpenArgs args;

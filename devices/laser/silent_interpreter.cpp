@@ -1,5 +1,6 @@
 #include "devices/laser/silent_interpreter.h"
 
+#include "devices/laser/laser_settings.h"
 #include "kernel/device.h"
 
 namespace vantrel::laser {
@@ -15,10 +16,11 @@ SilentInterpreter::SilentInterpreter(Device& opener, const OpenArgs& args, doubl
 void SilentInterpreter::initialize(Channel& channel) {
     Interpreter::initialize(channel);
     if (auto* dev = device()) {
-        for (const char* key : {"swap_xy", "flip_x", "flip_y", "home_right", "home_bottom"})
-            dev->setting(ValueType::Bool, key, Value(false));
-        for (const char* key : {"home_adjust_x", "home_adjust_y"})
-            dev->setting(ValueType::Int, key, Value(0));
+        for (const auto* axis : {&settings::swap_xy, &settings::flip_x, &settings::flip_y,
+                                 &settings::home_right, &settings::home_bottom})
+            axis->on(*dev);
+        settings::home_adjust_x.on(*dev);
+        settings::home_adjust_y.on(*dev);
     }
 }
 
