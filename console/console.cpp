@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include "console/console_settings.h"
 #include "console/parsers.h"
 #include "kernel/base/address_text.h"
 #include "kernel/base/errors.h"
@@ -25,7 +26,6 @@ namespace vantrel::console {
 namespace {
 
 constexpr double TICK_INTERVAL = 0.05;
-constexpr const char* PULSE_OVERRIDE_KEY = "pulse_override_word";
 constexpr const char* SECRET_MASK = "****";
 
 // An alias that cannot be expanded to its end: the whole line stops, with one answer.
@@ -127,13 +127,11 @@ Console::~Console() = default;
 
 void Console::initialize(Channel&) {
     Device& own = own_device();
-    bed_width_ = own.setting<std::int64_t>("bed_width", 280);
-    bed_height_ = own.setting<std::int64_t>("bed_height", 200);
-    // Generous: real controller files are a few megabytes.
-    egv_import_max_bytes_ = own.setting<std::int64_t>("egv_import_max_bytes", 256LL << 20);
-    // No built-in word: a pulse over the limit needs a word the user chose.
-    mark_secret_setting(PULSE_OVERRIDE_KEY);
-    pulse_override_word_ = own.setting<std::string>(PULSE_OVERRIDE_KEY, std::string());
+    bed_width_ = settings::bed_width.on(own);
+    bed_height_ = settings::bed_height.on(own);
+    egv_import_max_bytes_ = settings::egv_import_max_bytes.on(own);
+    mark_secret_setting(settings::pulse_override_word.key);
+    pulse_override_word_ = settings::pulse_override_word.on(own);
     channel_ = own.channel_open("console");
     if (auto* kernel = dynamic_cast<Kernel*>(&own.device_root()))
         if (auto signaler = kernel->signaler()) {
