@@ -7,6 +7,7 @@
 #include "kernel/base/errors.h"
 #include "kernel/base/textform.h"
 #include "kernel/device.h"
+#include "kernel/group_settings.h"
 #include "kernel/kernel.h"
 #include "kernel/trace.h"
 
@@ -85,7 +86,9 @@ void device_command(CommandContext& ctx, Arguments args) {
                 auto group = ctx.kernel->derive(std::to_string(uid));
                 Value name =
                     group.read_persistent(ValueType::Text, "device_name", Value("Lhystudios"));
-                Value boots = group.read_persistent(ValueType::Bool, "autoboot", Value(true));
+                Value boots =
+                    group.read_persistent(ValueType::Bool, vantrel::settings::autoboot.key,
+                                          Value(vantrel::settings::autoboot.fallback));
                 ctx.out(fmt::format("Device {}. \"{}\" -- Boots: {}", uid, str_of(name),
                                     str_of(boots)));
             }

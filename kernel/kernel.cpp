@@ -2,6 +2,7 @@
 
 #include "kernel/base/errors.h"
 #include "kernel/base/output.h"
+#include "kernel/group_settings.h"
 #include "kernel/key_defaults.h"
 #include "kernel/registry.h"
 #include "kernel/spooler.h"
@@ -345,7 +346,8 @@ void Kernel::device_boot() {
         auto group = derive(std::to_string(uid));
         // The stored type is informational: every stored device boots as the plotter type.
         group.setting(ValueType::Text, "device_name", Value(std::string(device_type)));
-        Value autoboot = group.setting(ValueType::Bool, "autoboot", Value(true));
+        Value autoboot = group.setting(ValueType::Bool, settings::autoboot.key,
+                                       Value(settings::autoboot.fallback));
         if (autoboot.truthy())
             wanted.push_back(uid);
     }
@@ -377,9 +379,9 @@ void Kernel::device_boot() {
 void Kernel::device_add(std::string_view type, int uid) {
     auto group = derive(std::to_string(uid));
     group.setting(ValueType::Text, "device_name", Value(std::string(type)));
-    group.setting(ValueType::Bool, "autoboot", Value(true));
+    settings::autoboot.on(group);
     group.set_attr("device_name", Value(std::string(type)));
-    group.set_attr("autoboot", Value(true));
+    group.set_attr(settings::autoboot.key, Value(true));
     group.flush();
 }
 
