@@ -3,6 +3,7 @@
 #include "devices/laser/grbl_emulator.h"
 #include "devices/laser/laser_settings.h"
 #include "kernel/base/output.h"
+#include "kernel/interpreter_settings.h"
 #include "kernel/registry.h"
 
 #include <any>
@@ -85,8 +86,8 @@ GrblDevice::GrblDevice(Device* root, int uid, std::shared_ptr<SettingsStore> con
     : Device(root, uid, std::move(config)) {
     set_device_name("GRBL");
     set_device_location("Print");
-    attributes().set("current_x", Value(0));
-    attributes().set("current_y", Value(0));
+    attributes().set(vantrel::settings::current_x.key, Value(0));
+    attributes().set(vantrel::settings::current_y.key, Value(0));
 }
 
 std::string GrblDevice::repr() const { return fmt::format("GrblDevice(uid='{}')", uid()); }

@@ -2,6 +2,7 @@
 
 #include "devices/laser/laser_settings.h"
 #include "devices/link/connection_states.h"
+#include "kernel/interpreter_settings.h"
 #include "kernel/registry.h"
 
 #include <any>
@@ -47,12 +48,13 @@ void MoshiboardController::initialize(Channel&) {
 UsbFilters MoshiboardController::filters() const {
     UsbFilters f;
     if (auto* dev = device()) {
-        auto read = [dev](const char* key) {
+        auto read = [dev](const DeviceSetting<std::int64_t>& choice) {
+            const auto fallback = static_cast<double>(choice.fallback);
             return static_cast<int>(
-                dev->get_attr(key).value_or(Value(-1)).to_real().value_or(-1.0));
+                dev->get_attr(choice.key).value_or(Value(fallback)).to_real().value_or(fallback));
         };
-        f = {read("usb_index"), read("usb_bus"), read("usb_address"), read("usb_serial"),
-             read("usb_version")};
+        f = {read(settings::usb_index), read(settings::usb_bus), read(settings::usb_address),
+             read(settings::usb_serial), read(settings::usb_version)};
     }
     return f;
 }
@@ -112,8 +114,8 @@ MoshiboardDevice::MoshiboardDevice(Device* root, int uid, std::shared_ptr<Settin
     : Device(root, uid, std::move(config)) {
     set_device_name("Moshiboard");
     set_device_location("USB");
-    attributes().set("current_x", Value(0));
-    attributes().set("current_y", Value(0));
+    attributes().set(vantrel::settings::current_x.key, Value(0));
+    attributes().set(vantrel::settings::current_y.key, Value(0));
 }
 
 std::string MoshiboardDevice::repr() const {

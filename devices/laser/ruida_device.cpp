@@ -3,6 +3,7 @@
 #include "devices/laser/ruida_codec.h"
 #include "devices/laser/ruida_emulator.h"
 #include "devices/laser/ruida_loader.h"
+#include "kernel/interpreter_settings.h"
 #include "kernel/registry.h"
 
 #include <fmt/format.h>
@@ -25,8 +26,8 @@ RuidaDevice::RuidaDevice(Device* root, int uid, std::shared_ptr<SettingsStore> c
     : Device(root, uid, std::move(config)) {
     set_device_name("Ruida-STUB");
     set_device_location("UDP");
-    attributes().set("current_x", Value(0));
-    attributes().set("current_y", Value(0));
+    attributes().set(vantrel::settings::current_x.key, Value(0));
+    attributes().set(vantrel::settings::current_y.key, Value(0));
 }
 
 std::string RuidaDevice::repr() const { return fmt::format("RuidaDevice(uid='{}')", uid()); }
