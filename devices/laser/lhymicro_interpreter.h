@@ -7,6 +7,7 @@
 //
 // Runs on the device's scheduler thread; pause, resume and reset may come from any thread and
 // touch only atomics and the controller's realtime path.
+#include "devices/link/controller.h"
 #include "kernel/attributes.h"
 #include "kernel/base/generator.h"
 #include "kernel/interpreter.h"
@@ -29,7 +30,7 @@ inline constexpr const char* LHYMICRO_POSITION_SIGNAL = "interpreter;position";
 // for 1..25 and "|a".."|z" for 26..51.
 std::string lhymicro_distance(std::int64_t v);
 
-class LhymicroInterpreter : public Interpreter {
+class LhymicroInterpreter : public Interpreter, public link::PulseGrouping {
 public:
     static constexpr const char* registry_name = "LaserLhymicroInterpreter";
 
@@ -112,6 +113,7 @@ public:
     std::string CODE_RIGHT = "B", CODE_LEFT = "T", CODE_TOP = "L", CODE_BOTTOM = "R";
     const std::string CODE_ANGLE = "M", CODE_LASER_ON = "D", CODE_LASER_OFF = "U";
     std::atomic<bool> group_modulation{false};
+    std::atomic<bool>& pulse_grouping() override { return group_modulation; }
     std::atomic<bool> is_paused{false};
     std::int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
     std::int64_t next_x = 0, next_y = 0, start_x = 0, start_y = 0;

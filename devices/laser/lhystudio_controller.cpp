@@ -33,39 +33,19 @@ std::string printable(std::string_view bytes) {
 
 } // namespace
 
-std::string get_code_string_from_code(int code) {
-    switch (code) {
-    case link::STATUS_OK:
-        return "OK";
-    case link::STATUS_BUSY:
-        return "Busy";
-    case link::STATUS_ERROR:
-        return "Rejected";
-    case link::STATUS_FINISH:
-        return "Finish";
-    case link::STATUS_POWER:
-        return "Low Power";
-    case link::STATUS_BAD_STATE:
-        return "Bad State";
-    case 0:
-        return "USB Failed";
-    default:
-        return fmt::format("UNK {:02x}", code);
-    }
-}
-
 LhystudioController::LhystudioController(Device&, const OpenArgs&)
     : LhystudioController(LhystudioOptions{}) {}
 
 LhystudioController::LhystudioController(LhystudioOptions options)
     : Module("pipe")
+    , link::QueuedController(
+          state, link::Padding::WholePackets, [this] { return device(); },
+          std::move(options.sleep_hook))
     , backend_(options.backend ? *options.backend : system_usb_backend())
     , vendor_(options.vendor ? std::move(options.vendor) : VendorLoader(load_vendor_ch341_api))
     , max_attempts_(options.max_attempts)
     , max_rejections_(options.max_rejections)
     , random_(options.seed.value_or(std::random_device{}()))
-    , sender_(
-          state, queue_, [this] { return device(); }, std::move(options.sleep_hook))
     , packet_count_(nullptr, settings::packet_count.fallback)
     , rejected_count_(nullptr, settings::rejected_count.fallback)
     , usb_index_(nullptr, settings::usb_index.fallback)
@@ -182,27 +162,18 @@ void LhystudioController::finalize(Channel&) {
 
 // --- sender control ---
 
-bool LhystudioController::is_sender_running() const {
-    return sender_.running();
-}
-
 void LhystudioController::start() {
-    sender_.start(weak_from_this().lock(), {[this] { begin_sending(); }, [this] { return turn(); },
-                                            [this] {
-                                                is_shutdown_ = false;
-                                                pre_ok_ = false;
-                                            }});
-}
-
-void LhystudioController::pause() {
-    sender_.pause();
+    start_sender(weak_from_this().lock(), {[this] { begin_sending(); }, [this] { return turn(); },
+                                           [this] {
+                                               is_shutdown_ = false;
+                                               pre_ok_ = false;
+                                           }});
 }
 
 void LhystudioController::resume() {
-    // The board's busy hold ends here too.
     if (state.load() == STATE_BUSY)
         set_state(STATE_ACTIVE);
-    sender_.resume();
+    QueuedController::resume();
 }
 
 void LhystudioController::abort_queue() {
@@ -509,26 +480,6 @@ void LhystudioController::give_up(int attempts, const std::string& reason) {
 
 void LhystudioController::report_failure(const std::string& reason, std::size_t pending) {
     link::report_job_failure(device(), reason, pending);
-}
-
-void LhystudioController::set_state(int new_state) {
-    sender_.set_state(new_state);
-}
-
-void LhystudioController::replace_state(int seen, int new_state) {
-    sender_.replace_state(seen, new_state);
-}
-
-void LhystudioController::signal(const std::string& code, std::vector<Value> values) {
-    link::signal_on(device(), code, std::move(values));
-}
-
-void LhystudioController::channel_line(std::string_view name, std::string_view text) {
-    link::line_on(device(), name, text);
-}
-
-void LhystudioController::signal_buffer() {
-    signal("pipe;buffer", {Value(queue_.buffered())});
 }
 
 } // namespace vantrel::laser

@@ -11,11 +11,9 @@
 // of the sender is a condition-variable wait that stop() ends at once, or a test's sleep hook.
 #include "devices/laser/ch341_driver.h"
 #include "devices/link/board_codes.h"
-#include "devices/link/send_queue.h"
-#include "devices/link/sender_thread.h"
+#include "devices/link/queued_controller.h"
 #include "kernel/attributes.h"
 #include "kernel/module.h"
-#include "kernel/pipe.h"
 #include "kernel/thread_registry.h"
 
 #include <atomic>
@@ -30,9 +28,7 @@
 
 namespace vantrel::laser {
 
-// "OK", "Busy", "Rejected", "Finish", "Low Power", "Bad State", "USB Failed" (0), else
-// "UNK %02x".
-std::string get_code_string_from_code(int code);
+using link::get_code_string_from_code;
 
 struct LhystudioOptions {
     // The system's libusb when null; must outlive the controller.
@@ -49,7 +45,7 @@ struct LhystudioOptions {
     std::optional<std::uint32_t> seed;
 };
 
-class LhystudioController : public Module, public Pipe, public Stoppable {
+class LhystudioController : public Module, public link::QueuedController, public Stoppable {
 public:
     static constexpr const char* registry_name = "LaserLhystudioController";
     using Pipe::realtime_write;
@@ -64,8 +60,6 @@ public:
     std::string repr() const override { return "LhystudioController()"; }
 
     // --- Pipe ---
-    std::size_t length() const override { return queue_.length(); }
-    std::optional<std::string> pending_snapshot() const override { return queue_.snapshot(); }
     // Opens the driver (detecting one when there is none); throws ConnectionRefused.
     void open() override;
     void close() override;
@@ -77,11 +71,13 @@ public:
     void finalize(Channel& channel) override;
 
     // --- sender ---
-    void start();
-    void pause();
-    void resume();
+    void start() override;
+    // The board's busy hold ends here too.
+    void resume() override;
     // Drops what is queued and buffered; "pipe;buffer" 0.
     void abort_queue();
+    // The board has no separate reset: dropping its queue is its reset.
+    void reset() override { abort_queue(); }
     // Queues the quit sequence behind what is pending and waits for the sender to send it; a
     // sender that is held or cannot reach the board is cancelled.
     void stop() override;
@@ -90,7 +86,6 @@ public:
     // One sender pass; public so the framing can be driven without the thread.
     PassResult process_queue();
 
-    bool is_sender_running() const;
     // Jobs given up (board unreachable, transfers failing, packets rejected for good).
     std::uint64_t failures() const { return failures_.load(); }
     std::int64_t packet_count() const { return packet_count_.get(); }
@@ -103,9 +98,6 @@ private:
     // The sender thread's own steps: before its first turn, and one turn.
     void begin_sending();
     link::Turn turn();
-    void wait_for(double seconds, bool by_work) { sender_.wait_for(seconds, by_work); }
-    void wake() { sender_.wake(); }
-    bool cancelled() const { return sender_.cancelled(); }
     // The driver's status byte, or 0 when the read failed.
     int poll();
     bool ensure_driver();
@@ -115,11 +107,6 @@ private:
     void give_up(int attempts, const std::string& reason);
     // The failure line on standard error and the console; the run's exit status becomes 1.
     void report_failure(const std::string& reason, std::size_t pending);
-    void signal(const std::string& code, std::vector<Value> values);
-    void channel_line(std::string_view name, std::string_view text);
-    void signal_buffer();
-    void set_state(int new_state);
-    void replace_state(int seen, int new_state);
     std::string where() const;
 
     UsbBackend& backend_;
@@ -128,7 +115,6 @@ private:
     const int max_rejections_;
     std::mt19937 random_;
 
-    link::SendQueue queue_;
     std::atomic<bool> is_shutdown_{false};
     std::atomic<bool> pre_ok_{false};
     std::atomic<std::uint64_t> failures_{0};
@@ -148,8 +134,6 @@ private:
 
     mutable std::mutex driver_mutex_;
     std::unique_ptr<CH341Driver> driver_;
-
-    link::SenderThread sender_;
 
     Setting<std::int64_t> packet_count_, rejected_count_;
     Setting<std::int64_t> usb_index_, usb_bus_, usb_address_, usb_serial_, usb_version_;

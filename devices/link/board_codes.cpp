@@ -1,8 +1,30 @@
 #include "devices/link/board_codes.h"
 
+#include <fmt/format.h>
 #include <utility>
 
 namespace vantrel::link {
+
+std::string get_code_string_from_code(int code) {
+    switch (code) {
+    case STATUS_OK:
+        return "OK";
+    case STATUS_BUSY:
+        return "Busy";
+    case STATUS_ERROR:
+        return "Rejected";
+    case STATUS_FINISH:
+        return "Finish";
+    case STATUS_POWER:
+        return "Low Power";
+    case STATUS_BAD_STATE:
+        return "Bad State";
+    case 0:
+        return "USB Failed";
+    default:
+        return fmt::format("UNK {:02x}", code);
+    }
+}
 
 std::array<std::uint8_t, 6> mock_status(std::mt19937& random) {
     const bool rejected = std::uniform_int_distribution<int>(0, 500)(random) == 0;

@@ -18,6 +18,10 @@ inline constexpr int STATUS_FINISH = 236;
 inline constexpr int STATUS_BUSY = 238;
 inline constexpr int STATUS_POWER = 239;
 
+// The status byte's text: "OK", "Busy", "Rejected", "Finish", "Low Power", "Bad State",
+// "USB Failed" (0), else "UNK %02x".
+std::string get_code_string_from_code(int code);
+
 // The six status bytes of a simulated board: OK, or rejected about one poll in 501.
 std::array<std::uint8_t, 6> mock_status(std::mt19937& random);
 

@@ -55,11 +55,10 @@ PlotterController::PlotterController(Device&, const OpenArgs&)
 
 PlotterController::PlotterController(ControllerOptions options)
     : Module("pipe")
+    , link::QueuedController(
+          state, link::Padding::None, [this] { return device(); }, std::move(options.sleep_hook))
     , backend_(options.backend ? *options.backend : link::system_serial_backend())
     , max_attempts_(options.max_attempts)
-    , queue_(link::Padding::None)
-    , sender_(
-          state, queue_, [this] { return device(); }, std::move(options.sleep_hook))
     , progress_(options.line_rate)
     , packet_count_(nullptr, settings::packet_count.fallback)
     , rejected_count_(nullptr, settings::rejected_count.fallback)
@@ -72,18 +71,6 @@ PlotterController::PlotterController(ControllerOptions options)
 PlotterController::~PlotterController() = default;
 
 // --- Pipe ---
-
-std::size_t PlotterController::length() const {
-    return queue_.length();
-}
-
-std::optional<std::string> PlotterController::pending_snapshot() const {
-    return queue_.snapshot();
-}
-
-std::size_t PlotterController::buffered() const {
-    return queue_.buffered();
-}
 
 void PlotterController::open() {
     channel_line("pipe", "open()");
@@ -180,29 +167,20 @@ void PlotterController::finalize(Channel&) {
 
 // --- sender control ---
 
-bool PlotterController::is_sender_running() const {
-    return sender_.running();
-}
-
 void PlotterController::start() {
-    sender_.start(weak_from_this().lock(), {[this] { begin_sending(); }, [this] { return turn(); },
-                                            [this] {
-                                                end_progress();
-                                                is_shutdown_ = false;
-                                                quit_queued_ = false;
-                                                pre_ok_ = false;
-                                            }});
+    start_sender(weak_from_this().lock(), {[this] { begin_sending(); }, [this] { return turn(); },
+                                           [this] {
+                                               end_progress();
+                                               is_shutdown_ = false;
+                                               quit_queued_ = false;
+                                               pre_ok_ = false;
+                                           }});
 }
 
 void PlotterController::pause() {
-    // A pause before anything was written holds the sender from its first turn.
     if (state.load() == STATE_INITIALIZE)
         start();
-    sender_.pause();
-}
-
-void PlotterController::resume() {
-    sender_.resume();
+    QueuedController::pause();
 }
 
 void PlotterController::pause_busy() {
@@ -745,26 +723,6 @@ void PlotterController::publish_held_failure() {
 void PlotterController::publish_failure(std::string_view reason, std::size_t pending,
                                         bool rest_uncounted) {
     link::report_job_failure(device(), reason, pending, rest_uncounted);
-}
-
-void PlotterController::set_state(int new_state) {
-    sender_.set_state(new_state);
-}
-
-void PlotterController::replace_state(int seen, int new_state) {
-    sender_.replace_state(seen, new_state);
-}
-
-void PlotterController::signal(const std::string& code, std::vector<Value> values) {
-    link::signal_on(device(), code, std::move(values));
-}
-
-void PlotterController::channel_line(std::string_view name, std::string_view text) {
-    link::line_on(device(), name, text);
-}
-
-void PlotterController::signal_buffer() {
-    signal("pipe;buffer", {Value(buffered())});
 }
 
 } // namespace vantrel::plotter

@@ -11,12 +11,10 @@
 // wait of the sender goes through wait_for(), which stop() cuts short.
 #include "devices/link/board_codes.h"
 #include "devices/link/line_progress.h"
-#include "devices/link/send_queue.h"
-#include "devices/link/sender_thread.h"
+#include "devices/link/queued_controller.h"
 #include "devices/link/serial_link_driver.h"
 #include "kernel/attributes.h"
 #include "kernel/module.h"
-#include "kernel/pipe.h"
 #include "kernel/thread_registry.h"
 
 #include <array>
@@ -53,7 +51,7 @@ struct ControllerOptions {
     double line_rate = link::LineSettings{}.baud_rate / 10.0;
 };
 
-class PlotterController : public Module, public Pipe, public Stoppable {
+class PlotterController : public Module, public link::QueuedController, public Stoppable {
 public:
     using Pipe::realtime_write;
     using Pipe::write;
@@ -69,8 +67,6 @@ public:
     std::string repr() const override { return "LhystudioController()"; }
 
     // --- Pipe ---
-    std::size_t length() const override;
-    std::optional<std::string> pending_snapshot() const override;
     // Throws link::ConnectionRefused when the port cannot be opened; the "usb" channel says
     // why.
     void open() override;
@@ -83,11 +79,12 @@ public:
     void finalize(Channel& channel) override;
 
     // --- sender control ---
-    void start();
-    void pause();
-    void resume();
+    void start() override;
+    // A pause before anything was written holds the sender from its first turn.
+    void pause() override;
     void abort();
-    void reset();
+    // Makes a terminated sender ready for the next job: STATE_INITIALIZE.
+    void reset() override;
     // Queues the quit sequence behind what is pending and waits for the sender to send all of
     // it, for as long as the port takes data: a plotter may hold the line for many seconds
     // while it cuts. A sender that is held (paused, busy, waiting), or whose port cannot be
@@ -101,11 +98,6 @@ public:
     // One sender pass; public so the framing can be driven without the thread.
     PassResult process_queue();
 
-    // The state, one of the kernel's STATE_ constants.
-    int controller_state() const { return state.load(); }
-    bool is_sender_running() const;
-    // Bytes waiting in the realtime buffer, the buffer and the queue (the pipe;buffer figure).
-    std::size_t buffered() const;
     ControllerStatus status() const;
     // How far the job on the line has got.
     link::JobFigures progress() const;
@@ -129,17 +121,10 @@ public:
     void complete_failure(std::size_t rest_bytes);
 
 private:
-    void set_state(int new_state);
-    // The sender's own step from the state it saw; a pause or abort that came meanwhile wins.
-    void replace_state(int seen, int new_state);
     void set_state_silently(int new_state) { state = new_state; }
     // The sender thread's own steps: before its first turn, and one turn.
     void begin_sending();
     link::Turn turn();
-    // Waits `seconds`; woken early by stop(), and by new work when `by_work` is set.
-    void wait_for(double seconds, bool by_work) { sender_.wait_for(seconds, by_work); }
-    void wake() { sender_.wake(); }
-    bool cancelled() const { return sender_.cancelled(); }
     // The adapter, created when absent or made for another port; refused gives null.
     std::shared_ptr<link::SerialLinkDriver> ensure_driver();
     std::shared_ptr<link::SerialLinkDriver> driver() const;
@@ -170,9 +155,6 @@ private:
     void publish_held_failure();
     void hold_failure_for_rest(std::string_view reason);
     bool drop_into_held_failure(std::size_t bytes);
-    void signal(const std::string& code, std::vector<Value> values);
-    void channel_line(std::string_view name, std::string_view text);
-    void signal_buffer();
     // Queues bytes for the sender; `job_bytes` counts them towards the job's progress.
     void queue_write(std::string_view text, bool job_bytes);
     // The job's progress after a look at the port, announced as `pipe;progress` when the job
@@ -206,8 +188,6 @@ private:
     mutable std::mutex port_mutex_;
     std::optional<std::string> port_;
 
-    link::SendQueue queue_;
-
     std::atomic<bool> is_shutdown_{false};
     std::atomic<bool> quit_queued_{false}; // stop() has queued the quit sequence
 
@@ -224,8 +204,6 @@ private:
     // port change never destroys an adapter in the middle of a write.
     mutable std::mutex driver_mutex_;
     std::shared_ptr<link::SerialLinkDriver> driver_;
-
-    link::SenderThread sender_;
 
     mutable std::mutex progress_mutex_;
     link::LineProgress progress_;

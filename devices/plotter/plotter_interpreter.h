@@ -7,6 +7,7 @@
 //
 // Runs on the device's scheduler thread; the realtime handlers (pause, resume, reset) come
 // from any thread and only touch the controller and atomics.
+#include "devices/link/controller.h"
 #include "kernel/attributes.h"
 #include "kernel/base/generator.h"
 #include "kernel/base/repeated_lines.h"
@@ -36,7 +37,7 @@ struct PlotterLanguage;
 
 inline constexpr const char* INTERPRETER_POSITION_SIGNAL = "interpreter;position";
 
-class PlotterInterpreter : public Interpreter {
+class PlotterInterpreter : public Interpreter, public link::PulseGrouping {
 public:
     using EchoSink = std::function<void(std::string_view)>;
 
@@ -87,6 +88,7 @@ public:
     const std::string CODE_ANGLE = "M", CODE_LASER_ON = "D", CODE_LASER_OFF = "U";
     // Read and set by the adjustments window.
     std::atomic<bool> group_modulation{false};
+    std::atomic<bool>& pulse_grouping() override { return group_modulation; }
     // Bookkeeping, in scene units.
     double next_x = 0, next_y = 0, start_x = 0, start_y = 0;
     double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
