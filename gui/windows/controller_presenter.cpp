@@ -1,6 +1,7 @@
 #include "gui/windows/controller_presenter.h"
 
 #include "devices/link/connection_states.h"
+#include "devices/link/controller.h"
 #include "kernel/base/textform.h"
 #include "kernel/base/utf8.h"
 #include "kernel/state.h"
@@ -129,6 +130,12 @@ ControllerPresenter::ControllerPresenter(ControllerView& view, ControllerHost& h
 
 void ControllerPresenter::start() {
     view_.show_sender(initial_sender_look().button);
+    if (!host_.has_controller())
+        report_no_controller();
+}
+
+void ControllerPresenter::report_no_controller() {
+    view_.show_process(link::no_controller_text);
 }
 
 void ControllerPresenter::on_thread(int state) {
@@ -180,26 +187,28 @@ void ControllerPresenter::on_packet(const Value& packet) {
 }
 
 void ControllerPresenter::press_sender() {
+    bool reached = true;
     switch (action_) {
     case SenderAction::none:
         break;
     case SenderAction::start_then_pause:
-        host_.start();
-        host_.pause();
+        reached = host_.start() && host_.pause();
         break;
     case SenderAction::wait_abort:
         host_.execute("Wait Abort");
         break;
     case SenderAction::resume:
-        host_.resume();
+        reached = host_.resume();
         break;
     case SenderAction::pause:
-        host_.pause();
+        reached = host_.pause();
         break;
     case SenderAction::reset:
-        host_.reset();
+        reached = host_.reset();
         break;
     }
+    if (!reached)
+        report_no_controller();
 }
 
 void ControllerPresenter::press_connection() {

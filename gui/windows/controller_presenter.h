@@ -78,11 +78,12 @@ public:
 class ControllerHost {
 public:
     virtual ~ControllerHost() = default;
-    // The controller's operations; nothing happens without a controller.
-    virtual void start() = 0;
-    virtual void pause() = 0;
-    virtual void resume() = 0;
-    virtual void reset() = 0;
+    // The controller's operations; false, doing nothing, when the device has none.
+    virtual bool start() = 0;
+    virtual bool pause() = 0;
+    virtual bool resume() = 0;
+    virtual bool reset() = 0;
+    virtual bool has_controller() const = 0;
     // Runs a device control; false when the connection was refused.
     virtual bool execute(std::string_view control) = 0;
     virtual std::optional<int> last_usb_state() const = 0;
@@ -97,18 +98,23 @@ class ControllerPresenter {
 public:
     ControllerPresenter(ControllerView& view, ControllerHost& host);
 
+    // The first look; a device without a controller says so in the process field, since no
+    // state will ever come to give the sender-state button an action.
     void start();
     void on_thread(int state);
     void on_usb_state(int code);
     void on_buffer(std::int64_t pending);
     void on_status(std::span<const Value> payload);
     void on_packet(const Value& packet);
+    // A controller gone since the action was set is reported like a missing one.
     void press_sender();
     void press_connection();
     // Buffer signals are ignored once the close has begun.
     void close_begun() { updating_ = false; }
 
 private:
+    void report_no_controller();
+
     ControllerView& view_;
     ControllerHost& host_;
     std::optional<int> last_state_;

@@ -26,10 +26,11 @@ public:
     void show_packet(const std::string& text) override { packet = text; }
     void warn_refused() override { ++refused_boxes; }
     // host
-    void start() override { calls.push_back("start"); }
-    void pause() override { calls.push_back("pause"); }
-    void resume() override { calls.push_back("resume"); }
-    void reset() override { calls.push_back("reset"); }
+    bool start() override { return call("start"); }
+    bool pause() override { return call("pause"); }
+    bool resume() override { return call("resume"); }
+    bool reset() override { return call("reset"); }
+    bool has_controller() const override { return controller; }
     bool execute(std::string_view control) override {
         calls.push_back(std::string(control));
         return !refuse;
@@ -55,6 +56,14 @@ public:
     std::vector<std::string> calls;
     std::optional<int> last_code;
     bool refuse = false;
+    bool controller = true;
+
+private:
+    bool call(const char* name) {
+        if (controller)
+            calls.push_back(name);
+        return controller;
+    }
 };
 
 TEST(ControllerPresenter, SenderButtonFollowsTheStateAndItsAction) {
@@ -97,6 +106,28 @@ TEST(ControllerPresenter, SenderButtonFollowsTheStateAndItsAction) {
     presenter.on_thread(42);
     EXPECT_EQ(c.sender.label, "Pause Controller");
     EXPECT_EQ(c.process, "state 42");
+}
+
+TEST(ControllerPresenter, ADeviceWithoutControllerSaysSo) {
+    RecordingController c;
+    c.controller = false;
+    ControllerPresenter presenter(c, c);
+    presenter.start();
+    EXPECT_EQ(c.process, "Device has no controller.");
+    EXPECT_EQ(c.sender.label, "Start Controller");
+
+    // A controller that went away after its last state: each action the button holds says so.
+    for (int state : {STATE_IDLE, STATE_ACTIVE, STATE_PAUSE, STATE_TERMINATE}) {
+        presenter.on_thread(state);
+        presenter.press_sender();
+        EXPECT_EQ(c.process, "Device has no controller.") << state;
+    }
+    EXPECT_TRUE(c.calls.empty());
+
+    RecordingController present;
+    ControllerPresenter with_one(present, present);
+    with_one.start();
+    EXPECT_EQ(present.process, "") << "a device with a controller waits for its first state";
 }
 
 TEST(ControllerPresenter, ConnectionButtonDecidesFromTheLastCode) {

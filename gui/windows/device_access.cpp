@@ -1,12 +1,9 @@
 #include "gui/windows/device_access.h"
 
-#include "devices/laser/lhymicro_interpreter.h"
-#include "devices/laser/lhystudio_controller.h"
+#include "devices/link/board_codes.h"
 #include "devices/link/connection_states.h"
+#include "devices/link/controller.h"
 #include "devices/link/usb_backend.h"
-#include "devices/plotter/plotter_controller.h"
-#include "devices/plotter/plotter_interpreter.h"
-#include "devices/plotter/plotter_settings.h"
 #include "kernel/base/utf8.h"
 #include "kernel/device.h"
 #include "kernel/interpreter.h"
@@ -17,42 +14,35 @@ namespace vantrel::gui {
 
 namespace {
 
-std::shared_ptr<Pipe> pipe_of(Device& device) {
-    auto interpreter = interpreter_of(device);
-    return interpreter ? interpreter->pipe() : nullptr;
-}
-
-// Calls `plotter` or `laser` with the device's controller, whichever kind it is.
-template <class Plotter, class Laser>
-void with_controller(Device& device, Plotter plotter, Laser laser) {
-    auto pipe = pipe_of(device);
-    if (auto* p = dynamic_cast<plotter::PlotterController*>(pipe.get()))
-        plotter(*p);
-    else if (auto* l = dynamic_cast<laser::LhystudioController*>(pipe.get()))
-        laser(*l);
+// Runs `operation` on the device's controller; false when it has none.
+template <class Operation> bool with_controller(Device& device, Operation operation) {
+    auto controller = link::controller_of(device);
+    if (!controller)
+        return false;
+    operation(*controller);
+    return true;
 }
 
 } // namespace
 
-void DeviceControllerHost::start() {
-    with_controller(
-        device_, [](auto& c) { c.start(); }, [](auto& c) { c.start(); });
+bool DeviceControllerHost::start() {
+    return with_controller(device_, [](link::Controller& c) { c.start(); });
 }
 
-void DeviceControllerHost::pause() {
-    with_controller(
-        device_, [](auto& c) { c.pause(); }, [](auto& c) { c.pause(); });
+bool DeviceControllerHost::pause() {
+    return with_controller(device_, [](link::Controller& c) { c.pause(); });
 }
 
-void DeviceControllerHost::resume() {
-    with_controller(
-        device_, [](auto& c) { c.resume(); }, [](auto& c) { c.resume(); });
+bool DeviceControllerHost::resume() {
+    return with_controller(device_, [](link::Controller& c) { c.resume(); });
 }
 
-void DeviceControllerHost::reset() {
-    // The laser board's controller has no separate reset: dropping its queue is its reset.
-    with_controller(
-        device_, [](auto& c) { c.reset(); }, [](auto& c) { c.abort_queue(); });
+bool DeviceControllerHost::reset() {
+    return with_controller(device_, [](link::Controller& c) { c.reset(); });
+}
+
+bool DeviceControllerHost::has_controller() const {
+    return link::controller_of(device_) != nullptr;
 }
 
 bool DeviceControllerHost::execute(std::string_view control) {
@@ -87,20 +77,20 @@ std::string DeviceControllerHost::connection_text(int code) const {
 }
 
 std::string DeviceControllerHost::board_status_text(int code) const {
-    return laser::get_code_string_from_code(code);
+    return link::get_code_string_from_code(code);
 }
 
 std::int64_t DeviceControllerHost::packet_count() const {
-    return plotter::settings::packet_count.get(device_);
+    return link::settings::packet_count.get(device_);
 }
 
 std::int64_t DeviceControllerHost::rejected_count() const {
-    return plotter::settings::rejected_count.get(device_);
+    return link::settings::rejected_count.get(device_);
 }
 
 PendingText pending_text(Device& device, const std::string& no_buffer_text) {
-    auto pipe = pipe_of(device);
-    std::optional<std::string> pending = pipe ? pipe->pending_snapshot() : std::nullopt;
+    auto controller = link::controller_of(device);
+    std::optional<std::string> pending = controller ? controller->pending_snapshot() : std::nullopt;
     PendingText shown;
     shown.text = pending ? valid_utf8(std::move(*pending)) : no_buffer_text;
     shown.characters = code_points(shown.text);
@@ -108,12 +98,7 @@ PendingText pending_text(Device& device, const std::string& no_buffer_text) {
 }
 
 std::atomic<bool>* group_modulation_of(Device& device) {
-    auto interpreter = interpreter_of(device);
-    if (auto* p = dynamic_cast<plotter::PlotterInterpreter*>(interpreter.get()))
-        return &p->group_modulation;
-    if (auto* l = dynamic_cast<laser::LhymicroInterpreter*>(interpreter.get()))
-        return &l->group_modulation;
-    return nullptr;
+    return link::pulse_grouping_of(device);
 }
 
 } // namespace vantrel::gui

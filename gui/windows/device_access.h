@@ -1,7 +1,8 @@
 #pragma once
 // What the machine windows reach on a device: its controller (the interpreter's pipe) through
 // the controller window's host, the pending bytes for the buffer view, and the interpreter's
-// pulse grouping. Each works on whichever controller the device has, and on none.
+// pulse grouping. All of it goes through the controller interface of devices/link, so any
+// device type's controller serves; a device without one answers that it has none.
 #include "gui/windows/controller_presenter.h"
 
 #include <atomic>
@@ -21,10 +22,11 @@ public:
     explicit DeviceControllerHost(Device& device)
         : device_(device) {}
 
-    void start() override;
-    void pause() override;
-    void resume() override;
-    void reset() override;
+    bool start() override;
+    bool pause() override;
+    bool resume() override;
+    bool reset() override;
+    bool has_controller() const override;
     bool execute(std::string_view control) override;
     std::optional<int> last_usb_state() const override;
     std::string thread_state_text(int state) const override;
