@@ -48,6 +48,6 @@ std::shared_ptr<Controller> controller_of(const Device& device);
 std::atomic<bool>* pulse_grouping_of(const Device& device);
 
 // What a window or a console line answers for a device that has no controller.
-inline constexpr const char* no_controller_text = "Device has no controller.";
+inline constexpr const char* no_controller_text = "Device has no controller to steer.";
 
 } // namespace vantrel::link

@@ -113,14 +113,14 @@ TEST(ControllerPresenter, ADeviceWithoutControllerSaysSo) {
     c.controller = false;
     ControllerPresenter presenter(c, c);
     presenter.start();
-    EXPECT_EQ(c.process, "Device has no controller.");
+    EXPECT_EQ(c.process, "Device has no controller to steer.");
     EXPECT_EQ(c.sender.label, "Start Controller");
 
     // A controller that went away after its last state: each action the button holds says so.
     for (int state : {STATE_IDLE, STATE_ACTIVE, STATE_PAUSE, STATE_TERMINATE}) {
         presenter.on_thread(state);
         presenter.press_sender();
-        EXPECT_EQ(c.process, "Device has no controller.") << state;
+        EXPECT_EQ(c.process, "Device has no controller to steer.") << state;
     }
     EXPECT_TRUE(c.calls.empty());
 
