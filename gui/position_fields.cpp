@@ -1,5 +1,7 @@
 #include "gui/position_fields.h"
 
+#include "gui/echo_guard.h"
+
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
@@ -9,21 +11,6 @@ namespace vantrel::gui {
 namespace {
 
 std::string two_decimals(double value) { return fmt::format("{:.2f}", value); }
-
-// Marks the frame's own writes into the fields, so they are not taken as typing.
-class Ignoring {
-public:
-    explicit Ignoring(bool& flag)
-        : flag_(flag) {
-        flag_ = true;
-    }
-    ~Ignoring() { flag_ = false; }
-    Ignoring(const Ignoring&) = delete;
-    Ignoring& operator=(const Ignoring&) = delete;
-
-private:
-    bool& flag_;
-};
 
 } // namespace
 
@@ -58,7 +45,7 @@ void PositionFields::update() {
     w_ = ((*b)[2] - (*b)[0]) / conversion;
     h_ = ((*b)[3] - (*b)[1]) / conversion;
     suffix_ = POSITION_SUFFIXES[units_];
-    Ignoring writing(ignore_update_);
+    EchoGuard writing(ignore_update_);
     const bool percent = units_ == POSITION_PERCENT;
     show(PositionField::x, percent ? 100.0 : x_);
     show(PositionField::y, percent ? 100.0 : y_);
@@ -86,7 +73,7 @@ void PositionFields::typed(PositionField field, std::string_view text) {
     case PositionField::w: {
         if (!aspect_locked_)
             return;
-        Ignoring writing(ignore_update_);
+        EchoGuard writing(ignore_update_);
         if (percent)
             show(PositionField::h, *value);
         else if (w_ != 0)
@@ -96,7 +83,7 @@ void PositionFields::typed(PositionField field, std::string_view text) {
     case PositionField::h: {
         if (!aspect_locked_)
             return;
-        Ignoring writing(ignore_update_);
+        EchoGuard writing(ignore_update_);
         if (percent)
             show(PositionField::w, *value);
         else if (h_ != 0)

@@ -1,5 +1,6 @@
 #include "gui/tree/root_node.h"
 
+#include "gui/echo_guard.h"
 #include "gui/tree/tree_drop.h"
 #include "gui/tree/tree_icons.h"
 #include "gui/window_names.h"
@@ -26,23 +27,6 @@ const char* operation_icon(const elements::LaserOperation& op) {
     return op.operation == "Raster" || op.operation == "Image" ? "icons8_direction_20"
                                                                : "icons8_laser_beam_20";
 }
-
-// Keeps the tree's own changes of the control's selection from being read back as the user's.
-class SelectGuard {
-public:
-    explicit SelectGuard(bool& flag)
-        : flag_(flag)
-        , old_(flag) {
-        flag_ = true;
-    }
-    ~SelectGuard() { flag_ = old_; }
-    SelectGuard(const SelectGuard&) = delete;
-    SelectGuard& operator=(const SelectGuard&) = delete;
-
-private:
-    bool& flag_;
-    bool old_;
-};
 
 } // namespace
 
@@ -152,7 +136,7 @@ bool RootNode::refresh_if_current(bool icons) {
     auto lock = elements::lock_model();
     if (fingerprint_ != store_fingerprint())
         return false;
-    SelectGuard guard(do_not_select_);
+    EchoGuard guard(do_not_select_);
     // Nodes without items take their texts when they get them.
     for (Node* node : made_) {
         if (std::string text = text_of(*node); text != node->name) {
@@ -168,7 +152,7 @@ bool RootNode::refresh_if_current(bool icons) {
 
 void RootNode::start_rebuild(bool icons) {
     auto lock = elements::lock_model();
-    SelectGuard guard(do_not_select_);
+    EchoGuard guard(do_not_select_);
     dragging_ = nullptr;
     icons_ = icons;
     // The control's items go before the nodes they name.
@@ -246,7 +230,7 @@ bool RootNode::continue_rebuild(std::size_t count) {
     if (!filling_)
         return true;
     auto lock = elements::lock_model();
-    SelectGuard guard(do_not_select_);
+    EchoGuard guard(do_not_select_);
     std::size_t added = 0;
     Node* parent = nullptr;
     NodeType type = NODE_ELEMENT;
@@ -386,7 +370,7 @@ void RootNode::select_in_tree_by_selected() {
         return;
     auto lock = elements::lock_model();
     {
-        SelectGuard guard(do_not_select_);
+        EchoGuard guard(do_not_select_);
         auto shown = view_.selection();
         std::unordered_set<TreeItem> selected(shown.begin(), shown.end());
         for (const auto& e : store_.elems()) {
@@ -417,7 +401,7 @@ void RootNode::select_for_menu(Node& node) {
     if (!deco || deco->emphasized)
         return;
     {
-        SelectGuard guard(do_not_select_);
+        EchoGuard guard(do_not_select_);
         for (TreeItem item : view_.selection())
             view_.select(item, false);
         view_.select(node.item, true);
@@ -493,7 +477,7 @@ bool RootNode::show_more(Node& parent) {
     if (!parent.item || parent.shown >= parent.children.size())
         return false;
     auto lock = elements::lock_model();
-    SelectGuard guard(do_not_select_);
+    EchoGuard guard(do_not_select_);
     parent.wanted = parent.shown + page_;
     const std::size_t end = std::min(parent.children.size(), parent.wanted);
     while (parent.shown < end)

@@ -1,5 +1,6 @@
 #include "gui/wx/raster/step_panel.h"
 
+#include "gui/echo_guard.h"
 #include "gui/wx/text.h"
 
 #include <wx/dcbuffer.h>
@@ -76,7 +77,7 @@ void StepPanel::set_operation(planning::ScriptStep& step, std::function<void()> 
 void StepPanel::fill() {
     if (!rules_)
         return;
-    filling_ = true;
+    EchoGuard filling(filling_);
     for (std::size_t i = 0; i < checks_.size(); ++i)
         if (checks_[i])
             checks_[i]->SetValue(rules_->checked(i));
@@ -86,7 +87,6 @@ void StepPanel::fill() {
     }
     if (spec_->kind == PanelKind::basic && !checks_.empty() && checks_[0])
         checks_[0]->SetLabel(wx_text(basic_enable_label(rules_->step(), tr_utf8("Enable %s"))));
-    filling_ = false;
 }
 
 void StepPanel::user_moved_slider(std::size_t i, int position) {
@@ -97,10 +97,9 @@ void StepPanel::user_moved_slider(std::size_t i, int position) {
     for (wxSlider* s : sliders_)
         positions.push_back(s->GetValue());
     rules_->slider_moved(i, positions);
-    filling_ = true;
+    EchoGuard filling(filling_);
     for (std::size_t k = 0; k < sliders_.size(); ++k)
         slider_texts_[k]->ChangeValue(wx_text(rules_->text(k)));
-    filling_ = false;
 }
 
 void StepPanel::user_ticked(std::size_t i, bool ticked) {

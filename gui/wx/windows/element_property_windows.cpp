@@ -1,5 +1,6 @@
 #include "gui/wx/windows/element_property_windows.h"
 
+#include "gui/echo_guard.h"
 #include "gui/window_names.h"
 #include "gui/windows/image_rules.h"
 #include "gui/windows/property_target.h"
@@ -90,9 +91,8 @@ void PathPropertyWindow::restore(const OpenArgs& args) {
 }
 
 void PathPropertyWindow::show_id(const std::string& id) {
-    filling_ = true;
+    EchoGuard filling(filling_);
     id_->ChangeValue(wx_text(id));
-    filling_ = false;
 }
 
 void PathPropertyWindow::show_id_background(std::optional<geom::Color> colour) {
@@ -155,9 +155,8 @@ void TextPropertyWindow::restore(const OpenArgs& args) {
 }
 
 void TextPropertyWindow::show_text(const std::string& text) {
-    filling_ = true;
+    EchoGuard filling(filling_);
     text_->ChangeValue(wx_text(text));
-    filling_ = false;
 }
 
 void TextPropertyWindow::show_label(const std::string& text, const std::optional<FontChoice>& font,

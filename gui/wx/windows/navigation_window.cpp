@@ -1,5 +1,6 @@
 // Jogs and moves the head and nudges or transforms the selection, all through console lines
 // (gui/windows/navigation_commands.h); the frame wires its buttons to that table.
+#include "gui/echo_guard.h"
 #include "gui/window_names.h"
 #include "gui/windows/navigation_host.h"
 #include "gui/windows/navigation_presenter.h"
@@ -218,10 +219,9 @@ private:
     }
     void show_jog(const std::array<double, 4>& boxes) override {
         // Setting a box must not count as the user's jog change.
-        filling_ = true;
+        EchoGuard filling(filling_);
         for (std::size_t i = 0; i < 4; ++i)
             jog_[i]->show_number(boxes[i]);
-        filling_ = false;
     }
     void show_position(const std::string& x, const std::string& y) override {
         move_x_->ChangeValue(wx_text(x));

@@ -1,5 +1,6 @@
 #include "gui/wx/windows/setting_controls.h"
 
+#include "gui/echo_guard.h"
 #include "gui/wx/text.h"
 #include "kernel/base/textform.h"
 
@@ -207,12 +208,10 @@ void SettingControls::commit_text(std::size_t row) {
 void SettingControls::show(std::size_t row, const Value& value) {
     if (row >= controls_.size())
         return;
-    filling_ = true;
+    EchoGuard filling(filling_);
     wxWindow* control = controls_[row].get();
-    if (!control) {
-        filling_ = false;
+    if (!control)
         return;
-    }
     if (auto* list = dynamic_cast<wxCheckListBox*>(control)) {
         if (entries_.at(row) >= 0)
             list->Check(static_cast<unsigned>(entries_[row]), value.truthy());
@@ -240,7 +239,6 @@ void SettingControls::show(std::size_t row, const Value& value) {
         choice->SetSelection(index >= 0 && index < static_cast<int>(choices.size()) ? index
                                                                                     : wxNOT_FOUND);
     }
-    filling_ = false;
 }
 
 void SettingControls::explain(std::size_t row, const std::string& note) {
