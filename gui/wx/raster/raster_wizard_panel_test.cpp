@@ -1,6 +1,7 @@
 #include "gui/wx/raster/raster_wizard_panel.h"
 #include "gui/wx/raster/testing/photo_fixture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -105,6 +106,25 @@ TEST_F(RasterWizardPanelTest, AStepChangeRedrawsThePreviewAndApplyTakesThePictur
     EXPECT_EQ(panel->script_menu(),
               (std::vector<std::string>{"Gold", "Stipo", "Gravy", "Xin", "Newsy", "Simple"}));
     EXPECT_LT(panel->longest_busy(), std::chrono::milliseconds(200));
+}
+
+// Every step panel of every script, bound to its step of the committed photograph: a picture
+// of each under build/screens/, to be looked at and compared whenever the panels change.
+TEST_F(RasterWizardPanelTest, EveryStepPanelIsPictured) {
+    panel->emphasis_changed(*store);
+    for (const std::string& name : panel->script_menu()) {
+        panel->load_script(name);
+        finish_pass();
+        for (unsigned step = 0; step < panel->step_list()->GetCount(); ++step) {
+            panel->select_step(static_cast<int>(step));
+            ASSERT_TRUE(panel->step_panel()) << name << ", step " << step;
+            frame->Layout();
+            // The toolkit's state changes fade in: the picture waits for them to end.
+            testing::pump_for(std::chrono::milliseconds(300));
+            screenshot(fmt::format("raster_wizard_{}_step_{}_{}", name, step,
+                                   panel->rules().steps()[step].name));
+        }
+    }
 }
 
 // The tone curve's field is as tall as the room under the preview: its group box ends inside
