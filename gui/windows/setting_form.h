@@ -28,8 +28,20 @@ namespace vantrel::gui {
 // row's default is an integer, else as the chosen text. Radio: a Choice shown as a row of
 // buttons under the row's label. CheckList: a Check shown as an entry (its label) of one list
 // that the CheckList rows standing next to each other share. Slider: an Integer between its
-// bounds, shown as a slider.
-enum class ControlKind { Check, Integer, Real, Text, Password, Choice, Radio, CheckList, Slider };
+// bounds, shown as a slider. ReadOutSlider: a number between its bounds, shown as a slider in
+// steps of 1/`slider_scale` with a read-only text of the value beside it.
+enum class ControlKind {
+    Check,
+    Integer,
+    Real,
+    Text,
+    Password,
+    Choice,
+    Radio,
+    CheckList,
+    Slider,
+    ReadOutSlider
+};
 
 struct SettingRow {
     std::string key = {};
@@ -52,6 +64,10 @@ struct SettingRow {
     // A whole-number row of millimetres takes the whole part of a typed decimal ("310.7" is
     // 310) where others refuse it.
     bool cut_decimals = false;
+    // A ReadOutSlider's positions per unit of its value (100: a real in hundredths), and the
+    // tooltip of its read-out.
+    int slider_scale = 1;
+    std::string readout_tooltip = {};
 };
 
 class SettingFormView {

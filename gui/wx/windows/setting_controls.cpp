@@ -1,6 +1,7 @@
 #include "gui/wx/windows/setting_controls.h"
 
 #include "gui/echo_guard.h"
+#include "gui/windows/slider_row.h"
 #include "gui/wx/text.h"
 #include "kernel/base/textform.h"
 
@@ -40,8 +41,35 @@ SettingControls::SettingControls(wxWindow* parent, SettingForm& form)
     sizer_->AddGrowableCol(1, 1);
     for (std::size_t row = 0; row < form.rows().size(); ++row)
         build(parent, row);
+    kept_disabled_.assign(controls_.size(), false);
+    attach();
+}
+
+SettingControls::SettingControls(SettingForm& form)
+    : form_(form)
+    , sizer_(nullptr) {
+    const std::size_t rows = form.rows().size();
+    controls_.resize(rows);
+    readouts_.resize(rows);
+    entries_.assign(rows, -1);
+    kept_disabled_.assign(rows, false);
+}
+
+void SettingControls::attach() {
     form_.set_translate([](std::string_view pattern) { return tr_utf8(pattern); });
     form_.set_view(this);
+}
+
+wxWindow* SettingControls::build_row(wxWindow* parent, std::size_t row) {
+    wxWindow* control = make_control(parent, row, true);
+    controls_.at(row) = control;
+    return control;
+}
+
+void SettingControls::keep_disabled(std::size_t row) {
+    kept_disabled_.at(row) = true;
+    if (wxWindow* control = controls_.at(row).get())
+        control->Disable();
 }
 
 SettingControls::~SettingControls() {
@@ -85,35 +113,56 @@ void SettingControls::build(wxWindow* parent, std::size_t row) {
         if (!spec.tooltip.empty())
             list->SetToolTip(tr(spec.tooltip.c_str()));
         controls_.emplace_back(list);
+        readouts_.emplace_back(nullptr);
         return;
     }
     entries_.push_back(-1);
-    wxWindow* control = nullptr;
+    readouts_.emplace_back(nullptr);
+    wxWindow* control = make_control(parent, row, false);
     // The radio box carries the row's label as its own title.
-    wxString label = tr(spec.label.c_str());
+    const wxString label = spec.kind == ControlKind::Radio ? wxString() : tr(spec.label.c_str());
+    auto* label_text = new wxStaticText(parent, wxID_ANY, label);
+    // A slider's read-out stands where a unit would.
+    wxWindow* unit_text = readouts_.back().get();
+    if (!unit_text)
+        unit_text = new wxStaticText(parent, wxID_ANY, tr(spec.unit.c_str()));
+    // The label and the unit go grey with their control, whoever disables it.
+    for (wxWindow* text : {static_cast<wxWindow*>(label_text), unit_text})
+        text->Bind(wxEVT_UPDATE_UI, [shown = wxWeakRef<wxWindow>(control)](wxUpdateUIEvent& event) {
+            if (shown)
+                event.Enable(shown->IsThisEnabled());
+        });
+    sizer_->Add(label_text, 0, wxALIGN_CENTER_VERTICAL);
+    sizer_->Add(control, 1, wxEXPAND);
+    sizer_->Add(unit_text, 0, wxALIGN_CENTER_VERTICAL);
+    controls_.emplace_back(control);
+    ++grid_rows_;
+}
+
+wxWindow* SettingControls::make_control(wxWindow* parent, std::size_t row, bool caption) {
+    const SettingRow& spec = form_.rows()[row];
+    wxWindow* control = nullptr;
     switch (spec.kind) {
-    case ControlKind::CheckList:
-        break;
     case ControlKind::Radio: {
         wxArrayString captions;
         for (const auto& item : spec.choices)
             captions.Add(tr(item.c_str()));
-        auto* radio =
-            new wxRadioBox(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, captions,
-                           static_cast<int>(captions.size()), wxRA_SPECIFY_COLS);
+        auto* radio = new wxRadioBox(parent, wxID_ANY, tr(spec.label.c_str()), wxDefaultPosition,
+                                     wxDefaultSize, captions, static_cast<int>(captions.size()),
+                                     wxRA_SPECIFY_COLS);
         radio->Bind(wxEVT_RADIOBOX, [this, alive = alive_, row, radio](wxCommandEvent&) {
             if (*alive && !filling_)
                 form_.edit_choice(row, radio->GetSelection());
         });
-        label.clear();
         control = radio;
         break;
     }
+    case ControlKind::CheckList:
     case ControlKind::Check: {
-        auto* box = new wxCheckBox(parent, wxID_ANY, wxEmptyString);
-        box->Bind(wxEVT_CHECKBOX, [this, alive = alive_, row, box](wxCommandEvent&) {
-            if (*alive && !filling_)
-                form_.edit(row, Value(box->GetValue()));
+        auto* box = new wxCheckBox(parent, wxID_ANY, caption ? tr(spec.label.c_str()) : wxString());
+        box->Bind(wxEVT_CHECKBOX, [this, alive = alive_, row](wxCommandEvent&) {
+            if (*alive)
+                commit(row);
         });
         control = box;
         break;
@@ -122,10 +171,25 @@ void SettingControls::build(wxWindow* parent, std::size_t row) {
         auto* slider =
             new wxSlider(parent, wxID_ANY, bound(spec.min, 0), bound(spec.min, 0),
                          bound(spec.max, 100), wxDefaultPosition, wxSize(110, -1), wxSL_HORIZONTAL);
-        slider->Bind(wxEVT_SLIDER, [this, alive = alive_, row, slider](wxCommandEvent&) {
-            if (*alive && !filling_)
-                form_.edit(row, Value(static_cast<std::int64_t>(slider->GetValue())));
+        slider->Bind(wxEVT_SLIDER, [this, alive = alive_, row](wxCommandEvent&) {
+            if (*alive)
+                commit(row);
         });
+        control = slider;
+        break;
+    }
+    case ControlKind::ReadOutSlider: {
+        auto* slider = new wxSlider(parent, wxID_ANY, slider_position(spec, spec.fallback),
+                                    slider_low(spec), slider_high(spec));
+        auto* readout = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                       wxDefaultSize, wxTE_READONLY);
+        if (!spec.readout_tooltip.empty())
+            readout->SetToolTip(tr(spec.readout_tooltip.c_str()));
+        slider->Bind(wxEVT_SLIDER, [this, alive = alive_, row](wxCommandEvent&) {
+            if (*alive)
+                commit(row);
+        });
+        readouts_.at(row) = readout;
         control = slider;
         break;
     }
@@ -179,19 +243,34 @@ void SettingControls::build(wxWindow* parent, std::size_t row) {
     }
     if (!spec.tooltip.empty())
         control->SetToolTip(tr(spec.tooltip.c_str()));
-    auto* label_text = new wxStaticText(parent, wxID_ANY, label);
-    auto* unit_text = new wxStaticText(parent, wxID_ANY, tr(spec.unit.c_str()));
-    // The label and the unit go grey with their control, whoever disables it.
-    for (wxWindow* text : {static_cast<wxWindow*>(label_text), static_cast<wxWindow*>(unit_text)})
-        text->Bind(wxEVT_UPDATE_UI, [shown = wxWeakRef<wxWindow>(control)](wxUpdateUIEvent& event) {
-            if (shown)
-                event.Enable(shown->IsThisEnabled());
-        });
-    sizer_->Add(label_text, 0, wxALIGN_CENTER_VERTICAL);
-    sizer_->Add(control, 1, wxEXPAND);
-    sizer_->Add(unit_text, 0, wxALIGN_CENTER_VERTICAL);
-    controls_.emplace_back(control);
-    ++grid_rows_;
+    return control;
+}
+
+void SettingControls::commit(std::size_t row) {
+    if (filling_)
+        return;
+    wxWindow* control = controls_.at(row).get();
+    const SettingRow& spec = form_.rows()[row];
+    bool taken = false;
+    if (auto* slider = dynamic_cast<wxSlider*>(control)) {
+        taken = form_.edit(row, spec.kind == ControlKind::ReadOutSlider
+                                    ? slider_value(spec, slider->GetValue())
+                                    : Value(static_cast<std::int64_t>(slider->GetValue())));
+    } else if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
+        taken = form_.edit(row, Value(box->GetValue()));
+    } else if (dynamic_cast<wxTextCtrl*>(control)) {
+        commit_text(row);
+        return;
+    }
+    if (taken)
+        show_readouts();
+}
+
+void SettingControls::show_readouts() {
+    EchoGuard filling(filling_);
+    for (std::size_t row = 0; row < readouts_.size(); ++row)
+        if (wxTextCtrl* readout = readouts_[row].get())
+            readout->ChangeValue(wx_text(text_of(form_.value(row))));
 }
 
 void SettingControls::commit_text(std::size_t row) {
@@ -220,7 +299,14 @@ void SettingControls::show(std::size_t row, const Value& value) {
         if (index >= 0 && index < static_cast<std::int64_t>(radio->GetCount()))
             radio->SetSelection(static_cast<int>(index));
     } else if (auto* slider = dynamic_cast<wxSlider*>(control)) {
-        slider->SetValue(static_cast<int>(value.to_int().value_or(0)));
+        const SettingRow& spec = form_.rows()[row];
+        if (spec.kind != ControlKind::ReadOutSlider) {
+            slider->SetValue(static_cast<int>(value.to_int().value_or(0)));
+        } else {
+            slider->SetValue(slider_position(spec, value));
+            if (wxTextCtrl* readout = readouts_.at(row).get())
+                readout->ChangeValue(wx_text(text_of(value)));
+        }
     } else if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
         box->SetValue(value.truthy());
     } else if (auto* combo = dynamic_cast<wxComboBox*>(control)) {
@@ -256,9 +342,13 @@ void SettingControls::explain(std::size_t row, const std::string& note) {
 }
 
 void SettingControls::set_enabled(bool enabled) {
-    for (const auto& control : controls_)
+    for (std::size_t row = 0; row < controls_.size(); ++row) {
+        wxWindow* control = controls_[row].get();
         if (control)
-            control->Enable(enabled);
+            control->Enable(enabled && !kept_disabled_.at(row));
+        if (wxTextCtrl* readout = readouts_[row].get())
+            readout->Enable(enabled);
+    }
 }
 
 } // namespace vantrel::gui
