@@ -12,6 +12,7 @@
 // steps each: a full-size Newsy pass takes seconds.
 #include "gui/raster/raster_wizard_rules.h"
 #include "gui/raster/step_panels.h"
+#include "gui/windows/slider_row.h"
 #include "platform/image/codec.h"
 #include "platform/image/geometry.h"
 
@@ -94,8 +95,9 @@ void BM_SliderToPreview(benchmark::State& state, const char* script, Photo which
     round.wait_past(*runner, 0);
     Round::wait_idle(*runner);
     planning::ScriptStep& grey = rules.steps().at(1);
-    gui::StepPanelRules panel(gui::panel_spec(gui::PanelKind::grayscale), grey,
-                              [&] { rules.changed(); });
+    gui::StepForm panel(gui::panel_table(gui::PanelKind::grayscale), [&] { rules.changed(); });
+    panel.bind(&grey);
+    const std::size_t red = panel.form().row_of("red").value();
     std::vector<unsigned char> toolkit_bytes;
     std::chrono::nanoseconds longest_gui{};
     std::chrono::duration<double> until_full{};
@@ -104,7 +106,7 @@ void BM_SliderToPreview(benchmark::State& state, const char* script, Photo which
         const std::uint64_t serial = runner->output().serial;
         const auto start = Clock::now();
         position = position == 500 ? 498 : 500;
-        panel.slider_moved(0, {position, 500, 500, 500});
+        panel.form().edit(red, gui::slider_value(panel.table().rows[red], position));
         longest_gui = std::max<std::chrono::nanoseconds>(longest_gui, Clock::now() - start);
         round.wait_past(*runner, serial);
         const auto ready = Clock::now();

@@ -1,16 +1,58 @@
 #include "gui/raster/step_panels.h"
 
+#include "gui/windows/slider_row.h"
 #include "kernel/base/textform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace vantrel::gui {
 
 namespace {
 
-CheckRow enable(std::string tooltip) {
-    return {"Enable", std::move(tooltip), "enable", true, false};
+// A box's row: any value the step holds reads as ticked or not.
+SettingRow step_check(std::string label, std::string tooltip, std::string key, bool initial) {
+    return {
+        .key = std::move(key),
+        .fallback = Value(initial),
+        .kind = ControlKind::Check,
+        .label = std::move(label),
+        .tooltip = std::move(tooltip),
+        .check = [](const Value& held) -> std::optional<Value> { return Value(held.truthy()); }};
+}
+
+SettingRow enable(std::string tooltip) {
+    return step_check("Enable", std::move(tooltip), "enable", true);
+}
+
+// A slider from `low` to `high` in positions, `initial` where it stands when the step has no
+// such field; the field holds the position divided by `scale`, a real number when `real`. The
+// read-out shows the field as the step holds it.
+struct StepSliderSpec {
+    std::string group;
+    std::string slider_tooltip;
+    std::string readout_tooltip;
+    int low = 0, high = 100, initial = 0;
+    std::string key;
+    int scale = 1;
+    bool real = false;
+};
+
+SettingRow step_slider(StepSliderSpec spec) {
+    const double scale = spec.scale;
+    return {.key = std::move(spec.key),
+            .fallback = spec.real ? Value(spec.initial / scale)
+                                  : Value(static_cast<std::int64_t>(spec.initial / spec.scale)),
+            .kind = ControlKind::ReadOutSlider,
+            .label = std::move(spec.group),
+            .tooltip = std::move(spec.slider_tooltip),
+            .min = spec.low / scale,
+            .max = spec.high / scale,
+            .check = [](const Value& held) -> std::optional<Value> { return held; },
+            .slider_scale = spec.scale,
+            .readout_tooltip = std::move(spec.readout_tooltip)};
 }
 
 Value points(std::initializer_list<std::pair<int, int>> list) {
@@ -20,97 +62,103 @@ Value points(std::initializer_list<std::pair<int, int>> list) {
     return Value::list(std::move(items));
 }
 
-std::map<PanelKind, StepPanelSpec> make_specs() {
-    std::map<PanelKind, StepPanelSpec> specs;
-    specs[PanelKind::dither] = {PanelKind::dither, "Dither", {enable("Enable Dither")}};
-    specs[PanelKind::crop] = {
+std::map<PanelKind, StepPanelTable> make_tables() {
+    std::map<PanelKind, StepPanelTable> tables;
+    tables[PanelKind::dither] = {PanelKind::dither, "Dither", {enable("Enable Dither")}};
+    tables[PanelKind::crop] = {
         PanelKind::crop,
         "Crop",
         {enable("Enable Cropping")},
-        {},
         "Reset Cropping",
         {{"bounds", Value::tuple({Value(0), Value(0), Value(100), Value(100)})}}};
-    specs[PanelKind::resample] = {
+    tables[PanelKind::resample] = {
         PanelKind::resample,
         "Resample",
         {enable("Enable Resampling"),
-         {"Maintain Aspect Ratio", "Maintain Aspect Ratio for Resample", "aspect", true, false}}};
-    specs[PanelKind::gamma] = {PanelKind::gamma,
-                               "Gamma",
-                               {enable("Enable Gamma Shift")},
-                               {{"Gamma Factor", "Gamma factor slider", "Amount of gamma factor", 0,
-                                 500, 100, "factor", 100, true}},
-                               "Reset Gamma Shift",
-                               {{"factor", Value(3.5)}}};
-    specs[PanelKind::grayscale] = {
+         step_check("Maintain Aspect Ratio", "Maintain Aspect Ratio for Resample", "aspect",
+                    true)}};
+    tables[PanelKind::gamma] = {
+        PanelKind::gamma,
+        "Gamma",
+        {enable("Enable Gamma Shift"),
+         step_slider({"Gamma Factor", "Gamma factor slider", "Amount of gamma factor", 0, 500, 100,
+                      "factor", 100, true})},
+        "Reset Gamma Shift",
+        {{"factor", Value(3.5)}}};
+    tables[PanelKind::grayscale] = {
         PanelKind::grayscale,
         "Grayscale",
         {enable("Enable Grayscale Convert"),
-         {"Invert", "Invert Grayscale", "invert", false, false}},
-        {{"Red", "Red component amount", "Red Factor", -1000, 1000, 0, "red", 500, true},
-         {"Green", "Green component control", "Green Factor", -1000, 1000, 0, "green", 500, true},
-         {"Blue", "Blue component control", "Blue Factor", -1000, 1000, 0, "blue", 500, true},
-         {"Lightness", "", "", 0, 1000, 500, "lightness", 500, true}},
+         step_check("Invert", "Invert Grayscale", "invert", false),
+         step_slider(
+             {"Red", "Red component amount", "Red Factor", -1000, 1000, 0, "red", 500, true}),
+         step_slider({"Green", "Green component control", "Green Factor", -1000, 1000, 0, "green",
+                      500, true}),
+         step_slider(
+             {"Blue", "Blue component control", "Blue Factor", -1000, 1000, 0, "blue", 500, true}),
+         step_slider({"Lightness", "", "", 0, 1000, 500, "lightness", 500, true})},
         "",
         {},
         true};
-    specs[PanelKind::tone] = {
+    tables[PanelKind::tone] = {
         PanelKind::tone,
         "Tone Curve",
         {enable("Enable Tone Curve")},
-        {},
         "Reset Tone Curve",
         {{"values", points({{0, 0}, {100, 150}, {255, 255}})}, {"type", Value("spline")}}};
-    specs[PanelKind::sharpen] = {
+    tables[PanelKind::sharpen] = {
         PanelKind::sharpen,
         "Sharpen",
-        {enable("Enable Sharpen")},
-        {{"Percent", "Strength of sharpening in percent", "amount of sharpening in %", 0, 1000, 500,
-          "percent"},
-         {"Radius", "Blur radius for the sharpening operation", "Sharpen radius amount", 0, 50, 20,
-          "radius"},
-         {"Threshold", "Threshold controls the minimum brighteness change to be sharpened.",
-          "Sharpen Threshold Amount", 0, 50, 6, "threshold"}},
+        {enable("Enable Sharpen"),
+         step_slider({"Percent", "Strength of sharpening in percent", "amount of sharpening in %",
+                      0, 1000, 500, "percent"}),
+         step_slider({"Radius", "Blur radius for the sharpening operation", "Sharpen radius amount",
+                      0, 50, 20, "radius"}),
+         step_slider({"Threshold",
+                      "Threshold controls the minimum brighteness change to be sharpened.",
+                      "Sharpen Threshold Amount", 0, 50, 6, "threshold"})},
         "Sharpen Reset",
         {{"percent", Value(500)}, {"radius", Value(20)}, {"threshold", Value(6)}}};
-    specs[PanelKind::contrast] = {
+    tables[PanelKind::contrast] = {
         PanelKind::contrast,
         "Contrast",
-        {enable("Enable Contrast")},
-        {{"Contrast Amount", "Contrast amount", "Contrast the lights and darks by how much?", -127,
-          127, 0, "contrast"},
-         {"Brightness Amount", "Brightness amount", "Make the image how much more bright?", -127,
-          127, 0, "brightness"}},
+        {enable("Enable Contrast"),
+         step_slider({"Contrast Amount", "Contrast amount",
+                      "Contrast the lights and darks by how much?", -127, 127, 0, "contrast"}),
+         step_slider({"Brightness Amount", "Brightness amount",
+                      "Make the image how much more bright?", -127, 127, 0, "brightness"})},
         "Reset Contrast",
         {{"contrast", Value(0)}, {"brightness", Value(0)}}};
-    specs[PanelKind::halftone] = {
+    tables[PanelKind::halftone] = {
         PanelKind::halftone,
         "Halftone",
         {enable("Enable Halftone"),
-         {"Black", "Use black rather than white dots", "black", false, false}},
-        {{"Sample", "Sample size for halftone dots", "Halftone dot size", 0, 50, 10, "sample"},
-         {"Angle", "Angle for halftone dots", "Halftone dot angle", 0, 90, 22, "angle"},
-         {"Oversample", "Oversampling amount for halftone-dots", "Halftone dot oversampling amount",
-          0, 50, 2, "oversample"}},
+         step_check("Black", "Use black rather than white dots", "black", false),
+         step_slider(
+             {"Sample", "Sample size for halftone dots", "Halftone dot size", 0, 50, 10, "sample"}),
+         step_slider(
+             {"Angle", "Angle for halftone dots", "Halftone dot angle", 0, 90, 22, "angle"}),
+         step_slider({"Oversample", "Oversampling amount for halftone-dots",
+                      "Halftone dot oversampling amount", 0, 50, 2, "oversample"})},
         "Halftone Reset",
         {{"black", Value(false)},
          {"sample", Value(10)},
          {"angle", Value(22.0)},
          {"oversample", Value(2)},
          {"scale", Value(2)}}};
-    specs[PanelKind::output] = {
+    tables[PanelKind::output] = {
         PanelKind::output,
         "Output",
         {enable("Enable Output"),
-         {"Replace Image", "Replace image with this output", "replace", true, true}},
-        {},
+         step_check("Replace Image", "Replace image with this output", "replace", true)},
         "",
         {},
         false,
-        true};
-    specs[PanelKind::basic] = {
-        PanelKind::basic, "Enable", {{"Enable", "Enable Operation", "enable", true, false}}};
-    return specs;
+        true,
+        {"replace"}};
+    tables[PanelKind::basic] = {
+        PanelKind::basic, "Enable", {step_check("Enable", "Enable Operation", "enable", true)}};
+    return tables;
 }
 
 } // namespace
@@ -126,9 +174,9 @@ PanelKind panel_kind(std::string_view name) {
     return it == kinds.end() ? PanelKind::basic : it->second;
 }
 
-const StepPanelSpec& panel_spec(PanelKind kind) {
-    static const std::map<PanelKind, StepPanelSpec> specs = make_specs();
-    return specs.at(kind);
+const StepPanelTable& panel_table(PanelKind kind) {
+    static const std::map<PanelKind, StepPanelTable> tables = make_tables();
+    return tables.at(kind);
 }
 
 const std::vector<std::string>& dither_choices() {
@@ -164,65 +212,68 @@ SetResult StepFields::set_attr(std::string_view name, Value value) {
     return SetResult::Ok;
 }
 
-StepPanelRules::StepPanelRules(const StepPanelSpec& spec, planning::ScriptStep& step,
-                               std::function<void()> changed)
-    : spec_(&spec)
-    , step_(&step)
-    , changed_(std::move(changed)) {}
+namespace {
 
-int StepPanelRules::position(std::size_t slider) const {
-    const SliderRow& row = spec_->sliders.at(slider);
-    const Value* v = step_->field(row.field);
-    const std::optional<double> real = v && v->is_number() ? v->to_real() : std::nullopt;
-    if (!real || !std::isfinite(*real))
-        return row.initial;
-    return static_cast<int>(std::trunc(*real * row.scale));
+std::vector<SettingRow> rows_reporting_to(const StepPanelTable& table,
+                                          std::function<void(std::size_t, const Value&)> edited) {
+    std::vector<SettingRow> rows = table.rows;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].after = [edited, i](const Value& value) { edited(i, value); };
+    return rows;
 }
 
-std::string StepPanelRules::text(std::size_t slider) const {
-    const SliderRow& row = spec_->sliders.at(slider);
-    const Value* v = step_->field(row.field);
-    if (!v)
-        return row.real ? real_repr(static_cast<double>(row.initial) / row.scale)
-                        : std::to_string(row.initial);
-    return str_of(*v);
+} // namespace
+
+StepForm::StepForm(const StepPanelTable& table, std::function<void()> changed)
+    : table_(&table)
+    , changed_(std::move(changed))
+    , form_(rows_reporting_to(
+          table, [this](std::size_t row, const Value& value) { edited(row, value); })) {
+    positions_.assign(table.rows.size(), 0);
 }
 
-void StepPanelRules::write_slider(std::size_t slider, int position) {
-    const SliderRow& row = spec_->sliders.at(slider);
-    step_->fields.set(row.field, row.real ? Value(static_cast<double>(position) / row.scale)
-                                          : Value(position / row.scale));
+void StepForm::bind(planning::ScriptStep* step) {
+    step_ = step;
+    fields_ = step ? std::make_unique<StepFields>(*step) : nullptr;
+    form_.bind(fields_.get());
+    place_sliders();
 }
 
-void StepPanelRules::slider_moved(std::size_t slider, const std::vector<int>& positions) {
-    if (spec_->sliders_write_all) {
-        for (std::size_t i = 0; i < spec_->sliders.size() && i < positions.size(); ++i)
-            write_slider(i, positions[i]);
-    } else {
-        write_slider(slider, positions.at(slider));
+void StepForm::place_sliders() {
+    const auto& rows = table_->rows;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].kind == ControlKind::ReadOutSlider)
+            positions_[i] = slider_position(rows[i], form_.value(i));
+}
+
+void StepForm::edited(std::size_t row, const Value& value) {
+    const auto& rows = table_->rows;
+    if (rows[row].kind == ControlKind::ReadOutSlider) {
+        // The edit came from the slider: rounding finds its position again, where cutting
+        // could fall one short of it.
+        const double position = std::round(value.to_real().value_or(0.0) * rows[row].slider_scale);
+        positions_[row] = static_cast<int>(
+            std::clamp(position, double(slider_low(rows[row])), double(slider_high(rows[row]))));
+        if (table_->sliders_write_all && fields_)
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].kind == ControlKind::ReadOutSlider)
+                    fields_->set_attr(rows[i].key, slider_value(rows[i], positions_[i]));
     }
     notify();
 }
 
-void StepPanelRules::check_changed(std::size_t check, bool ticked) {
-    StepFields(*step_).set_attr(spec_->checks.at(check).field, Value(ticked));
-    notify();
-}
-
-bool StepPanelRules::checked(std::size_t check) const {
-    const CheckRow& row = spec_->checks.at(check);
-    const std::optional<Value> v = StepFields(*step_).get_attr(row.field);
-    return v ? v->truthy() : row.initial;
-}
-
-void StepPanelRules::reset() {
-    for (const auto& [field, value] : spec_->reset_values)
+void StepForm::reset() {
+    if (!step_)
+        return;
+    for (const auto& [field, value] : table_->reset_values)
         step_->fields.set(field, value);
+    place_sliders();
     notify();
+    form_.refill();
 }
 
-void StepPanelRules::notify() {
-    if (!spec_->silent && changed_)
+void StepForm::notify() {
+    if (!table_->silent && changed_)
         changed_();
 }
 

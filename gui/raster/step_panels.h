@@ -1,14 +1,17 @@
 #pragma once
-// The raster wizard's step panels as tables: for each kind of step, its group, its check
-// boxes, its sliders and its reset. A panel edits the wizard's own copy of one step and, after
-// each change, asks for a new picture (the output panel excepted). The toolkit side only builds
-// the controls these tables name; the rules of the sliders and resets are here.
+// The raster wizard's step panels as tables of setting rows: for each kind of step, its group,
+// its rows bound by key to the step's fields (check boxes, sliders with their read-outs) and its
+// reset. A panel edits the wizard's own copy of one step through a StepForm and, after each
+// change, asks for a new picture (the output panel excepted). The toolkit side only lays out
+// the controls the shared setting controls build for these rows.
+#include "gui/windows/setting_form.h"
 #include "kernel/attributes.h"
 #include "kernel/base/value.h"
 #include "planning/raster_scripts.h"
 
-#include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,42 +36,26 @@ enum class PanelKind {
 // The panel of a step, by the step's name; any name not listed gets the basic panel.
 PanelKind panel_kind(std::string_view step_name);
 
-// A slider with a read-only text beside it, in a titled group of its own. The field holds the
-// slider's position divided by scale, a real number when `real`, else a whole one.
-struct SliderRow {
-    std::string group;
-    std::string slider_tooltip;
-    std::string text_tooltip;
-    int min = 0, max = 100, initial = 0;
-    std::string field;
-    int scale = 1;
-    bool real = false;
-};
-
-// A check box; "enable" is the step's own flag, anything else a field.
-struct CheckRow {
-    std::string label;
-    std::string tooltip;
-    std::string field;
-    bool initial = true;
-    bool disabled = false;
-};
-
-struct StepPanelSpec {
+// A panel's rows are keyed by the step's fields, "enable" being the step's own flag. A Check
+// row's box carries its label; a ReadOutSlider row stands in a titled group of its own, its
+// label the title. The "Enable" box comes first.
+struct StepPanelTable {
     PanelKind kind = PanelKind::basic;
     std::string group = {};
-    std::vector<CheckRow> checks = {}; // the "Enable" box first
-    std::vector<SliderRow> sliders = {};
+    std::vector<SettingRow> rows = {};
     // A "Reset" button when it has a tooltip: the fields it writes.
     std::string reset_tooltip = {};
     std::vector<std::pair<std::string, Value>> reset_values = {};
-    // A change of any slider writes every slider's field (the grayscale weights).
+    // An edit of any slider writes every slider's field from where it stands (the grayscale
+    // weights).
     bool sliders_write_all = false;
     // The changes ask for no new picture (the output panel).
     bool silent = false;
+    // Rows whose control is shown but never enabled.
+    std::vector<std::string> fixed = {};
 };
 
-const StepPanelSpec& panel_spec(PanelKind kind);
+const StepPanelTable& panel_table(PanelKind kind);
 
 // The choices of the dither panel's drop-down (shown, disabled, the first chosen).
 const std::vector<std::string>& dither_choices();
@@ -86,36 +73,38 @@ private:
     planning::ScriptStep* step_;
 };
 
-// The rules of one panel bound to one step: where its sliders stand, what their texts say,
-// what a slider move and a reset write. `changed` asks for a new picture.
-class StepPanelRules {
+// A panel's rows bound to one step at a time. Each accepted edit is followed by what the table
+// adds (the other weights written from where their sliders stand) and a call of `changed`,
+// which asks for a new picture (never for a silent table).
+class StepForm {
 public:
-    StepPanelRules(const StepPanelSpec& spec, planning::ScriptStep& step,
-                   std::function<void()> changed);
+    StepForm(const StepPanelTable& table, std::function<void()> changed);
+    StepForm(const StepForm&) = delete;
+    StepForm& operator=(const StepForm&) = delete;
 
-    const StepPanelSpec& spec() const { return *spec_; }
-    planning::ScriptStep& step() { return *step_; }
+    const StepPanelTable& table() const { return *table_; }
+    SettingForm& form() { return form_; }
+    // The step (which outlives the form or its next binding) is shown; null unbinds.
+    void bind(planning::ScriptStep* step);
+    // Null until bound.
+    planning::ScriptStep* step() const { return step_; }
 
-    // The slider's position from its field (the field times the scale, whole part; the
-    // initial position when the field is missing or not a number), and its text.
-    int position(std::size_t slider) const;
-    std::string text(std::size_t slider) const;
-    // The slider was moved there: its field (or every slider's, from their positions) is
-    // written and a new picture asked for. `positions` are where the sliders stand now.
-    void slider_moved(std::size_t slider, const std::vector<int>& positions);
-    // A check box was ticked or cleared.
-    void check_changed(std::size_t check, bool ticked);
-    bool checked(std::size_t check) const;
-    // The reset button: its values written, a new picture asked for.
+    // The reset button: its values written, a new picture asked for, every row shown again.
     void reset();
 
 private:
-    void write_slider(std::size_t slider, int position);
+    void edited(std::size_t row, const Value& value);
+    // Where each slider stands, from the step's fields, as the slider shows them.
+    void place_sliders();
     void notify();
 
-    const StepPanelSpec* spec_;
-    planning::ScriptStep* step_;
+    const StepPanelTable* table_;
     std::function<void()> changed_;
+    SettingForm form_;
+    planning::ScriptStep* step_ = nullptr;
+    std::unique_ptr<StepFields> fields_;
+    // A position per row; only the sliders' are read.
+    std::vector<int> positions_;
 };
 
 // "Enable %s" with the step's name: the basic panel's box once bound. `pattern` is that text

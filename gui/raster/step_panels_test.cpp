@@ -1,5 +1,7 @@
 #include "gui/raster/step_panels.h"
 #include "gui/raster/tone_curve_editor.h"
+#include "gui/windows/slider_row.h"
+#include "kernel/base/textform.h"
 #include "planning/tone_curves.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +35,15 @@ TEST(StepPanels, EachStepOfEveryScriptHasItsPanel) {
         {"edge_enhance", PanelKind::basic},  {"auto_contrast", PanelKind::basic}};
     for (const auto& [name, kind] : cases) {
         EXPECT_EQ(panel_kind(name), kind) << name;
-        EXPECT_EQ(panel_spec(kind).checks.front().field, "enable") << name;
+        EXPECT_EQ(panel_table(kind).rows.front().key, "enable") << name;
     }
-    // Every slider's initial position lies in its range.
+    // Every slider's default stands within its range, where the slider can show it.
     for (const auto& [name, kind] : cases)
-        for (const SliderRow& row : panel_spec(kind).sliders)
-            EXPECT_TRUE(row.min <= row.initial && row.initial <= row.max) << row.field;
+        for (const SettingRow& row : panel_table(kind).rows)
+            if (row.kind == ControlKind::ReadOutSlider) {
+                const double position = *row.fallback.to_real() * row.slider_scale;
+                EXPECT_TRUE(slider_low(row) <= position && position <= slider_high(row)) << row.key;
+            }
 }
 
 struct Recorder {
@@ -48,39 +53,72 @@ struct Recorder {
     }
 };
 
+// A panel's form bound to a step, read and edited by the rows' keys as its controls would.
+class BoundStep {
+public:
+    BoundStep(PanelKind kind, ScriptStep& step, Recorder& recorder)
+        : form_(panel_table(kind), recorder.fn()) {
+        form_.bind(&step);
+    }
+    StepForm& form() { return form_; }
+    const SettingRow& row(std::string_view key) { return form_.table().rows.at(index(key)); }
+    int position(std::string_view key) {
+        return slider_position(row(key), form_.form().value(index(key)));
+    }
+    std::string text(std::string_view key) { return str_of(form_.form().value(index(key))); }
+    bool ticked(std::string_view key) { return form_.form().value(index(key)).truthy(); }
+    bool move(std::string_view key, int position) {
+        return form_.form().edit(index(key), slider_value(row(key), position));
+    }
+    bool tick(std::string_view key, bool ticked) {
+        return form_.form().edit(index(key), Value(ticked));
+    }
+
+private:
+    std::size_t index(std::string_view key) { return form_.form().row_of(key).value(); }
+    StepForm form_;
+};
+
 TEST(StepPanels, TheGrayscaleSlidersAreWrittenTogether) {
     ScriptStep step = step_of("Gold", "grayscale");
-    Recorder r;
-    StepPanelRules rules(panel_spec(PanelKind::grayscale), step, r.fn());
-    // Bound: each slider at its field times 500, whole part.
-    EXPECT_EQ(rules.position(0), 500);
-    EXPECT_EQ(rules.text(0), "1.0");
     step.fields.set("green", Value(0.3337));
-    EXPECT_EQ(rules.position(1), 166);
-    rules.slider_moved(0, {250, 166, 500, 500});
+    Recorder r;
+    BoundStep panel(PanelKind::grayscale, step, r);
+    // Bound: each slider at its field times 500, whole part.
+    EXPECT_EQ(panel.position("red"), 500);
+    EXPECT_EQ(panel.text("red"), "1.0");
+    EXPECT_EQ(panel.position("green"), 166);
+    EXPECT_TRUE(panel.move("red", 250));
     EXPECT_EQ(step.field("red")->as_real(), 0.5);
     EXPECT_EQ(step.field("green")->as_real(), 166 / 500.0) << "rewritten from its slider";
     EXPECT_EQ(step.field("blue")->as_real(), 1.0);
     EXPECT_EQ(step.field("lightness")->as_real(), 1.0);
-    EXPECT_EQ(rules.text(0), "0.5");
+    EXPECT_EQ(panel.text("red"), "0.5");
     EXPECT_EQ(r.signals, 1);
-    rules.check_changed(1, true);
+    // A weight written from its slider stays where the slider stands, however its product
+    // with the scale rounds.
+    for (int position = -1000; position <= 1000; position += 7) {
+        ASSERT_TRUE(panel.move("green", position));
+        ASSERT_TRUE(panel.move("red", 250));
+        ASSERT_EQ(step.field("green")->as_real(), position / 500.0) << position;
+    }
+    EXPECT_TRUE(panel.tick("invert", true));
     EXPECT_TRUE(step.field("invert")->as_bool());
-    EXPECT_EQ(r.signals, 2);
+    EXPECT_EQ(r.signals, 2 + 2 * 286);
 }
 
 TEST(StepPanels, GammaShowsItsFactorAndResetsTo3Point5) {
     ScriptStep step = step_of("Stipo", "gamma");
     step.fields.set("factor", Value(1.237));
     Recorder r;
-    StepPanelRules rules(panel_spec(PanelKind::gamma), step, r.fn());
-    EXPECT_EQ(rules.position(0), 123);
-    EXPECT_EQ(rules.text(0), "1.237");
-    rules.slider_moved(0, {250});
+    BoundStep panel(PanelKind::gamma, step, r);
+    EXPECT_EQ(panel.position("factor"), 123);
+    EXPECT_EQ(panel.text("factor"), "1.237");
+    EXPECT_TRUE(panel.move("factor", 250));
     EXPECT_EQ(step.field("factor")->as_real(), 2.5);
-    rules.reset();
-    EXPECT_EQ(rules.position(0), 350);
-    EXPECT_EQ(rules.text(0), "3.5");
+    panel.form().reset();
+    EXPECT_EQ(panel.position("factor"), 350);
+    EXPECT_EQ(panel.text("factor"), "3.5");
     EXPECT_EQ(r.signals, 2);
 }
 
@@ -88,18 +126,19 @@ TEST(StepPanels, HalftoneResetWritesItsFiveFieldsWithOneSignal) {
     ScriptStep step = step_of("Newsy", "halftone");
     step.enable = false;
     Recorder r;
-    StepPanelRules rules(panel_spec(PanelKind::halftone), step, r.fn());
-    rules.reset();
+    BoundStep panel(PanelKind::halftone, step, r);
+    panel.form().reset();
     EXPECT_FALSE(step.field("black")->as_bool());
     EXPECT_EQ(step.field("sample")->as_int(), 10);
     EXPECT_TRUE(step.field("angle")->is_real());
     EXPECT_EQ(step.field("angle")->as_real(), 22.0);
+    EXPECT_EQ(panel.text("angle"), "22.0") << "the read-out shows the field as it is held";
     EXPECT_EQ(step.field("oversample")->as_int(), 2);
     EXPECT_EQ(step.field("scale")->as_int(), 2);
-    EXPECT_FALSE(rules.checked(0)) << "the enable box shows the step's flag again";
+    EXPECT_FALSE(panel.ticked("enable")) << "the enable box shows the step's flag again";
     EXPECT_EQ(r.signals, 1);
     // Whole-number sliders write whole numbers.
-    rules.slider_moved(0, {0, 22, 2});
+    EXPECT_TRUE(panel.move("sample", 0));
     EXPECT_TRUE(step.field("sample")->is_int());
     EXPECT_EQ(step.field("sample")->as_int(), 0);
 }
@@ -107,15 +146,15 @@ TEST(StepPanels, HalftoneResetWritesItsFiveFieldsWithOneSignal) {
 TEST(StepPanels, TheOutputPanelAsksForNoPictureAndAMissingFieldTakesItsInitial) {
     ScriptStep step{"output", true, {}};
     Recorder r;
-    StepPanelRules rules(panel_spec(PanelKind::output), step, r.fn());
-    EXPECT_TRUE(rules.checked(1)) << "no replace field: the box stays ticked";
-    rules.check_changed(0, false);
+    BoundStep panel(PanelKind::output, step, r);
+    EXPECT_TRUE(panel.ticked("replace")) << "no replace field: the box stays ticked";
+    EXPECT_TRUE(panel.tick("enable", false));
     EXPECT_FALSE(step.enable);
     EXPECT_EQ(r.signals, 0);
     ScriptStep sharpen{"unsharp_mask", true, {}};
-    StepPanelRules sharp(panel_spec(PanelKind::sharpen), sharpen, r.fn());
-    EXPECT_EQ(sharp.position(0), 500);
-    EXPECT_EQ(sharp.text(1), "20");
+    BoundStep sharp(PanelKind::sharpen, sharpen, r);
+    EXPECT_EQ(sharp.position("percent"), 500);
+    EXPECT_EQ(sharp.text("radius"), "20");
     EXPECT_EQ(basic_enable_label(ScriptStep{"edge_enhance", true, {}}), "Enable edge_enhance");
 }
 

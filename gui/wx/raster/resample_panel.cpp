@@ -22,7 +22,7 @@ wxTextCtrl* read_only(wxWindow* parent, const wxString& text = wxEmptyString) {
 } // namespace
 
 ResamplePanel::ResamplePanel(wxWindow* parent)
-    : StepPanel(parent, panel_spec(PanelKind::resample)) {
+    : StepPanel(parent, panel_table(PanelKind::resample)) {
     add_check(0);
     wxWindow* b = box();
     auto* width_row = new wxBoxSizer(wxHORIZONTAL);

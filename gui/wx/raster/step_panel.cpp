@@ -1,8 +1,8 @@
 #include "gui/wx/raster/step_panel.h"
 
-#include "gui/echo_guard.h"
 #include "gui/wx/text.h"
 
+#include <algorithm>
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 #include <wx/statbox.h>
@@ -10,59 +10,62 @@
 
 namespace vantrel::gui {
 
-StepPanel::StepPanel(wxWindow* parent, const StepPanelSpec& spec)
+StepPanel::StepPanel(wxWindow* parent, const StepPanelTable& table)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL)
-    , spec_(&spec)
-    , group_(new wxStaticBoxSizer(wxVERTICAL, this, tr(spec.group.c_str()))) {
+    , table_(&table)
+    , form_(table, [this] { asked(); })
+    , controls_(form_.form())
+    , group_(new wxStaticBoxSizer(wxVERTICAL, this, tr(table.group.c_str()))) {
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(group_, 1, wxEXPAND | wxALL, 2);
     SetSizer(outer);
-    checks_.assign(spec.checks.size(), nullptr);
+    for (std::size_t row = 0; row < table.rows.size(); ++row)
+        (table.rows[row].kind == ControlKind::ReadOutSlider ? slider_rows_ : check_rows_)
+            .push_back(row);
 }
 
 wxWindow* StepPanel::box() const {
     return group_->GetStaticBox();
 }
 
+wxCheckBox* StepPanel::check(std::size_t i) const {
+    return dynamic_cast<wxCheckBox*>(controls_.control(check_rows_.at(i)));
+}
+
+wxSlider* StepPanel::slider(std::size_t i) const {
+    return dynamic_cast<wxSlider*>(controls_.control(slider_rows_.at(i)));
+}
+
+wxTextCtrl* StepPanel::slider_text(std::size_t i) const {
+    return controls_.readout(slider_rows_.at(i));
+}
+
 void StepPanel::add_check(std::size_t i, wxSizer* into) {
-    const CheckRow& row = spec_->checks.at(i);
-    auto* check = new wxCheckBox(box(), wxID_ANY, tr(row.label.c_str()));
-    check->SetToolTip(tr(row.tooltip.c_str()));
-    check->SetValue(row.initial);
-    check->Enable(!row.disabled);
-    check->Bind(wxEVT_CHECKBOX, [this, i](wxCommandEvent& e) { user_ticked(i, e.IsChecked()); });
+    const std::size_t row = check_rows_.at(i);
+    wxWindow* check = controls_.build_row(box(), row);
+    const auto& fixed = table_->fixed;
+    if (std::find(fixed.begin(), fixed.end(), table_->rows[row].key) != fixed.end())
+        controls_.keep_disabled(row);
     (into ? into : group_)->Add(check, 0, wxALL, 2);
-    checks_[i] = check;
 }
 
 void StepPanel::add_reset(wxSizer* into) {
-    if (spec_->reset_tooltip.empty())
+    if (table_->reset_tooltip.empty())
         return;
     reset_ = new wxButton(box(), wxID_ANY, tr("Reset"));
-    reset_->SetToolTip(tr(spec_->reset_tooltip.c_str()));
+    reset_->SetToolTip(tr(table_->reset_tooltip.c_str()));
     reset_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { user_reset(); });
     (into ? into : group_)->Add(reset_, 0, wxALL, 2);
 }
 
 void StepPanel::add_sliders() {
-    for (std::size_t i = 0; i < spec_->sliders.size(); ++i) {
-        const SliderRow& row = spec_->sliders[i];
-        auto* inner = new wxStaticBoxSizer(wxHORIZONTAL, box(), tr(row.group.c_str()));
-        wxWindow* box = inner->GetStaticBox();
-        auto* slider = new wxSlider(box, wxID_ANY, row.initial, row.min, row.max);
-        auto* text = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                    wxTE_READONLY);
-        if (!row.slider_tooltip.empty())
-            slider->SetToolTip(tr(row.slider_tooltip.c_str()));
-        if (!row.text_tooltip.empty())
-            text->SetToolTip(tr(row.text_tooltip.c_str()));
-        slider->Bind(wxEVT_SLIDER,
-                     [this, i](wxCommandEvent& e) { user_moved_slider(i, e.GetInt()); });
+    for (const std::size_t row : slider_rows_) {
+        auto* inner =
+            new wxStaticBoxSizer(wxHORIZONTAL, box(), tr(table_->rows[row].label.c_str()));
+        wxWindow* slider = controls_.build_row(inner->GetStaticBox(), row);
         inner->Add(slider, 5, wxEXPAND);
-        inner->Add(text, 1, wxEXPAND);
+        inner->Add(controls_.readout(row), 1, wxEXPAND);
         group_->Add(inner, 0, wxEXPAND | wxALL, 2);
-        sliders_.push_back(slider);
-        slider_texts_.push_back(text);
     }
 }
 
@@ -70,49 +73,39 @@ void StepPanel::set_operation(planning::ScriptStep& step, std::function<void()> 
                               const elements::ElementPtr& image) {
     changed_ = std::move(changed);
     image_ = image;
-    rules_ = std::make_unique<StepPanelRules>(*spec_, step, [this] { asked(); });
+    if (!form_.step())
+        controls_.attach();
+    form_.bind(&step);
     fill();
 }
 
 void StepPanel::fill() {
-    if (!rules_)
+    const planning::ScriptStep* step = form_.step();
+    if (!step)
         return;
-    EchoGuard filling(filling_);
-    for (std::size_t i = 0; i < checks_.size(); ++i)
-        if (checks_[i])
-            checks_[i]->SetValue(rules_->checked(i));
-    for (std::size_t i = 0; i < sliders_.size(); ++i) {
-        sliders_[i]->SetValue(rules_->position(i));
-        slider_texts_[i]->ChangeValue(wx_text(rules_->text(i)));
-    }
-    if (spec_->kind == PanelKind::basic && !checks_.empty() && checks_[0])
-        checks_[0]->SetLabel(wx_text(basic_enable_label(rules_->step(), tr_utf8("Enable %s"))));
+    if (table_->kind == PanelKind::basic)
+        if (wxCheckBox* enable = check(0))
+            enable->SetLabel(wx_text(basic_enable_label(*step, tr_utf8("Enable %s"))));
 }
 
 void StepPanel::user_moved_slider(std::size_t i, int position) {
-    if (filling_ || !rules_)
-        return;
-    sliders_.at(i)->SetValue(position);
-    std::vector<int> positions;
-    for (wxSlider* s : sliders_)
-        positions.push_back(s->GetValue());
-    rules_->slider_moved(i, positions);
-    EchoGuard filling(filling_);
-    for (std::size_t k = 0; k < sliders_.size(); ++k)
-        slider_texts_[k]->ChangeValue(wx_text(rules_->text(k)));
+    if (wxSlider* moved = slider(i)) {
+        moved->SetValue(position);
+        controls_.commit(slider_rows_.at(i));
+    }
 }
 
 void StepPanel::user_ticked(std::size_t i, bool ticked) {
-    if (filling_ || !rules_)
-        return;
-    checks_.at(i)->SetValue(ticked);
-    rules_->check_changed(i, ticked);
+    if (wxCheckBox* box = check(i)) {
+        box->SetValue(ticked);
+        controls_.commit(check_rows_.at(i));
+    }
 }
 
 void StepPanel::user_reset() {
-    if (!rules_)
+    if (!form_.step())
         return;
-    rules_->reset();
+    form_.reset();
     fill();
 }
 
@@ -122,14 +115,14 @@ namespace {
 class TablePanel final : public StepPanel {
 public:
     TablePanel(wxWindow* parent, PanelKind kind)
-        : StepPanel(parent, panel_spec(kind)) {
+        : StepPanel(parent, panel_table(kind)) {
         add_check(0);
         if (kind == PanelKind::halftone) {
             add_reset();
             group()->AddSpacer(20);
             add_check(1);
         } else {
-            for (std::size_t i = 1; i < spec().checks.size(); ++i)
+            for (std::size_t i = 1; i < check_count(); ++i)
                 add_check(i);
             add_reset();
         }
@@ -224,7 +217,7 @@ void ToneCurveField::release() {
 }
 
 ToneCurvePanel::ToneCurvePanel(wxWindow* parent)
-    : StepPanel(parent, panel_spec(PanelKind::tone))
+    : StepPanel(parent, panel_table(PanelKind::tone))
     , field_(nullptr) {
     // The controls beside the field rather than above it: the field alone is as tall as the
     // room under the preview, and the group box stays whole inside it.

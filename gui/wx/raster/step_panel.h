@@ -1,14 +1,15 @@
 #pragma once
 // The raster wizard's step panels: one family over the tables of gui/raster/step_panels.h.
-// Each builds the controls its table names inside a titled group (sliders in inner groups,
-// the slider five sixths of the row and its read-only text one sixth), and once bound to a
-// step of the wizard's copy of the script it shows that step and writes the user's changes
-// into it, asking for a new picture through `changed`. Filling the controls never counts as a
-// change.
+// Each lays out the controls the shared setting controls build for its table's rows inside a
+// titled group (sliders in inner groups, the slider five sixths of the row and its read-out one
+// sixth), and once bound to a step of the wizard's copy of the script it shows that step and
+// writes the user's changes into it, asking for a new picture through `changed`. Filling the
+// controls never counts as a change.
 #include "gui/raster/resample_rules.h"
 #include "gui/raster/step_panels.h"
 #include "gui/raster/tone_curve_editor.h"
 #include "gui/wx/offscreen_panel.h"
+#include "gui/wx/windows/setting_controls.h"
 #include "kernel/elements/element.h"
 
 #include <functional>
@@ -27,21 +28,21 @@ namespace vantrel::gui {
 
 class StepPanel : public wxPanel {
 public:
-    StepPanel(wxWindow* parent, const StepPanelSpec& spec);
+    StepPanel(wxWindow* parent, const StepPanelTable& table);
 
     // Binds the panel to one step (which outlives the panel or its next binding) and sets every
     // control from it; `image` (may be null) is the picture being prepared.
     virtual void set_operation(planning::ScriptStep& step, std::function<void()> changed,
                                const elements::ElementPtr& image);
 
-    PanelKind kind() const { return spec_->kind; }
-    const StepPanelSpec& spec() const { return *spec_; }
+    PanelKind kind() const { return table_->kind; }
+    const StepPanelTable& table() const { return *table_; }
 
-    // The controls, as the tests reach them; what the user does to them goes through the
-    // handlers below.
-    wxCheckBox* check(std::size_t i) const { return checks_.at(i); }
-    wxSlider* slider(std::size_t i) const { return sliders_.at(i); }
-    wxTextCtrl* slider_text(std::size_t i) const { return slider_texts_.at(i); }
+    // The controls, as the tests reach them: the table's i-th check box and i-th slider (null
+    // when the panel left it out); what the user does to them goes through the handlers below.
+    wxCheckBox* check(std::size_t i) const;
+    wxSlider* slider(std::size_t i) const;
+    wxTextCtrl* slider_text(std::size_t i) const;
     wxButton* reset_button() const { return reset_; }
 
     void user_moved_slider(std::size_t i, int position);
@@ -52,29 +53,30 @@ protected:
     // The group's sizer and its box (the parent of the group's controls), for a member's own
     // controls.
     wxSizer* group() const { return group_; }
+    std::size_t check_count() const { return check_rows_.size(); }
     wxWindow* box() const;
     // Into the group, or into `into` (a sizer inside the group's box).
     void add_check(std::size_t i, wxSizer* into = nullptr);
     void add_reset(wxSizer* into = nullptr);
     void add_sliders();
-    // Sets every control from the step.
+    // Sets the controls outside the table from the step (the rows show themselves).
     virtual void fill();
     void asked() {
         if (changed_)
             changed_();
     }
 
-    const StepPanelSpec* spec_;
-    std::unique_ptr<StepPanelRules> rules_;
+    const StepPanelTable* table_;
+    StepForm form_;
+    SettingControls controls_;
     std::function<void()> changed_;
     elements::ElementPtr image_;
-    bool filling_ = false;
 
 private:
     wxStaticBoxSizer* group_;
-    std::vector<wxCheckBox*> checks_;
-    std::vector<wxSlider*> sliders_;
-    std::vector<wxTextCtrl*> slider_texts_;
+    // The table's rows of check boxes and of sliders, in the table's order.
+    std::vector<std::size_t> check_rows_;
+    std::vector<std::size_t> slider_rows_;
     wxButton* reset_ = nullptr;
 };
 
