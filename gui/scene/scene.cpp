@@ -1,6 +1,6 @@
 #include "gui/scene/scene.h"
 
-#include "gui/scene/widgets/scene_settings.h"
+#include "gui/scene/scene_settings.h"
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/kernel.h"

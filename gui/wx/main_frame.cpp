@@ -5,7 +5,7 @@
 #include "gui/languages.h"
 #include "gui/picture_message.h"
 #include "gui/render/draw_mode.h"
-#include "gui/scene/widgets/scene_settings.h"
+#include "gui/scene/scene_settings.h"
 #include "gui/windows/job_progress_text.h"
 #include "gui/wx/app.h"
 #include "gui/wx/browser.h"

@@ -2,7 +2,7 @@
 
 #include "gui/mouse_routing.h"
 #include "gui/render/draw_mode.h"
-#include "gui/scene/widgets/scene_settings.h"
+#include "gui/scene/scene_settings.h"
 #include "gui/wx/wx_canvas.h"
 #include "kernel/kernel.h"
 

@@ -2,7 +2,7 @@
 
 #include "gui/render/draw_mode.h"
 #include "gui/render/laser_render.h"
-#include "gui/scene/widgets/scene_settings.h"
+#include "gui/scene/scene_settings.h"
 #include "kernel/device_setting.h"
 #include "platform/geom/scene_units.h"
 

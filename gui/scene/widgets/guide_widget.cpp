@@ -1,7 +1,7 @@
 #include "gui/scene/widgets/guide_widget.h"
 
 #include "gui/render/draw_mode.h"
-#include "gui/scene/widgets/scene_settings.h"
+#include "gui/scene/scene_settings.h"
 
 #include <algorithm>
 #include <charconv>

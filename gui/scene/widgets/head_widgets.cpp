@@ -1,7 +1,7 @@
 #include "gui/scene/widgets/head_widgets.h"
 
 #include "gui/render/draw_mode.h"
-#include "gui/scene/widgets/scene_settings.h"
+#include "gui/scene/scene_settings.h"
 #include "platform/geom/path_data.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "gui/scene/widgets/scene_widgets.h"
 
-#include "gui/scene/widgets/scene_settings.h"
+#include "gui/scene/scene_settings.h"
 #include "kernel/device_setting.h"
 #include "platform/geom/scene_units.h"
 

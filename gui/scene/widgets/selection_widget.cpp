@@ -1,7 +1,7 @@
 #include "gui/scene/widgets/selection_widget.h"
 
 #include "gui/render/draw_mode.h"
-#include "gui/scene/widgets/scene_settings.h"
+#include "gui/scene/scene_settings.h"
 #include "kernel/elements/element_lock.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "gui/scene/widgets/view_navigation.h"
 
-#include "gui/scene/widgets/scene_settings.h"
+#include "gui/scene/scene_settings.h"
 
 #include <algorithm>
 #include <cmath>

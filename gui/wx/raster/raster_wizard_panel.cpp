@@ -1,6 +1,6 @@
 #include "gui/wx/raster/raster_wizard_panel.h"
 
-#include "gui/scene/widgets/scene_settings.h"
+#include "gui/scene/scene_settings.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"
 #include "platform/image/convert.h"
