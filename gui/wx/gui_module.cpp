@@ -4,9 +4,7 @@
 #include "gui/windows/unlock_password.h"
 #include "gui/wx/app.h"
 #include "gui/wx/crash_handler.h"
-#include "gui/wx/main_frame.h"
 #include "gui/wx/text.h"
-#include "gui/wx/windows/window_factories.h"
 #include "kernel/registry.h"
 
 #include <cstdlib>
@@ -168,19 +166,6 @@ void GuiModule::clear_control() {
     store->delete_all();
     root.detach_config();
     root.stop();
-}
-
-void register_gui(Kernel& kernel, GuiOptions options) {
-    ClassEntry entry;
-    entry.class_name = "wxVantrel";
-    entry.factory = [options](Device&, const OpenArgs&) -> std::shared_ptr<Object> {
-        return std::make_shared<GuiModule>(options);
-    };
-    entry.sub_register = [](Device& device) {
-        register_main_frame(device);
-        register_windows(device);
-    };
-    kernel.register_module(GuiModule::registry_name, std::move(entry));
 }
 
 std::shared_ptr<GuiModule> gui_module(const Device& device) {

@@ -1,8 +1,9 @@
 #pragma once
-// The GUI as a kernel module ("wxVantrel"). Registering it registers the windows; opening it on
-// the kernel attaches what the GUI offers the rest of the program: run_later, the translation,
-// the persistent settings store, the `language` setting, the control "Delete Settings" and the
-// crash handler's dialog.
+// The GUI as a kernel module ("wxVantrel"); the start-up's `register_gui` registers it with the
+// windows. Opening it on the kernel attaches what the GUI offers the rest of the program:
+// run_later, the translation, the persistent settings store, the `language` setting, the
+// control "Delete Settings" and the crash handler's dialog. The window frames reach it through
+// `gui_module(device)`.
 #include "gui/prompts.h"
 #include "kernel/kernel.h"
 #include "kernel/module.h"
@@ -57,8 +58,6 @@ private:
     int shown_language_ = 0;
 };
 
-// Registers "wxVantrel" and, through its registration hook, every window of the GUI.
-void register_gui(Kernel& kernel, GuiOptions options);
 // The open GUI module of the kernel, or null.
 std::shared_ptr<GuiModule> gui_module(const Device& device);
 

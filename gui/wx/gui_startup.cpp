@@ -4,8 +4,10 @@
 #include "gui/window_names.h"
 #include "gui/wx/app.h"
 #include "gui/wx/main_frame.h"
+#include "gui/wx/windows/window_factories.h"
 #include "gui/wx/wx_prompts.h"
 #include "kernel/base/output.h"
+#include "kernel/registry.h"
 
 #include <fmt/format.h>
 #include <vector>
@@ -24,6 +26,19 @@ void end_after_loop(Kernel& kernel) {
 }
 
 } // namespace
+
+void register_gui(Kernel& kernel, GuiOptions options) {
+    ClassEntry entry;
+    entry.class_name = "wxVantrel";
+    entry.factory = [options](Device&, const OpenArgs&) -> std::shared_ptr<Object> {
+        return std::make_shared<GuiModule>(options);
+    };
+    entry.sub_register = [](Device& device) {
+        register_main_frame(device);
+        register_windows(device);
+    };
+    kernel.register_module(GuiModule::registry_name, std::move(entry));
+}
 
 bool start_gui(Kernel& kernel, GuiOptions options, const std::string& program_name) {
     static std::string name = program_name;

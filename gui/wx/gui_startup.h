@@ -1,6 +1,7 @@
 #pragma once
-// The start-up's GUI steps: start the toolkit and open the GUI module, open the main window
-// and run the main loop, or run the loop for the device manager alone.
+// The start-up's GUI steps: register the GUI module with every window, start the toolkit and
+// open the module, open the main window and run the main loop, or run the loop for the device
+// manager alone.
 #include "gui/wx/gui_module.h"
 
 #include <optional>
@@ -8,6 +9,9 @@
 
 namespace vantrel::gui {
 
+// Registers "wxVantrel" and, through its registration hook, the main window and every tool
+// window of the GUI.
+void register_gui(Kernel& kernel, GuiOptions options);
 // False, with a message, when there is no display: the program then runs without its GUI.
 bool start_gui(Kernel& kernel, GuiOptions options, const std::string& program_name);
 // Opens "Vantrel" on the device, loads the input file, runs the main loop, then ends the
