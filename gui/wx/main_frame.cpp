@@ -206,9 +206,9 @@ void MainFrame::build_ribbon() {
     }
 
     auto* position = new wxRibbonPage(bar, wxID_ANY, tr("Position"), page_icon);
-    auto* position_panel = new wxRibbonPanel(position, wxID_ANY, tr("Position"), wxNullBitmap,
-                                             wxDefaultPosition, wxDefaultSize,
-                                             wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+    auto* position_panel =
+        new wxRibbonPanel(position, wxID_ANY, tr("Position"), wxNullBitmap, wxDefaultPosition,
+                          wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
     position_ = new PositionPage(
         position_panel,
         [this]() -> std::optional<PositionFields::Bounds> {

@@ -1,10 +1,10 @@
 #include "gui/wx/position_page.h"
 
-#include <wx/sizer.h>
-#include <wx/stattext.h>
-
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 
 namespace vantrel::gui {
 
@@ -72,7 +72,9 @@ void PositionPage::set_enabled(bool enabled) {
     lock_->Enable(enabled);
 }
 
-void PositionPage::set_units(int index) { units_->SetSelection(index); }
+void PositionPage::set_units(int index) {
+    units_->SetSelection(index);
+}
 
 void PositionPage::set_locked_icon(bool locked) {
     lock_->SetBitmap(lock_bitmap(locked));

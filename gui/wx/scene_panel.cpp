@@ -18,12 +18,18 @@ namespace {
 
 wxStockCursor stock_cursor(Cursor cursor) {
     switch (cursor) {
-    case Cursor::arrow: return wxCURSOR_ARROW;
-    case Cursor::sizing: return wxCURSOR_SIZING;
-    case Cursor::size_we: return wxCURSOR_SIZEWE;
-    case Cursor::size_ns: return wxCURSOR_SIZENS;
-    case Cursor::size_nwse: return wxCURSOR_SIZENWSE;
-    case Cursor::size_nesw: return wxCURSOR_SIZENESW;
+    case Cursor::arrow:
+        return wxCURSOR_ARROW;
+    case Cursor::sizing:
+        return wxCURSOR_SIZING;
+    case Cursor::size_we:
+        return wxCURSOR_SIZEWE;
+    case Cursor::size_ns:
+        return wxCURSOR_SIZENS;
+    case Cursor::size_nwse:
+        return wxCURSOR_SIZENWSE;
+    case Cursor::size_nesw:
+        return wxCURSOR_SIZENESW;
     }
     return wxCURSOR_ARROW;
 }
@@ -87,9 +93,9 @@ ScenePanel::ScenePanel(wxWindow* parent, Device& device)
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &ScenePanel::on_paint, this);
     Bind(wxEVT_SIZE, &ScenePanel::on_size, this);
-    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_MOUSEWHEEL, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-                                   wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MOTION,
-                                   wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP})
+    for (const wxEventTypeTag<wxMouseEvent>& type :
+         {wxEVT_MOUSEWHEEL, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP,
+          wxEVT_LEFT_DCLICK, wxEVT_MOTION, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP})
         Bind(type, &ScenePanel::on_mouse, this);
     // Losing the mouse to another window (a menu, a dialog) ends the press; handling the event
     // keeps the toolkit's capture count in balance.
@@ -142,7 +148,9 @@ ScenePanel::ScenePanel(wxWindow* parent, Device& device)
     request_refresh();
 }
 
-ScenePanel::~ScenePanel() { detach(); }
+ScenePanel::~ScenePanel() {
+    detach();
+}
 
 void ScenePanel::detach() {
     if (scheduled_)
@@ -168,7 +176,9 @@ void ScenePanel::set_fps(double fps) {
         scheduled_->set_interval(job_->interval());
 }
 
-void ScenePanel::set_cursor(Cursor cursor) { SetCursor(wxCursor(stock_cursor(cursor))); }
+void ScenePanel::set_cursor(Cursor cursor) {
+    SetCursor(wxCursor(stock_cursor(cursor)));
+}
 
 geom::Point ScenePanel::window_size() const {
     const wxSize size = GetClientSize();
@@ -259,8 +269,11 @@ void ScenePanel::on_mouse(wxMouseEvent& event) {
         if (HasCapture())
             ReleaseMouse();
         break;
-    case MouseKind::right_down: SetFocus(); break;
-    default: break;
+    case MouseKind::right_down:
+        SetFocus();
+        break;
+    default:
+        break;
     }
     if (name)
         send(event.GetPosition(), *name);

@@ -95,7 +95,9 @@ protected:
             device->wait_for_scheduler();
         }
         kernel->stop();
-        pump_until([this] { return !kernel->scheduler_thread() || kernel->scheduler_thread()->finished(); });
+        pump_until([this] {
+            return !kernel->scheduler_thread() || kernel->scheduler_thread()->finished();
+        });
         kernel->wait_for_scheduler();
         pump_for(std::chrono::milliseconds(20));
         ThreadRegistry::instance().wait_all();
