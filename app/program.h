@@ -22,7 +22,7 @@
 #include "planning/operation_preprocessor.h"
 #include "planning/raster_scripts.h"
 #ifdef VANTREL_WITH_GUI
-#include "gui/wx/gui_startup.h"
+#include "gui/wx/frame/gui_startup.h"
 #include "gui/wx/raster/raster_windows.h"
 #endif
 

@@ -1,6 +1,6 @@
 #include "gui/crash_log.h"
 #include "gui/wx/app.h"
-#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 #include "kernel/job.h"
 

@@ -5,10 +5,10 @@
 // looked at.
 #include "gui/window_names.h"
 #include "gui/windows/window_table.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/in_chinese.h"
 #include "gui/wx/raster/raster_windows.h"
 #include "gui/wx/raster/raster_wizard_window.h"
-#include "gui/wx/testing/gui_fixture.h"
-#include "gui/wx/testing/in_chinese.h"
 #include "gui/wx/testing/screenshot.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/device_manager_window.h"

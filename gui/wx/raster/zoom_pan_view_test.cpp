@@ -1,5 +1,5 @@
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "gui/wx/raster/zoom_pan_view.h"
-#include "gui/wx/testing/gui_fixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

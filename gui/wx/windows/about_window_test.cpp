@@ -1,7 +1,7 @@
 #include "gui/web_page.h"
 #include "gui/window_names.h"
 #include "gui/wx/browser.h"
-#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "gui/wx/testing/screenshot.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/about_window.h"

@@ -2,7 +2,7 @@
 #include "gui/window_names.h"
 #include "gui/windows/testing/loopback_http_server.h"
 #include "gui/wx/browser.h"
-#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "gui/wx/testing/screenshot.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/advert_window.h"

@@ -2,7 +2,7 @@
 // is shown at open, later lines arrive through the GUI thread, and a closed window is no longer
 // called.
 #include "gui/window_names.h"
-#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 
 #include <thread>

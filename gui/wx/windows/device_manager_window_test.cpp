@@ -3,7 +3,7 @@
 // cut at its column's width.
 #include "gui/window_names.h"
 #include "gui/windows/unlock_password.h"
-#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/device_manager_window.h"
 

@@ -1,5 +1,5 @@
 #include "gui/window_names.h"
-#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/job_window.h"
 #include "gui/wx/windows/spooler_window.h"

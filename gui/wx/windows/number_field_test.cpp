@@ -2,7 +2,7 @@
 // number field, each given a text as a user leaves it. What the rule refuses gives way to the
 // old value with the reason under the field's tip; a decimal of millimetres shows its whole
 // part.
-#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/number_field.h"
 #include "gui/wx/windows/setting_controls.h"

@@ -3,8 +3,8 @@
 // show the language chosen by either. The rotary window shows every control whole, and opens
 // without the toolkit complaining.
 #include "gui/window_names.h"
-#include "gui/wx/main_frame.h"
-#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/frame/main_frame.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
-# The windows' frames, included by gui/wx/CMakeLists.txt into the toolkit adapters' library
-# and tests: one file a line, so windows land without touching each other's lines.
+# The windows' frames, included by gui/wx/CMakeLists.txt into their own library and the GUI's
+# tests: one file a line, so windows land without touching each other's lines.
 set(VANTREL_WX_WINDOW_SOURCES
     windows/about_window.cpp
     windows/adjustments_window.cpp

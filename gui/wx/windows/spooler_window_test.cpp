@@ -1,6 +1,6 @@
 #include "devices/link/line_progress.h"
 #include "gui/window_names.h"
-#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/spooler_window.h"
 #include "kernel/spooler.h"

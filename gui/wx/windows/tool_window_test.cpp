@@ -1,6 +1,6 @@
 #include "gui/window_names.h"
 #include "gui/windows/window_table.h"
-#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/setting_controls.h"
 #include "gui/wx/windows/tool_window.h"

@@ -1,7 +1,7 @@
 // Every tool window carries a picture of the icon set's window size, also one without a
 // picture of its own, which GTK would otherwise give its parent's 100 px one.
 #include "gui/window_names.h"
-#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "gui/wx/windows/tool_window.h"
 
 namespace vantrel::gui::testing {

@@ -2,8 +2,8 @@
 // The GUI fixture with the raster scripts registered and the committed photograph (bird.jpg of
 // this room's test data) in the element store, selected, as the wizard finds it when it opens;
 // the room's windows are registered as the program registers them.
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "gui/wx/raster/raster_windows.h"
-#include "gui/wx/testing/gui_fixture.h"
 #include "kernel/elements/model_lock.h"
 #include "planning/raster_scripts.h"
 #include "platform/image/codec.h"

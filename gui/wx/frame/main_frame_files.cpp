@@ -2,9 +2,9 @@
 // and Save As, and the questions before a close or New would lose a job or changes. Every
 // question goes through Prompts.
 #include "gui/recent_files.h"
+#include "gui/wx/frame/main_frame.h"
+#include "gui/wx/frame/scene_panel.h"
 #include "gui/wx/gui_module.h"
-#include "gui/wx/main_frame.h"
-#include "gui/wx/scene_panel.h"
 #include "gui/wx/text.h"
 #include "gui/wx/tr_format.h"
 #include "kernel/base/errors.h"

@@ -1,9 +1,9 @@
-#include "gui/wx/gui_startup.h"
+#include "gui/wx/frame/gui_startup.h"
 
 #include "gui/web_page.h"
 #include "gui/window_names.h"
 #include "gui/wx/app.h"
-#include "gui/wx/main_frame.h"
+#include "gui/wx/frame/main_frame.h"
 #include "gui/wx/windows/window_factories.h"
 #include "gui/wx/wx_prompts.h"
 #include "kernel/base/output.h"

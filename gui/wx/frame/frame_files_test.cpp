@@ -1,8 +1,8 @@
 #include "gui/recent_files.h"
-#include "gui/wx/scene_panel.h"
-#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/frame/scene_panel.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
+#include "gui/wx/frame/tree_panel.h"
 #include "gui/wx/text.h"
-#include "gui/wx/tree_panel.h"
 #include "kernel/elements/elemental.h"
 
 #include <fstream>

@@ -2,7 +2,7 @@
 // The GUI tests' view of the Chinese interface: the switch as the console's `language zh`
 // makes it, and the check that a text came from the Chinese catalogue.
 #include "gui/testing/scripted_prompts.h"
-#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "kernel/kernel.h"
 
 #include <functional>

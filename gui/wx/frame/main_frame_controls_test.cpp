@@ -1,9 +1,9 @@
-#include "gui/wx/main_frame_controls.h"
-#include "gui/wx/scene_panel.h"
-#include "gui/wx/testing/gui_fixture.h"
-#include "gui/wx/testing/in_chinese.h"
+#include "gui/wx/frame/main_frame_controls.h"
+#include "gui/wx/frame/scene_panel.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/in_chinese.h"
+#include "gui/wx/frame/tree_panel.h"
 #include "gui/wx/text.h"
-#include "gui/wx/tree_panel.h"
 #include "kernel/spooler.h"
 
 #include <gmock/gmock.h>

@@ -1,9 +1,9 @@
 #include "console/console.h"
 #include "gui/render/draw_mode.h"
-#include "gui/wx/testing/gui_fixture.h"
-#include "gui/wx/testing/in_chinese.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/in_chinese.h"
+#include "gui/wx/frame/tree_panel.h"
 #include "gui/wx/text.h"
-#include "gui/wx/tree_panel.h"
 #include "kernel/pipe.h"
 #include "platform/geom/path_data.h"
 

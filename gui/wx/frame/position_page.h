@@ -1,16 +1,14 @@
 #pragma once
 // The ribbon's position fields on the toolkit: X, Y, W, H, the aspect lock and the units. The
 // logic is the wx-free PositionFields; this page only shows and reports.
-#include <wx/wx.h>
+#include "gui/position_fields.h"
 
 #include <array>
-
 #include <wx/choice.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
-
-#include "gui/position_fields.h"
+#include <wx/wx.h>
 
 namespace vantrel::gui {
 

@@ -1,4 +1,4 @@
-#include "gui/wx/scene_panel.h"
+#include "gui/wx/frame/scene_panel.h"
 
 #include "gui/mouse_routing.h"
 #include "gui/render/draw_mode.h"

@@ -3,8 +3,8 @@
 // loader and saver, a do-nothing device "1", the GUI module with scripted prompts and the
 // build's catalogues, and a pump that runs the toolkit's queue until a condition holds.
 #include "gui/testing/scripted_prompts.h"
-#include "gui/wx/gui_startup.h"
-#include "gui/wx/main_frame.h"
+#include "gui/wx/frame/gui_startup.h"
+#include "gui/wx/frame/main_frame.h"
 #include "io/svg_format.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/kernel.h"

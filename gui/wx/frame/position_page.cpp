@@ -1,4 +1,4 @@
-#include "gui/wx/position_page.h"
+#include "gui/wx/frame/position_page.h"
 
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"

@@ -1,9 +1,9 @@
 // The questions the main frame asks before a close or New would lose a job being cut or
 // changes no file keeps.
 #include "gui/window_names.h"
-#include "gui/wx/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
+#include "gui/wx/frame/tree_panel.h"
 #include "gui/wx/text.h"
-#include "gui/wx/tree_panel.h"
 #include "gui/wx/windows/tool_window.h"
 #include "kernel/spooler.h"
 #include "kernel/state.h"

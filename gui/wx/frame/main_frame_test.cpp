@@ -2,11 +2,11 @@
 #include "devices/link/line_progress.h"
 #include "gui/render/draw_mode.h"
 #include "gui/window_names.h"
-#include "gui/wx/main_frame.h"
-#include "gui/wx/testing/gui_fixture.h"
-#include "gui/wx/testing/in_chinese.h"
+#include "gui/wx/frame/main_frame.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
+#include "gui/wx/frame/testing/in_chinese.h"
+#include "gui/wx/frame/tree_panel.h"
 #include "gui/wx/text.h"
-#include "gui/wx/tree_panel.h"
 #include "kernel/state.h"
 
 #include <wx/menu.h>

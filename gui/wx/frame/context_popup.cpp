@@ -1,4 +1,4 @@
-#include "gui/wx/context_popup.h"
+#include "gui/wx/frame/context_popup.h"
 
 #include "gui/wx/text.h"
 
