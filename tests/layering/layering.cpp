@@ -40,6 +40,15 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
     return out;
 }
 
+// "`a/`, `b/`" -> {"a/", "b/"}; an empty cell is an empty list.
+std::vector<std::string> folders(std::string_view cell) {
+    std::vector<std::string> list;
+    for (std::string_view item : split(cell, ','))
+        if (auto used = unquote(item); !used.empty())
+            list.push_back(used);
+    return list;
+}
+
 bool is_source(std::string_view path) {
     for (std::string_view ending : {".cpp", ".h", ".hpp", ".cc"})
         if (path.ends_with(ending))
@@ -96,6 +105,14 @@ std::set<std::string> Rooms::reachable(const std::string& room) const {
     return seen;
 }
 
+std::set<std::string> Rooms::reachable_by_tests(const std::string& room) const {
+    std::set<std::string> seen = reachable(room);
+    if (auto it = test_uses.find(room); it != test_uses.end())
+        for (const auto& used : it->second)
+            seen.merge(reachable(used));
+    return seen;
+}
+
 Rooms parse_rooms(std::string_view table) {
     Rooms rooms;
     int number = 0;
@@ -113,11 +130,11 @@ Rooms parse_rooms(std::string_view table) {
         if (room.empty() || room.back() != '/')
             throw std::runtime_error("layering table line " + std::to_string(number) +
                                      ": a room is a folder ending in /");
-        std::vector<std::string> list;
-        for (std::string_view item : split(cells[2], ','))
-            if (auto used = unquote(item); !used.empty())
-                list.push_back(used);
-        rooms.uses[room] = std::move(list);
+        rooms.uses[room] = folders(cells[2]);
+        // "| a | b | c |" splits into five.
+        if (cells.size() >= 5)
+            if (auto tests = folders(cells[3]); !tests.empty())
+                rooms.test_uses[room] = std::move(tests);
     }
     if (rooms.uses.empty())
         throw std::runtime_error("layering table: no rooms");
@@ -159,8 +176,9 @@ std::vector<Violation> check(const std::filesystem::path& top,
             continue;
         }
         const bool everything = rooms.uses_everything(room);
-        const std::set<std::string> allowed = rooms.reachable(room);
         const bool test = is_test(file);
+        const std::set<std::string> allowed =
+            test ? rooms.reachable_by_tests(room) : rooms.reachable(room);
         for (const auto& [line, written] : quoted_includes(read_file(top / file))) {
             const std::string include = fs::path(written).lexically_normal().generic_string();
             if (!project_folders.contains(first_folder(include)))

@@ -13,17 +13,24 @@ namespace vantrel::layering {
 struct Rooms {
     // Room folder ("kernel/elements/") -> the folders it names as usable; "*" is every room.
     std::map<std::string, std::vector<std::string>> uses;
+    // Room folder -> what its tests may use beyond the room's own list: their test program
+    // links more than the room's library.
+    std::map<std::string, std::vector<std::string>> test_uses;
 
     // The room of a path relative to the tree's top: the longest room folder it lies in; empty
     // when none.
     std::string room_of(std::string_view path) const;
     // The room itself and every room reachable through the lists.
     std::set<std::string> reachable(const std::string& room) const;
+    // What the room's tests may reach: the room's own reach and that of each room in its tests'
+    // list.
+    std::set<std::string> reachable_by_tests(const std::string& room) const;
     bool uses_everything(const std::string& room) const;
 };
 
-// Reads the rows "| `room/` | `a/`, `b/` |" of a markdown table; throws std::runtime_error
-// naming the line of a row it cannot read, or when there is no row at all.
+// Reads the rows "| `room/` | `a/`, `b/` | `c/` |" of a markdown table, the third column (what
+// the room's tests also use) optional; throws std::runtime_error naming the line of a row it
+// cannot read, or when there is no row at all.
 Rooms parse_rooms(std::string_view table);
 
 struct Violation {

@@ -36,17 +36,17 @@ TEST(Layering, EveryTrackedSourceKeepsToItsRoom) {
 }
 
 // A small tree with the real shape: the element store under planning, two device rooms beside
-// each other, a kernel and its base below.
+// each other, a kernel and its base below; the store's tests plan what they stored.
 constexpr const char* fake_table = R"(
-| room | may use |
-|---|---|
-| `kernel/base/` | |
-| `kernel/` | `kernel/base/` |
-| `kernel/elements/` | `kernel/` |
-| `planning/` | `kernel/elements/` |
-| `devices/plotter/` | `planning/` |
-| `devices/laser/` | `planning/` |
-| `app/` | `*` |
+| room | may use | its tests also use |
+|---|---|---|
+| `kernel/base/` | | |
+| `kernel/` | `kernel/base/` | |
+| `kernel/elements/` | `kernel/` | `planning/` |
+| `planning/` | `kernel/elements/` | |
+| `devices/plotter/` | `planning/` | |
+| `devices/laser/` | `planning/` | |
+| `app/` | `*` | |
 )";
 
 struct FakeCase {
@@ -103,8 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "kernel/testing/capture.h", true},
         FakeCase{"ProductionUsesATestingFolder", "planning/a.cpp",
                  "kernel/elements/testing/store.h", false},
-        FakeCase{"TestIsStillLayered", "kernel/elements/a_test.cpp", "planning/testing/fixture.h",
+        FakeCase{"TestIsStillLayered", "kernel/a_test.cpp", "planning/testing/fixture.h", false},
+        FakeCase{"TestUsesWhatItsTestsMay", "kernel/elements/a_test.cpp", "planning/plot.h", true},
+        FakeCase{"TestingHeaderUsesWhatItsTestsMay", "kernel/elements/testing/store.h",
+                 "planning/testing/fixture.h", true},
+        FakeCase{"WhatItsTestsMayIsFollowedThrough", "kernel/elements/a_test.cpp",
+                 "kernel/base/value.h", true},
+        FakeCase{"ProductionMayNotUseWhatItsTestsMay", "kernel/elements/op.cpp", "planning/plot.h",
                  false},
+        FakeCase{"TestsReachNoFurtherThanTheirList", "kernel/elements/a_test.cpp",
+                 "devices/laser/board.h", false},
         FakeCase{"ThirdPartyHeader", "kernel/elements/a.cpp", "gtest/gtest.h", true},
         FakeCase{"DotsAreResolved", "planning/a.cpp", "kernel/../devices/plotter/x.h", false},
         FakeCase{"TheAppUsesEverything", "app/main.cpp", "devices/laser/board.h", true}),
@@ -134,6 +142,14 @@ TEST(LayeringTable, ARowThatIsNoFolderNamesItsLine) {
         EXPECT_STREQ(error.what(), "layering table line 2: a room is a folder ending in /");
     }
     EXPECT_THROW(parse_rooms("no table here"), std::runtime_error);
+}
+
+TEST(LayeringTable, TheTestsColumnIsOptional) {
+    const Rooms rooms = parse_rooms("| `kernel/` | |\n| `io/` | `kernel/` | `kernel/` |\n"
+                                    "| `app/` | `io/` | |\n");
+    EXPECT_EQ(rooms.uses.size(), 3u);
+    EXPECT_EQ(rooms.test_uses,
+              (std::map<std::string, std::vector<std::string>>{{"io/", {"kernel/"}}}));
 }
 
 } // namespace
