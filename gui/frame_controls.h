@@ -1,7 +1,7 @@
 #pragma once
 // The main frame's named controls without the toolkit: the test jobs as command lists, the
 // answers of the frame's small dialogs read into numbers, and the design edits they lead to.
-// gui/wx/main_frame_controls.cpp asks the questions and registers the controls.
+// gui/wx/frame/main_frame_controls.cpp asks the questions and registers the controls.
 #include "kernel/commands.h"
 #include "kernel/elements/elemental.h"
 

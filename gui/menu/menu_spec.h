@@ -1,7 +1,7 @@
 #pragma once
 // A pop-up menu as data: labels, kinds, checked marks and what each item does. The context
-// menu's model builds it; the wx popup (gui/wx/context_popup.h) shows it and runs the action
-// of the item chosen, after the menu has closed.
+// menu's model builds it; the wx popup (gui/wx/frame/context_popup.h) shows it and runs the
+// action of the item chosen, after the menu has closed.
 #include <functional>
 #include <string>
 #include <vector>

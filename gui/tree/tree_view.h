@@ -1,6 +1,7 @@
 #pragma once
 // What the project tree needs of a tree control, so the tree's model runs without a display:
-// the wx adapter (gui/wx/tree_panel.h) implements it over wxTreeCtrl, tests record it.
+// the wx adapter (gui/wx/frame/tree_panel.h) implements it over wxTreeCtrl, tests record
+// it.
 #include "platform/image/image.h"
 
 #include <cstdint>

@@ -118,6 +118,58 @@ INSTANTIATE_TEST_SUITE_P(
         FakeCase{"TheAppUsesEverything", "app/main.cpp", "devices/laser/board.h", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The GUI's floors as the real table draws them: each case one include of a source in a fake
+// tree, judged against docs/layering.md.
+struct FloorCase {
+    const char* name;
+    const char* file;
+    const char* include;
+    bool allowed;
+};
+
+class GuiFloors : public TreeTest, public ::testing::WithParamInterface<FloorCase> {};
+
+TEST_P(GuiFloors, JudgeOneInclude) {
+    const auto& row = GetParam();
+    write(row.file, std::string("#include \"") + row.include + "\"\n");
+    const Rooms rooms = parse_rooms(read(fs::path(VANTREL_SOURCE_DIR) / "docs/layering.md"));
+    const auto violations = check(top, {row.file}, rooms);
+    if (row.allowed) {
+        EXPECT_TRUE(violations.empty()) << listing(violations);
+    } else {
+        ASSERT_EQ(violations.size(), 1u) << listing(violations);
+        EXPECT_EQ(violations[0].include, row.include);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealTable, GuiFloors,
+    ::testing::Values(
+        FloorCase{"SceneIncludesItsWidgets", "gui/scene/scene.cpp",
+                  "gui/scene/widgets/scene_widgets.h", false},
+        FloorCase{"WidgetsIncludeTheScenesSettings", "gui/scene/widgets/grid_widget.cpp",
+                  "gui/scene/scene_settings.h", true},
+        FloorCase{"RendererIncludesTheScene", "gui/render/laser_render.cpp", "gui/scene/scene.h",
+                  false},
+        FloorCase{"TreeIncludesTheMenu", "gui/tree/node.cpp", "gui/menu/menu_spec.h", false},
+        FloorCase{"WindowRulesIncludeTheToolkit", "gui/windows/job_list.cpp", "gui/wx/text.h",
+                  false},
+        FloorCase{"ToolkitBaseIncludesAWindowFrame", "gui/wx/gui_module.cpp",
+                  "gui/wx/windows/window_factories.h", false},
+        FloorCase{"ToolkitBaseIncludesTheMainWindow", "gui/wx/app.cpp", "gui/wx/frame/main_frame.h",
+                  false},
+        FloorCase{"WindowFrameIncludesTheMainWindow", "gui/wx/windows/job_window.cpp",
+                  "gui/wx/frame/main_frame.h", false},
+        FloorCase{"WindowFrameAsksTheGuiModule", "gui/wx/windows/job_window.cpp",
+                  "gui/wx/gui_module.h", true},
+        FloorCase{"WindowTestOpensTheMainWindow", "gui/wx/windows/job_window_test.cpp",
+                  "gui/wx/frame/testing/gui_fixture.h", true},
+        FloorCase{"MainWindowIncludesAWindowFrame", "gui/wx/frame/main_frame.h",
+                  "gui/wx/windows/tool_window.h", true},
+        FloorCase{"RasterWindowIncludesTheMainWindow", "gui/wx/raster/raster_windows.cpp",
+                  "gui/wx/frame/main_frame.h", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TreeTest, ASourceInNoRoomFails) {
     write("tools/helper.cpp", "int main() {}\n");
     const auto violations = check(top, {"tools/helper.cpp"}, parse_rooms(fake_table));
