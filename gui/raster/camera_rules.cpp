@@ -2,7 +2,7 @@
 
 #include "gui/picture_message.h"
 #include "gui/raster/camera_pipeline.h"
-#include "gui/scene/widgets/scene_settings.h"
+#include "gui/scene/scene_settings.h"
 #include "kernel/base/address_text.h"
 #include "kernel/elements/model_lock.h"
 #include "platform/image/geometry.h"

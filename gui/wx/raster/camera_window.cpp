@@ -1,7 +1,7 @@
 #include "gui/wx/raster/camera_window.h"
 
 #include "gui/render/draw_mode.h"
-#include "gui/scene/widgets/scene_settings.h"
+#include "gui/scene/scene_settings.h"
 #include "gui/window_names.h"
 #include "gui/wx/app.h"
 #include "gui/wx/gui_module.h"

@@ -1,8 +1,8 @@
 #include "gui/picture_message.h"
 #include "gui/window_names.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "gui/wx/raster/camera_window.h"
 #include "gui/wx/raster/raster_windows.h"
-#include "gui/wx/testing/gui_fixture.h"
 #include "gui/wx/testing/screenshot.h"
 #include "kernel/signaler.h"
 
