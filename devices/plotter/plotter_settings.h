@@ -6,6 +6,7 @@
 // a stored one is replaced by the default when the device starts (HalvornDevice).
 #include "devices/link/driver_settings.h"
 #include "kernel/device_setting.h"
+#include "planning/job_options.h"
 #include "planning/plot_reach.h"
 
 #include <cstdint>
@@ -29,10 +30,6 @@ using vantrel::settings::bed_width;
 inline const DeviceSetting<std::string> board{"board", "Halvorn"};
 
 // Declared once for the plotter and the laser devices alike.
-using link::settings::autobeep;
-using link::settings::autohome;
-using link::settings::autolock;
-using link::settings::autostart;
 using link::settings::buffer_limit;
 using link::settings::buffer_max;
 using link::settings::flip_x;
@@ -44,11 +41,17 @@ using link::settings::home_right;
 using link::settings::mock;
 using link::settings::packet_count;
 using link::settings::rejected_count;
-using link::settings::rotary;
-using link::settings::scale_x;
-using link::settings::scale_y;
 using link::settings::swap_xy;
 using link::settings::usb_index;
+// The job's options, declared with the job for every device that runs one.
+using planning::job_options::autobeep;
+using planning::job_options::autohome;
+using planning::job_options::autolock;
+using planning::job_options::autostart;
+using planning::job_options::rotary;
+using planning::job_options::rotary_scale_range;
+using planning::job_options::scale_x;
+using planning::job_options::scale_y;
 // Seconds the port may go without taking a byte before the job fails: a tenth of a second to
 // a day (converted with duration_of).
 inline const DeviceSetting<double> write_timeout{"write_timeout", 30.0, {{0.1, 86400.0}}};

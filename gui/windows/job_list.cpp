@@ -1,6 +1,5 @@
 #include "gui/windows/job_list.h"
 
-#include "devices/plotter/plotter_settings.h"
 #include "kernel/base/errors.h"
 #include "kernel/base/textform.h"
 #include "kernel/commands.h"
@@ -19,23 +18,20 @@
 namespace vantrel::gui {
 namespace {
 
-constexpr const char* automatic_keys[] = {"prehome",          "autohome",   "prephysicalhome",
-                                          "autophysicalhome", "autoorigin", "autobeep"};
-
-// The job's settings on its device; the plotter declares the ones it reads itself.
-using plotter::settings::autobeep;
-using plotter::settings::autohome;
-using plotter::settings::autostart;
-using plotter::settings::rotary;
-using plotter::settings::scale_x;
-using plotter::settings::scale_y;
-const DeviceSetting<bool> prehome{"prehome", false};
-const DeviceSetting<bool> prephysicalhome{"prephysicalhome", false};
-const DeviceSetting<bool> autophysicalhome{"autophysicalhome", false};
-const DeviceSetting<bool> autoorigin{"autoorigin", false};
-const DeviceSetting<bool> opt_rapid_between{"opt_rapid_between", true};
-const DeviceSetting<std::int64_t> opt_jog_mode{"opt_jog_mode", 0};
-const DeviceSetting<bool> auto_spooler{"auto_spooler", true};
+// The job's options on its device.
+using planning::job_options::auto_spooler;
+using planning::job_options::autobeep;
+using planning::job_options::autohome;
+using planning::job_options::autoorigin;
+using planning::job_options::autophysicalhome;
+using planning::job_options::autostart;
+using planning::job_options::opt_jog_mode;
+using planning::job_options::opt_rapid_between;
+using planning::job_options::prehome;
+using planning::job_options::prephysicalhome;
+using planning::job_options::rotary;
+using planning::job_options::scale_x;
+using planning::job_options::scale_y;
 
 // A step, or while the rotary is on the text that says it was left out.
 void add_home(planning::JobList& list, bool rotary, planning::JobStep step, const char* what) {
@@ -228,13 +224,38 @@ void JobInfo::rebuild() {
     build_from(opening_);
 }
 
-void JobInfo::set_automatic(const std::string& key, bool on) {
-    for (const char* known : automatic_keys)
-        if (key == known) {
-            device_.set_attr(key, Value(on));
-            rebuild();
-            return;
-        }
+void JobInfo::set_automatic(std::size_t item, bool on) {
+    if (item >= JOB_AUTOMATIC_ITEMS.size())
+        return;
+    device_.set_attr(JOB_AUTOMATIC_ITEMS[item].setting.key, Value(on));
+    rebuild();
+}
+
+void JobInfo::set_rapid_between(bool on) {
+    device_.set_attr(opt_rapid_between.key, Value(on));
+    if (view_)
+        view_->show_checks(checks());
+}
+
+void JobInfo::set_jog_mode(std::int64_t mode) {
+    device_.set_attr(opt_jog_mode.key, Value(mode));
+    if (view_)
+        view_->show_checks(checks());
+}
+
+JobMenuChecks JobInfo::checks() const {
+    JobMenuChecks checks;
+    for (std::size_t i = 0; i < JOB_AUTOMATIC_ITEMS.size(); ++i)
+        checks.automatic[i] = JOB_AUTOMATIC_ITEMS[i].setting.get(device_);
+    checks.rapid_between = opt_rapid_between.get(device_);
+    const std::int64_t jog = opt_jog_mode.get(device_);
+    checks.jog_standard = jog == 0;
+    checks.jog_finish = jog == 2;
+    return checks;
+}
+
+bool JobInfo::opens_spooler() const {
+    return auto_spooler.get(device_.device_root());
 }
 
 void JobInfo::add(planning::JobStep step) {
@@ -312,6 +333,7 @@ void JobInfo::show() {
         pending.push_back(step.name);
     view_->show_lists(entries, pending);
     view_->show_button(!pending.empty());
+    view_->show_checks(checks());
 }
 
 } // namespace vantrel::gui

@@ -5,8 +5,10 @@
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/spool_job.h"
+#include "planning/job_options.h"
 #include "planning/operation_preprocessor.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,13 +20,37 @@ namespace vantrel::gui {
 
 // The device settings that place automatic steps around the job.
 struct JobAutomatics {
-    bool rotary = false;
-    bool prehome = false;
-    bool autohome = false;
-    bool prephysicalhome = false;
-    bool autophysicalhome = false;
-    bool autoorigin = false;
-    bool autobeep = true;
+    bool rotary = planning::job_options::rotary.fallback;
+    bool prehome = planning::job_options::prehome.fallback;
+    bool autohome = planning::job_options::autohome.fallback;
+    bool prephysicalhome = planning::job_options::prephysicalhome.fallback;
+    bool autophysicalhome = planning::job_options::autophysicalhome.fallback;
+    bool autoorigin = planning::job_options::autoorigin.fallback;
+    bool autobeep = planning::job_options::autobeep.fallback;
+};
+
+// The automatic steps the job window's menu switches, in the menu's order.
+struct JobAutomaticItem {
+    const char* label;
+    const DeviceSetting<bool>& setting;
+};
+inline const std::array<JobAutomaticItem, 6> JOB_AUTOMATIC_ITEMS{{
+    {"Home Before", planning::job_options::prehome},
+    {"Home After", planning::job_options::autohome},
+    {"Physical Home Before", planning::job_options::prephysicalhome},
+    {"Physical Home After", planning::job_options::autophysicalhome},
+    {"Return to Origin After", planning::job_options::autoorigin},
+    {"Beep After", planning::job_options::autobeep},
+}};
+
+// What the job window's menus mark: each of JOB_AUTOMATIC_ITEMS, "Rapid Between", and the
+// jog mode's pair (a mode of 1 marks neither).
+struct JobMenuChecks {
+    std::array<bool, JOB_AUTOMATIC_ITEMS.size()> automatic{};
+    bool rapid_between = false;
+    bool jog_standard = false;
+    bool jog_finish = false;
+    bool operator==(const JobMenuChecks&) const = default;
 };
 
 // Declares the job window's settings on the device (and `auto_spooler` on the kernel); a key
@@ -67,6 +93,7 @@ public:
                             const std::vector<std::string>& pending) = 0;
     // True: "Execute Commands" (preparation pending), else "Start Job".
     virtual void show_button(bool prepare) = 0;
+    virtual void show_checks(const JobMenuChecks& checks) = 0;
 };
 
 class JobInfo {
@@ -76,8 +103,17 @@ public:
     void set_view(JobInfoView* view);
     // The list built again from the opening list: hand-added steps and a grid go.
     void rebuild();
-    // An automatic step switched from the menu: stored, then rebuilt.
-    void set_automatic(const std::string& key, bool on);
+    // An automatic step switched from the menu (an index of JOB_AUTOMATIC_ITEMS): stored,
+    // then rebuilt. Any other index changes nothing.
+    void set_automatic(std::size_t item, bool on);
+    // "Rapid Between" and the jog mode (0 "Jog Standard", 2 "Jog Finish"), stored for the
+    // interpreter; the list stays as it is.
+    void set_rapid_between(bool on);
+    void set_jog_mode(std::int64_t mode);
+    // What the menus mark, as the device holds it.
+    JobMenuChecks checks() const;
+    // Whether the spooler window opens once the job is sent (the kernel's `auto_spooler`).
+    bool opens_spooler() const;
     // Appends a step after everything, without rebuilding.
     void add(planning::JobStep step);
     // The four questions of step and repeat; a cancel or an unreadable answer changes nothing.

@@ -153,7 +153,7 @@ TEST_F(JobListTest, SwitchingAnAutomaticStepThrowsAwayTheGrid) {
     job.ask_step_and_repeat(prompts);
     EXPECT_EQ(labels(job.entries()).size(), 8u);
     EXPECT_EQ(prompts.asked().at(0).preset, "5");
-    job.set_automatic("autohome", true);
+    job.set_automatic(1, true); // "Home After"
     EXPECT_EQ(labels(job.entries()), (std::vector<std::string>{"<op>", "beep", "home"}));
     // A cancel, or an answer that is no whole number, changes nothing.
     prompts.answer_texts({"2", "x"});
@@ -161,6 +161,51 @@ TEST_F(JobListTest, SwitchingAnAutomaticStepThrowsAwayTheGrid) {
     prompts.answer_texts({"2"});
     job.ask_step_and_repeat(prompts);
     EXPECT_EQ(labels(job.entries()), (std::vector<std::string>{"<op>", "beep", "home"}));
+}
+
+struct RecordingJobView final : JobInfoView {
+    void show_lists(const std::vector<std::string>&, const std::vector<std::string>&) override {
+        ++lists_shown;
+    }
+    void show_button(bool) override {}
+    void show_checks(const JobMenuChecks& shown) override { checks = shown; }
+    JobMenuChecks checks;
+    int lists_shown = 0;
+};
+
+TEST_F(JobListTest, TheMenusMarkTheDeviceOptionsWithTheirDeclaredDefaults) {
+    JobInfo job(*kernel, {cut()});
+    RecordingJobView view;
+    job.set_view(&view);
+    // Nothing stored: only "Beep After", "Rapid Between" and "Jog Standard" are marked.
+    JobMenuChecks expected;
+    expected.automatic = {false, false, false, false, false, true};
+    expected.rapid_between = true;
+    expected.jog_standard = true;
+    EXPECT_EQ(view.checks, expected);
+
+    job.set_automatic(4, true); // "Return to Origin After"
+    EXPECT_EQ(kernel->get_attr("autoorigin"), Value(true));
+    EXPECT_TRUE(view.checks.automatic[4]);
+    job.set_automatic(JOB_AUTOMATIC_ITEMS.size(), true);
+    EXPECT_EQ(labels(job.entries()), (std::vector<std::string>{"<op>", "beep", "origin"}));
+
+    // The travel options are the interpreter's: stored and marked, the list left as it is.
+    const int lists = view.lists_shown;
+    job.set_rapid_between(false);
+    job.set_jog_mode(2);
+    EXPECT_EQ(kernel->get_attr("opt_rapid_between"), Value(false));
+    EXPECT_EQ(kernel->get_attr("opt_jog_mode"), Value(std::int64_t{2}));
+    EXPECT_FALSE(view.checks.rapid_between);
+    EXPECT_FALSE(view.checks.jog_standard);
+    EXPECT_TRUE(view.checks.jog_finish);
+    EXPECT_EQ(view.lists_shown, lists);
+    kernel->set_attr("opt_jog_mode", Value(std::int64_t{1}));
+    EXPECT_FALSE(job.checks().jog_standard || job.checks().jog_finish);
+
+    EXPECT_TRUE(job.opens_spooler());
+    kernel->set_attr("auto_spooler", Value(false));
+    EXPECT_FALSE(job.opens_spooler());
 }
 
 TEST(InterruptStep, HoldsTheSpoolingUntilReleasedWithoutBlocking) {

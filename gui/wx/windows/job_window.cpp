@@ -35,19 +35,12 @@ enum JobMenuId {
     ID_STEP_AND_REPEAT, // last: the menu handler takes the range from the first
 };
 
-struct AutomaticItem {
-    int id;
-    const char* label;
-    const char* key;
-};
-constexpr AutomaticItem automatic_items[] = {
-    {ID_HOME_BEFORE, "Home Before", "prehome"},
-    {ID_HOME_AFTER, "Home After", "autohome"},
-    {ID_PHYSICAL_BEFORE, "Physical Home Before", "prephysicalhome"},
-    {ID_PHYSICAL_AFTER, "Physical Home After", "autophysicalhome"},
-    {ID_ORIGIN_AFTER, "Return to Origin After", "autoorigin"},
-    {ID_BEEP_AFTER, "Beep After", "autobeep"},
-};
+// The automatic steps take the ids from ID_HOME_BEFORE on, in JOB_AUTOMATIC_ITEMS' order.
+static_assert(ID_HOME_BEFORE + JOB_AUTOMATIC_ITEMS.size() == ID_BEEP_AFTER + 1);
+
+int automatic_id(std::size_t item) {
+    return ID_HOME_BEFORE + static_cast<int>(item);
+}
 
 const char* needs = "a list of operations";
 
@@ -119,8 +112,8 @@ JobWindow::JobWindow(Device&, const OpenArgs& args)
 void JobWindow::build_menus() {
     auto* bar = new wxMenuBar();
     auto* automatic = new wxMenu();
-    for (const auto& item : automatic_items)
-        automatic->AppendCheckItem(item.id, tr(item.label));
+    for (std::size_t i = 0; i < JOB_AUTOMATIC_ITEMS.size(); ++i)
+        automatic->AppendCheckItem(automatic_id(i), tr(JOB_AUTOMATIC_ITEMS[i].label));
     bar->Append(automatic, tr("Automatic"));
     auto* add = new wxMenu();
     add->Append(ID_ADD_HOME, tr("Home"));
@@ -148,13 +141,6 @@ void JobWindow::build_menus() {
 void JobWindow::on_open(Channel&) {
     Device& device = owner();
     job_ = std::make_unique<JobInfo>(device, opening_);
-    wxMenuBar* bar = frame()->GetMenuBar();
-    for (const auto& item : automatic_items)
-        bar->Check(item.id, device.setting<bool>(item.key, false).get());
-    bar->Check(ID_RAPID_BETWEEN, device.setting<bool>("opt_rapid_between", true).get());
-    const std::int64_t jog = device.setting<std::int64_t>("opt_jog_mode", 0).get();
-    bar->Check(ID_JOG_STANDARD, jog == 0);
-    bar->Check(ID_JOG_FINISH, jog == 2);
     job_->set_view(this);
     listeners().listen(device, "element_property_update", [this](const SignalArgs&) {
         if (job_)
@@ -167,9 +153,9 @@ void JobWindow::on_menu(int id) {
         return;
     Device& device = owner();
     wxMenuBar* bar = frame()->GetMenuBar();
-    for (const auto& item : automatic_items)
-        if (item.id == id)
-            return job_->set_automatic(item.key, bar->IsChecked(id));
+    if (id >= ID_HOME_BEFORE && id <= ID_BEEP_AFTER)
+        return job_->set_automatic(static_cast<std::size_t>(id - ID_HOME_BEFORE),
+                                   bar->IsChecked(id));
     switch (id) {
     case ID_ADD_HOME:
         return job_->add(planning::home());
@@ -199,16 +185,11 @@ void JobWindow::on_menu(int id) {
         }));
     }
     case ID_RAPID_BETWEEN:
-        device.set_attr("opt_rapid_between", Value(bar->IsChecked(id)));
-        return;
+        return job_->set_rapid_between(bar->IsChecked(id));
     case ID_JOG_STANDARD:
-    case ID_JOG_FINISH: {
-        const std::int64_t mode = id == ID_JOG_STANDARD ? 0 : 2;
-        device.set_attr("opt_jog_mode", Value(mode));
-        bar->Check(ID_JOG_STANDARD, mode == 0);
-        bar->Check(ID_JOG_FINISH, mode == 2);
-        return;
-    }
+        return job_->set_jog_mode(0);
+    case ID_JOG_FINISH:
+        return job_->set_jog_mode(2);
     case ID_STEP_AND_REPEAT:
         if (auto gui = gui_module(device))
             job_->ask_step_and_repeat(gui->prompts());
@@ -229,11 +210,9 @@ void JobWindow::press() {
 }
 
 void JobWindow::open_spooler() {
-    if (!device())
+    if (!job_ || !device() || !job_->opens_spooler())
         return;
     Device& device = owner();
-    if (!device.device_root().setting<bool>("auto_spooler", true).get())
-        return;
     OpenArgs args;
     args.positional.emplace_back(parent());
     device.open("window", window_names::JobSpooler, std::move(args));
@@ -272,6 +251,17 @@ void JobWindow::show_button(bool prepare) {
         return;
     button->SetLabel(prepare ? tr("Execute Commands") : tr("Start Job"));
     button->SetBackgroundColour(prepare ? wxColour(255, 255, 102) : wxColour(102, 255, 102));
+}
+
+void JobWindow::show_checks(const JobMenuChecks& checks) {
+    wxMenuBar* bar = frame()->GetMenuBar();
+    if (!bar)
+        return;
+    for (std::size_t i = 0; i < checks.automatic.size(); ++i)
+        bar->Check(automatic_id(i), checks.automatic[i]);
+    bar->Check(ID_RAPID_BETWEEN, checks.rapid_between);
+    bar->Check(ID_JOG_STANDARD, checks.jog_standard);
+    bar->Check(ID_JOG_FINISH, checks.jog_finish);
 }
 
 std::shared_ptr<Object> make_job_window(Device& device, const OpenArgs& args) {

@@ -32,6 +32,7 @@ private:
     void show_lists(const std::vector<std::string>& entries,
                     const std::vector<std::string>& pending) override;
     void show_button(bool prepare) override;
+    void show_checks(const JobMenuChecks& checks) override;
     void build_menus();
     void on_menu(int id);
     void open_spooler();
