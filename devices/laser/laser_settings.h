@@ -5,6 +5,7 @@
 // is never written out twice. The laser devices do not check a value against its range yet.
 #include "devices/link/driver_settings.h"
 #include "kernel/device_setting.h"
+#include "planning/job_options.h"
 
 #include <cstdint>
 #include <limits>
@@ -23,23 +24,22 @@ using vantrel::settings::bed_width;
 // Which CH341 adapter to take: -1 for any, else the one of that index, bus, address, serial
 // number or chip version (the driver takes each as an int).
 using link::settings::usb_index;
-inline constexpr SettingRange<std::int64_t> usb_choice_range{-1, 255};
-inline const DeviceSetting<std::int64_t> usb_bus{"usb_bus", -1, usb_choice_range};
-inline const DeviceSetting<std::int64_t> usb_address{"usb_address", -1, usb_choice_range};
+using vantrel::settings::usb_address;
+using vantrel::settings::usb_bus;
+using vantrel::settings::usb_version;
 inline const DeviceSetting<std::int64_t> usb_serial{
     "usb_serial", -1, {{-1, std::numeric_limits<int>::max()}}};
-inline const DeviceSetting<std::int64_t> usb_version{"usb_version", -1, usb_choice_range};
 using link::settings::mock;
 using link::settings::packet_count;
 using link::settings::rejected_count;
 
-using link::settings::autobeep;
-using link::settings::autohome;
-using link::settings::autolock;
-using link::settings::autostart;
-using link::settings::rotary;
-using link::settings::scale_x;
-using link::settings::scale_y;
+using planning::job_options::autobeep;
+using planning::job_options::autohome;
+using planning::job_options::autolock;
+using planning::job_options::autostart;
+using planning::job_options::rotary;
+using planning::job_options::scale_x;
+using planning::job_options::scale_y;
 
 using link::settings::buffer_limit;
 using link::settings::buffer_max;

@@ -6,6 +6,7 @@
 // a stored one is replaced by the default when the device starts (HalvornDevice).
 #include "devices/link/driver_settings.h"
 #include "kernel/device_setting.h"
+#include "kernel/machine_settings.h"
 #include "planning/job_options.h"
 #include "planning/plot_reach.h"
 
@@ -29,20 +30,13 @@ using vantrel::settings::bed_height;
 using vantrel::settings::bed_width;
 inline const DeviceSetting<std::string> board{"board", "Halvorn"};
 
-// Declared once for the plotter and the laser devices alike.
-using link::settings::buffer_limit;
-using link::settings::buffer_max;
-using link::settings::flip_x;
-using link::settings::flip_y;
-using link::settings::home_adjust_x;
-using link::settings::home_adjust_y;
-using link::settings::home_bottom;
-using link::settings::home_right;
-using link::settings::mock;
+// The settings every machine has, declared in the kernel for every room.
+using vantrel::settings::mock;
+using vantrel::settings::usb_index;
+// Counted up by the controller, declared with it for every board.
+using link::settings::count_range;
 using link::settings::packet_count;
 using link::settings::rejected_count;
-using link::settings::swap_xy;
-using link::settings::usb_index;
 // The job's options, declared with the job for every device that runs one.
 using planning::job_options::autobeep;
 using planning::job_options::autohome;
@@ -56,6 +50,17 @@ using planning::job_options::scale_y;
 // a day (converted with duration_of).
 inline const DeviceSetting<double> write_timeout{"write_timeout", 30.0, {{0.1, 86400.0}}};
 
+// The axes, the home and the write buffer, as every machine has them.
+using vantrel::settings::buffer_limit;
+using vantrel::settings::buffer_max;
+using vantrel::settings::flip_x;
+using vantrel::settings::flip_y;
+using vantrel::settings::home_adjust_range;
+using vantrel::settings::home_adjust_x;
+using vantrel::settings::home_adjust_y;
+using vantrel::settings::home_bottom;
+using vantrel::settings::home_right;
+using vantrel::settings::swap_xy;
 // How many times the bed's size a path may reach before it is refused unplotted.
 using planning::plot_reach_factor;
 
