@@ -11,11 +11,12 @@
 
 namespace vantrel::gui::scene_settings {
 
-// Scene units per shown unit, the shown unit's name and the grid's spacing in shown units (a
-// whole number as the settings window sets it, read as any number).
+// Scene units per shown unit, the shown unit's name, the grid's spacing in shown units and the
+// settings window's unit (an index of its unit table), all set together by that window.
 inline const DeviceSetting<double> units_convert{"units_convert", geom::SCENE_UNITS_PER_MM};
 inline const DeviceSetting<std::string> units_name{"units_name", "mm"};
-inline const DeviceSetting<double> units_marks{"units_marks", 10};
+inline const DeviceSetting<std::int64_t> units_marks{"units_marks", 10};
+inline const DeviceSetting<std::int64_t> units_index{"units_index", 0};
 inline const DeviceSetting<bool> show_negative_guide{"show_negative_guide", true};
 inline const DeviceSetting<bool> mouse_wheel_pan{"mouse_wheel_pan", false};
 inline const DeviceSetting<bool> mouse_pan_invert{"mouse_pan_invert", false};

@@ -48,8 +48,8 @@ const geom::Path& GridWidget::grid() {
         return *grid_;
     grid_.emplace();
     const Device& kernel = context_.device.device_root();
-    const double step =
-        scene_settings::units_convert.get(kernel) * scene_settings::units_marks.get(kernel);
+    const double step = scene_settings::units_convert.get(kernel) *
+                        static_cast<double>(scene_settings::units_marks.get(kernel));
     const geom::BBox box = bed();
     const double w = box.max_x, h = box.max_y;
     // A step that is not positive would never reach the bed's edge.

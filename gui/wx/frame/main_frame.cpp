@@ -58,11 +58,10 @@ constexpr ViewToggle view_toggles[] = {
     {ID_FLIP_XY, "Flip XY", DRAW_MODE_FLIPXY},
 };
 
-// The frame's own settings; the draw mode and the bed are declared with their rooms.
+// The frame's own settings; the draw mode, the bed, the units and the language are declared
+// with their rooms.
 const DeviceSetting<std::int64_t> window_width_setting{"window_width", 1200};
 const DeviceSetting<std::int64_t> window_height_setting{"window_height", 600};
-const DeviceSetting<std::int64_t> language_setting{"language", 0};
-const DeviceSetting<std::int64_t> units_index_setting{"units_index", 0};
 
 Kernel& kernel_of(Device& device) {
     return static_cast<Kernel&>(device.device_root());
@@ -453,10 +452,10 @@ void MainFrameModule::on_open(Channel&) {
     std::int64_t height = std::max<std::int64_t>(300, window_height_setting.on(device).get());
     device.set_attr("window_width", Value(width));
     device.set_attr("window_height", Value(height));
-    kernel.setting(ValueType::Real, "units_convert", Value(geom::SCENE_UNITS_PER_MM));
-    kernel.setting(ValueType::Text, "units_name", Value(std::string("mm")));
-    kernel.setting(ValueType::Int, "units_marks", Value(std::int64_t{10}));
-    kernel.setting(ValueType::Int, "units_index", Value(std::int64_t{0}));
+    scene_settings::units_convert.on(kernel);
+    scene_settings::units_name.on(kernel);
+    scene_settings::units_marks.on(kernel);
+    scene_settings::units_index.on(kernel);
     kernel.setting(ValueType::Bool, "print_shutdown", Value(false));
     kernel.setting(ValueType::Text, "help_url", Value(std::string()));
     kernel.setting(ValueType::Text, "web_url", Value(std::string()));
@@ -479,7 +478,7 @@ void MainFrameModule::on_open(Channel&) {
         frame->add_languages_menu(module->translate_list(), language_setting.on(kernel).get());
     frame->check_view_items(draw_mode);
     frame->position()->fields().units_changed(
-        static_cast<int>(units_index_setting.on(kernel).get()));
+        static_cast<int>(scene_settings::units_index.on(kernel).get()));
     populate_recent_menu();
     frame->show_tree((draw_mode & DRAW_MODE_TREE) == 0);
     frame->Centre();
@@ -528,7 +527,7 @@ void MainFrameModule::listen_signals() {
     listen("units", [this](const SignalArgs&) {
         if (frame())
             frame()->position()->fields().units_changed(
-                static_cast<int>(units_index_setting.on(kernel_of(owner())).get()));
+                static_cast<int>(scene_settings::units_index.on(kernel_of(owner())).get()));
         rescale_scene();
     });
     for (const char* code : {"modified", "altered", "emphasized", "selected_bounds",
