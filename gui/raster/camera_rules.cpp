@@ -4,6 +4,7 @@
 #include "gui/raster/camera_pipeline.h"
 #include "gui/scene/scene_settings.h"
 #include "kernel/base/address_text.h"
+#include "kernel/device_setting.h"
 #include "kernel/elements/model_lock.h"
 #include "platform/image/geometry.h"
 
@@ -69,8 +70,8 @@ void CameraRules::open() {
     perspective_text_ = device_.setting("perspective", "");
     for (int i = 0; i < 3; ++i)
         addresses_[static_cast<std::size_t>(i)] = device_.setting(camera_address_key(-(i + 1)), "");
-    bed_width_ = device_.setting<std::int64_t>("bed_width", 310);
-    bed_height_ = device_.setting<std::int64_t>("bed_height", 210);
+    bed_width_ = settings::bed_width.on(device_);
+    bed_height_ = settings::bed_height.on(device_);
 
     calibration_ = parse_fisheye_text(*fisheye_text_);
     corners_ = parse_perspective_text(*perspective_text_);
