@@ -5,9 +5,9 @@
 // again when an edit is refused. SettingControls (gui/wx/windows/) turns the rows into
 // controls; a test gives the form a recording view instead.
 //
-//     SettingForm form({{.key = "bed_width", .fallback = Value(std::int64_t{310}),
-//                        .kind = ControlKind::Integer, .label = "Width", .unit = "mm",
-//                        .min = 1, .max = 4000}});
+//     SettingForm form({declared_row(settings::bed_width,   // key and default (setting_rows.h)
+//                                    {.kind = ControlKind::Integer, .label = "Width",
+//                                     .unit = "mm", .min = 1, .max = 4000})});
 //     form.bind(&device);          // declares the rows on a device; the held value wins
 //     form.set_view(&view);        // view.show(row, value) for every row
 //     form.edit_text(0, "400");    // parsed, range-checked, set; refused: old value shown

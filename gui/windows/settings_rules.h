@@ -1,6 +1,7 @@
 #pragma once
 // The settings and rotary windows' rules without the toolkit: the unit table, the SVG pixels
 // per inch list and field, and the rotary scales.
+#include "kernel/device_setting.h"
 #include "platform/geom/scene_units.h"
 
 #include <array>
@@ -39,6 +40,8 @@ inline constexpr std::array<SvgPpiChoice, 4> SVG_PPI_CHOICES{{
     {"Custom", 96.0},
 }};
 inline constexpr int SVG_PPI_CUSTOM = 3;
+// The kernel's pixels per inch of an SVG file that gives no size of its own.
+inline const DeviceSetting<double> svg_ppi_setting{"svg_ppi", 96.0};
 
 // The entry a value selects: 96, 72 and 90 their own, any other value "Custom".
 int svg_ppi_entry(double ppi);

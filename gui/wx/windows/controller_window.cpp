@@ -4,7 +4,7 @@
 #include "gui/window_names.h"
 #include "gui/windows/controller_presenter.h"
 #include "gui/windows/device_access.h"
-#include "gui/windows/setting_form.h"
+#include "gui/windows/setting_rows.h"
 #include "gui/wx/gui_module.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"
@@ -224,19 +224,7 @@ private:
 
     DeviceControllerHost host_;
     ControllerPresenter presenter_;
-    // The interpreter declares buffer_max first (900), so its value stands.
-    SettingForm form_{{{.key = "buffer_limit",
-                        .fallback = Value(true),
-                        .kind = ControlKind::Check,
-                        .label = "Limit Write Buffer",
-                        .tooltip = "Limit the write buffer to a certain amount. Permits "
-                                   "on-the-fly command production."},
-                       {.key = "buffer_max",
-                        .fallback = Value(std::int64_t{1500}),
-                        .kind = ControlKind::Integer,
-                        .tooltip = "Current maximum write buffer limit.",
-                        .min = 1,
-                        .max = 100000}}};
+    SettingForm form_{controller_buffer_rows()};
     std::unique_ptr<SettingControls> limits_;
     wxPanel* panel_ = nullptr;
     wxButton* sender_ = nullptr;

@@ -4,7 +4,7 @@
 #include "gui/window_names.h"
 #include "gui/windows/navigation_host.h"
 #include "gui/windows/navigation_presenter.h"
-#include "gui/windows/setting_form.h"
+#include "gui/windows/setting_rows.h"
 #include "gui/wx/icons.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/number_field.h"
@@ -229,20 +229,12 @@ private:
     }
     std::string move_x() const override { return utf8(move_x_->GetValue()); }
     std::string move_y() const override { return utf8(move_y_->GetValue()); }
-    double pulse() const override { return pulse_form_.value(0).to_real().value_or(50.0); }
+    double pulse() const override {
+        return pulse_form_.value(0).to_real().value_or(window_settings::navigate_pulse.fallback);
+    }
 
-    SettingForm jog_form_{{{.key = "navigate_jog",
-                            .fallback = Value(394.0),
-                            .kind = ControlKind::Real,
-                            .min = 0,
-                            .max = 10000}}};
-    SettingForm pulse_form_{{{.key = "navigate_pulse",
-                              .fallback = Value(50.0),
-                              .kind = ControlKind::Real,
-                              .tooltip = "Set the duration of the laser pulse",
-                              .unit = " ms",
-                              .min = 1,
-                              .max = 1000}}};
+    SettingForm jog_form_{navigation_jog_rows()};
+    SettingForm pulse_form_{navigation_pulse_rows()};
     DeviceNavigationHost host_;
     NavigationPresenter presenter_;
     std::unique_ptr<SettingControls> pulse_controls_;

@@ -2,7 +2,7 @@
 // loaded) replaces the field's text instead of being overwritten by it.
 #include "gui/window_names.h"
 #include "gui/windows/notes_presenter.h"
-#include "gui/windows/setting_form.h"
+#include "gui/windows/setting_rows.h"
 #include "gui/wx/text.h"
 #include "gui/wx/windows/setting_controls.h"
 #include "gui/wx/windows/tool_window.h"
@@ -57,11 +57,7 @@ private:
 
     std::shared_ptr<elements::Elemental> store_;
     std::optional<NotesPresenter> notes_;
-    SettingForm form_{{{.key = "auto_note",
-                        .fallback = Value(true),
-                        .kind = ControlKind::Check,
-                        .label = "Automatically Open Notes",
-                        .tooltip = "Automatically open notes if they exist when file is opened."}}};
+    SettingForm form_{notes_rows()};
     std::unique_ptr<SettingControls> auto_note_;
     wxTextCtrl* field_;
 };
