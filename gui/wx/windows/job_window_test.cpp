@@ -9,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 
 namespace vantrel::gui::testing {
 namespace {
@@ -66,6 +67,34 @@ TEST_F(JobWindowTest, PreparesThenSpoolsOpensTheSpoolerAndCloses) {
     EXPECT_EQ(spooler->list()->GetItemCount(), 0);
     spooler->clear_all();
     EXPECT_TRUE(spooler_of(*device)->snapshot().empty());
+}
+
+// The menus mark what the device holds, its declared default where it holds nothing, and a
+// menu choice goes to the device.
+TEST_F(JobWindowTest, TheMenusMarkTheDeviceOptions) {
+    device->set_attr("autohome", Value(true));
+    auto window = std::dynamic_pointer_cast<JobWindow>(
+        device->open("window", names::JobInfo, with_operations(Value(operation))));
+    ASSERT_TRUE(window);
+    wxMenuBar* bar = window->frame()->GetMenuBar();
+    const auto checked = [bar](const char* menu, const char* item) {
+        const int id = bar->FindMenuItem(menu, item);
+        return id != wxNOT_FOUND && bar->IsChecked(id);
+    };
+    EXPECT_FALSE(checked("Automatic", "Home Before"));
+    EXPECT_TRUE(checked("Automatic", "Home After"));
+    EXPECT_TRUE(checked("Automatic", "Beep After"));
+    EXPECT_TRUE(checked("Settings", "Rapid Between"));
+    EXPECT_TRUE(checked("Settings", "Jog Standard"));
+    EXPECT_FALSE(checked("Settings", "Jog Finish"));
+    EXPECT_EQ(entries(*window), (std::vector<std::string>{operation->text(), "beep", "home"}));
+
+    wxCommandEvent finish(wxEVT_MENU, bar->FindMenuItem("Settings", "Jog Finish"));
+    window->frame()->GetEventHandler()->ProcessEvent(finish);
+    EXPECT_EQ(device->get_attr("opt_jog_mode"), Value(std::int64_t{2}));
+    EXPECT_FALSE(checked("Settings", "Jog Standard"));
+    EXPECT_TRUE(checked("Settings", "Jog Finish"));
+    window->frame()->Close();
 }
 
 // The window says what the console says of a job that would cut nothing, then spools it as
