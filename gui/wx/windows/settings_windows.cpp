@@ -5,6 +5,7 @@
 #include "gui/wx/text.h"
 #include "gui/wx/windows/window_factories.h"
 #include "kernel/base/output.h"
+#include "planning/job_options.h"
 
 #include <algorithm>
 #include <wx/button.h>
@@ -175,7 +176,7 @@ void RotarySettings::on_open(Channel&) {
 
 void RotarySettings::enable_scales(bool enabled) {
     scales_ = enabled;
-    for (const char* key : {"scale_x", "scale_y"})
+    for (const char* key : {planning::job_options::scale_x.key, planning::job_options::scale_y.key})
         if (wxWindow* field = control(key))
             field->Enable(enabled);
 }
