@@ -60,7 +60,7 @@ CameraRules::~CameraRules() {
 }
 
 void CameraRules::open() {
-    device_.setting<std::int64_t>("draw_mode", 0);
+    draw_mode_setting.on(device_);
     camera_index_ = device_.setting<std::int64_t>("camera_index", 0);
     camera_fps_ = device_.setting<std::int64_t>("camera_fps", 1);
     scene_settings::mouse_zoom_invert.on(device_.device_root());

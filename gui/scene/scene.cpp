@@ -4,6 +4,7 @@
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/kernel.h"
+#include "planning/job_options.h"
 
 #include <algorithm>
 #include <array>
@@ -48,9 +49,9 @@ void Scene::initialize(Channel&) {
     Device* device = this->device();
     if (!device)
         return;
-    device->setting(ValueType::Int, "draw_mode", Value(std::int64_t{0}));
-    device->setting(ValueType::Real, "scale_x", Value(1.0));
-    device->setting(ValueType::Real, "scale_y", Value(1.0));
+    draw_mode_setting.on(*device);
+    planning::job_options::scale_x.on(*device);
+    planning::job_options::scale_y.on(*device);
     Device& kernel = device->device_root();
     for (const auto* mouse : {&scene_settings::mouse_zoom_invert, &scene_settings::mouse_pan_invert,
                               &scene_settings::mouse_wheel_pan})
@@ -91,7 +92,8 @@ void Scene::stretch_view(bool undo) {
         return undo ? 1.0 / s : s;
     };
     ViewMatrix stretched = view();
-    stretched.PostScale(scale("scale_x"), scale("scale_y"));
+    stretched.PostScale(scale(planning::job_options::scale_x.key),
+                        scale(planning::job_options::scale_y.key));
     set_view(stretched);
     if (device)
         device->signal("refresh_scene", {Value(std::int64_t{0})});
