@@ -4,6 +4,7 @@
 // its parts, and whether the spooler window opens once it is sent. The plotter and the laser
 // read them on their device, the job window shows and sets them, so both see one default.
 #include "kernel/device_setting.h"
+#include "kernel/machine_settings.h"
 
 #include <cstdint>
 
@@ -29,10 +30,10 @@ inline constexpr SettingRange<double> rotary_scale_range{-1000.0, 1000.0};
 inline const DeviceSetting<double> scale_x{"scale_x", 1.0, rotary_scale_range};
 inline const DeviceSetting<double> scale_y{"scale_y", 1.0, rotary_scale_range};
 
-// Between the job's parts the head moves at rapid speed; the jog mode says how it leaves a
-// cut (0 standard, 2 finishing first; 1 is neither of the job window's two).
-inline const DeviceSetting<bool> opt_rapid_between{"opt_rapid_between", true};
-inline const DeviceSetting<std::int64_t> opt_jog_mode{"opt_jog_mode", 0};
+// How the interpreter travels between the job's parts, declared with every machine's settings
+// where the kernel's interpreter reads them.
+using settings::opt_jog_mode;
+using settings::opt_rapid_between;
 
 // The kernel's: the spooler window opens once a job is sent from the job window.
 inline const DeviceSetting<bool> auto_spooler{"auto_spooler", true};

@@ -5,6 +5,7 @@
 #include "kernel/device_setting.h"
 #include "planning/actualize.h"
 #include "planning/cut_planner.h"
+#include "planning/job_options.h"
 #include "planning/plot_reach.h"
 #include "platform/geom/scene_units.h"
 
@@ -98,9 +99,11 @@ void OperationPreprocessor::process(std::shared_ptr<JobList> operations) {
     });
     if (text)
         queue("strip_text", &OperationPreprocessor::strip_text);
-    if (device_number(device, "rotary").value_or(0) != 0 &&
-        (device_number(device, "scale_x").value_or(1.0) != 1.0 ||
-         device_number(device, "scale_y").value_or(1.0) != 1.0))
+    if (device_number(device, job_options::rotary.key).value_or(0) != 0 &&
+        (device_number(device, job_options::scale_x.key).value_or(job_options::scale_x.fallback) !=
+             1.0 ||
+         device_number(device, job_options::scale_y.key).value_or(job_options::scale_y.fallback) !=
+             1.0))
         queue("scale_for_rotary", &OperationPreprocessor::scale_for_rotary);
     if (needs_actualize_step())
         queue("actualize", &OperationPreprocessor::actualize);
@@ -135,8 +138,10 @@ void OperationPreprocessor::strip_text() {
 }
 
 void OperationPreprocessor::scale_for_rotary() {
-    const double sx = six_decimals(device_number(device, "scale_x").value_or(1.0)),
-                 sy = six_decimals(device_number(device, "scale_y").value_or(1.0)),
+    const double sx = six_decimals(device_number(device, job_options::scale_x.key)
+                                       .value_or(job_options::scale_x.fallback)),
+                 sy = six_decimals(device_number(device, job_options::scale_y.key)
+                                       .value_or(job_options::scale_y.fallback)),
                  cx = six_decimals(device_number(device, "current_x").value_or(0.0)),
                  cy = six_decimals(device_number(device, "current_y").value_or(0.0));
     for_each_operation(*operations_, [&](LaserOperation& op) {
