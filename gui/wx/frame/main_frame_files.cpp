@@ -2,6 +2,8 @@
 // and Save As, and the questions before a close or New would lose a job or changes. Every
 // question goes through Prompts.
 #include "gui/recent_files.h"
+#include "gui/windows/setting_rows.h"
+#include "gui/windows/settings_rules.h"
 #include "gui/wx/frame/main_frame.h"
 #include "gui/wx/frame/scene_panel.h"
 #include "gui/wx/gui_module.h"
@@ -29,7 +31,8 @@ namespace {
 // Files from this size on load with a progress dialog; smaller ones are done before it shows.
 constexpr std::uintmax_t progress_threshold_bytes = 512 * 1024;
 
-const DeviceSetting<bool> auto_note_setting{"auto_note", true};
+// The notes window's, declared with its rows.
+const DeviceSetting<bool>& auto_note_setting = window_settings::auto_note;
 const DeviceSetting<bool> uniform_svg_setting{"uniform_svg", false};
 const DeviceSetting<bool> default_operations_setting{"default_operations", false};
 
@@ -50,7 +53,8 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
     const std::filesystem::path path = absolute_path(given);
     bool auto_note = auto_note_setting.on(device).get();
     bool uniform_svg = uniform_svg_setting.on(kernel).get();
-    Value ppi = kernel.setting(ValueType::Real, "svg_ppi", Value(96.0));
+    Value ppi = kernel.setting(value_type_of<double>(), svg_ppi_setting.key,
+                               Value(svg_ppi_setting.fallback));
     const bool default_operations = default_operations_setting.on(kernel).get();
 
     auto note_before = store->note();
