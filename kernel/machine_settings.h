@@ -1,9 +1,10 @@
 #pragma once
 // The settings every cutting machine's device has, each declared once with its key, its type,
 // its default and, for a number, the values it may take: how its axes run, where it homes, how
-// much its controller may hold, how its interpreter travels, and which USB adapter it takes. The
-// plotter and the laser read them on their device, and the windows show them, so all see one
-// default. The bed is declared with the setting type itself (device_setting.h).
+// much its controller may hold and which USB adapter it takes. The plotter and the laser read
+// them on their device, and the windows show them, so all see one default. The bed is declared
+// with the setting type itself (device_setting.h), how the interpreter travels with the
+// interpreter's settings (interpreter_settings.h).
 #include "kernel/device_setting.h"
 
 #include <cstdint>
@@ -25,11 +26,6 @@ inline const DeviceSetting<std::int64_t> home_adjust_y{"home_adjust_y", 0, home_
 // The interpreter stops writing while the controller holds more bytes than this.
 inline const DeviceSetting<std::int64_t> buffer_max{"buffer_max", 900, {{1, 100'000}}};
 inline const DeviceSetting<bool> buffer_limit{"buffer_limit", true};
-
-// Between the job's parts the interpreter moves the head at rapid speed; the jog mode says how
-// it leaves a cut (0 standard, 2 finishing first; 1 is neither of the job window's two).
-inline const DeviceSetting<bool> opt_rapid_between{"opt_rapid_between", true};
-inline const DeviceSetting<std::int64_t> opt_jog_mode{"opt_jog_mode", 0};
 
 // No machine behind the controller: it takes everything as if one were.
 inline const DeviceSetting<bool> mock{"mock", false};

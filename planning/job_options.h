@@ -4,7 +4,7 @@
 // its parts, and whether the spooler window opens once it is sent. The plotter and the laser
 // read them on their device, the job window shows and sets them, so both see one default.
 #include "kernel/device_setting.h"
-#include "kernel/machine_settings.h"
+#include "kernel/interpreter_settings.h"
 
 #include <cstdint>
 
@@ -30,7 +30,7 @@ inline constexpr SettingRange<double> rotary_scale_range{-1000.0, 1000.0};
 inline const DeviceSetting<double> scale_x{"scale_x", 1.0, rotary_scale_range};
 inline const DeviceSetting<double> scale_y{"scale_y", 1.0, rotary_scale_range};
 
-// How the interpreter travels between the job's parts, declared with every machine's settings
+// How the interpreter travels between the job's parts, declared with the interpreter's settings
 // where the kernel's interpreter reads them.
 using settings::opt_jog_mode;
 using settings::opt_rapid_between;
