@@ -1,4 +1,5 @@
 #include "gui/scene/widgets/testing/widget_fixture.h"
+#include "platform/geom/scene_units.h"
 
 #include <algorithm>
 #include <charconv>
@@ -68,16 +69,20 @@ TEST_F(WidgetFixture, ClickSelectsTheTopmostKeepsTheSelectionOrEmptiesIt) {
     EXPECT_EQ(tree.calls.size(), 4u);
 }
 
+constexpr double mm = geom::SCENE_UNITS_PER_MM;
+
 struct GridCase {
     const char* name;
-    double marks;
-    std::size_t lines; // vertical and horizontal, 305 x 205 mm
+    std::int64_t marks;     // the grid's spacing in shown units, a whole number
+    double units_per_shown; // scene units per shown unit
+    std::size_t lines;      // vertical and horizontal, 305 x 205 mm
 };
 
 class Grid : public WidgetFixture, public ::testing::WithParamInterface<GridCase> {};
 
 TEST_P(Grid, LinesEveryStepWhileTheBedIsAlwaysDrawn) {
     kernel->set_attr("units_marks", Value(GetParam().marks));
+    kernel->set_attr("units_convert", Value(GetParam().units_per_shown));
     kernel->set_attr("bed_width", Value(std::int64_t{305}));
     kernel->set_attr("bed_height", Value(std::int64_t{205}));
     EXPECT_EQ(widgets.grid.grid().size(), 2 * GetParam().lines);
@@ -90,11 +95,11 @@ TEST_P(Grid, LinesEveryStepWhileTheBedIsAlwaysDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, Grid,
-                         ::testing::Values(GridCase{"TenMillimetres", 10, 31 + 21},
-                                           GridCase{"ZeroDrawsNoLines", 0, 0},
+                         ::testing::Values(GridCase{"TenMillimetres", 10, mm, 31 + 21},
+                                           GridCase{"ZeroDrawsNoLines", 0, mm, 0},
                                            // These would never reach the bed's edge.
-                                           GridCase{"NegativeDrawsNoLines", -5, 0},
-                                           GridCase{"TooFineDrawsNoLines", 1e-9, 0}),
+                                           GridCase{"NegativeDrawsNoLines", -5, mm, 0},
+                                           GridCase{"TooFineDrawsNoLines", 1, 1e-9, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WidgetFixture, GridFollowsTheGridSignalAndTheBackground) {
