@@ -1,5 +1,5 @@
 #include "gui/languages.h"
-#include "gui/scene/widgets/scene_settings.h"
+#include "gui/scene/scene_settings.h"
 #include "gui/windows/preferences_rules.h"
 #include "gui/windows/setting_rows.h"
 #include "gui/windows/settings_presenters.h"

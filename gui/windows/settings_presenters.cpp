@@ -1,7 +1,7 @@
 #include "gui/windows/settings_presenters.h"
 
 #include "gui/languages.h"
-#include "gui/scene/widgets/scene_settings.h"
+#include "gui/scene/scene_settings.h"
 #include "gui/windows/row_checks.h"
 #include "gui/windows/setting_rows.h"
 #include "kernel/machine_settings.h"
