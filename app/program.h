@@ -22,6 +22,7 @@
 #include "planning/operation_preprocessor.h"
 #include "planning/raster_scripts.h"
 #ifdef VANTREL_WITH_GUI
+#include "gui/wx/camera/camera_windows.h"
 #include "gui/wx/frame/gui_startup.h"
 #include "gui/wx/raster/raster_windows.h"
 #endif
@@ -53,6 +54,7 @@ public:
         if (!gui::start_gui(kernel, std::move(options), "vantrel"))
             return false;
         gui::register_raster_windows(kernel);
+        gui::register_camera_windows(kernel);
         return true;
     }
     void open_device_manager(Kernel& kernel) override { gui::run_device_manager(kernel); }

@@ -49,10 +49,10 @@ set(VANTREL_UNITY_BREAKS
     console/commands_image.cpp
     console/image_save.cpp
     devices/plotter/plotter_controller_test.cpp
-    gui/raster/camera_address_test.cpp
-    gui/raster/camera_texts_test.cpp
+    gui/camera/camera_address_test.cpp
+    gui/camera/camera_texts_test.cpp
+    gui/camera/video_capture_source_test.cpp
     gui/raster/raster_wizard_rules_test.cpp
-    gui/raster/video_capture_source_test.cpp
     io/dxf_loader_test.cpp
     io/image_loader_test.cpp
     io/loader_fuzz_test.cpp

@@ -7,7 +7,6 @@ namespace vantrel::gui {
 
 void register_raster_windows(Device& kernel) {
     add_window(kernel, window_names::RasterWizard, make_raster_wizard_window);
-    add_window(kernel, window_names::CameraInterface, make_camera_window);
 }
 
 } // namespace vantrel::gui

@@ -9,9 +9,8 @@
 namespace vantrel::gui {
 
 std::shared_ptr<Object> make_raster_wizard_window(Device&, const OpenArgs&);
-std::shared_ptr<Object> make_camera_window(Device&, const OpenArgs&);
 
-// Registers "RasterWizard" and "CameraInterface" under kind "window" of `kernel`.
+// Registers "RasterWizard" under kind "window" of `kernel`.
 void register_raster_windows(Device& kernel);
 
 } // namespace vantrel::gui

@@ -231,14 +231,13 @@ INSTANTIATE_TEST_SUITE_P(Ways, MainFrameEndTest, ::testing::ValuesIn(main_frame_
                          [](const auto& info) { return std::string(info.param.how); });
 
 // Every name of the table is registered once the GUI module has registered its windows, but
-// the raster frames' windows, which their own room registers beside these.
+// the raster wizard's and the camera's, which their own rooms register beside these.
 TEST_F(ToolWindowTest, EveryWindowOfTheTableIsRegistered) {
-    const std::set<std::string> registered_by_the_raster_frames = {"RasterWizard",
-                                                                   "CameraInterface"};
+    const std::set<std::string> registered_by_their_rooms = {"RasterWizard", "CameraInterface"};
     EXPECT_TRUE(kernel->registry().find("window", window_names::Vantrel));
     for (const auto& spec : window_table())
         EXPECT_EQ(kernel->registry().find("window", spec.name).has_value(),
-                  !registered_by_the_raster_frames.contains(spec.name))
+                  !registered_by_their_rooms.contains(spec.name))
             << spec.name;
 }
 

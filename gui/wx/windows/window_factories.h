@@ -36,8 +36,9 @@ std::shared_ptr<Object> make_adjustments_window(Device&, const OpenArgs&);
 std::shared_ptr<Object> make_about_window(Device&, const OpenArgs&);
 std::shared_ptr<Object> make_advert_window(Device&, const OpenArgs&);
 
-// Registers every window of the adapters under kind "window" of `kernel`. The raster frames
-// stand above the adapters and register their own (register_raster_windows).
+// Registers every window of the adapters under kind "window" of `kernel`. The raster and camera
+// frames stand above the adapters and register their own (register_raster_windows,
+// register_camera_windows).
 void register_windows(Device& kernel);
 // Registers one window's factory under kind "window".
 void add_window(Device& kernel, const char* name, WindowFactory factory);

@@ -61,7 +61,8 @@ void register_windows(Device& kernel) {
 
     add(kernel, n::Advert, make_advert_window);
 
-    // RasterWizard and CameraInterface: register_raster_windows (gui/wx/raster/).
+    // RasterWizard: register_raster_windows (gui/wx/raster/); CameraInterface:
+    // register_camera_windows (gui/wx/camera/).
 }
 
 } // namespace vantrel::gui
