@@ -79,14 +79,14 @@ ContextMenuModel::ContextMenuModel(RootNode& tree, MenuHost& host, std::uint32_t
     , host_(host)
     , random_(std::make_shared<std::mt19937>(seed)) {}
 
-MenuSpec ContextMenuModel::create_menu(const ElementPtr& element) {
+MenuTree ContextMenuModel::create_menu(const ElementPtr& element) {
     if (!element)
         return {};
     auto lock = elements::lock_model();
     return create_menu(tree_.element_node(*element));
 }
 
-MenuSpec ContextMenuModel::create_menu(const Node* node) {
+MenuTree ContextMenuModel::create_menu(const Node* node) {
     if (!node || node->type == NODE_ROOT)
         return {};
     auto lock = elements::lock_model();
@@ -101,7 +101,7 @@ MenuSpec ContextMenuModel::create_menu(const Node* node) {
     bool locked = element && elements::is_locked(*element);
     Context context{*node, store, host_, count, locked};
 
-    MenuSpec menu;
+    MenuTree menu;
     switch (node->type) {
     case NODE_OPERATION:
         operation_items(menu, context);
@@ -119,7 +119,7 @@ MenuSpec ContextMenuModel::create_menu(const Node* node) {
     return menu;
 }
 
-void ContextMenuModel::operation_items(MenuSpec& menu, const Context& c) {
+void ContextMenuModel::operation_items(MenuTree& menu, const Context& c) {
     Elemental* store = &c.store;
     MenuHost* host = &c.host;
     OperationPtr op = c.node.operation();
@@ -216,7 +216,7 @@ void ContextMenuModel::operation_items(MenuSpec& menu, const Context& c) {
     }
 }
 
-void ContextMenuModel::element_items(MenuSpec& menu, const Context& c) {
+void ContextMenuModel::element_items(MenuTree& menu, const Context& c) {
     Elemental* store = &c.store;
     MenuHost* host = &c.host;
     const Node& node = c.node;
@@ -297,7 +297,7 @@ void ContextMenuModel::element_items(MenuSpec& menu, const Context& c) {
                                         item(tr("Flip y"), [host] { host->console("flip y"); })}));
 }
 
-void ContextMenuModel::image_items(MenuSpec& menu, const Context& c) {
+void ContextMenuModel::image_items(MenuTree& menu, const Context& c) {
     Elemental* store = &c.store;
     MenuHost* host = &c.host;
     ElementPtr image = c.node.element();
@@ -360,7 +360,7 @@ void ContextMenuModel::image_items(MenuSpec& menu, const Context& c) {
     menu.push_back(submenu(tr("Apply Raster Script"), std::move(apply)));
 }
 
-void ContextMenuModel::branch_items(MenuSpec& menu, const Context& c) {
+void ContextMenuModel::branch_items(MenuTree& menu, const Context& c) {
     Elemental* store = &c.store;
     MenuHost* host = &c.host;
     const Node& node = c.node;

@@ -6,7 +6,7 @@
 // actions hold the objects themselves, never nodes, and act only on objects the store still
 // lists.
 #include "gui/menu/menu_host.h"
-#include "gui/menu/menu_spec.h"
+#include "gui/menu/menu_tree.h"
 #include "gui/tree/root_node.h"
 
 #include <cstdint>
@@ -24,16 +24,16 @@ public:
     }
 
     // Empty for nothing and for the root. Called under the model lock or takes it.
-    MenuSpec create_menu(const Node* node);
+    MenuTree create_menu(const Node* node);
     // The scene's selection: the element's "Elements" node; empty when it has none.
-    MenuSpec create_menu(const elements::ElementPtr& element);
+    MenuTree create_menu(const elements::ElementPtr& element);
 
 private:
     struct Context;
-    void operation_items(MenuSpec& menu, const Context& context);
-    void element_items(MenuSpec& menu, const Context& context);
-    void image_items(MenuSpec& menu, const Context& context);
-    void branch_items(MenuSpec& menu, const Context& context);
+    void operation_items(MenuTree& menu, const Context& context);
+    void element_items(MenuTree& menu, const Context& context);
+    void image_items(MenuTree& menu, const Context& context);
+    void branch_items(MenuTree& menu, const Context& context);
     std::string tr(const char* text) const { return translate_ ? translate_(text) : text; }
 
     RootNode& tree_;

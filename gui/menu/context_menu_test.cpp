@@ -54,14 +54,14 @@ protected:
         store->add_op(op);
         return op;
     }
-    MenuSpec menu_of(const ElementPtr& e) {
+    MenuTree menu_of(const ElementPtr& e) {
         tree.rebuild_tree(false);
         store->set_selected(std::vector<ElementPtr>{e});
         return menu.create_menu(e);
     }
-    MenuSpec menu_of(const Node& node) { return menu.create_menu(&node); }
-    void choose(const MenuSpec& spec, const std::vector<std::string>& path) {
-        const MenuItem* item = find_item(spec, path);
+    MenuTree menu_of(const Node& node) { return menu.create_menu(&node); }
+    void choose(const MenuTree& items, const std::vector<std::string>& path) {
+        const MenuItem* item = find_item(items, path);
         ASSERT_NE(item, nullptr) << path.back();
         ASSERT_TRUE(item->action);
         item->action();
@@ -85,14 +85,14 @@ TEST_F(MenuTest, AnOperationsMenuHoldsItsItemsInOrder) {
     auto a = add_square(0), b = add_square(200);
     add_op({a, b});
     tree.rebuild_tree(false);
-    auto spec = menu_of(*tree.operations_branch().children[0]);
-    EXPECT_THAT(labels_of(spec),
+    auto items = menu_of(*tree.operations_branch().children[0]);
+    EXPECT_THAT(labels_of(items),
                 ElementsAre("Execute Job", "Clear All", "Remove: Cut 20mm/s", "Reverse Layer Order",
                             "Convert Operation", "Duplicate Operation", "Passes"));
-    EXPECT_THAT(labels_of(find_item(spec, {"Convert Operation"})->items),
+    EXPECT_THAT(labels_of(find_item(items, {"Convert Operation"})->items),
                 ElementsAre("Convert Raster", "Convert Engrave", "Convert Cut", "Convert Image"));
-    EXPECT_EQ(find_item(spec, {"Passes"})->items.front().label, "Add 1 pass.");
-    EXPECT_EQ(find_item(spec, {"Passes"})->items.back().label, "Add 9 passes.");
+    EXPECT_EQ(find_item(items, {"Passes"})->items.front().label, "Add 1 pass.");
+    EXPECT_EQ(find_item(items, {"Passes"})->items.back().label, "Add 9 passes.");
 }
 
 TEST_F(MenuTest, ARasterOperationOffersStepsAndItsPictureButNoPasses) {
@@ -102,12 +102,12 @@ TEST_F(MenuTest, ARasterOperationOffersStepsAndItsPictureButNoPasses) {
     tree.rebuild_tree(false);
     // The store does not list a raster operation; its node is made here as a rebuild would.
     Node node = node_of(tree.operations_branch(), op, NODE_OPERATION, op->text());
-    auto spec = menu_of(node);
-    EXPECT_THAT(labels_of(spec),
+    auto items = menu_of(node);
+    EXPECT_THAT(labels_of(items),
                 ElementsAre("Execute Job", "Clear All", ::testing::StartsWith("Remove: Raster"),
                             "Convert Operation", "Duplicate Operation", "Step",
                             "Make Raster Image"));
-    const auto& steps = find_item(spec, {"Step"})->items;
+    const auto& steps = find_item(items, {"Step"})->items;
     ASSERT_EQ(steps.size(), 9u);
     for (int n = 1; n <= 9; ++n)
         EXPECT_EQ(steps[n - 1].checked, n == 3) << n;
@@ -116,19 +116,19 @@ TEST_F(MenuTest, ARasterOperationOffersStepsAndItsPictureButNoPasses) {
 TEST_F(MenuTest, AnElementsMenuHoldsItsItemsAndTheScaleList) {
     auto a = add_square(0);
     a->values.set("id", "a-long-element-name");
-    auto spec = menu_of(a);
-    EXPECT_THAT(labels_of(spec), ElementsAre("Remove: a-long-ele", "Duplicate", "Scale", "Rotate",
-                                             "Outline", "Flip"));
+    auto items = menu_of(a);
+    EXPECT_THAT(labels_of(items), ElementsAre("Remove: a-long-ele", "Duplicate", "Scale", "Rotate",
+                                              "Outline", "Flip"));
     EXPECT_THAT(
-        labels_of(find_item(spec, {"Scale"})->items),
+        labels_of(find_item(items, {"Scale"})->items),
         ElementsAreArray({"Scale 600%", "Scale 300%", "Scale 200%", "Scale 150%", "Scale 120%",
                           "Scale 100%", "Scale 86%",  "Scale 75%",  "Scale 67%",  "Scale 60%",
                           "Scale 55%",  "Scale 50%",  "Scale 46%",  "Scale 43%",  "Scale 40%",
                           "Scale 38%",  "Scale 35%",  "Scale 33%",  "Scale 32%",  "Scale 30%",
                           "Scale 29%",  "Scale 27%",  "Scale 26%",  "Scale 25%"}));
-    EXPECT_THAT(labels_of(find_item(spec, {"Rotate"})->items),
+    EXPECT_THAT(labels_of(find_item(items, {"Rotate"})->items),
                 ElementsAre("Rotate  45", "Rotate  90", "Rotate  180"));
-    EXPECT_THAT(labels_of(find_item(spec, {"Outline"})->items),
+    EXPECT_THAT(labels_of(find_item(items, {"Outline"})->items),
                 ElementsAre("Outline  1", "Outline  2", "Outline  3"));
 }
 
@@ -136,9 +136,9 @@ TEST_F(MenuTest, TheSelectionsMenuCountsItsObjectsAndTheEmptySceneHasNone) {
     auto a = add_square(0), b = add_square(200);
     tree.rebuild_tree(false);
     store->set_selected(std::vector<ElementPtr>{a, b});
-    auto spec = menu.create_menu(a);
-    EXPECT_EQ(spec.at(1).label, "Remove: 2 objects");
-    choose(spec, {"Remove: 2 objects"});
+    auto items = menu.create_menu(a);
+    EXPECT_EQ(items.at(1).label, "Remove: 2 objects");
+    choose(items, {"Remove: 2 objects"});
     EXPECT_THAT(host.lines, ElementsAre("element delete"));
     // A right click where nothing is: no element, no menu.
     EXPECT_TRUE(menu.create_menu(ElementPtr()).empty());
@@ -147,22 +147,22 @@ TEST_F(MenuTest, TheSelectionsMenuCountsItsObjectsAndTheEmptySceneHasNone) {
 TEST_F(MenuTest, ALockedImageOffersOnlyItsUnlockAndPictureItems) {
     auto picture = add_image();
     picture->values.set("lock", "True");
-    auto spec = menu_of(picture);
-    EXPECT_THAT(labels_of(spec),
+    auto items = menu_of(picture);
+    EXPECT_THAT(labels_of(items),
                 ElementsAre(::testing::StartsWith("Remove: "), "Duplicate", "Step",
                             "Actualize Pixels", "Image", "RasterWizard", "Apply Raster Script"));
-    EXPECT_EQ(find_item(spec, {"Image"})->items.front().label, "Unlock Manipulations");
-    EXPECT_THAT(labels_of(find_item(spec, {"RasterWizard"})->items),
+    EXPECT_EQ(find_item(items, {"Image"})->items.front().label, "Unlock Manipulations");
+    EXPECT_THAT(labels_of(find_item(items, {"RasterWizard"})->items),
                 ElementsAre("RasterWizard: Gold", "RasterWizard: Simple"));
 }
 
 TEST_F(MenuTest, ConsoleItemsWriteTheirLines) {
     auto a = add_square(0, 1000);
-    auto spec = menu_of(a);
-    choose(spec, {"Scale", "Scale 50%"});
-    choose(spec, {"Rotate", "Rotate  90"});
-    choose(spec, {"Outline", "Outline  2"});
-    choose(spec, {"Flip", "Flip y"});
+    auto items = menu_of(a);
+    choose(items, {"Scale", "Scale 50%"});
+    choose(items, {"Rotate", "Rotate  90"});
+    choose(items, {"Outline", "Outline  2"});
+    choose(items, {"Flip", "Flip y"});
     EXPECT_THAT(host.lines,
                 ElementsAre("scale 0.500000 0.500000 500.000000 500.000000",
                             "rotate 1.570796rad 500.000000 500.000000", "outline 2 cm", "flip y"));
@@ -170,13 +170,13 @@ TEST_F(MenuTest, ConsoleItemsWriteTheirLines) {
 
 TEST_F(MenuTest, DividingAnImageWritesOneThresholdLinePerBand) {
     auto picture = add_image();
-    auto spec = menu_of(picture);
-    choose(spec, {"ZDepth Divide", "Divide Into 3 Images"});
+    auto items = menu_of(picture);
+    choose(items, {"ZDepth Divide", "Divide Into 3 Images"});
     EXPECT_THAT(host.lines, ElementsAre("image threshold 0.000000 85.000000",
                                         "image threshold 85.000000 170.000000",
                                         "image threshold 170.000000 255.000000"));
     EXPECT_EQ(picture->image()->image->mode(), image::Mode::rgba);
-    choose(spec, {"Apply Raster Script", "Apply: Gold"});
+    choose(items, {"Apply Raster Script", "Apply: Gold"});
     EXPECT_EQ(host.lines.at(3), "image wizard Gold");
     EXPECT_EQ(host.lines.at(4), "");
 }
@@ -221,11 +221,11 @@ TEST_F(MenuTest, DuplicateOperationSharesTheElementsAndReverseTurnsThem) {
     auto op = add_op({a, b});
     tree.rebuild_tree(false);
     store->set_selected(std::span<const elements::Item>(std::vector<elements::Item>{op}));
-    auto spec = menu_of(*tree.operations_branch().children[0]);
-    choose(spec, {"Duplicate Operation"});
+    auto items = menu_of(*tree.operations_branch().children[0]);
+    choose(items, {"Duplicate Operation"});
     ASSERT_EQ(store->ops().size(), 2u);
     EXPECT_EQ(store->ops()[1]->children, op->children);
-    choose(spec, {"Reverse Layer Order"});
+    choose(items, {"Reverse Layer Order"});
     EXPECT_EQ(op->children, (std::vector<ElementPtr>{b, a}));
 }
 
@@ -248,11 +248,11 @@ TEST_F(MenuTest, ARemovedOperationIsLeftAloneByAMenuBuiltBeforeTheRemoval) {
     auto a = add_square(0);
     auto op = add_op({a, a});
     tree.rebuild_tree(false);
-    auto spec = menu_of(*tree.operations_branch().children[0]);
+    auto items = menu_of(*tree.operations_branch().children[0]);
     store->remove_operations({op});
     tree.rebuild_tree(false);
-    choose(spec, {"Passes", "Add 1 pass."});
-    choose(spec, {"Convert Operation", "Convert Raster"});
+    choose(items, {"Passes", "Add 1 pass."});
+    choose(items, {"Convert Operation", "Convert Raster"});
     EXPECT_EQ(op->children.size(), 2u);
     EXPECT_EQ(op->operation, "Cut");
 }
@@ -262,9 +262,9 @@ TEST_F(MenuTest, RemovingAnOperationsEntryTakesOutExactlyThatEntry) {
     auto op = add_op({a, b, a});
     tree.rebuild_tree(false);
     const Node& third = *tree.operations_branch().children[0]->children[2];
-    auto spec = menu_of(third);
-    ASSERT_EQ(spec.at(0).label.rfind("Remove: ", 0), 0u);
-    spec.at(0).action();
+    auto items = menu_of(third);
+    ASSERT_EQ(items.at(0).label.rfind("Remove: ", 0), 0u);
+    items.at(0).action();
     EXPECT_EQ(op->children, (std::vector<ElementPtr>{a, b}));
 }
 
@@ -282,18 +282,18 @@ TEST_F(MenuTest, AReloadThatCannotLoadKeepsTheDesign) {
     auto file = std::make_unique<Node>(
         node_of(tree.files_branch(), path.string(), NODE_FILE_FILE, path.string()));
     file->filepath = path.string();
-    auto spec = menu_of(*file);
-    EXPECT_THAT(labels_of(spec),
+    auto items = menu_of(*file);
+    EXPECT_THAT(labels_of(items),
                 ElementsAre(::testing::StartsWith("Remove: "), "Reload vantrel_menu_reload.svg"));
 
     host.loader = [](const std::filesystem::path&) { return false; };
-    choose(spec, {"Reload vantrel_menu_reload.svg"});
+    choose(items, {"Reload vantrel_menu_reload.svg"});
     EXPECT_EQ(host.loads.size(), 1u);
     EXPECT_EQ(store->elems(), std::vector<ElementPtr>{a});
     EXPECT_EQ(store->ops().size(), 1u);
 
     std::filesystem::remove(path);
-    choose(spec, {"Reload vantrel_menu_reload.svg"});
+    choose(items, {"Reload vantrel_menu_reload.svg"});
     EXPECT_EQ(host.loads.size(), 1u);
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_THAT(host.warnings[0], ::testing::HasSubstr("is not a file that exists"));

@@ -9,8 +9,8 @@
 namespace vantrel::gui {
 namespace {
 
-void fill(wxMenu& menu, const MenuSpec& spec, std::vector<std::function<void()>>& actions) {
-    for (const auto& item : spec) {
+void fill(wxMenu& menu, const MenuTree& items, std::vector<std::function<void()>>& actions) {
+    for (const auto& item : items) {
         if (item.kind == MenuKind::Submenu) {
             auto* sub = new wxMenu();
             fill(*sub, item.items, actions);
@@ -62,18 +62,18 @@ void after_buttons_released(wxWindow& window, std::function<void()> show) {
     timer->Start(20);
 }
 
-std::unique_ptr<wxMenu> make_wx_menu(const MenuSpec& spec,
+std::unique_ptr<wxMenu> make_wx_menu(const MenuTree& items,
                                      std::vector<std::function<void()>>& actions) {
     auto menu = std::make_unique<wxMenu>();
-    fill(*menu, spec, actions);
+    fill(*menu, items, actions);
     return menu;
 }
 
-void popup_context_menu(wxWindow& window, const MenuSpec& spec) {
-    if (spec.empty())
+void popup_context_menu(wxWindow& window, const MenuTree& items) {
+    if (items.empty())
         return;
     std::vector<std::function<void()>> actions;
-    auto menu = make_wx_menu(spec, actions);
+    auto menu = make_wx_menu(items, actions);
     int chosen = wxID_NONE;
     menu->Bind(wxEVT_MENU, [&chosen](wxCommandEvent& event) { chosen = event.GetId(); });
     window.PopupMenu(menu.get());

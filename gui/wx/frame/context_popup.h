@@ -1,7 +1,7 @@
 #pragma once
 // A menu description as a toolkit pop-up. PopupMenu blocks until the menu closes; the chosen
 // item's action runs after that, when no toolkit menu is open any more.
-#include "gui/menu/menu_spec.h"
+#include "gui/menu/menu_tree.h"
 
 #include <functional>
 #include <memory>
@@ -11,12 +11,12 @@
 namespace vantrel::gui {
 
 // The toolkit menu of a description; `actions` receives the action of each item by its id.
-std::unique_ptr<wxMenu> make_wx_menu(const MenuSpec& spec,
+std::unique_ptr<wxMenu> make_wx_menu(const MenuTree& items,
                                      std::vector<std::function<void()>>& actions);
 
 // Shows the menu at the pointer over `window` and runs the chosen action. Nothing for an empty
 // description.
-void popup_context_menu(wxWindow& window, const MenuSpec& spec);
+void popup_context_menu(wxWindow& window, const MenuTree& items);
 
 // Runs `show` once no mouse button is held and the toolkit has handled the release. A menu
 // asked for from a press but shown after its handler returned would otherwise take that

@@ -209,7 +209,7 @@ TEST_F(FrameLeavingTest, AMenuActionOfTheTreeIsAChangeAndTheTreesOwnRebuildIsNot
     }));
     tree.request_rebuild();
     EXPECT_FALSE(module.unsaved_changes());
-    const MenuSpec menu = tree.menu()->create_menu(tree.root()->operations_branch().children[0]);
+    const MenuTree menu = tree.menu()->create_menu(tree.root()->operations_branch().children[0]);
     const MenuItem* add_pass = find_item(menu, {"Passes", "Add 1 pass."});
     ASSERT_TRUE(add_pass);
     tree.run_menu_action(add_pass->action);

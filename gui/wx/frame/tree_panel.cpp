@@ -236,7 +236,7 @@ void TreePanel::popup_for_element(wxWindow& window, const elements::ElementPtr& 
         popup_menu(window, menu_->create_menu(element));
 }
 
-void TreePanel::popup_menu(wxWindow& window, const MenuSpec& spec) {
+void TreePanel::popup_menu(wxWindow& window, const MenuTree& items) {
     struct Open {
         bool& flag;
         ~Open() { flag = false; }
@@ -246,7 +246,7 @@ void TreePanel::popup_menu(wxWindow& window, const MenuSpec& spec) {
     // already or still waiting for its delay.
     UnsetToolTip();
     // The action chosen runs before the popup returns.
-    run_menu_action([&] { popup_context_menu(window, spec); });
+    run_menu_action([&] { popup_context_menu(window, items); });
 }
 
 void TreePanel::run_menu_action(const std::function<void()>& action) {

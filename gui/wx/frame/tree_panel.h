@@ -86,7 +86,7 @@ private:
     // Makes the next page of children under every parent whose last item made is in view.
     void show_seen_pages();
     // Shows the context menu and runs the action chosen.
-    void popup_menu(wxWindow& window, const MenuSpec& spec);
+    void popup_menu(wxWindow& window, const MenuTree& items);
 
     Device* device_;
     MainFrameModule* module_;

@@ -276,7 +276,7 @@ TEST_F(TreePanelTest, UnderLanguageZhEveryContextMenuLabelIsTranslated) {
     ASSERT_TRUE(chinese.switched());
 
     ContextMenuModel& menu = *tree.menu();
-    MenuSpec branch = menu.create_menu(&tree.root()->operations_branch());
+    MenuTree branch = menu.create_menu(&tree.root()->operations_branch());
     ASSERT_FALSE(branch.empty());
     EXPECT_EQ(branch.front().label, "\u5168\u90e8\u6e05\u9664") << "Clear All";
 

@@ -18,11 +18,11 @@ struct MenuItem {
     std::vector<MenuItem> items = {}; // a submenu's entries
 };
 
-using MenuSpec = std::vector<MenuItem>;
+using MenuTree = std::vector<MenuItem>;
 
 // The labels of the entries, in order.
-std::vector<std::string> labels_of(const MenuSpec& spec);
+std::vector<std::string> labels_of(const MenuTree& tree);
 // The entry at that label path ({"Scale", "Scale 50%"}); null when there is none.
-const MenuItem* find_item(const MenuSpec& spec, const std::vector<std::string>& path);
+const MenuItem* find_item(const MenuTree& tree, const std::vector<std::string>& path);
 
 } // namespace vantrel::gui
