@@ -4,6 +4,7 @@
 #include "kernel/elements/elemental.h"
 #include "kernel/interpreter.h"
 #include "kernel/spool_job.h"
+#include "kernel/testing/recording_pipe.h"
 #include "planning/operation_job.h"
 
 #include <filesystem>
@@ -198,15 +199,8 @@ TEST_F(MotionCommands, TracesFollowTheSelection) {
                      "COMMAND_MOVE(10.5, 10.0); COMMAND_MOVE(0.5, 10.0); COMMAND_MOVE(0.5, 0.0)"}));
 }
 
-class RecordingPipe : public Pipe {
-public:
-    using Pipe::write;
-    void write(std::span<const std::uint8_t> bytes) override { data.append(bytes.begin(), bytes.end()); }
-    std::string data;
-};
-
 TEST_F(MotionCommands, RawControllerData) {
-    auto pipe = std::make_shared<RecordingPipe>();
+    auto pipe = std::make_shared<vantrel::testing::RecordingPipe>();
     device->add("module", INTERPRETER_INSTANCE, std::make_shared<Interpreter>(pipe));
     const auto folder =
         std::filesystem::temp_directory_path() / fmt::format("vantrel console egv {}", ::getpid());
@@ -221,7 +215,7 @@ TEST_F(MotionCommands, RawControllerData) {
     // Another device sends nothing at all: its port would take the laser data as its own.
     for (const char* line : {"egv I$S1P", "egv_import header.egv"}) {
         EXPECT_EQ(answers(line), Lines{"Device cannot send egv data."}) << line;
-        EXPECT_EQ(pipe->data, "") << line;
+        EXPECT_EQ(pipe->written(), "") << line;
     }
     EXPECT_EQ(answers("egv_export out file.egv"), Lines{"Device has no egv data."});
     device->set_device_name("Lhystudios");
@@ -240,9 +234,9 @@ TEST_F(MotionCommands, RawControllerData) {
          ""},
     };
     for (const auto& [line, expected, written] : rows) {
-        pipe->data.clear();
+        pipe->take();
         EXPECT_EQ(answers(line), expected) << line;
-        EXPECT_EQ(pipe->data, written) << line;
+        EXPECT_EQ(pipe->take(), written) << line;
     }
     std::ifstream exported(folder / "out file.egv");
     std::stringstream text;

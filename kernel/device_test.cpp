@@ -1,6 +1,7 @@
 #include "kernel/base/errors.h"
 #include "kernel/device.h"
 #include "kernel/memory_store.h"
+#include "kernel/testing/idle_device.h"
 
 #include <gtest/gtest.h>
 
@@ -47,16 +48,6 @@ private:
     Log& log_;
 };
 
-class ToyDevice : public Device {
-public:
-    ToyDevice(Device& opener, const OpenArgs& args)
-        : ToyDevice(device_args(opener, args)) {}
-    explicit ToyDevice(DeviceArgs a)
-        : Device(a.root, a.uid, a.config) {
-        set_device_name("toy");
-    }
-};
-
 class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,7 +55,7 @@ protected:
         kernel->register_module("Recorder", entry<Recorder>("Recorder"));
         kernel->register_module("Failing", entry<FailingAttach>("FailingAttach"));
         kernel->register_class("window", "X", entry<Recorder>("XWindow"));
-        kernel->register_device("toy", class_entry<ToyDevice>("ToyDevice"));
+        kernel->register_device("toy", class_entry<testing::IdleDevice>("IdleDevice"));
     }
     template <class T> ClassEntry entry(std::string class_name) {
         return ClassEntry{std::move(class_name),
@@ -72,12 +63,17 @@ protected:
                           {},
                           {}};
     }
-    std::shared_ptr<ToyDevice> open_toy(int uid, std::shared_ptr<SettingsStore> store = nullptr) {
+    // An idle device named "toy".
+    std::shared_ptr<testing::IdleDevice> open_toy(int uid,
+                                                  std::shared_ptr<SettingsStore> store = nullptr) {
         OpenArgs args;
         args.keywords.set("uid", uid);
         args.keywords.set("config", store);
-        return std::dynamic_pointer_cast<ToyDevice>(
+        auto toy = std::dynamic_pointer_cast<testing::IdleDevice>(
             kernel->device_instance_open("toy", std::to_string(uid), std::move(args)));
+        if (toy)
+            toy->set_device_name("toy");
+        return toy;
     }
 
     Log log;

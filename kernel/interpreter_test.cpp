@@ -4,6 +4,7 @@
 #include "kernel/registry.h"
 #include "kernel/spooler.h"
 #include "kernel/testing/eventually.h"
+#include "kernel/testing/idle_device.h"
 #include "kernel/testing/recording_pipe.h"
 #include "kernel/testing/signal_capture.h"
 
@@ -451,12 +452,11 @@ TEST_F(InterpreterBeep, SayRunsWithItsWordAndTheTickDoesNotWaitForIt) {
     EXPECT_EQ(text, "Ding:") << "one word, and nothing on standard input";
 }
 
-// A device with a spooler and an interpreter writing into a pipe that discards, the way a
-// plotter device opens them.
-class ToyDevice : public Device {
+// The idle device with a spooler and an interpreter writing into a pipe that discards, the way
+// a plotter device opens them.
+class SpoolingDevice : public testing::IdleDevice {
 public:
-    ToyDevice(Device& opener, const OpenArgs& args) : ToyDevice(device_args(opener, args)) {}
-    explicit ToyDevice(DeviceArgs a) : Device(a.root, a.uid, a.config) { set_device_name("toy"); }
+    using IdleDevice::IdleDevice;
     void initialize_device(Device& root, Channel& channel) override {
         open("module", "Spooler", {}, OpenOptions{SPOOLER_INSTANCE, {}});
         open("module", "Interpreter", {}, OpenOptions{"interpreter", {}});
@@ -482,7 +482,7 @@ TEST(InterpreterOnItsThread, QuitEndsTheDeviceWhenTheSpoolRunsDry) {
     StoppingConsole::shutdowns = 0;
     auto kernel = std::make_shared<Device>();
     testing::SignalCapture signals(*kernel);
-    kernel->register_device("toy", class_entry<ToyDevice>("ToyDevice"));
+    kernel->register_device("toy", class_entry<SpoolingDevice>("SpoolingDevice"));
     kernel->register_module("Spooler", class_entry<Spooler>("Spooler"));
     kernel->register_module("Interpreter", class_entry<Interpreter>("Interpreter"));
     kernel->register_module("Console", class_entry<StoppingConsole>("StoppingConsole"));

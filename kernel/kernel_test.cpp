@@ -1,31 +1,26 @@
-#include "kernel/kernel.h"
-
-#include <gtest/gtest.h>
-
 #include "kernel/base/errors.h"
+#include "kernel/kernel.h"
 #include "kernel/key_defaults.h"
 #include "kernel/memory_store.h"
 #include "kernel/registry.h"
 #include "kernel/state.h"
+#include "kernel/testing/idle_device.h"
 #include "kernel/thread_registry.h"
+
+#include <gtest/gtest.h>
 
 namespace vantrel {
 namespace {
 
-// A plotter stand-in: a device that does nothing but run its scheduler.
-class ToyDevice : public Device {
-public:
-    ToyDevice(Device& opener, const OpenArgs& args)
-        : ToyDevice(device_args(opener, args)) {}
-    explicit ToyDevice(DeviceArgs a) : Device(a.root, a.uid, a.config) {}
-};
+// The plotter's stand-in.
+using testing::IdleDevice;
 
 struct KernelFixture : ::testing::Test {
     std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
     std::shared_ptr<Kernel> kernel = Kernel::create(store);
 
     void SetUp() override {
-        kernel->register_device("halvorn", class_entry<ToyDevice>("ToyDevice"));
+        kernel->register_device("halvorn", class_entry<IdleDevice>("IdleDevice"));
     }
     void TearDown() override {
         for (const auto& name : kernel->instance_names("device"))
@@ -117,7 +112,7 @@ TEST_F(KernelFixture, DeviceBootOpensStoredPlotterGroupsOnly) {
     auto one = kernel->find_as<Device>("device", "1");
     ASSERT_TRUE(one);
     EXPECT_EQ(one->uid(), 1);
-    EXPECT_TRUE(dynamic_cast<ToyDevice*>(one.get())) << "boots as the plotter type";
+    EXPECT_TRUE(dynamic_cast<IdleDevice*>(one.get())) << "boots as the plotter type";
     EXPECT_TRUE(one->scheduler_thread());
 }
 

@@ -8,6 +8,7 @@
 #include "kernel/registry.h"
 #include "kernel/spooler.h"
 #include "kernel/testing/eventually.h"
+#include "kernel/testing/idle_device.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -47,7 +48,7 @@ protected:
         register_laser_server(*kernel);
         register_grbl_emulator(*kernel);
         kernel->register_module("Spooler", class_entry<Spooler>("Spooler"));
-        kernel->register_device("idle", class_entry<testing::IdleDevice>("Idle"));
+        kernel->register_device("idle", class_entry<vantrel::testing::IdleDevice>("Idle"));
         OpenArgs args;
         args.keywords.set("uid", 1);
         device = kernel->device_instance_open("idle", "1", std::move(args));

@@ -5,6 +5,7 @@
 #include "devices/laser/testing/loopback_client.h"
 #include "kernel/device.h"
 #include "kernel/testing/eventually.h"
+#include "kernel/testing/idle_device.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -112,7 +113,7 @@ protected:
     void SetUp() override {
         kernel = std::make_shared<Device>();
         register_laser_server(*kernel);
-        kernel->register_device("idle", class_entry<testing::IdleDevice>("Idle"));
+        kernel->register_device("idle", class_entry<vantrel::testing::IdleDevice>("Idle"));
         OpenArgs args;
         args.keywords.set("uid", 1);
         device = kernel->device_instance_open("idle", "1", std::move(args));

@@ -217,7 +217,7 @@ TEST_F(LhymicroTest, RealtimeControlsGoAheadOfTheQueue) {
     EXPECT_FALSE(interp->is_paused.load());
     interp->laser = true;
     interp->reset();
-    EXPECT_EQ(pipe->realtime(), "PN!\nPN&\nI*\n");
+    EXPECT_EQ(pipe->realtime_written(), "PN!\nPN&\nI*\n");
     EXPECT_EQ(interp->mode.load(), INTERPRETER_STATE_RAPID);
     EXPECT_FALSE(interp->laser.load());
     EXPECT_EQ(interp->properties.load(), 0);

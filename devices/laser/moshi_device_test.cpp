@@ -1,11 +1,12 @@
 // The Moshiboard device type: its byte scramble, its modules, and jobs consumed silently.
 #include "devices/laser/moshi_device.h"
-#include "kernel/registry.h"
-#include "kernel/spooler.h"
 #include "devices/laser/testing/device_teardown.h"
 #include "devices/laser/testing/fake_usb_backend.h"
 #include "devices/link/connection_states.h"
 #include "kernel/channels.h"
+#include "kernel/registry.h"
+#include "kernel/spooler.h"
+#include "kernel/testing/idle_device.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ TEST(MoshiboardDevice, OpensItsModulesAndConsumesJobsWithoutOutput) {
 // The controller on a device of its own, over a scripted bus, with its "usb" lines captured.
 struct MoshiUsb {
     explicit MoshiUsb(std::vector<testing::FakeChip> chips) : usb(std::move(chips)) {
-        kernel->register_device("idle", class_entry<testing::IdleDevice>("IdleDevice"));
+        kernel->register_device("idle", class_entry<vantrel::testing::IdleDevice>("IdleDevice"));
         OpenArgs args;
         args.keywords.set("uid", 1);
         device = kernel->device_instance_open("idle", "1", std::move(args));

@@ -7,6 +7,7 @@
 #include "kernel/elements/elemental.h"
 #include "kernel/registry.h"
 #include "kernel/testing/eventually.h"
+#include "kernel/testing/idle_device.h"
 #include "platform/geom/path_data.h"
 
 #include <arpa/inet.h>
@@ -169,7 +170,7 @@ TEST(RuidaEmulatorTest, ServesDatagramsOverUdp) {
     elements::register_elemental(*kernel);
     register_laser_server(*kernel);
     kernel->register_device("ruida", class_entry<RuidaDevice>("RuidaDevice"));
-    kernel->register_device("idle", class_entry<IdleDevice>("Idle"));
+    kernel->register_device("idle", class_entry<vantrel::testing::IdleDevice>("Idle"));
     auto store = kernel->using_as<elements::Elemental>("module", elements::Elemental::instance_name);
     OpenArgs device_args;
     device_args.keywords.set("uid", 1);

@@ -3,13 +3,13 @@
 // interpreter tests and the round trip through the engrave-file reader.
 #include "devices/laser/lhymicro_interpreter.h"
 #include "devices/laser/testing/device_teardown.h"
-#include "devices/laser/testing/recording_pipe.h"
 #include "kernel/registry.h"
 #include "kernel/spooler.h"
-
-#include <gtest/gtest.h>
+#include "kernel/testing/idle_device.h"
+#include "kernel/testing/recording_pipe.h"
 
 #include <any>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace vantrel::laser::testing {
@@ -19,12 +19,12 @@ protected:
     void SetUp() override {
         kernel = std::make_shared<Device>();
         kernel->register_module("Spooler", class_entry<Spooler>("Spooler"));
-        kernel->register_device("idle", class_entry<IdleDevice>("IdleDevice"));
+        kernel->register_device("idle", class_entry<vantrel::testing::IdleDevice>("IdleDevice"));
         OpenArgs device_args;
         device_args.keywords.set("uid", 1);
         device = kernel->device_instance_open("idle", "1", std::move(device_args));
         device->setting<bool>("autolock", false);
-        pipe = std::make_shared<RecordingPipe>();
+        pipe = std::make_shared<vantrel::testing::RecordingPipe>();
         ClassEntry recording;
         recording.class_name = "RecordingPipe";
         recording.factory = [this](Device&, const OpenArgs&) {
@@ -44,7 +44,7 @@ protected:
 
     std::shared_ptr<Device> kernel;
     std::shared_ptr<Device> device;
-    std::shared_ptr<RecordingPipe> pipe;
+    std::shared_ptr<vantrel::testing::RecordingPipe> pipe;
     std::shared_ptr<LhymicroInterpreter> interp;
 };
 

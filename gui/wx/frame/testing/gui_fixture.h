@@ -9,6 +9,7 @@
 #include "kernel/elements/elemental.h"
 #include "kernel/kernel.h"
 #include "kernel/memory_store.h"
+#include "kernel/testing/idle_device.h"
 #include "kernel/thread_registry.h"
 
 #include <algorithm>
@@ -23,14 +24,6 @@
 #include <wx/utils.h>
 
 namespace vantrel::gui::testing {
-
-class IdleDevice : public Device {
-public:
-    IdleDevice(Device& opener, const OpenArgs& args)
-        : IdleDevice(device_args(opener, args)) {}
-    explicit IdleDevice(DeviceArgs a)
-        : Device(a.root, a.uid, a.config) {}
-};
 
 // Runs the toolkit's queue until `done` holds or the time is up; returns `done()`.
 inline bool pump_until(const std::function<bool()>& done,
@@ -59,7 +52,7 @@ protected:
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         before_start();
-        kernel->register_device("halvorn", class_entry<IdleDevice>("IdleDevice"));
+        kernel->register_device("halvorn", class_entry<vantrel::testing::IdleDevice>("IdleDevice"));
         elements::register_elemental(*kernel);
         kernel->open("module", "Signaler");
         kernel->open("module", "Elemental");
