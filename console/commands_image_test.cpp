@@ -5,8 +5,10 @@
 #include "platform/image/convert.h"
 
 #include <filesystem>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <unistd.h>
 
 namespace vantrel::console {
@@ -184,21 +186,118 @@ TEST_F(ImageCommands, ListingWordsAndAnswersWithoutASelection) {
     EXPECT_EQ(answers("image quantize 4"), Lines{"Image Quantized to 4 colors."});
     EXPECT_EQ(picture(e).mode(), Mode::palette);
     EXPECT_LE(picture(e).palette().size(), 4u);
-    for (const auto& [word, answer] : std::vector<std::pair<std::string, std::string>>{
-             {"blur", "Image Blurred."},
-             {"sharpen", "Image Sharpened."},
-             {"edge_enhance", "Image Edges Enhanced."},
-             {"find_edges", "Image Edges Found."},
-             {"emboss", "Image Embossed."},
-             {"smooth", "Image Smoothed."},
-             {"contour", "Image Contoured."},
-             {"detail", "Image Detailed."},
-             {"equalize", "Image Equalized."},
-             {"autocontrast 2", "Image Auto-Contrasted."},
-             {"grayscale", "Image Grayscale."}}) {
-        EXPECT_EQ(answers("image " + word), Lines{answer}) << word;
-        EXPECT_EQ(picture(e).width(), 300) << word;
-    }
+}
+
+// A 12 x 6 grey picture, dark (60) on the left half and light (180) on the right: the edge
+// between columns 5 and 6 shows what a filter does to an edge, columns 1 and 10 what it does
+// where nothing changes.
+Image two_halves() {
+    cv::Mat px(6, 12, CV_8UC1, cv::Scalar(60));
+    px(cv::Rect(6, 0, 6, 6)).setTo(180);
+    return Image::from_pixels(px, Mode::grey);
+}
+
+struct FilterPixels {
+    int dark_flat, dark_edge, light_edge, light_flat;
+};
+
+FilterPixels filter_pixels(const Image& picture) {
+    const Image grey = image::to_grey(picture);
+    const std::uint8_t* row = grey.row(3);
+    return {row[1], row[5], row[6], row[10]};
+}
+
+struct FilterRow {
+    std::string name;
+    std::string line;
+    std::string answer;
+    // What the filter does to the two halves; says what is wrong, or nothing.
+    std::function<std::string(const FilterPixels&)> effect;
+    friend void PrintTo(const FilterRow& row, std::ostream* out) { *out << row.name; }
+};
+
+class PictureFilters : public ImageCommands, public ::testing::WithParamInterface<FilterRow> {};
+
+TEST_P(PictureFilters, ChangeThePictureAsTheirNameSays) {
+    const auto& row = GetParam();
+    auto e = add_picture(two_halves());
+    answers("element *");
+    EXPECT_EQ(answers(row.line), Lines{row.answer});
+    ASSERT_EQ(picture(e).width(), 12);
+    ASSERT_EQ(picture(e).height(), 6);
+    const FilterPixels px = filter_pixels(picture(e));
+    EXPECT_EQ(row.effect(px), "") << "dark " << px.dark_flat << ", " << px.dark_edge << " | light "
+                                  << px.light_edge << ", " << px.light_flat;
+}
+
+std::string softens(const FilterPixels& p) {
+    if (p.dark_flat != 60 || p.light_flat != 180)
+        return "the flat halves changed";
+    if (p.dark_edge <= 60 || p.light_edge >= 180)
+        return "the edge is as hard as before";
+    return "";
+}
+std::string hardens(const FilterPixels& p) {
+    if (p.dark_flat != 60 || p.light_flat != 180)
+        return "the flat halves changed";
+    if (p.dark_edge >= 60 || p.light_edge <= 180)
+        return "the edge's sides did not move apart";
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PictureFilters,
+    ::testing::Values(
+        FilterRow{"blur", "image blur", "Image Blurred.", softens},
+        FilterRow{"smooth", "image smooth", "Image Smoothed.", softens},
+        FilterRow{"sharpen", "image sharpen", "Image Sharpened.", hardens},
+        FilterRow{"detail", "image detail", "Image Detailed.", hardens},
+        FilterRow{"edge_enhance", "image edge_enhance", "Image Edges Enhanced.", hardens},
+        FilterRow{"find_edges", "image find_edges", "Image Edges Found.",
+                  [](const FilterPixels& p) -> std::string {
+                      if (p.dark_flat != 0 || p.light_flat != 0)
+                          return "a flat half is not black";
+                      return p.light_edge > 0 ? "" : "the edge is not found";
+                  }},
+        FilterRow{"emboss", "image emboss", "Image Embossed.",
+                  [](const FilterPixels& p) -> std::string {
+                      if (p.dark_flat != 128 || p.light_flat != 128)
+                          return "a flat half is not the middle grey";
+                      return p.dark_edge != 128 || p.light_edge != 128 ? ""
+                                                                       : "the edge is not raised";
+                  }},
+        FilterRow{"contour", "image contour", "Image Contoured.",
+                  [](const FilterPixels& p) -> std::string {
+                      if (p.dark_flat != 255 || p.light_flat != 255)
+                          return "a flat half is not white";
+                      return p.dark_edge < 255 || p.light_edge < 255 ? "" : "the edge is not drawn";
+                  }},
+        FilterRow{"equalize", "image equalize", "Image Equalized.",
+                  [](const FilterPixels& p) -> std::string {
+                      if (p.dark_flat != p.dark_edge || p.light_flat != p.light_edge)
+                          return "a half is no longer one grey";
+                      return p.light_flat - p.dark_flat > 120 ? "" : "the greys did not spread";
+                  }},
+        FilterRow{"autocontrast", "image autocontrast 2", "Image Auto-Contrasted.",
+                  [](const FilterPixels& p) -> std::string {
+                      return p.dark_flat == 0 && p.light_flat == 255
+                                 ? ""
+                                 : "not stretched to black and white";
+                  }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ImageCommands, GrayscaleLeavesOneBandOfTheSameGreys) {
+    auto first = add_picture(image::to_rgb(two_halves()));
+    answers("element *");
+    EXPECT_EQ(answers("image grayscale"), Lines{"Image Grayscale."});
+    EXPECT_EQ(picture(first).mode(), Mode::grey);
+    EXPECT_EQ(grey_values(picture(first)), grey_values(two_halves()));
+    // The other spelling does the same, once for each chosen picture.
+    auto second = add_picture(image::to_rgb(two_halves()));
+    answers("element *");
+    EXPECT_EQ(answers("image greyscale"), (Lines{"Image Grayscale.", "Image Grayscale."}));
+    EXPECT_EQ(picture(second).mode(), Mode::grey);
+    EXPECT_EQ(grey_values(picture(second)), grey_values(two_halves()));
 }
 
 TEST_F(ImageCommands, TurningAPictureMovesItsBounds) {

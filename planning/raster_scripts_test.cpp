@@ -3,6 +3,7 @@
 #include "planning/raster_scripts.h"
 #include "platform/image/convert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -107,6 +108,71 @@ TEST(RasterScripts, SimpleAtStepThreeIsAThirdOfThePlacedSize) {
     EXPECT_EQ(r.picture.width(), 40);
     EXPECT_EQ(r.picture.height(), 20);
     EXPECT_EQ(r.matrix, geom::Matrix::scaling(3, 3).post_translate(5, 7));
+}
+
+// One row of greys, 0 to 255.
+Image grey_ramp() {
+    cv::Mat m(1, 256, CV_8UC1);
+    for (int x = 0; x < 256; ++x)
+        m.at<std::uint8_t>(0, x) = static_cast<std::uint8_t>(x);
+    return Image::from_pixels(m, Mode::grey);
+}
+
+// A script of one tone step: its kind ("line" or "spline") and its points as the script files
+// write them, each point a pair.
+RasterScript tone_script(const char* type, std::initializer_list<std::pair<int, int>> points) {
+    std::vector<Value> values;
+    for (const auto& [x, y] : points)
+        values.push_back(Value::tuple({Value(x), Value(y)}));
+    ScriptStep tone{"tone", true, {}};
+    tone.fields.set("type", Value(type));
+    tone.fields.set("values", Value::list(std::move(values)));
+    return {tone};
+}
+
+TEST(RasterScripts, ToneStepMapsEveryGreyThroughItsCurve) {
+    const Image ramp = grey_ramp();
+    const Image straight =
+        RasterScripts::wizard_image(ramp, {}, tone_script("line", {{0, 0}, {100, 200}, {255, 255}}))
+            .picture;
+    ASSERT_EQ(straight.mode(), Mode::grey);
+    ASSERT_EQ(straight.width(), 256);
+    const std::uint8_t* px = straight.row(0);
+    EXPECT_EQ(px[0], 0);
+    EXPECT_EQ(px[50], 100); // twice as light below the bend
+    EXPECT_EQ(px[100], 200);
+    EXPECT_EQ(px[255], 255);
+    // The smooth curve through (100, 150) passes 50 at 81, where a line would give 75.
+    const Image smooth = RasterScripts::wizard_image(
+                             ramp, {}, tone_script("spline", {{0, 0}, {100, 150}, {255, 255}}))
+                             .picture;
+    EXPECT_EQ(smooth.row(0)[50], 81);
+    EXPECT_EQ(smooth.row(0)[100], 150);
+    // A colour picture has no greys to map: the step passes over it.
+    const Image colour = image::to_rgb(ramp);
+    EXPECT_TRUE(RasterScripts::wizard_image(colour, {}, tone_script("line", {{0, 255}, {255, 0}}))
+                    .picture.same_pixels(colour));
+}
+
+// The engraving script's curve lifts the greys a laser would burn too dark and keeps their
+// order, so a picture keeps its shading on wood.
+TEST(RasterScripts, EngravingCurveLightensTheMiddleGreysInOrder) {
+    const auto gravy =
+        std::find_if(RasterScripts::built_in().begin(), RasterScripts::built_in().end(),
+                     [](const auto& entry) { return entry.first == "Gravy"; });
+    ASSERT_NE(gravy, RasterScripts::built_in().end());
+    const auto tone = std::find_if(gravy->second.begin(), gravy->second.end(),
+                                   [](const ScriptStep& s) { return s.name == "tone"; });
+    ASSERT_NE(tone, gravy->second.end());
+    const Image toned = RasterScripts::wizard_image(grey_ramp(), {}, {*tone}).picture;
+    const std::uint8_t* px = toned.row(0);
+    EXPECT_EQ(px[0], 0) << "black stays black";
+    for (int v = 1; v < 256; ++v)
+        ASSERT_GE(px[v], px[v - 1])
+            << "a lighter grey never turns darker than a darker one, at " << v;
+    for (int v = 16; v <= 224; v += 16)
+        EXPECT_GT(px[v], v + 10) << "grey " << v;
+    EXPECT_GE(px[255], 250) << "white stays about white";
 }
 
 TEST(RasterScripts, DitherTypeSelectsNothingFurther) {

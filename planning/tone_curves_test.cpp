@@ -16,24 +16,21 @@ TEST(ToneCurves, SplineThroughThreePointsMeetsThem) {
     EXPECT_EQ(t[200], 230);
 }
 
-TEST(ToneCurves, LineOfTheEngravingCurve) {
-    const std::vector<long> t = line({{2, 32},
-                                      {9, 50},
-                                      {30, 84},
-                                      {40, 99},
-                                      {76, 144},
-                                      {101, 170},
-                                      {126, 193},
-                                      {156, 214},
-                                      {181, 230},
-                                      {206, 246},
-                                      {256, 254}});
+TEST(ToneCurves, LineRunsStraightBetweenThePointsAndIsWhiteFromTheLast) {
+    const std::vector<long> t = line({{2, 32}, {10, 48}, {256, 254}});
     ASSERT_EQ(t.size(), 256u); // the last piece runs to 256: no 255 entries follow
-    EXPECT_EQ(t[0], 0);
+    EXPECT_EQ(t[0], 0);        // below the first point
     EXPECT_EQ(t[1], 0);
     EXPECT_EQ(t[2], 32);
-    EXPECT_EQ(t[9], 50);
-    EXPECT_EQ(t[255], 254);
+    EXPECT_EQ(t[6], 40); // halfway between the first two points
+    EXPECT_EQ(t[10], 48);
+    EXPECT_EQ(t[133], 151); // halfway along the last piece: 48 + 206 / 2
+    EXPECT_EQ(t[255], 253); // 48 + 245 * 206 / 246, rounded
+    const std::vector<long> short_line = line({{0, 0}, {200, 100}});
+    ASSERT_EQ(short_line.size(), 256u);
+    EXPECT_EQ(short_line[100], 50);
+    EXPECT_EQ(short_line[200], 255); // from the last point's x on
+    EXPECT_EQ(short_line[255], 255);
 }
 
 TEST(ToneCurves, DegeneratePointsGiveDefinedTables) {

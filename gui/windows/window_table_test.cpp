@@ -8,15 +8,20 @@
 namespace vantrel::gui {
 namespace {
 
-TEST(WindowTable, HoldsEveryToolWindowOnceWithASizeAndLaunchersOpenOnlyThose) {
+// That the table holds every window the program registers, and no other, is checked where they
+// are all registered (WindowTableRows in gui/wx/camera/).
+TEST(WindowTable, HoldsEveryToolWindowOnceWithASizeAndATitleAndLaunchersOpenOnlyThose) {
     std::set<std::string> names;
     for (const auto& spec : window_table()) {
         EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
+        EXPECT_NE(std::string(spec.name), "") << "a row without a name";
         EXPECT_GT(spec.width, 0) << spec.name;
         EXPECT_GT(spec.height, 0) << spec.name;
         EXPECT_EQ(find_window_spec(spec.name), &spec);
+        // Only the advertisement shows no title, and an empty title has nothing to translate.
+        EXPECT_TRUE(std::string(spec.title) != "" || !spec.translated) << spec.name;
     }
-    EXPECT_EQ(names.size(), 23u);
+    EXPECT_FALSE(names.empty());
     EXPECT_FALSE(find_window_spec(window_names::Vantrel));
     EXPECT_FALSE(find_window_spec("Nowhere"));
     for (const auto& launcher : window_launchers()) {
