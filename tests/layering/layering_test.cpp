@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "gui/scene/scene_settings.h", true},
         FloorCase{"RendererIncludesTheScene", "gui/render/laser_render.cpp", "gui/scene/scene.h",
                   false},
-        FloorCase{"TreeIncludesTheMenu", "gui/tree/node.cpp", "gui/menu/menu_spec.h", false},
+        FloorCase{"TreeIncludesTheMenu", "gui/tree/node.cpp", "gui/menu/menu_tree.h", false},
         FloorCase{"WindowRulesIncludeTheToolkit", "gui/windows/job_list.cpp", "gui/wx/text.h",
                   false},
         FloorCase{"ToolkitBaseIncludesAWindowFrame", "gui/wx/gui_module.cpp",

@@ -3,8 +3,8 @@
 // theirs beside the adapters', so the check lives here, where all of them are registered.
 #include "gui/windows/window_table.h"
 #include "gui/wx/camera/camera_windows.h"
+#include "gui/wx/frame/testing/gui_fixture.h"
 #include "gui/wx/raster/raster_windows.h"
-#include "gui/wx/testing/gui_fixture.h"
 #include "kernel/registry.h"
 
 #include <set>
