@@ -1,6 +1,7 @@
 #include "gui/camera/camera_rules.h"
 
 #include "gui/camera/camera_pipeline.h"
+#include "gui/camera/camera_settings.h"
 #include "gui/picture_message.h"
 #include "gui/scene/scene_settings.h"
 #include "kernel/base/address_text.h"
@@ -61,13 +62,13 @@ CameraRules::~CameraRules() {
 
 void CameraRules::open() {
     draw_mode_setting.on(device_);
-    camera_index_ = device_.setting<std::int64_t>("camera_index", 0);
-    camera_fps_ = device_.setting<std::int64_t>("camera_fps", 1);
+    camera_index_ = camera_settings::camera_index.on(device_);
+    camera_fps_ = camera_settings::camera_fps.on(device_);
     scene_settings::mouse_zoom_invert.on(device_.device_root());
-    fisheye_on_ = device_.setting<bool>("camera_correction_fisheye", false);
-    perspective_on_ = device_.setting<bool>("camera_correction_perspective", false);
-    fisheye_text_ = device_.setting("fisheye", "");
-    perspective_text_ = device_.setting("perspective", "");
+    fisheye_on_ = camera_settings::fisheye_on.on(device_);
+    perspective_on_ = camera_settings::perspective_on.on(device_);
+    fisheye_text_ = camera_settings::fisheye.on(device_);
+    perspective_text_ = camera_settings::perspective.on(device_);
     for (int i = 0; i < 3; ++i)
         addresses_[static_cast<std::size_t>(i)] = device_.setting(camera_address_key(-(i + 1)), "");
     bed_width_ = settings::bed_width.on(device_);

@@ -4,6 +4,7 @@
 #include "gui/windows/unlock_password.h"
 #include "kernel/base/textform.h"
 #include "kernel/device_setting.h"
+#include "kernel/group_settings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -72,14 +73,14 @@ std::vector<DeviceRow> device_rows(const Kernel& kernel, const std::vector<std::
 
 void toggle_autoboot(Kernel& kernel, int uid) {
     if (auto device = running(kernel, uid)) {
-        bool now = !device->setting<bool>("autoboot", true).get();
-        device->set_attr("autoboot", Value(now));
-        device->write_persistent("autoboot", Value(now));
+        bool now = !settings::autoboot.on(*device).get();
+        device->set_attr(settings::autoboot.key, Value(now));
+        device->write_persistent(settings::autoboot.key, Value(now));
         return;
     }
     Preferences group = kernel.derive(std::to_string(uid));
-    bool now = !group.setting<bool>("autoboot", true).get();
-    group.set_attr("autoboot", Value(now));
+    bool now = !settings::autoboot.on(group).get();
+    group.set_attr(settings::autoboot.key, Value(now));
     group.flush();
 }
 
