@@ -311,7 +311,7 @@ bool reify(Element& e) {
         e.matrix = Matrix::identity();
         return true;
     }
-    if (auto t = std::get_if<elements::TextPayload>(&e.payload)) {
+    if (auto t = e.text()) {
         const Matrix& m = e.matrix;
         if (m.b != 0.0 || m.c != 0.0 || m.a != m.d || m.a <= 0.0)
             return false;

@@ -290,7 +290,7 @@ void reify_texts(std::vector<ElementPtr>& list) {
     for (auto& e : list) {
         if (!e->is_text())
             continue;
-        auto& t = std::get<elements::TextPayload>(e->payload);
+        auto& t = *e->text();
         const geom::Point at = e->matrix.apply({t.x, t.y});
         t.x = at.x;
         t.y = at.y;

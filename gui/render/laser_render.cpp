@@ -79,7 +79,7 @@ void LaserRender::draw_path(elements::Element& element, Canvas& canvas, std::int
 
 bool LaserRender::draw_text(elements::Element& element, Canvas& canvas, std::int64_t flags,
                             double) const {
-    elements::TextPayload* text = std::get_if<elements::TextPayload>(&element.payload);
+    elements::TextPayload* text = element.text();
     if (!text)
         return false;
     canvas.push();

@@ -140,7 +140,7 @@ void TextProperty::text_edited(const std::string& text) {
         return;
     {
         auto lock = elements::lock_model();
-        std::get<elements::TextPayload>(element_->payload).text = text;
+        element_->text()->text = text;
     }
     edited();
 }
@@ -158,7 +158,7 @@ void TextProperty::font_clicked() {
         return;
     {
         auto lock = elements::lock_model();
-        auto& payload = std::get<elements::TextPayload>(element_->payload);
+        auto& payload = *element_->text();
         payload.font_family = chosen->family;
         payload.font_size = chosen->size;
         payload.font_weight = chosen->weight;

@@ -7,6 +7,7 @@
 // in place (the console moves them, the GUI restyles them). Every read or write of an element
 // that the store holds happens under the model lock (model_lock.h).
 #include "kernel/base/value.h"
+#include "kernel/elements/boxed.h"
 #include "kernel/elements/element_values.h"
 #include "platform/geom/bbox.h"
 #include "platform/geom/color.h"
@@ -75,7 +76,9 @@ struct ImagePayload {
     std::optional<std::int64_t> raster_step;
 };
 
-using Payload = std::variant<geom::Path, TextPayload, ImagePayload>;
+// Most elements are paths: the text, several times a path's size, is boxed so that a path's
+// element does not carry its room.
+using Payload = std::variant<geom::Path, Boxed<TextPayload>, ImagePayload>;
 
 class Element;
 using ElementPtr = std::shared_ptr<Element>;
@@ -98,11 +101,18 @@ public:
     StoreDecor deco;
 
     bool is_path() const { return std::holds_alternative<geom::Path>(payload); }
-    bool is_text() const { return std::holds_alternative<TextPayload>(payload); }
+    bool is_text() const { return std::holds_alternative<Boxed<TextPayload>>(payload); }
     bool is_image() const { return std::holds_alternative<ImagePayload>(payload); }
     const geom::Path* path() const { return std::get_if<geom::Path>(&payload); }
     geom::Path* path() { return std::get_if<geom::Path>(&payload); }
-    const TextPayload* text() const { return std::get_if<TextPayload>(&payload); }
+    const TextPayload* text() const {
+        auto box = std::get_if<Boxed<TextPayload>>(&payload);
+        return box ? &**box : nullptr;
+    }
+    TextPayload* text() {
+        auto box = std::get_if<Boxed<TextPayload>>(&payload);
+        return box ? &**box : nullptr;
+    }
     const ImagePayload* image() const { return std::get_if<ImagePayload>(&payload); }
 
     // Whether the stroke is a colour with a value (what classification keys on).

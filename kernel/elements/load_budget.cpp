@@ -48,7 +48,7 @@ std::size_t estimated_bytes(const Element& element) {
         return estimated_path_bytes(path->size());
     std::size_t bytes = element_overhead;
     if (const auto* text = element.text())
-        bytes += text->text.size() + text->font_family.size();
+        bytes += sizeof(*text) + text->text.size() + text->font_family.size();
     if (const auto* picture = element.image(); picture && picture->image) {
         const auto& image = *picture->image;
         bytes += static_cast<std::size_t>(image.width()) *
