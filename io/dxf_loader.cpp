@@ -124,8 +124,8 @@ private:
                     add_path(arc_path({shape.centre.x, shape.centre.y}, shape.radius,
                                       shape.start_angle, shape.end_angle),
                              m * ocs_to_world(e.extrusion, shape.centre.z), e, stroke);
-                } else if constexpr (std::is_same_v<T, Ellipse>) {
-                    add_path(ellipse(shape, e.extrusion), m, e, stroke);
+                } else if constexpr (std::is_same_v<T, Boxed<Ellipse>>) {
+                    add_path(ellipse(*shape, e.extrusion), m, e, stroke);
                 } else if constexpr (std::is_same_v<T, Polyline>) {
                     if (!shape.three_d)
                         add_path(bulge_path(shape.vertices, shape.closed),
@@ -139,14 +139,14 @@ private:
                         fill = color_of(*shape.background_rgb);
                     add_path(std::move(path), m * ocs_to_world(e.extrusion, shape.elevation), e,
                              stroke, fill);
-                } else if constexpr (std::is_same_v<T, MText>) {
-                    add_text(shape, m, stroke);
-                } else if constexpr (std::is_same_v<T, Solid>) {
-                    add_path(solid(shape), m * ocs, e, stroke, black);
-                } else if constexpr (std::is_same_v<T, Spline>) {
-                    add_path(spline_path(shape), m, e, stroke);
-                } else if constexpr (std::is_same_v<T, Insert>) {
-                    insert(e, shape, m, stroke);
+                } else if constexpr (std::is_same_v<T, Boxed<MText>>) {
+                    add_text(*shape, m, stroke);
+                } else if constexpr (std::is_same_v<T, Boxed<Solid>>) {
+                    add_path(solid(*shape), m * ocs, e, stroke, black);
+                } else if constexpr (std::is_same_v<T, Boxed<Spline>>) {
+                    add_path(spline_path(*shape), m, e, stroke);
+                } else if constexpr (std::is_same_v<T, Boxed<Insert>>) {
+                    insert(e, *shape, m, stroke);
                 }
             },
             e.shape);

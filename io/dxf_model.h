@@ -3,6 +3,8 @@
 // file order. Coordinates are the file's own (drawing units, y up); entities that live in an
 // object coordinate system keep their extrusion so the converter can bring them into world
 // coordinates.
+#include "kernel/elements/boxed.h"
+
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -90,8 +92,12 @@ struct Insert { // OCS
     double column_spacing = 0.0, row_spacing = 0.0;
 };
 
-using Shape = std::variant<Line, Circle, Arc, Ellipse, Polyline, Hatch, MText, Text, Solid,
-                           Spline, Insert>;
+using elements::Boxed;
+
+// Drawings are mostly lines, arcs, circles, polylines and texts: the larger, rarer shapes are
+// boxed, so that the entities of the common ones (a drawing holds them all at once) stay small.
+using Shape = std::variant<Line, Circle, Arc, Boxed<Ellipse>, Polyline, Hatch, Boxed<MText>, Text,
+                           Boxed<Solid>, Boxed<Spline>, Boxed<Insert>>;
 
 struct Entity {
     Shape shape;
