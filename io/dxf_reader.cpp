@@ -295,11 +295,47 @@ private:
     const std::vector<Group>& all_;
 };
 
+// The entity types ModelBuilder::entity() builds an entity of (a VERTEX or SEQEND joins the
+// polyline before it; other types are left out).
+constexpr std::string_view built_entities[] = {
+    "LINE",   "CIRCLE", "ARC",   "ELLIPSE", "LWPOLYLINE", "POLYLINE", "SPLINE",
+    "INSERT", "SOLID",  "TRACE", "MTEXT",   "TEXT",       "HATCH"};
+
+// About how many entities the ENTITIES section that starts at `at` builds: its objects of the
+// built types up to ENDSEC, found by a look at each object's first pair. The drawing's list is
+// sized from it once: grown as it fills instead, the list (a large drawing's largest part) is
+// copied into fresh memory again and again. Only counted, never checked: the read checks.
+std::size_t entities_ahead(std::string_view text, std::size_t at) {
+    std::size_t count = 0;
+    bool code_line = true, object_starts = false;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = trim(text.substr(at, end - at));
+        at = end + 1;
+        if (code_line) {
+            object_starts = line == "0";
+        } else if (object_starts) {
+            if (line == "ENDSEC" || line == "EOF")
+                break;
+            if (std::find(std::begin(built_entities), std::end(built_entities), line) !=
+                std::end(built_entities))
+                ++count;
+        }
+        code_line = !code_line;
+    }
+    return count;
+}
+
 // Builds the drawing from each object once all its groups are read.
 class ModelBuilder {
 public:
     explicit ModelBuilder(Drawing& drawing)
         : drawing_(drawing) {}
+
+    // The ENTITIES section starts, with about that many entities to come.
+    void expect_entities(std::size_t count) { drawing_.entities.reserve(count); }
 
     void variable(std::string_view key, const Groups& g) {
         // A variable's value is its group of the lowest code; $INSUNITS is a whole number.
@@ -617,8 +653,10 @@ void read_groups(std::string_view text, const std::function<void(double)>& progr
         } else if (*code == 2 && in_section_header) {
             in_section_header = false;
             section = std::string(v);
-            if (v == "ENTITIES")
+            if (v == "ENTITIES" && !seen_entities) {
                 seen_entities = true;
+                builder.expect_entities(entities_ahead(text, at));
+            }
         } else if (kind != ObjectKind::none) {
             if (kind == ObjectKind::entity) {
                 counts.group(*code, value, code_line + 1, text.size() - std::min(at, text.size()));
