@@ -55,7 +55,7 @@ void PathJoiner::Index::reserve(std::size_t items) {
         return;
     std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(wanted));
     for (const Slot& slot : old)
-        if (slot.used)
+        if (slot.used())
             slots_[slot_of(slot.key)] = slot;
 }
 
@@ -66,32 +66,32 @@ void PathJoiner::Index::grow() {
 std::size_t PathJoiner::Index::slot_of(const Key& key) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = hash_of(key.x, key.y) & mask;
-    while (slots_[at].used && !(slots_[at].key == key))
+    while (slots_[at].used() && !(slots_[at].key == key))
         at = (at + 1) & mask;
     return at;
 }
 
-void PathJoiner::Index::add(const Key& key, End which, std::size_t at) {
+void PathJoiner::Index::add(const Key& key, End which, Item at) {
     if (2 * (used_ + 1) > slots_.size())
         grow();
     for (auto& previous : previous_)
         if (previous.size() <= at)
             previous.resize(at + 1, none);
     Slot& slot = slots_[slot_of(key)];
-    if (!slot.used) {
+    if (!slot.used()) {
         slot.key = key;
-        slot.used = true;
+        slot.newest[start] = slot.newest[end] = none;
         ++used_;
     }
     previous_[which][at] = slot.newest[which];
     slot.newest[which] = at;
 }
 
-std::size_t* PathJoiner::Index::newest(const Key& key, End which) {
+PathJoiner::Item* PathJoiner::Index::newest(const Key& key, End which) {
     if (slots_.empty())
         return nullptr;
     Slot& slot = slots_[slot_of(key)];
-    return slot.used ? &slot.newest[which] : nullptr;
+    return slot.used() ? &slot.newest[which] : nullptr;
 }
 
 void PathJoiner::Index::clear() {
@@ -119,21 +119,21 @@ void PathJoiner::index(std::size_t at) {
     if (ends_closed(p))
         return;
     const auto a = first_of(p), b = last_of(p);
-    ends_.add({a.x, a.y}, start, at);
-    ends_.add({b.x, b.y}, end, at);
+    ends_.add({a.x, a.y}, start, static_cast<Item>(at));
+    ends_.add({b.x, b.y}, end, static_cast<Item>(at));
 }
 
 std::optional<std::size_t> PathJoiner::earlier(const Key& end_key, const Key& start_key,
                                                std::size_t before) {
     std::optional<std::size_t> best;
     auto look = [&](const Key& key, End which) {
-        std::size_t* newest = ends_.newest(key, which);
+        Item* newest = ends_.newest(key, which);
         if (!newest)
             return;
         // Joined-away items at the front of the run go for good; ones further on are skipped.
         while (*newest != none && !items_[*newest])
             *newest = ends_.previous(*newest, which);
-        for (std::size_t at = *newest; at != none; at = ends_.previous(at, which)) {
+        for (Item at = *newest; at != none; at = ends_.previous(at, which)) {
             if (at < before && items_[at]) {
                 if (!best || at > *best)
                     best = at;

@@ -31,7 +31,10 @@ private:
         double x, y;
         bool operator==(const Key&) const = default;
     };
-    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    // An item's place in items_, in four bytes: the index of a large drawing's ends is its
+    // largest table, and a drawing holds far fewer than four thousand million paths.
+    using Item = std::uint32_t;
+    static constexpr Item none = ~Item{0};
     enum End { start = 0, end = 1 };
     // End points to the items that start or end there, without an allocation per point: an
     // open addressing table gives the most recent item that starts and the most recent that
@@ -42,25 +45,27 @@ private:
     public:
         void reserve(std::size_t items);
         // Item `at`, more recent than every item added before, has that end at `key`.
-        void add(const Key& key, End which, std::size_t at);
+        void add(const Key& key, End which, Item at);
         // The most recent item with that end at `key` (none when it has none), which the
         // caller may move on past items that were joined away; null for a key never added.
-        std::size_t* newest(const Key& key, End which);
-        std::size_t previous(std::size_t at, End which) const { return previous_[which][at]; }
+        Item* newest(const Key& key, End which);
+        Item previous(Item at, End which) const { return previous_[which][at]; }
         void clear();
 
     private:
+        // Marks a slot that holds no point yet.
+        static constexpr Item vacant = none - 1;
         struct Slot {
             Key key;
-            std::size_t newest[2] = {none, none}; // none once every such item was joined away
-            bool used = false;
+            Item newest[2] = {vacant, vacant}; // none once every such item was joined away
+            bool used() const { return newest[start] != vacant; }
         };
         std::size_t slot_of(const Key& key) const;
         void grow();
 
         std::vector<Slot> slots_; // a power of two in size, at most half full
         std::size_t used_ = 0;
-        std::vector<std::size_t> previous_[2]; // by item
+        std::vector<Item> previous_[2]; // by item
     };
 
     void index(std::size_t at);
