@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
+#include <malloc.h>
 #include <random>
 
 namespace {
@@ -72,6 +73,11 @@ LoadOutcome load_once(const fs::path& file, benchmark::State* timed) {
     // case gets room enough, so every size is measured wherever it runs.
     elements::LoadOptions options;
     options.memory_budget = std::size_t{8} << 30;
+    // Each load starts with the heap given back to the system, as the program's first large
+    // load does: the memory a load touches is much of its time (every fresh page is a fault),
+    // and what malloc kept from the load before depends on the sizes it has seen, so without
+    // this the figure moved with the allocation sizes rather than with the work.
+    malloc_trim(0);
     if (timed)
         timed->ResumeTiming();
     auto result = store->load(file, options);
