@@ -5,8 +5,8 @@
 # under a pixel wide is a pale pink, still redder than it is green), where the empty bed is grey
 # and white. Once the count has settled (three screenshots over at least a second alike), the
 # design is drawn at the first screenshot that held nine tenths of it. Prints "drawn_s=<seconds
-# from the start>", or "drawn_s=none" after the limit. Usage: window_start.sh <vantrel>
-# <design.svg> <limit s>
+# from the start>", or "drawn_s=none" after the limit, then "peak_rss_kb=<the program's peak
+# resident memory>". Usage: window_start.sh <vantrel> <design.svg> <limit s>
 program=$1 design=$2 limit=$3
 HOME=$(mktemp -d)
 export HOME
@@ -50,6 +50,9 @@ while :; do
     sleep 0.05
 done
 echo "drawn_s=$drawn"
+# The program's peak resident memory so far (the kernel's high-water mark), in kB.
+peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+echo "peak_rss_kb=${peak:-none}"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 rm -rf "$HOME"
