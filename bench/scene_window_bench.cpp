@@ -12,7 +12,9 @@
 // add up the frames' drawing only: the window draws them at its frame rate (every 25 ms at
 // 40 frames a second), so on screen each frame after the first may come up to that much
 // later. Goals at 50,000 paths: a wheel step shown within 100 ms, and no frame holding the
-// thread longer; at 318,000 paths, no frame of the first picture holding it longer either.
+// thread longer; at 318,000 paths, no frame of the first picture holding it longer either; at
+// 500,000 paths, a wheel step's stand-in shown within 30 ms and the sharp picture whole within
+// 0.5 s.
 #include "bench/large_svg.h"
 #include "bench/quiet_scene_host.h"
 #include "gui/render/testing/loaded_design.h"
@@ -127,6 +129,10 @@ void scene_frames(benchmark::State& state, Frame frame) {
     state.counters["frames_to_whole"] = frames / n;
     if (path_count == 50'000)
         state.counters["goal_wheel_step_ms"] = 100;
+    if (path_count == 500'000 && frame == Frame::wheel_step) {
+        state.counters["goal_shown_ms"] = 30;
+        state.counters["goal_whole_ms"] = 500;
+    }
 }
 
 void BM_SceneFirst(benchmark::State& state) {
@@ -148,6 +154,7 @@ BENCHMARK(BM_SceneWheelStep)
     ->ArgName("paths")
     ->Arg(2'861)
     ->Arg(50'000)
+    ->Arg(500'000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneRepaint)->ArgName("paths")->Arg(50'000)->Unit(benchmark::kMillisecond);
 

@@ -6,8 +6,9 @@
 // until the picture first changed (the design at the new zoom, the last sharp picture scaled
 // there until the sharp one is drawn); "sharp_ms": until its last change (the sharp picture
 // whole), each the median over the steps, with the slowest step's beside it. The renderer's own
-// figures for the same design are bench_scene_window's BM_SceneWheelStep. Goal at 50,000 paths:
-// a wheel step redrawn within 100 ms.
+// figures for the same design are bench_scene_window's BM_SceneWheelStep. Goals: at 50,000 paths
+// a wheel step redrawn within 100 ms; at 500,000 the stand-in shown within 30 ms and the sharp
+// picture within 0.5 s.
 #include "bench/large_svg.h"
 #include "bench/x_program.h"
 
@@ -87,6 +88,25 @@ bool settle(Display* display, const Region& r, double limit_ms) {
     return false;
 }
 
+// Whether a window other than the program's main one is up: the load's progress dialog, shown
+// while a large design loads with the bed and the origin's red mark settled behind it.
+bool other_window_shown(Display* display, Window main) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return false;
+    bool shown = false;
+    for (unsigned i = 0; i < count && !shown; ++i) {
+        XWindowAttributes a{};
+        shown = children[i] != main && XGetWindowAttributes(display, children[i], &a) &&
+                a.map_state == IsViewable && !a.override_redirect && a.width > 1 && a.height > 1;
+    }
+    if (children)
+        XFree(children);
+    return shown;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? -1 : v[v.size() / 2];
@@ -117,7 +137,7 @@ int probe(const char* program, const char* design, int steps) {
     while (ms_since(start) < 60'000) {
         std::vector<std::uint32_t> pixels = grab(display, scene);
         count = static_cast<std::size_t>(std::count_if(pixels.begin(), pixels.end(), reddish));
-        if (count > 300 && settle(display, scene, 30'000))
+        if (count > 300 && !other_window_shown(display, *window) && settle(display, scene, 30'000))
             break;
         usleep(50'000);
     }
@@ -200,7 +220,12 @@ void BM_WindowWheelStep(benchmark::State& state) {
         state.counters["shown_max_ms"] = shown_max;
         state.counters["sharp_ms"] = sharp;
         state.counters["sharp_max_ms"] = sharp_max;
-        state.counters["goal_ms"] = 100;
+        if (paths >= 500'000) {
+            state.counters["goal_shown_ms"] = 30;
+            state.counters["goal_sharp_ms"] = 500;
+        } else {
+            state.counters["goal_ms"] = 100;
+        }
     }
     std::filesystem::remove(design);
 }
@@ -208,6 +233,7 @@ BENCHMARK(BM_WindowWheelStep)
     ->ArgName("paths")
     ->Arg(2'861)
     ->Arg(50'000)
+    ->Arg(500'000)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
