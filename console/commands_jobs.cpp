@@ -5,6 +5,7 @@
 #include "kernel/device.h"
 #include "kernel/elements/elemental.h"
 #include "kernel/elements/laser_operation.h"
+#include "kernel/elements/model_lock.h"
 #include "kernel/interpreter.h"
 #include "kernel/kernel.h"
 #include "kernel/pipe.h"
@@ -46,15 +47,15 @@ void plan_command(CommandContext& ctx, Arguments args) {
     if (!ctx.elements)
         return ctx.out("There is no element store.");
     // The job runs on copies, prepared as the job window would: texts out of cuts, pictures
-    // onto the raster grid, inner shapes cut first.
+    // onto the raster grid, inner shapes cut first. The preparation copies only what the job
+    // keeps, reading the design under the model lock meanwhile.
+    auto model = elements::lock_model();
     const auto operations = ctx.elements->ops();
-    auto list = std::make_shared<planning::JobList>();
-    for (const auto& operation : operations)
-        list->push_back(operation->copy());
+    std::shared_ptr<planning::JobList> list;
     planning::OperationPreprocessor preparation;
     preparation.device = ctx.active.get();
     try {
-        preparation.process(list);
+        list = preparation.process_live(operations);
         preparation.execute();
     } catch (const Error& error) {
         return ctx.out(fmt::format("The job was not spooled: {}", error.what()));

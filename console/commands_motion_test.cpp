@@ -7,6 +7,7 @@
 #include "kernel/testing/recording_pipe.h"
 #include "planning/operation_job.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
@@ -176,6 +177,43 @@ TEST_F(MotionCommands, APlanThatCutsNothingSaysWhyAndFailsTheRun) {
     auto job = std::dynamic_pointer_cast<planning::OperationJob>(spooler()->snapshot()[0]);
     ASSERT_TRUE(job);
     EXPECT_EQ(job->operation()->children.size(), 1u) << "the filled square is cut";
+}
+
+// The spooled job holds its own copy of what it cuts: the design edited after it was planned,
+// the job is as it was.
+TEST_F(MotionCommands, APlannedJobStaysAsItWasWhenTheDesignChanges) {
+    auto store = std::make_shared<elements::Elemental>();
+    kernel->set_elements(store);
+    std::vector<elements::ElementPtr> shapes;
+    for (const double side : {1000.0, 500.0}) {
+        geom::Path path;
+        path.move_to({0, 0}).line_to({side, 0}).line_to({side, side}).close();
+        shapes.push_back(elements::Element::make(path));
+        shapes.back()->stroke = geom::Color::from_rgb(255, 0, 0);
+    }
+    store->add_elems(shapes);
+    EXPECT_EQ(answers("plan default"), Lines{});
+    EXPECT_EQ(answers("plan start"), Lines{});
+    std::vector<std::shared_ptr<planning::OperationJob>> jobs;
+    std::vector<geom::Path> planned;
+    for (const auto& spooled : spooler()->snapshot())
+        if (auto job = std::dynamic_pointer_cast<planning::OperationJob>(spooled)) {
+            jobs.push_back(job);
+            for (const auto& e : job->operation()->children) {
+                EXPECT_EQ(std::count(shapes.begin(), shapes.end(), e), 0);
+                planned.push_back(e->plot_path());
+            }
+        }
+    ASSERT_FALSE(planned.empty());
+    for (const auto& shape : shapes) {
+        shape->matrix.post_translate(3000, 0);
+        *shape->path() = geom::Path().move_to({0, 0}).line_to({1, 1});
+    }
+    std::vector<geom::Path> after;
+    for (const auto& job : jobs)
+        for (const auto& e : job->operation()->children)
+            after.push_back(e->plot_path());
+    EXPECT_EQ(after, planned);
 }
 
 TEST_F(MotionCommands, TracesFollowTheSelection) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fmt/format.h>
+#include <utility>
 
 namespace vantrel::planning {
 
@@ -61,6 +62,23 @@ double six_decimals(double v) {
     double out = v;
     std::from_chars(text.data(), text.data() + text.size(), out);
     return out;
+}
+
+// The operation's settings with the same elements, not copies of them. The copy constructor
+// copies every element, so the live operation's are held aside while it runs (under the
+// model lock nobody sees it without them).
+OperationPtr sharing_copy(LaserOperation& live) {
+    struct PutBack {
+        LaserOperation& operation;
+        std::vector<ElementPtr> members;
+        ~PutBack() { operation.children = std::move(members); }
+    } held{live, std::exchange(live.children, {})};
+    OperationPtr copy = live.copy();
+    copy->children.reserve(held.members.size());
+    for (const ElementPtr& e : held.members)
+        if (e)
+            copy->children.push_back(e);
+    return copy;
 }
 
 } // namespace
@@ -113,11 +131,45 @@ void OperationPreprocessor::process(std::shared_ptr<JobList> operations) {
         queue("optimize_cuts", &OperationPreprocessor::optimize_cuts);
 }
 
+std::shared_ptr<JobList>
+OperationPreprocessor::process_live(std::span<const elements::OperationPtr> live) {
+    auto list = std::make_shared<JobList>();
+    for (const OperationPtr& op : live) {
+        if (!op)
+            continue;
+        list->push_back(sharing_copy(*op));
+        for (const ElementPtr& e : op->children)
+            if (e)
+                borrowed_.push_back(e.get());
+    }
+    std::sort(borrowed_.begin(), borrowed_.end());
+    borrowed_.erase(std::unique(borrowed_.begin(), borrowed_.end()), borrowed_.end());
+    process(list);
+    return list;
+}
+
 void OperationPreprocessor::execute() {
     std::vector<PreparationStep> taken;
     taken.swap(commands_);
     for (const PreparationStep& step : taken)
         step.run();
+    // The list is spooled once this returns, also when a step still waits.
+    own_every_element();
+}
+
+void OperationPreprocessor::own(ElementPtr& element) const {
+    if (element && std::binary_search(borrowed_.begin(), borrowed_.end(), element.get()))
+        element = element->clone();
+}
+
+void OperationPreprocessor::own_every_element() {
+    if (borrowed_.empty() || !operations_)
+        return;
+    for_each_operation(*operations_, [&](LaserOperation& op) {
+        for (ElementPtr& e : op.children)
+            own(e);
+    });
+    borrowed_.clear();
 }
 
 void OperationPreprocessor::strip_text() {
@@ -145,9 +197,11 @@ void OperationPreprocessor::scale_for_rotary() {
                  cx = six_decimals(device_number(device, "current_x").value_or(0.0)),
                  cy = six_decimals(device_number(device, "current_y").value_or(0.0));
     for_each_operation(*operations_, [&](LaserOperation& op) {
-        for (const ElementPtr& e : op.children)
+        for (ElementPtr& e : op.children) {
+            own(e);
             if (e)
                 e->matrix.post_scale(sx, sy, cx, cy);
+        }
     });
     if (needs_actualize_step())
         queue("actualize", &OperationPreprocessor::actualize);
@@ -155,14 +209,17 @@ void OperationPreprocessor::scale_for_rotary() {
 
 void OperationPreprocessor::actualize() {
     for_each_operation(*operations_, [&](LaserOperation& op) {
-        for (const ElementPtr& e : op.children) {
+        for (ElementPtr& e : op.children) {
             if (!e)
                 continue;
             if (op.operation == "Raster") {
                 const double step = static_cast<double>(op.raster_step);
-                if (needs_actualization(*e, step))
+                if (needs_actualization(*e, step)) {
+                    own(e);
                     make_actual(*e, step);
+                }
             } else if (op.operation == "Image" && needs_actualization(*e)) {
+                own(e);
                 make_actual(*e);
             }
         }

@@ -2,7 +2,8 @@
 // Prepares a job list before it is spooled: removes texts from cut and engrave operations,
 // scales for a rotary attachment, resamples pictures onto the raster grid, renders raster
 // operations into one picture, and orders cuts. The steps work on the job's own copies of the
-// operations and elements, never on the live design.
+// operations and elements, never on the live design: copies the caller made, or, from the live
+// operations, copies made only of what the job keeps.
 #include "kernel/elements/element.h"
 #include "kernel/elements/laser_operation.h"
 #include "planning/job_steps.h"
@@ -55,6 +56,14 @@ public:
     // Remembers the list (shared with the caller, changed in place by execute) and appends
     // the steps it needs; steps queued before are kept.
     void process(std::shared_ptr<JobList> operations);
+    // The same from the live operations of the design, without copying every element first:
+    // the list gets a copy of each operation's settings holding the design's own elements,
+    // which the steps read where they are. A step that changes an element changes a copy put
+    // in its place, and execute() ends by copying every element the list still shares, so the
+    // job stays as it was whatever is edited after. An ordered cut so copies only its joined
+    // path, not each shape the path replaces. The caller holds the model lock from here until
+    // execute() has returned. Answers the list.
+    std::shared_ptr<JobList> process_live(std::span<const elements::OperationPtr> live);
     // Runs the pending steps in order and clears them; a step queued meanwhile waits.
     void execute();
 
@@ -85,9 +94,14 @@ private:
     // Whether the element reaches past what any plotter is allowed by default: the bed (of
     // the device, else the default one) times default_reach_factor.
     bool beyond_reach(const elements::Element& element) const;
+    // Puts a copy in place of an element the list still shares with the design.
+    void own(elements::ElementPtr& element) const;
+    void own_every_element();
 
     std::shared_ptr<JobList> operations_;
     std::vector<PreparationStep> commands_;
+    // The design's elements the list holds (process_live), sorted.
+    std::vector<const elements::Element*> borrowed_;
 };
 
 } // namespace vantrel::planning

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -288,6 +290,121 @@ TEST(OperationPreprocessor, DefaultRasterizerRendersRasterOperations) {
     // A preprocessor made after the default is cleared leaves such operations alone.
     EXPECT_FALSE(OperationPreprocessor().rasterizer);
 }
+
+// --- a job prepared from the live operations ---------------------------------------------
+
+// What a job or a design holds, element by element: the geometry plotted, the stroke, the
+// placement.
+struct HeldElement {
+    geom::Path plotted;
+    std::optional<geom::Color> stroke;
+    geom::Matrix matrix;
+    bool operator==(const HeldElement&) const = default;
+};
+std::vector<HeldElement> held_elements(const JobList& list) {
+    std::vector<HeldElement> out;
+    for (const JobEntry& entry : list)
+        if (const auto* op = std::get_if<OperationPtr>(&entry))
+            for (const ElementPtr& e : (*op)->children)
+                out.push_back({e->plot_path(), e->stroke, e->matrix});
+    return out;
+}
+
+struct LiveCase {
+    std::string name;
+    std::function<std::vector<OperationPtr>()> design;
+    bool rotary = false;
+    friend void PrintTo(const LiveCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class LiveOperations : public testing::TestWithParam<LiveCase> {
+protected:
+    LiveOperations() {
+        device.setting(ValueType::Int, "bed_width", Value(310));
+        device.setting<bool>("rotary", GetParam().rotary);
+        device.setting<double>("scale_x", 2.0);
+        device.setting<double>("scale_y", 1.0);
+        device.setting<double>("current_x", 10.0);
+        device.setting<double>("current_y", 0.0);
+    }
+    Device device;
+};
+
+// The job is the one deep copies would give; the design is left as it was, shares no element
+// with the job, and whatever is edited after leaves the job as it was.
+TEST_P(LiveOperations, TheJobIsItsOwnAndTheDesignUntouched) {
+    const std::vector<OperationPtr> design = GetParam().design();
+    JobList live_list;
+    for (const OperationPtr& op : design)
+        live_list.push_back(op);
+    const std::vector<HeldElement> design_before = held_elements(live_list);
+
+    auto copies = std::make_shared<JobList>();
+    for (const OperationPtr& op : design)
+        copies->push_back(op->copy());
+    OperationPreprocessor by_copies;
+    by_copies.device = &device;
+    by_copies.process(copies);
+    by_copies.execute();
+
+    OperationPreprocessor from_live;
+    from_live.device = &device;
+    const std::shared_ptr<JobList> job = from_live.process_live(design);
+    from_live.execute();
+    const std::vector<HeldElement> prepared = held_elements(*job);
+    EXPECT_EQ(prepared, held_elements(*copies));
+    EXPECT_EQ(held_elements(live_list), design_before);
+
+    for (const JobEntry& entry : *job)
+        for (const ElementPtr& e : std::get<OperationPtr>(entry)->children)
+            for (const OperationPtr& op : design)
+                EXPECT_EQ(std::count(op->children.begin(), op->children.end(), e), 0)
+                    << e->repr() << " is the design's own";
+
+    for (const OperationPtr& op : design)
+        for (const ElementPtr& e : op->children) {
+            e->matrix.post_translate(1000, 0);
+            e->stroke = geom::Color::from_rgb(0, 0, 255);
+            if (e->is_path())
+                e->payload = geom::parse_path("M0,0 L5,5");
+        }
+    EXPECT_EQ(held_elements(*job), prepared);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LiveOperations,
+    testing::Values(
+        LiveCase{"joined_cut",
+                 [] {
+                     return std::vector<OperationPtr>{operation(
+                         "Cut", {path("M0,0 L100,0 L100,100 L0,100 Z"),
+                                 path("M25,25 L75,25 L75,75 L25,75 Z"), path("M200,0 L300,50")})};
+                 }},
+        LiveCase{"cut_with_a_shape_beyond_reach",
+                 [] {
+                     return std::vector<OperationPtr>{operation(
+                         "Cut", {path("M0,0 L100,0 L100,100 L0,100 Z"), path("M0,0 L1e12,0")})};
+                 }},
+        LiveCase{"cut_and_engrave_of_one_shape_with_a_text",
+                 [] {
+                     const ElementPtr shared = path("M0,0 L10,0 L10,10 Z");
+                     return std::vector<OperationPtr>{
+                         operation("Cut", {shared, text(), path("M50,50 L60,60")}),
+                         operation("Engrave", {text(), shared})};
+                 }},
+        LiveCase{"engrave_on_the_rotary",
+                 [] {
+                     return std::vector<OperationPtr>{
+                         operation("Engrave", {path("M10,0 L20,0"), path("M0,5 L30,5")})};
+                 },
+                 true},
+        LiveCase{"turned_picture",
+                 [] {
+                     return std::vector<OperationPtr>{operation(
+                         "Image",
+                         {picture(8, 8, geom::Matrix::rotation(M_PI / 6).post_translate(40, 10))})};
+                 }}),
+    [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace vantrel::planning
