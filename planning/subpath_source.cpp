@@ -15,15 +15,20 @@ std::vector<geom::Path::Range> plannable_ranges(const geom::Path& path) {
 
 geom::Path standalone_subpath(const geom::Path& path, geom::Path::Range r) {
     geom::Path sub;
-    sub.reserve(r.end - r.begin + 1);
+    standalone_subpath_into(path, r, sub);
+    return sub;
+}
+
+void standalone_subpath_into(const geom::Path& path, geom::Path::Range r, geom::Path& into) {
+    into.clear();
+    into.reserve(r.end - r.begin + 1);
     const geom::Segment& first = path[r.begin];
     if (const auto* m = std::get_if<geom::Move>(&first))
-        sub.push_back(geom::Move{std::nullopt, m->end});
+        into.push_back(geom::Move{std::nullopt, m->end});
     else
-        sub.push_back(geom::Move{std::nullopt, *geom::start_point(first)}).push_back(first);
+        into.push_back(geom::Move{std::nullopt, *geom::start_point(first)}).push_back(first);
     for (std::size_t i = r.begin + 1; i < r.end; ++i)
-        sub.push_back(path[i]);
-    return sub;
+        into.push_back(path[i]);
 }
 
 PlacedElementSubpaths::PlacedElementSubpaths(std::span<const elements::ElementPtr> elements)
@@ -37,9 +42,16 @@ PlacedElementSubpaths::PlacedElementSubpaths(std::span<const elements::ElementPt
 }
 
 geom::Path PlacedElementSubpaths::subpath(std::size_t id) const {
+    geom::Path sub;
+    subpath_into(id, sub);
+    return sub;
+}
+
+void PlacedElementSubpaths::subpath_into(std::size_t id, geom::Path& into) const {
     const Piece& piece = pieces_[id];
     const elements::Element& element = *elements_[piece.element];
-    return standalone_subpath(*element.path(), piece.range).transformed(element.matrix);
+    standalone_subpath_into(*element.path(), piece.range, into);
+    into.transform(element.matrix);
 }
 
 } // namespace vantrel::planning

@@ -19,12 +19,17 @@ std::vector<geom::Path::Range> plannable_ranges(const geom::Path& path);
 // The subpath in range as a standalone path: segments before a path's first Move get a Move
 // of their own, so the subpath stays apart from whatever precedes it once reordered.
 geom::Path standalone_subpath(const geom::Path& path, geom::Path::Range range);
+// The same into a path the caller keeps, its segments replaced (its storage reused).
+void standalone_subpath_into(const geom::Path& path, geom::Path::Range range, geom::Path& into);
 
 class SubpathSource {
 public:
     virtual ~SubpathSource() = default;
     virtual std::size_t size() const = 0;
     virtual geom::Path subpath(std::size_t id) const = 0;
+    // The same into a path the caller keeps, its segments replaced: building a large path
+    // from every subpath in turn then allocates nothing per subpath.
+    virtual void subpath_into(std::size_t id, geom::Path& into) const { into = subpath(id); }
 };
 
 // Subpaths held by the caller, standalone already; they must outlive the source.
@@ -34,6 +39,7 @@ public:
         : subpaths_(subpaths) {}
     std::size_t size() const override { return subpaths_.size(); }
     geom::Path subpath(std::size_t id) const override { return subpaths_[id]; }
+    void subpath_into(std::size_t id, geom::Path& into) const override { into = subpaths_[id]; }
 
 private:
     std::span<const geom::Path> subpaths_;
@@ -46,6 +52,7 @@ public:
     explicit PlacedElementSubpaths(std::span<const elements::ElementPtr> elements);
     std::size_t size() const override { return pieces_.size(); }
     geom::Path subpath(std::size_t id) const override;
+    void subpath_into(std::size_t id, geom::Path& into) const override;
 
 private:
     struct Piece {

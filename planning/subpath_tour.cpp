@@ -63,6 +63,78 @@ std::vector<geom::Path> split_subpaths(std::span<const geom::Path> paths) {
     return out;
 }
 
+namespace {
+
+// The move into a subpath starting at to: from where out ends, as Path::append gives it.
+void lead_into(geom::Path& out, geom::Point to) {
+    out.push_back(geom::Move{out.last_point(), to});
+}
+
+// s with a close of non-zero length as a line and a close of length zero.
+template <class Push> void push_explicit(const geom::Segment& s, Push push) {
+    const auto* c = std::get_if<geom::Close>(&s);
+    if (c && c->start != c->end) {
+        push(geom::Line{c->start, c->end});
+        push(geom::Close{c->end, c->end});
+    } else {
+        push(s);
+    }
+}
+
+} // namespace
+
+void append_run(geom::Path& out, const geom::Path& sub, bool crossed, bool reversed,
+                std::vector<geom::Segment>& scratch) {
+    if (!reversed) {
+        if (!crossed) {
+            out.append(sub);
+            return;
+        }
+        for (const geom::Segment& s : sub)
+            push_explicit(s, [&](const geom::Segment& e) {
+                const auto* m = std::get_if<geom::Move>(&e);
+                if (m && !m->start)
+                    lead_into(out, m->end);
+                else
+                    out.push_back(e);
+            });
+        return;
+    }
+    scratch.clear();
+    bool standalone = true;
+    for (std::size_t i = 0; i < sub.size(); ++i) {
+        standalone = standalone && (i == 0 || !std::holds_alternative<geom::Move>(sub[i]));
+        push_explicit(sub[i], [&](const geom::Segment& e) { scratch.push_back(e); });
+    }
+    if (!standalone || scratch.empty()) {
+        // Not one subpath: the general reversal.
+        geom::Path whole = sub;
+        out.append(whole.make_closes_explicit().reversed());
+        return;
+    }
+    // As Path::reversed on one subpath: its drawn segments backwards, its close kept last.
+    std::size_t first = 0, last = scratch.size();
+    if (std::holds_alternative<geom::Move>(scratch[first]))
+        ++first;
+    bool closed = false;
+    if (last > first && std::holds_alternative<geom::Close>(scratch[last - 1])) {
+        closed = true;
+        --last;
+    }
+    lead_into(out, geom::end_point(last > first ? scratch[last - 1] : scratch[0]));
+    for (std::size_t i = last; i > first; --i) {
+        geom::Segment r = geom::reversed(scratch[i - 1]);
+        // A close inside the subpath runs backwards as a line.
+        if (const auto* c = std::get_if<geom::Close>(&r))
+            r = geom::Line{c->start, c->end};
+        out.push_back(r);
+    }
+    if (closed) {
+        const geom::Point p = *out.last_point();
+        out.push_back(geom::Close{p, p});
+    }
+}
+
 EndPoints end_points_of(std::span<const SubpathEnds> ends) {
     EndPoints out;
     out.names.resize(2 * ends.size());
@@ -263,14 +335,12 @@ geom::Path SubpathTour::build() const {
 geom::Path SubpathTour::build(const SubpathSource& source, std::size_t segment_count) const {
     geom::Path out;
     out.reserve(segment_count);
+    geom::Path sub;
+    std::vector<geom::Segment> scratch;
     for (const std::uint32_t entry : order_) {
-        geom::Path sub = source.subpath(entry & id_mask);
+        source.subpath_into(entry & id_mask, sub);
         // A subpath once reversed keeps its close as an explicit line, also when reversed back.
-        if (entry & crossed_flag)
-            sub.make_closes_explicit();
-        if (entry & reversed_flag)
-            sub = sub.reversed();
-        out.append(sub);
+        append_run(out, sub, (entry & crossed_flag) != 0, (entry & reversed_flag) != 0, scratch);
     }
     return out;
 }

@@ -33,6 +33,13 @@ struct SubpathEnds {
 };
 std::vector<SubpathEnds> subpath_ends(std::span<const geom::Path> subpaths);
 
+// Appends a standalone subpath to out as a tour runs it: with every close of non-zero length
+// made an explicit line when it was ever crossed, and backwards when reversed; the same as
+// out.append(sub) after sub.make_closes_explicit() and sub = sub.reversed(), without the
+// copies those make. scratch is working room the caller keeps between calls.
+void append_run(geom::Path& out, const geom::Path& sub, bool crossed, bool reversed,
+                std::vector<geom::Segment>& scratch);
+
 // Every subpath's two ends by name (2 * id its first, 2 * id + 1 its last), the tolerance below
 // which two travels count as equal (scaled to the largest coordinate), and whether every end is
 // finite: what each tour over the ends starts from.

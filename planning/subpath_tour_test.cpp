@@ -17,5 +17,39 @@ TEST(SplitSubpaths, MovetosAloneAreLeftOut) {
     EXPECT_EQ(subs[1], geom::parse_path("M0,0 L1,0 Z"));
 }
 
+// The tour writes each run straight into the joined path; it must give what copying,
+// making closes explicit, reversing and appending gave, for every kind of subpath.
+TEST(AppendRun, AsMadeExplicitReversedAndAppended) {
+    const char* subpaths[] = {
+        "M0,0 L10,0 L10,5",
+        "M0,0 L10,0 L10,10 Z",
+        "M0,0 L10,0 L0,0 Z",
+        "M0,0 L10,0 L10,10 Z L20,20",
+        "M0,0 C5,5 10,5 10,0 Q5,-5 0,-2 Z",
+        "M0,0 A5,5 0 0 1 10,0 A5,5 0 1 1 0,0 Z",
+        "M3,3",
+        "M0,0 L1,0 M5,5 L6,5 Z",
+    };
+    std::vector<geom::Segment> scratch;
+    for (const char* d : subpaths)
+        for (const bool before : {false, true})
+            for (const bool crossed : {false, true})
+                for (const bool reversed : {false, true}) {
+                    const geom::Path sub = geom::parse_path(d);
+                    geom::Path expected = before ? geom::parse_path("M-5,-5 L-1,-1") : geom::Path();
+                    geom::Path built = expected;
+                    geom::Path copy = sub;
+                    if (crossed)
+                        copy.make_closes_explicit();
+                    if (reversed)
+                        copy = copy.reversed();
+                    expected.append(copy);
+                    append_run(built, sub, crossed, reversed, scratch);
+                    EXPECT_EQ(built, expected)
+                        << d << (before ? " after a line" : "") << (crossed ? " crossed" : "")
+                        << (reversed ? " reversed" : "");
+                }
+}
+
 } // namespace
 } // namespace vantrel::planning
