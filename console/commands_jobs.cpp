@@ -63,7 +63,8 @@ void plan_command(CommandContext& ctx, Arguments args) {
     std::vector<SpoolJobPtr> batch;
     for (const planning::JobEntry& entry : *list)
         if (const auto* operation = std::get_if<elements::OperationPtr>(&entry))
-            batch.push_back(planning::spool_job(*operation, ctx.elements));
+            batch.push_back(
+                planning::spool_job(*operation, ctx.elements, planning::StreamGeometry::in_place));
     // A run asked to cut that cuts nothing has not done its job. Every operation the store
     // lists is spooled, disabled or not.
     if (auto answer = planning::nothing_to_cut(operations, false, ctx.elements->count_elems(),

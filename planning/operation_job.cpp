@@ -25,7 +25,7 @@ std::unique_ptr<CommandStream> OperationJob::generate(bool rapid, int jog) {
     }
     if (design->bounds && design->bounds->empty())
         design->bounds.reset();
-    return make_stream(operation_commands(*operation_, rapid, jog, std::move(design)));
+    return make_stream(operation_commands(*operation_, rapid, jog, std::move(design), geometry_));
 }
 
 std::string OperationJob::repr() const {

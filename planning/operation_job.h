@@ -4,6 +4,7 @@
 #include "kernel/elements/elemental.h"
 #include "kernel/elements/laser_operation.h"
 #include "kernel/spool_job.h"
+#include "planning/operation_stream.h"
 
 #include <memory>
 #include <optional>
@@ -14,11 +15,14 @@ namespace vantrel::planning {
 class OperationJob final : public GeneratingJob {
 public:
     // `design` is the store whose bounds the stream's snapshot takes when the job starts; the
-    // job does not keep it alive.
+    // job does not keep it alive. `geometry`: in_place only for an operation the job holds
+    // alone and nothing changes (see StreamGeometry).
     explicit OperationJob(elements::OperationPtr operation,
-                          std::weak_ptr<const elements::Elemental> design = {})
+                          std::weak_ptr<const elements::Elemental> design = {},
+                          StreamGeometry geometry = StreamGeometry::copied)
         : operation_(std::move(operation))
-        , design_(std::move(design)) {}
+        , design_(std::move(design))
+        , geometry_(geometry) {}
     const elements::OperationPtr& operation() const { return operation_; }
 
     std::unique_ptr<CommandStream> generate(bool rapid, int jog) override;
@@ -35,11 +39,13 @@ public:
 private:
     elements::OperationPtr operation_;
     std::weak_ptr<const elements::Elemental> design_;
+    StreamGeometry geometry_;
 };
 
 inline SpoolJobPtr spool_job(elements::OperationPtr operation,
-                             std::weak_ptr<const elements::Elemental> design = {}) {
-    return std::make_shared<OperationJob>(std::move(operation), std::move(design));
+                             std::weak_ptr<const elements::Elemental> design = {},
+                             StreamGeometry geometry = StreamGeometry::copied) {
+    return std::make_shared<OperationJob>(std::move(operation), std::move(design), geometry);
 }
 
 } // namespace vantrel::planning

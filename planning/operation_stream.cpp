@@ -93,7 +93,20 @@ std::string element_name(const elements::Element& e, std::size_t position) {
     return fmt::format("element {} of the operation ({})", position, e.repr());
 }
 
-VectorSnapshot vector_snapshot(const LaserOperation& op, DesignPtr design) {
+// Whether the element plots its own path as it stands: no placement to apply and no Move
+// alone to leave out.
+bool plots_as_it_stands(const elements::Element& e) {
+    const geom::Path* path = e.path();
+    if (!path || !e.matrix.is_identity())
+        return false;
+    for (std::size_t i = 0; i < path->size(); ++i)
+        if (geom::Path::is_lone_move(path->segments(), i))
+            return false;
+    return true;
+}
+
+VectorSnapshot vector_snapshot(const LaserOperation& op, DesignPtr design,
+                               StreamGeometry geometry) {
     VectorSnapshot snap{settings_of(op), std::nullopt, {}, {}, std::move(design)};
     snap.paths.reserve(op.children.size());
     std::size_t position = 0;
@@ -102,11 +115,16 @@ VectorSnapshot vector_snapshot(const LaserOperation& op, DesignPtr design) {
         if (!e)
             continue;
         snap.names.push_back(std::make_shared<const std::string>(element_name(*e, position)));
-        geom::Path plotted = e->plot_path();
-        // Subpaths that are a Move alone are left out whatever made the path (the console,
-        // a loader, a plug-in): the knife would go down on their point.
-        plotted.drop_lone_moves();
-        auto path = std::make_shared<const geom::Path>(std::move(plotted));
+        std::shared_ptr<const geom::Path> path;
+        if (geometry == StreamGeometry::in_place && plots_as_it_stands(*e)) {
+            path = std::shared_ptr<const geom::Path>(e, e->path());
+        } else {
+            geom::Path plotted = e->plot_path();
+            // Subpaths that are a Move alone are left out whatever made the path (the
+            // console, a loader, a plug-in): the knife would go down on their point.
+            plotted.drop_lone_moves();
+            path = std::make_shared<const geom::Path>(std::move(plotted));
+        }
         if (snap.paths.empty()) {
             if (e->is_image()) {
                 if (auto box = e->transformed_bbox())
@@ -310,11 +328,12 @@ Generator<Command> operation_commands(const LaserOperation& operation, bool rapi
 }
 
 Generator<Command> operation_commands(const LaserOperation& operation, bool rapid_between, int jog,
-                                      DesignPtr design) {
+                                      DesignPtr design, StreamGeometry geometry) {
     auto lock = elements::lock_model();
     const std::string& kind = operation.operation;
     if (kind == "Cut" || kind == "Engrave")
-        return vector_stream(vector_snapshot(operation, std::move(design)), rapid_between, jog);
+        return vector_stream(vector_snapshot(operation, std::move(design), geometry), rapid_between,
+                             jog);
     if (kind == "Raster" || kind == "Image")
         return raster_stream(raster_snapshot(operation));
     return no_stream();

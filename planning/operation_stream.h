@@ -15,6 +15,12 @@
 
 namespace vantrel::planning {
 
+// How a stream takes the operation's geometry: copied when it is made (a live operation, which
+// may be edited while the stream plays), or read in place where it plots as it stands (an
+// operation a job holds alone and that nothing changes any more, such as a prepared copy: the
+// stream then keeps its elements alive instead of copying a path of a whole design).
+enum class StreamGeometry { copied, in_place };
+
 // `design_bounds` is the box of the whole design when the job starts; every PlotPath of the
 // stream carries it, so a device that places its origin by the design never asks the store.
 Generator<Command> operation_commands(const elements::LaserOperation& operation,
@@ -22,6 +28,7 @@ Generator<Command> operation_commands(const elements::LaserOperation& operation,
                                       std::optional<geom::BBox> design_bounds = std::nullopt);
 // The same with the whole design as the job found it (see DesignAtStart).
 Generator<Command> operation_commands(const elements::LaserOperation& operation, bool rapid_between,
-                                      int jog, DesignPtr design);
+                                      int jog, DesignPtr design,
+                                      StreamGeometry geometry = StreamGeometry::copied);
 
 } // namespace vantrel::planning

@@ -183,6 +183,32 @@ TEST(VectorStream, EditingTheDesignAfterTheStreamStartsChangesNothing) {
     EXPECT_EQ(plotted(commands[10]), geom::parse_path("M0,0 L10,0"));
 }
 
+// A job's own operation is plotted from its elements in place where they plot as they stand,
+// and the stream is the one a copy gives.
+TEST(VectorStream, InPlaceGeometryPlotsAsACopyWould) {
+    auto op = op_of("Cut");
+    auto standing = path("M0,0 L10,0 L10,10 Z");
+    auto moved = path("M0,0 L10,0");
+    moved->matrix = geom::Matrix::translation(5, 5);
+    auto lone_move = path("M0,0 L10,0 M20,20");
+    op->children = {standing, moved, lone_move};
+    // Without rapid moves between subpaths, one plot per element.
+    const auto copied = all(operation_commands(*op, false, 0, DesignPtr()));
+    const auto in_place =
+        all(operation_commands(*op, false, 0, DesignPtr(), StreamGeometry::in_place));
+    ASSERT_EQ(codes(in_place), codes(copied));
+    std::vector<const geom::Path*> plots;
+    for (std::size_t i = 0; i < copied.size(); ++i)
+        if (copied[i].code == COMMAND_PLOT) {
+            EXPECT_EQ(plotted(in_place[i]), plotted(copied[i]));
+            plots.push_back(&plotted(in_place[i]));
+        }
+    ASSERT_EQ(plots.size(), 3u);
+    EXPECT_EQ(plots[0], standing->path());
+    EXPECT_NE(plots[1], moved->path());
+    EXPECT_NE(plots[2], lone_move->path());
+}
+
 TEST(RasterStream, WithoutPicturesOnlyTheFrame) {
     auto op = op_of("Raster");
     op->children = {path("M0,0 L10,10")};
