@@ -60,8 +60,9 @@ Containment::Containment(const SubpathSource& paths)
     boxes_.reserve(paths.size());
     closed_.reserve(paths.size());
     fingerprints_.reserve(paths.size());
+    geom::Path p;
     for (std::size_t id = 0; id < paths.size(); ++id) {
-        const geom::Path p = paths.subpath(id);
+        paths.subpath_into(id, p);
         boxes_.push_back(p.bbox());
         closed_.push_back(is_closed(p) ? 1 : 0);
         fingerprints_.push_back(fingerprint(p));
@@ -71,7 +72,8 @@ Containment::Containment(const SubpathSource& paths)
 const std::vector<geom::Point>& Containment::samples_of(std::size_t id) {
     std::vector<geom::Point>& kept = samples_[id];
     if (kept.empty()) {
-        kept = samples(paths_.subpath(id));
+        paths_.subpath_into(id, sampled_);
+        kept = samples(sampled_);
         ++samplings_;
     }
     return kept;
@@ -85,7 +87,7 @@ void Containment::forget(std::size_t id) {
 bool Containment::samples_inside(std::size_t inner, std::size_t outer) {
     ++tests_run_;
     if (structure_outer_ != outer) {
-        structure_ = VectorMontonizer();
+        structure_.clear();
         structure_.add_cluster(samples_of(outer));
         structure_outer_ = outer;
     }

@@ -57,6 +57,7 @@ private:
     std::vector<char> closed_;
     std::vector<std::uint64_t> fingerprints_;
     std::vector<std::vector<geom::Point>> samples_; // by id; empty until asked for
+    geom::Path sampled_;                            // the subpath being sampled, its storage kept
     std::optional<std::size_t> structure_outer_;
     VectorMontonizer structure_;
     std::size_t tests_run_ = 0, samplings_ = 0;

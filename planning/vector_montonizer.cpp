@@ -1,6 +1,7 @@
 #include "planning/vector_montonizer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vantrel::planning {
 
@@ -47,6 +48,12 @@ void VectorMontonizer::add_segments(std::span<const ScanEdge> edges) {
 }
 
 void VectorMontonizer::add_cluster(std::span<const geom::Point> points) {
+    // Room for the whole outline at once; doubling at least, so many small clusters stay
+    // linear.
+    if (edges_.size() + points.size() > edges_.capacity())
+        edges_.reserve(std::max(edges_.size() + points.size(), 2 * edges_.capacity()));
+    if (clusters_.size() + 2 * points.size() > clusters_.capacity())
+        clusters_.reserve(std::max(clusters_.size() + 2 * points.size(), 2 * clusters_.capacity()));
     for (std::size_t i = 1; i < points.size(); ++i) {
         const geom::Point p0 = points[i - 1], p1 = points[i];
         const double high_y = std::max(p0.y, p1.y), low_y = std::min(p0.y, p1.y);
@@ -63,6 +70,18 @@ void VectorMontonizer::add_cluster(std::span<const geom::Point> points) {
             initial_actives_.push_back(id);
         }
     }
+    dirty_cluster_sort_ = dirty_actives_sort_ = dirty_cluster_position_ = true;
+}
+
+void VectorMontonizer::clear() {
+    edges_.clear();
+    clusters_.clear();
+    actives_.clear();
+    initial_actives_.clear();
+    current_ = start_;
+    cluster_range_index_ = 0;
+    cluster_low_value_ = infinity;
+    cluster_high_value_ = -infinity;
     dirty_cluster_sort_ = dirty_actives_sort_ = dirty_cluster_position_ = true;
 }
 
@@ -92,8 +111,19 @@ bool VectorMontonizer::next_intercept(double delta) {
 void VectorMontonizer::sort_clusters() {
     if (!dirty_cluster_sort_)
         return;
-    std::stable_sort(clusters_.begin(), clusters_.end(),
-                     [](const Event& l, const Event& r) { return l.y < r.y; });
+    // Events of one height stay in the order they were added, which is the order of their
+    // edges (an edge's two events at one height are alike): sorting on the edge as well gives
+    // that order without the buffer a stable sort allocates at every call. A height that is no
+    // number orders nothing, so there the stable sort keeps what it can.
+    const bool numbers = std::none_of(clusters_.begin(), clusters_.end(),
+                                      [](const Event& e) { return std::isnan(e.y); });
+    if (numbers)
+        std::sort(clusters_.begin(), clusters_.end(), [](const Event& l, const Event& r) {
+            return l.y < r.y || (!(r.y < l.y) && l.edge < r.edge);
+        });
+    else
+        std::stable_sort(clusters_.begin(), clusters_.end(),
+                         [](const Event& l, const Event& r) { return l.y < r.y; });
     dirty_cluster_sort_ = false;
 }
 

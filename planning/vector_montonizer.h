@@ -74,6 +74,9 @@ public:
     // Back to the state right after construction and adding, keeping the sorted events, so a
     // structure built once answers later queries exactly as a fresh one would.
     void reset();
+    // Empty again, as right after construction with the same range and start, its storage
+    // kept: one structure serves one outline after another without allocating for each.
+    void clear();
 
     double current() const { return current_; }
     // Edge ids currently crossed, in their sorted order after sort_actives().

@@ -1,6 +1,7 @@
 #include "planning/vector_montonizer.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,17 +62,55 @@ TEST(VectorMontonizer, SweepsUpAndDownToTheSameAnswers) {
     }
 }
 
-TEST(VectorMontonizer, ResetAnswersLikeAFreshStructure) {
+// Reset keeps the outline, clear drops it; either way the structure then answers as a fresh
+// one given the same outline.
+TEST(VectorMontonizer, ResetOrClearAnswersLikeAFreshStructure) {
     const std::vector<Point> tri = {{0, 0}, {10, 10}, {20, 0}, {0, 0}};
-    VectorMontonizer used;
-    used.add_cluster(tri);
-    used.is_point_inside(10, 9);
-    used.reset();
-    VectorMontonizer fresh;
-    fresh.add_cluster(tri);
-    for (const double y : {0.0, 10.0, 5.0}) {
-        EXPECT_EQ(used.is_point_inside(10, y), fresh.is_point_inside(10, y));
-        EXPECT_EQ(used.actives(), fresh.actives());
+    const std::vector<Point> square = {{-5, -5}, {30, -5}, {30, 30}, {-5, 30}, {-5, -5}};
+    for (const bool cleared : {false, true}) {
+        VectorMontonizer used(-100, 100, -100);
+        used.add_cluster(cleared ? square : tri);
+        used.is_point_inside(10, 9);
+        if (cleared) {
+            used.clear();
+            used.add_cluster(tri);
+        } else {
+            used.reset();
+        }
+        VectorMontonizer fresh(-100, 100, -100);
+        fresh.add_cluster(tri);
+        for (const double y : {0.0, 10.0, 5.0, 20.0, -1.0}) {
+            EXPECT_EQ(used.is_point_inside(10, y), fresh.is_point_inside(10, y)) << y;
+            EXPECT_EQ(used.actives(), fresh.actives()) << y;
+        }
+    }
+}
+
+// Outlines whose corners share a few heights, so many events tie: a sweep up and down over
+// them answers as the plain even-odd count of crossings does.
+TEST(VectorMontonizer, TiedHeightsAnswerAsCountingCrossings) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> height(0, 4);
+    std::uniform_real_distribution<double> x(0, 100), probe(-5, 105);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<Point> outline;
+        for (int i = 0; i < 40; ++i)
+            outline.push_back({x(rng), 20.0 * height(rng)});
+        outline.push_back(outline.front());
+        VectorMontonizer m;
+        m.add_cluster(outline);
+        for (int q = 0; q < 200; ++q) {
+            // Heights between the corners' own, so no probe lies on a corner's height.
+            const Point p{probe(rng), 20.0 * height(rng) + 1.0 + 18.0 * (q % 7) / 7.0};
+            bool inside = false;
+            for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++)
+                if ((outline[i].y > p.y) != (outline[j].y > p.y) &&
+                    p.x < (outline[j].x - outline[i].x) * (p.y - outline[i].y) /
+                                  (outline[j].y - outline[i].y) +
+                              outline[i].x)
+                    inside = !inside;
+            EXPECT_EQ(m.is_point_inside(p.x, p.y), inside) << round << " " << p.x << "," << p.y;
+        }
     }
 }
 
