@@ -251,6 +251,9 @@ void OperationPreprocessor::make_image() {
         const std::optional<geom::BBox> bounds = bounding_box(op.children);
         if (!bounds)
             return;
+        // The renderer keeps its caches in the elements it draws: it draws the job's own.
+        for (ElementPtr& e : op.children)
+            own(e);
         std::shared_ptr<const image::Image> picture = rasterizer(op, *bounds, op.raster_step);
         if (!picture)
             return;
