@@ -39,7 +39,9 @@ public:
             std::size_t end = run + 1;
             while (end < names.size() && ends[names[end]] == ends[names[run]])
                 ++end;
-            if (end - run > 1) {
+            // The two ends of one closed subpath alone are asked about only from that
+            // subpath, once it is taken: such a pair answers nothing and gets no stack.
+            if (end - run > 1 && names[run] >> 1 != names[end - 1] >> 1) {
                 for (std::size_t i = run; i < end; ++i)
                     stack_of_[names[i]] = static_cast<std::uint32_t>(free_.size());
                 free_.emplace_back();
