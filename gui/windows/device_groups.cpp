@@ -1,6 +1,7 @@
 #include "gui/windows/device_groups.h"
 
 #include "devices/plotter/plotter_language.h"
+#include "devices/plotter/plotter_settings.h"
 #include "gui/windows/unlock_password.h"
 #include "kernel/base/textform.h"
 #include "kernel/device_setting.h"
@@ -56,14 +57,16 @@ std::vector<DeviceRow> device_rows(const Kernel& kernel, const std::vector<std::
         DeviceRow row;
         row.uid = *uid;
         row.driver = text_of(group, "device_name", "halvorn");
-        row.com = text_of(group, "com", port);
+        row.com = text_of(group, plotter::settings::com.key, port);
         // The plotter reads its type without regard to case: the window's choice shows the
         // language the plotter speaks, and its OK keeps it.
-        row.type = text_of(group, "type", "HPGL");
+        row.type = text_of(group, plotter::settings::type.key, plotter::settings::type.fallback);
         if (const auto* language = plotter::find_language(row.type))
             row.type = std::string(language->name);
-        row.angle = text_of(group, "angle_value", "0.38");
-        row.close = text_of(group, "close_value", "0.97");
+        row.angle = text_of(group, plotter::settings::angle_value.key,
+                            fmt::format("{}", plotter::settings::angle_value.fallback));
+        row.close = text_of(group, plotter::settings::close_value.key,
+                            fmt::format("{}", plotter::settings::close_value.fallback));
         row.bed_width = std::to_string(settings::bed_width.stored(group));
         row.bed_height = std::to_string(settings::bed_height.stored(group));
         rows.push_back(std::move(row));
