@@ -61,10 +61,16 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
     // goes on from that call's fold. Otherwise one pass over the elements tells whether the kept
     // frame, the slices or the stand-in still hold; the slices drawn below only fold their own
     // elements' caches on.
-    const bool trusted = !kept && revision && slices_key_ == key;
+    // A whole frame kept and nothing announced since, under a new view (a wheel step): its
+    // print stands for the elements, moved to the view, and the stand-in is shown at once.
+    const bool moved = kept && revision && layer_key_ && layer_key_->same_elements(key) &&
+                       (layer_key_->transform != transform || layer_key_->zoomscale != zoomscale);
+    const bool trusted = moved || (!kept && revision && slices_key_ == key);
     slices_key_.reset();
     FramePrint print;
-    if (trusted) {
+    if (moved) {
+        print = layer_print_.under(transform, zoomscale);
+    } else if (trusted) {
         print = slices_print_;
     } else {
         print =
@@ -189,6 +195,11 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
     fingerprint_ = print.value();
     layer_transform_ = transform;
     layer_content_ = print.content_after_drawing();
+    layer_print_ = print;
+    if (revision)
+        layer_key_ = key;
+    else
+        layer_key_.reset();
     canvas.draw_layer(layer_);
     preview_.reset();
     previewed_.reset();
@@ -198,6 +209,7 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
 
 void FrameCache::clear() {
     fingerprint_.reset();
+    layer_key_.reset();
     layer_.reset();
     preview_.reset();
     previewed_.reset();

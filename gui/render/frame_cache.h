@@ -35,7 +35,9 @@ public:
     // revision, when the caller has one, changes with every change of the elements that is
     // announced (Elemental::revision): while it and the view stay, the calls after the first go
     // on without a pass over every element, and a change it did not announce is found by one
-    // pass before the frame is kept whole, which then starts over.
+    // pass before the frame is kept whole, which then starts over. While it stays since the
+    // last whole frame, a new view shows that frame as the stand-in without a pass either (a
+    // change not announced may show in the stand-in, never in the sharp frame).
     bool render_in_slices(const LaserRender& renderer,
                           std::span<const elements::ElementPtr> elements, Canvas& canvas,
                           std::int64_t flags, double zoomscale, std::chrono::milliseconds budget,
@@ -61,6 +63,11 @@ private:
         std::size_t count = 0;
         std::uint64_t revision = 0;
         bool operator==(const SlicesKey&) const = default;
+        // The same elements, announced unchanged, drawn the same way: the view aside.
+        bool same_elements(const SlicesKey& other) const {
+            return flags == other.flags && first == other.first && count == other.count &&
+                   revision == other.revision;
+        }
     };
 
     // The whole frame: its picture, its fingerprint, the canvas transform it was taken under
@@ -69,6 +76,10 @@ private:
     CacheSlot layer_;
     geom::Matrix layer_transform_;
     std::uint64_t layer_content_ = 0;
+    // The whole frame's print with every element's caches folded on, and the key it was taken
+    // under when the caller gave a revision.
+    FramePrint layer_print_;
+    std::optional<SlicesKey> layer_key_;
     bool reused_ = false;
     Shown shown_ = Shown::part;
     // The last whole frame kept while the frame under a new view is drawn.

@@ -32,8 +32,7 @@ FramePrint FramePrint::of(std::span<const elements::ElementPtr> elements,
                           const geom::Matrix& transform, std::int64_t flags, double zoomscale,
                           std::size_t with_caches) {
     FramePrint print;
-    print.view.add(transform);
-    print.view.add(zoomscale);
+    print.view = view_of(transform, zoomscale);
     Fold& fold = print.shape;
     fold.add(static_cast<std::uint64_t>(flags));
     fold.add(static_cast<std::uint64_t>(elements.size()));
@@ -70,6 +69,20 @@ FramePrint FramePrint::of(std::span<const elements::ElementPtr> elements,
     }
     print.add_caches(elements, with_caches);
     return print;
+}
+
+Fold FramePrint::view_of(const geom::Matrix& transform, double zoomscale) {
+    Fold view;
+    view.add(transform);
+    view.add(zoomscale);
+    return view;
+}
+
+FramePrint FramePrint::under(const geom::Matrix& transform, double zoomscale) const {
+    FramePrint moved = *this;
+    moved.view = view_of(transform, zoomscale);
+    moved.all_caches = caches;
+    return moved;
 }
 
 std::uint64_t FramePrint::value() const {

@@ -42,6 +42,13 @@ struct FramePrint {
                          const geom::Matrix& transform, std::int64_t flags, double zoomscale,
                          std::size_t with_caches);
 
+    // The fold of a view alone, as `of` takes it.
+    static Fold view_of(const geom::Matrix& transform, double zoomscale);
+    // The same elements under another view, their caches as a whole frame left them: what `of`
+    // would find over unchanged elements, without the pass. Meant for a print whose caches
+    // were folded over every element.
+    FramePrint under(const geom::Matrix& transform, double zoomscale) const;
+
     std::uint64_t value() const;
     // What the frame shows apart from the view, with the caches as they were before drawing, or
     // as they are now when every element's have been folded on.

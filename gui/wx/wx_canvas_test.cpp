@@ -336,6 +336,73 @@ TEST_P(FrameCacheRevision, AChangeToDrawnSlicesNeverEndsInTheKeptFrame) {
 INSTANTIATE_TEST_SUITE_P(Changes, FrameCacheRevision, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Announced" : "InPlace"; });
 
+// A wheel step after a whole frame shows that frame as the stand-in without a pass over the
+// elements while the revision stays. An edit between two steps is still what the sharp frame
+// shows: one the revision announces is never stood in for by the old picture, one made in place
+// is found before the frame is kept.
+class FrameCacheWheelEdit : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FrameCacheWheelEdit, AnEditBetweenStepsIsWhatTheSharpFrameShows) {
+    const bool announced = GetParam();
+    std::vector<ElementPtr> parts;
+    // A mark below the small parts, which no part reaches under either view.
+    ElementPtr mark = Element::make(square(150, 70, 190, 95));
+    mark->fill = geom::Color::from_rgb(0, 0, 0);
+    parts.push_back(mark);
+    for (int i = 0; i < 6'000; ++i) {
+        const double x = (i * 37) % 190, y = (i * 53) % 50;
+        ElementPtr part = Element::make(square(x, y, x + 7.5, y + 5.5));
+        part->stroke = geom::Color::from_rgb(0, 0, 255);
+        parts.push_back(std::move(part));
+    }
+    FrameCache frames;
+    std::uint64_t revision = 1;
+    using Shown = FrameCache::Shown;
+    const auto frame = [&](const geom::Matrix& view, image::Image& picture) {
+        ImageCanvas canvas(200, 100);
+        canvas.concat(view);
+        const bool whole = frames.render_in_slices(LaserRender(), parts, canvas, 0, 1.0,
+                                                   std::chrono::milliseconds(0), revision);
+        picture = canvas.picture();
+        return whole;
+    };
+    const auto until_whole = [&](const geom::Matrix& view, image::Image& picture) {
+        int calls = 1;
+        while (!frame(view, picture) && calls < 100)
+            ++calls;
+        EXPECT_EQ(frames.shown(), Shown::whole);
+        return calls;
+    };
+    const geom::Matrix fitted, out = geom::Matrix::scaling(0.8, 0.8);
+    image::Image picture;
+    until_whole(fitted, picture);
+    // A step with nothing changed: the stand-in at once, then the sharp frame over some calls,
+    // so that its slices are checked before it is kept.
+    EXPECT_FALSE(frame(out, picture));
+    EXPECT_EQ(frames.shown(), Shown::preview);
+    EXPECT_GT(until_whole(out, picture), 2);
+    EXPECT_EQ(picture.color_at(136, 66).r, 0);
+    // Back, then the mark moves left before the next step.
+    until_whole(fitted, picture);
+    mark->matrix = geom::Matrix::translation(-140, 0);
+    if (announced)
+        ++revision;
+    EXPECT_FALSE(frame(out, picture));
+    if (announced) {
+        EXPECT_NE(frames.shown(), Shown::preview);
+    }
+    until_whole(out, picture);
+    EXPECT_EQ(picture.color_at(136, 66).r, 255);
+    EXPECT_EQ(picture.color_at(24, 66).r, 0);
+    // The kept frame is the edited design, under the next steps too.
+    until_whole(fitted, picture);
+    EXPECT_EQ(picture.color_at(170, 85).r, 255);
+    EXPECT_EQ(picture.color_at(30, 85).r, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, FrameCacheWheelEdit, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Announced" : "InPlace"; });
+
 // A canvas that keeps pictures but cannot draw on one again, as the toolkit's bitmaps are; it
 // counts the paths it is asked to draw.
 class PicturesOnlyCanvas final : public Canvas {
