@@ -35,8 +35,27 @@ RootNode::RootNode(TreeView& view, elements::Elemental& store, TreeHost& host)
     , store_(store)
     , host_(host) {}
 
+Node& RootNode::new_node() {
+    const std::size_t block = node_count_ / node_block;
+    if (block == node_blocks_.size())
+        node_blocks_.push_back(std::make_unique<Node[]>(node_block));
+    return node_blocks_[block][node_count_++ % node_block];
+}
+
+void RootNode::clear_nodes() {
+    // The blocks the last tree used are kept for the next one, their nodes reset in place
+    // (fresh blocks would cost their pages again at every rebuild); any beyond are let go, so
+    // a tree that shrinks gives its memory back at the rebuild after.
+    const std::size_t used = (node_count_ + node_block - 1) / node_block;
+    if (node_blocks_.size() > used)
+        node_blocks_.resize(used);
+    for (std::size_t i = 0; i < node_count_; ++i)
+        node_blocks_[i / node_block][i % node_block] = Node{};
+    node_count_ = 0;
+}
+
 Node& RootNode::add_node(Node* parent, NodeType type, NodeObject object, const std::string& text) {
-    Node& node = nodes_.emplace_back();
+    Node& node = new_node();
     node.parent = parent;
     node.root = this;
     node.object = std::move(object);
@@ -159,7 +178,7 @@ void RootNode::start_rebuild(bool icons) {
     view_.clear();
     by_item_.clear();
     tree_lookup_.clear();
-    nodes_.clear();
+    clear_nodes();
     made_.clear();
     fingerprint_ = store_fingerprint();
     filled_ = Fingerprint{};

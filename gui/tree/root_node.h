@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -103,7 +102,7 @@ public:
     elements::Elemental& store() const { return store_; }
     TreeView& view() const { return view_; }
     TreeHost& host() const { return host_; }
-    std::size_t node_count() const { return nodes_.size(); }
+    std::size_t node_count() const { return node_count_; }
 
 private:
     Node& add_node(Node* parent, NodeType type, NodeObject object, const std::string& text);
@@ -119,8 +118,14 @@ private:
     TreeView& view_;
     elements::Elemental& store_;
     TreeHost& host_;
-    // A deque: nodes stay where they are as more come, in blocks rather than one by one.
-    std::deque<Node> nodes_;
+    // Nodes stay where they are as more come: they are made in blocks of `node_block` that
+    // are never moved and are reused by the next rebuild (a deque of nodes this size would
+    // allocate for every second node).
+    static constexpr std::size_t node_block = 512;
+    Node& new_node();
+    void clear_nodes();
+    std::vector<std::unique_ptr<Node[]>> node_blocks_;
+    std::size_t node_count_ = 0;
     std::unordered_map<const void*, std::vector<Node*>> tree_lookup_;
     std::unordered_map<TreeItem, Node*> by_item_;
     Node* root_ = nullptr;
