@@ -64,8 +64,14 @@ Node& RootNode::add_node(Node* parent, NodeType type, NodeObject object, const s
     node.wanted = page_;
     if (parent)
         parent->children.push_back(&node);
-    if (const void* id = node.identity())
-        tree_lookup_[id].push_back(&node);
+    if (const void* id = node.identity()) {
+        // An element mostly has three nodes (under "Elements", its operation and its file):
+        // room for them at once rather than three growths.
+        auto& same = tree_lookup_[id];
+        if (same.empty())
+            same.reserve(3);
+        same.push_back(&node);
+    }
     // Children come in order, so the ones with items stay the first ones.
     if (!parent || (parent->item && parent->shown + 1 == parent->children.size() &&
                     parent->shown < parent->wanted))
