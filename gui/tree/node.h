@@ -7,6 +7,7 @@
 #include "kernel/elements/laser_operation.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -37,16 +38,18 @@ struct Node {
     Node* parent = nullptr;
     RootNode* root = nullptr;
     NodeObject object;
-    NodeType type = NODE_ROOT;
     // An element's text is made with its item (see label()); the others' at once.
     std::string name;
     std::optional<std::string> filepath;
     // Null until the control shows the node: a parent's children get items a page at a time.
     TreeItem item = nullptr;
     std::vector<Node*> children;
+    // Small fields together at the end, where they pack with no gaps: a large design has a
+    // node or more for every element.
+    NodeType type = NODE_ROOT;
     // children[0, shown) have items; more are made while shown < wanted.
-    std::size_t shown = 0;
-    std::size_t wanted = 0;
+    std::uint32_t shown = 0;
+    std::uint32_t wanted = 0;
 
     elements::ElementPtr element() const {
         auto p = std::get_if<elements::ElementPtr>(&object);

@@ -504,7 +504,7 @@ bool RootNode::show_more(Node& parent) {
     auto lock = elements::lock_model();
     EchoGuard guard(do_not_select_);
     parent.wanted = parent.shown + page_;
-    const std::size_t end = std::min(parent.children.size(), parent.wanted);
+    const std::size_t end = std::min<std::size_t>(parent.children.size(), parent.wanted);
     while (parent.shown < end)
         make_item(*parent.children[parent.shown]);
     return true;

@@ -80,8 +80,10 @@ public:
     // false when nothing happened.
     bool end_drag(TreeItem target);
 
-    // Children made per page; at least 1.
-    void set_page(std::size_t page) { page_ = std::max<std::size_t>(page, 1); }
+    // Children made per page; at least 1 and at most a million (the nodes count pages in 32 bits).
+    void set_page(std::size_t page) {
+        page_ = static_cast<std::uint32_t>(std::clamp<std::size_t>(page, 1, 1'000'000));
+    }
     // The nodes shown with some of their children still without items.
     std::vector<Node*> partly_shown() const;
     // Items for the next page of the node's children; false when it had them all.
@@ -134,7 +136,7 @@ private:
     Node* node_files_ = nullptr;
     Node* dragging_ = nullptr;
     bool icons_ = true;
-    std::size_t page_ = 200;
+    std::uint32_t page_ = 200;
     bool do_not_select_ = false;
     std::function<std::string(const std::string&)> translate_;
     // The nodes with items, in the order made.
