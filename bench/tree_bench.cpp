@@ -2,6 +2,7 @@
 // operation and under its file) against the 300 ms goal: the first build renders every icon,
 // a rebuild finds them in the elements' icon cache. The tree control is a view that only counts,
 // so the figure is the model's own work.
+#include "bench/counting_heap.h"
 #include "bench/quick.h"
 #include "gui/tree/root_node.h"
 #include "kernel/device.h"
@@ -14,6 +15,9 @@
 namespace {
 
 using namespace vantrel;
+
+// The heap is counted only in the fill's own untimed run: counting costs every allocation.
+const bool tree_bench_heap_uncounted = (bench::heap_counting = false, true);
 
 class CountingView final : public gui::TreeView {
 public:
@@ -122,6 +126,45 @@ BENCHMARK(BM_TreeStart)
     ->Arg(50'000)
     ->Arg(318'000)
     ->Unit(benchmark::kMillisecond);
+
+// The whole fill after a large load, in the panel's steps of 64, into a tree made for it: the
+// time its slices take on the window's thread all told, and the heap the nodes and their
+// lookup hold once it is whole (counted in a run of its own, outside the timed ones).
+void BM_TreeFill(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Design design(count);
+    CountingView view;
+    NoHost host;
+    const auto fill = [&](gui::RootNode& tree) {
+        tree.start_rebuild(false);
+        while (!tree.continue_rebuild(64)) {
+        }
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<gui::RootNode>(view, *design.store, host);
+        state.ResumeTiming();
+        fill(*tree);
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    const std::size_t before = vantrel::bench::heap_in_use;
+    vantrel::bench::heap_counting = true;
+    auto tree = std::make_unique<gui::RootNode>(view, *design.store, host);
+    fill(*tree);
+    const std::size_t held = vantrel::bench::heap_in_use - before;
+    vantrel::bench::heap_counting = false;
+    state.counters["nodes"] = static_cast<double>(tree->node_count());
+    state.counters["heap_MB"] = static_cast<double>(held) / 1e6;
+    state.counters["bytes_per_element"] = static_cast<double>(held) / count;
+}
+BENCHMARK(BM_TreeFill)
+    ->ArgName("elements")
+    ->Arg(50'000)
+    ->Arg(500'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(vantrel::bench::iterations(3));
 
 } // namespace
 
