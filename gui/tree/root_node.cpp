@@ -233,6 +233,10 @@ const std::vector<ElementPtr>* RootNode::fill_source(Node*& parent, NodeType& ty
             const auto file = files.find(*parent->filepath);
             list = file == files.end() ? &none : &file->second;
         }
+        // The list's length is known as the fill enters it: the parent's children take room
+        // for all of it at once, rather than doubling through a large branch.
+        if (list && !at.entered)
+            parent->children.reserve(parent->children.size() + list->size());
         at.entered = true;
         if (list && at.position < list->size())
             return list;
