@@ -279,16 +279,11 @@ TEST(FrameCacheSlices, SlicedFrameEndsAsTheWholeFrameAndStartsOverOnAChange) {
     }
 }
 
-// With the store's revision, the calls after the first go on without a pass over the elements.
-// A change the revision announces starts the frame over at the next call; one made in place
-// without a word is found before the frame is kept, so the kept frame is never the old design.
-class FrameCacheRevision : public ::testing::TestWithParam<bool> {};
-
-TEST_P(FrameCacheRevision, AChangeToDrawnSlicesNeverEndsInTheKeptFrame) {
-    const bool announced = GetParam();
+// A black mark at the lower right, first in the list, then 6,000 small blue parts above it that
+// never reach it: a frame too large to draw in one slice, with one place that shows a change.
+std::vector<ElementPtr> mark_below_small_parts(ElementPtr& mark) {
     std::vector<ElementPtr> parts;
-    // A mark at the right that no other part reaches, then small parts above it.
-    ElementPtr mark = Element::make(square(150, 70, 190, 95));
+    mark = Element::make(square(150, 70, 190, 95));
     mark->fill = geom::Color::from_rgb(0, 0, 0);
     parts.push_back(mark);
     for (int i = 0; i < 6'000; ++i) {
@@ -297,6 +292,18 @@ TEST_P(FrameCacheRevision, AChangeToDrawnSlicesNeverEndsInTheKeptFrame) {
         part->stroke = geom::Color::from_rgb(0, 0, 255);
         parts.push_back(std::move(part));
     }
+    return parts;
+}
+
+// With the store's revision, the calls after the first go on without a pass over the elements.
+// A change the revision announces starts the frame over at the next call; one made in place
+// without a word is found before the frame is kept, so the kept frame is never the old design.
+class FrameCacheRevision : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FrameCacheRevision, AChangeToDrawnSlicesNeverEndsInTheKeptFrame) {
+    const bool announced = GetParam();
+    ElementPtr mark;
+    std::vector<ElementPtr> parts = mark_below_small_parts(mark);
     FrameCache frames;
     std::uint64_t revision = 1;
     const auto call = [&](image::Image& picture) {
@@ -344,17 +351,8 @@ class FrameCacheWheelEdit : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FrameCacheWheelEdit, AnEditBetweenStepsIsWhatTheSharpFrameShows) {
     const bool announced = GetParam();
-    std::vector<ElementPtr> parts;
-    // A mark below the small parts, which no part reaches under either view.
-    ElementPtr mark = Element::make(square(150, 70, 190, 95));
-    mark->fill = geom::Color::from_rgb(0, 0, 0);
-    parts.push_back(mark);
-    for (int i = 0; i < 6'000; ++i) {
-        const double x = (i * 37) % 190, y = (i * 53) % 50;
-        ElementPtr part = Element::make(square(x, y, x + 7.5, y + 5.5));
-        part->stroke = geom::Color::from_rgb(0, 0, 255);
-        parts.push_back(std::move(part));
-    }
+    ElementPtr mark;
+    std::vector<ElementPtr> parts = mark_below_small_parts(mark);
     FrameCache frames;
     std::uint64_t revision = 1;
     using Shown = FrameCache::Shown;
