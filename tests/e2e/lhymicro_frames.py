@@ -1,7 +1,9 @@
 """Checks the LHYMICRO-GL frames a laser test run printed: each "frame:" line is 0x00, the
 30-byte packet of the "send:" line before it, and a CRC-8/MAXIM computed here bit by bit
 from its definition (polynomial x^8 + x^5 + x^4 + 1, reflected 0x8C, initial 0, no final
-exclusive-or). Prints the letter stream, each packet without its "F" padding.
+exclusive-or). Prints the letter stream, each packet without its "F" padding. A board in mock
+mode rejects about one packet in 500 at random, as a board does one it doubts, and the
+controller sends it again at once: a packet printed twice in a row is that one resend.
 Usage: lhymicro_frames.py OUTPUT"""
 import sys
 
@@ -31,7 +33,8 @@ def main(path):
                 sys.exit("frame does not hold its packet: " + line)
             if crc8_maxim(frame[1:31]) != frame[31]:
                 sys.exit("CRC rejected: " + line)
-            packets.append(last_send)
+            if not (packets and packets[-1] == last_send):
+                packets.append(last_send)
     if not packets:
         sys.exit("no frames")
     print("".join(p.rstrip("F") for p in packets))
