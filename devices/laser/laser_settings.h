@@ -5,6 +5,7 @@
 // is never written out twice. The laser devices do not check a value against its range yet.
 #include "devices/link/driver_settings.h"
 #include "kernel/device_setting.h"
+#include "kernel/machine_settings.h"
 #include "planning/job_options.h"
 
 #include <cstdint>
@@ -23,15 +24,15 @@ using vantrel::settings::bed_width;
 
 // Which CH341 adapter to take: -1 for any, else the one of that index, bus, address, serial
 // number or chip version (the driver takes each as an int).
-using link::settings::usb_index;
 using vantrel::settings::usb_address;
 using vantrel::settings::usb_bus;
+using vantrel::settings::usb_index;
 using vantrel::settings::usb_version;
 inline const DeviceSetting<std::int64_t> usb_serial{
     "usb_serial", -1, {{-1, std::numeric_limits<int>::max()}}};
-using link::settings::mock;
 using link::settings::packet_count;
 using link::settings::rejected_count;
+using vantrel::settings::mock;
 
 using planning::job_options::autobeep;
 using planning::job_options::autohome;
@@ -41,15 +42,15 @@ using planning::job_options::rotary;
 using planning::job_options::scale_x;
 using planning::job_options::scale_y;
 
-using link::settings::buffer_limit;
-using link::settings::buffer_max;
-using link::settings::flip_x;
-using link::settings::flip_y;
-using link::settings::home_adjust_x;
-using link::settings::home_adjust_y;
-using link::settings::home_bottom;
-using link::settings::home_right;
-using link::settings::swap_xy;
+using vantrel::settings::buffer_limit;
+using vantrel::settings::buffer_max;
+using vantrel::settings::flip_x;
+using vantrel::settings::flip_y;
+using vantrel::settings::home_adjust_x;
+using vantrel::settings::home_adjust_y;
+using vantrel::settings::home_bottom;
+using vantrel::settings::home_right;
+using vantrel::settings::swap_xy;
 
 // What the GRBL interpreter ends each line of G-code with.
 inline const DeviceSetting<std::string> line_end{"line_end", "\n"};
