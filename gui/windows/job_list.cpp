@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
+#include <utility>
 
 namespace vantrel::gui {
 namespace {
@@ -182,13 +183,17 @@ planning::JobStep interrupt_step(AskToContinue ask) {
     return step;
 }
 
-std::vector<SpoolJobPtr> spool_entries(const planning::JobList& entries,
+std::vector<SpoolJobPtr> spool_entries(planning::JobList entries,
                                        std::weak_ptr<const elements::Elemental> design) {
     std::vector<SpoolJobPtr> jobs;
-    for (const auto& entry : entries) {
-        if (const auto* operation = std::get_if<elements::OperationPtr>(&entry))
-            jobs.push_back(planning::spool_job((*operation)->copy(), design));
-        else if (const auto* step = std::get_if<planning::JobStep>(&entry))
+    jobs.reserve(entries.size());
+    for (auto& entry : entries) {
+        if (auto* operation = std::get_if<elements::OperationPtr>(&entry)) {
+            // Whoever else holds it may still change it while the interpreter reads it.
+            if (operation->use_count() > 1)
+                *operation = (*operation)->copy();
+            jobs.push_back(planning::spool_job(std::move(*operation), design));
+        } else if (const auto* step = std::get_if<planning::JobStep>(&entry))
             jobs.push_back(planning::spool_job(*step));
         else
             jobs.push_back(std::make_shared<NoteJob>(std::get<std::string>(entry)));
@@ -309,7 +314,9 @@ bool JobInfo::press(Prompts* prompts) {
     if (prompts)
         if (auto answer = nothing_to_cut())
             prompts->message("Nothing to cut", *answer, PromptIcon::Warning);
-    spooler->jobs(spool_entries(*list_, elements::elements_of(device_)));
+    // Handed over, not copied again: on a large design a copy is the slowest part of a press.
+    const auto handed = std::exchange(list_, std::make_shared<planning::JobList>());
+    spooler->jobs(spool_entries(std::move(*handed), elements::elements_of(device_)));
     return true;
 }
 

@@ -80,9 +80,10 @@ std::string entry_label(const planning::JobEntry& entry);
 using AskToContinue = std::function<void(std::function<void()> release)>;
 planning::JobStep interrupt_step(AskToContinue ask);
 
-// The list as spooler jobs: fresh copies of the operations (a window still open on the job's
-// copies never shares them with the interpreter), the steps, the texts as notes.
-std::vector<SpoolJobPtr> spool_entries(const planning::JobList& entries,
+// The list as spooler jobs: its operations as they are (the list is the job's own, built from
+// copies; the caller gives it up), except one held elsewhere too (an operation window still
+// open on it), which the job gets a copy of; the steps; the texts as notes.
+std::vector<SpoolJobPtr> spool_entries(planning::JobList entries,
                                        std::weak_ptr<const elements::Elemental> design);
 
 // The job window's view: the two lists and the job button.
@@ -118,9 +119,11 @@ public:
     void add(planning::JobStep step);
     // The four questions of step and repeat; a cancel or an unreadable answer changes nothing.
     void ask_step_and_repeat(Prompts& prompts);
-    // The job button: runs the pending preparation and returns false, or spools the list and
-    // returns true (the window then opens the spooler window and closes). A job that would cut
-    // nothing is spooled too, once `prompts` (may be null) has said why, as the console does.
+    // The job button: runs the pending preparation and returns false, or hands the list to the
+    // spooler and returns true (the window then opens the spooler window and closes); the
+    // presenter keeps an empty list, so nothing the interpreter reads is shown or edited here. A
+    // job that would cut nothing is spooled too, once `prompts` (may be null) has said why, as the
+    // console does.
     bool press(Prompts* prompts = nullptr);
     // What the console answers when the job would cut nothing; nothing when it cuts.
     std::optional<std::string> nothing_to_cut() const;

@@ -127,7 +127,10 @@ TEST(JobListBuild, GapsReadAsLengths) {
     EXPECT_FALSE(parse_gap("wide", 310));
 }
 
-TEST_F(JobListTest, ThePresenterPreparesThenSpoolsFreshCopies) {
+// The job's own copies, prepared, are handed to the spooler without a second copy, and the
+// presenter keeps none of them; one that an operation window still holds is copied instead,
+// so an edit there never reaches the job the interpreter reads.
+TEST_F(JobListTest, ThePresenterPreparesThenHandsItsCopiesOver) {
     auto op = cut();
     op->children.push_back(elements::Element::make(elements::TextPayload{"label"}));
     JobInfo job(*kernel, {op});
@@ -135,15 +138,33 @@ TEST_F(JobListTest, ThePresenterPreparesThenSpoolsFreshCopies) {
     EXPECT_FALSE(job.press());
     EXPECT_TRUE(job.pending().empty());
     EXPECT_TRUE(spooler_of(*kernel)->snapshot().empty());
-    auto copy = std::get<elements::OperationPtr>(job.entries().front());
+    auto prepared = std::get<elements::OperationPtr>(job.entries().front());
+    EXPECT_NE(prepared, op) << "the window's list is a copy of the design's operation";
+    const auto* prepared_at = prepared.get();
+    prepared.reset();
     EXPECT_TRUE(job.press());
     auto queue = spooler_of(*kernel)->snapshot();
     ASSERT_EQ(queue.size(), 2u);
     auto spooled = std::dynamic_pointer_cast<planning::OperationJob>(queue[0]);
     ASSERT_TRUE(spooled);
-    EXPECT_NE(spooled->operation(), copy);
+    EXPECT_EQ(spooled->operation().get(), prepared_at);
     EXPECT_EQ(spooled->operation()->children.size(), 1u);
     EXPECT_EQ(queue[1]->job_name(), "beep");
+    EXPECT_TRUE(job.entries().empty());
+
+    spooler_of(*kernel)->clear_queue();
+    JobInfo again(*kernel, {op});
+    ASSERT_FALSE(again.press()) << "the text again";
+    auto held = std::get<elements::OperationPtr>(again.entries().front());
+    EXPECT_TRUE(again.press());
+    queue = spooler_of(*kernel)->snapshot();
+    ASSERT_EQ(queue.size(), 2u);
+    spooled = std::dynamic_pointer_cast<planning::OperationJob>(queue[0]);
+    ASSERT_TRUE(spooled);
+    EXPECT_NE(spooled->operation(), held);
+    held->speed = 99;
+    EXPECT_NE(spooled->operation()->speed, 99);
+    EXPECT_EQ(spooled->operation()->children.size(), 1u);
 }
 
 TEST_F(JobListTest, SwitchingAnAutomaticStepThrowsAwayTheGrid) {
