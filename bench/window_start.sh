@@ -3,7 +3,7 @@
 # design on its command line and takes screenshots of the right half of the screen (where the
 # bed is), counting the reddish pixels there: the design's red strokes, however thin (a stroke
 # under a pixel wide is a pale pink, still redder than it is green), where the empty bed is grey
-# and white. Once the count has settled (three screenshots over at least a second alike), the
+# and white. Once the count has settled (the screenshots of at least a second alike), the
 # design is drawn at the first screenshot that held nine tenths of it. Prints "drawn_s=<seconds
 # from the start>", or "drawn_s=none" after the limit, then "peak_rss_kb=<the program's peak
 # resident memory>". Usage: window_start.sh <vantrel> <design.svg> <limit s>
@@ -32,19 +32,27 @@ while :; do
         times+=("$(echo "$now - $start" | bc)")
         counts+=("${count:-0}")
         n=${#counts[@]}
-        if [ "$n" -ge 3 ]; then
-            a=${counts[n - 3]} b=${counts[n - 2]} c=${counts[n - 1]}
-            settled=$(echo "$c > 300 && ($a - $c)^2 < ($c / 100)^2 && ($b - $c)^2 < ($c / 100)^2 \
-                && ${times[n - 1]} - ${times[n - 3]} >= 1" | bc)
-            if [ "$settled" = 1 ]; then
-                for ((i = 0; i < n; i++)); do
-                    if [ "$(echo "${counts[i]} * 10 >= $c * 9" | bc)" = 1 ]; then
-                        drawn=${times[i]}
-                        break
-                    fi
-                done
-                break
-            fi
+        c=${counts[n - 1]}
+        # Settled: every screenshot of the last second at least holds the last one's count
+        # within 1 % (on a quick machine a second takes more than three screenshots).
+        settled=0
+        if [ "$c" -gt 300 ]; then
+            for ((k = n - 2; k >= 0; k--)); do
+                [ "$(echo "(${counts[k]} - $c)^2 < ($c / 100)^2" | bc)" = 1 ] || break
+                if [ "$(echo "${times[n - 1]} - ${times[k]} >= 1" | bc)" = 1 ]; then
+                    settled=1
+                    break
+                fi
+            done
+        fi
+        if [ "$settled" = 1 ]; then
+            for ((i = 0; i < n; i++)); do
+                if [ "$(echo "${counts[i]} * 10 >= $c * 9" | bc)" = 1 ]; then
+                    drawn=${times[i]}
+                    break
+                fi
+            done
+            break
         fi
     fi
     sleep 0.05
