@@ -8,7 +8,7 @@ namespace vantrel::gui {
 namespace {
 
 // The integral of clamp(u, 0, 1) from 0 to u.
-double ramp_area(double u) {
+[[gnu::always_inline]] inline double ramp_area(double u) {
     if (u <= 0)
         return 0;
     return u <= 1 ? u * u / 2 : u - 0.5;
@@ -17,7 +17,8 @@ double ramp_area(double u) {
 // The mean length of [c - h, c + h] inside [0, 1] while the band's centre c runs evenly over
 // [c0, c1] (relative to the pixel's near edge): the covered part of one pixel of a column the
 // segment crosses, per unit of the column's width.
-double band_overlap(double c0, double c1, double h) {
+// Inlined: it runs for every pixel a piece covers, and a call costs as much as its sums.
+[[gnu::always_inline]] inline double band_overlap(double c0, double c1, double h) {
     if (c1 - c0 < 1e-4) {
         const double c = (c0 + c1) / 2;
         return std::clamp(c + h, 0.0, 1.0) - std::clamp(c - h, 0.0, 1.0);
@@ -161,11 +162,13 @@ void ThinStroke::paint(const PixelRows& rows, std::uint32_t colour) const {
                 min_y = std::min(min_y, p.y);
                 max_y = std::max(max_y, p.y);
             }
-    const double margin = width_ + 2;
-    const double left = std::max(0.0, std::floor(min_x - margin));
-    const double right = std::min<double>(rows.width, std::ceil(max_x + margin));
-    const double top = std::max<double>(rows.first_row, std::floor(min_y - margin));
-    const double bottom = std::min<double>(rows.end_row, std::ceil(max_y + margin));
+    // A piece's band reaches at most half the pen times the square root of 2 across its
+    // major axis (its slope is at most 1): the box ends one pixel past that reach.
+    const double reach = width_ * 0.70711 + 1e-3;
+    const double left = std::max(0.0, std::floor(min_x - reach));
+    const double right = std::min<double>(rows.width, std::floor(max_x + reach) + 1);
+    const double top = std::max<double>(rows.first_row, std::floor(min_y - reach));
+    const double bottom = std::min<double>(rows.end_row, std::floor(max_y + reach) + 1);
     if (!(left < right && top < bottom))
         return;
     const auto pixel_at = [&rows](int x, int y) -> std::uint32_t& {
@@ -184,16 +187,24 @@ void ThinStroke::paint(const PixelRows& rows, std::uint32_t colour) const {
             __builtin_prefetch(&pixel_at(x0, y), 1);
             __builtin_prefetch(&pixel_at(x0 + columns - 1, y), 1);
         }
-        box_.assign(2 * static_cast<std::size_t>(columns) * lines, 0);
+        // The box is left all zeros by every paint, so only a larger one is cleared here.
+        const std::size_t need = 2 * static_cast<std::size_t>(columns) * lines;
+        if (box_.size() < need)
+            box_.assign(need, 0);
         for (const Segment& s : segments_)
             each_cover(s, rows, [&](int x, int y, bool x_major, std::uint32_t area) {
-                box_[2 * (static_cast<std::size_t>(y - y0) * columns + (x - x0)) + x_major] += area;
+                const unsigned bx = static_cast<unsigned>(x - x0),
+                               by = static_cast<unsigned>(y - y0);
+                if (bx < static_cast<unsigned>(columns) && by < static_cast<unsigned>(lines))
+                    box_[2 * (static_cast<std::size_t>(by) * columns + bx) + x_major] += area;
             });
         for (int y = 0; y < lines; ++y) {
-            const std::uint32_t* areas = box_.data() + 2 * static_cast<std::size_t>(y) * columns;
+            std::uint32_t* areas = box_.data() + 2 * static_cast<std::size_t>(y) * columns;
             for (int x = 0; x < columns; ++x)
-                if (const std::uint32_t area = std::max(areas[2 * x], areas[2 * x + 1]))
+                if (const std::uint32_t area = std::max(areas[2 * x], areas[2 * x + 1])) {
                     blend(pixel_at(x0 + x, y0 + y), colour, area, rows.opaque);
+                    areas[2 * x] = areas[2 * x + 1] = 0;
+                }
         }
         return;
     }

@@ -105,7 +105,12 @@ void CairoBatch::add(std::shared_ptr<const CairoPath> path, const geom::Color& c
             right = std::max(right, x);
         }
     const cairo_matrix_t& m = item.matrix;
-    const double scale = std::hypot(m.xx, m.yx) + std::hypot(m.xy, m.yy);
+    if (m.xx != scale_of_.xx || m.yx != scale_of_.yx || m.xy != scale_of_.xy ||
+        m.yy != scale_of_.yy || !(scale_ >= 0)) {
+        scale_of_ = m;
+        scale_ = std::hypot(m.xx, m.yx) + std::hypot(m.xy, m.yy);
+    }
+    const double scale = scale_;
     const double margin = 5.0 * width * scale + 2.0;
     item.top = top - margin;
     item.bottom = bottom + margin;

@@ -53,6 +53,9 @@ private:
     std::vector<Item> items_;
     std::unique_ptr<Bands> bands_;
     bool unbanded_ = false; // this picture is drawn in turn (clipped, or no pixels of its own)
+    // The scale of the last queued path's matrix: a large design's paths mostly share one.
+    cairo_matrix_t scale_of_{};
+    double scale_ = -1;
 };
 
 } // namespace vantrel::gui

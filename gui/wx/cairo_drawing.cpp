@@ -146,14 +146,25 @@ std::optional<PixelRows> thin_stroke_rows(cairo_t* cr, bool unclipped) {
 bool stroke_thin(const PixelRows& rows, const cairo_path_t* path, const cairo_matrix_t& matrix,
                  const geom::Color& colour, double width, double tolerance) {
     // The pen is a circle on the picture only under a matrix that scales alike in every
-    // direction (a turn or a mirror allowed).
-    const double along = std::hypot(matrix.xx, matrix.yx),
-                 across = std::hypot(matrix.xy, matrix.yy);
-    const double skew = matrix.xx * matrix.xy + matrix.yx * matrix.yy;
-    if (!(std::abs(along - across) <= 1e-3 * std::max(along, across)) ||
-        !(std::abs(skew) <= 1e-3 * along * across))
-        return false;
-    const double pixels = width * std::sqrt(along * across);
+    // direction (a turn or a mirror allowed). A large design's paths mostly share one matrix,
+    // so its scale is worked out once for all of them.
+    struct Scale {
+        double xx = 0, yx = 0, xy = 0, yy = 0;
+        double factor = 0; // 0: not alike in every direction
+    };
+    thread_local Scale last;
+    if (matrix.xx != last.xx || matrix.yx != last.yx || matrix.xy != last.xy ||
+        matrix.yy != last.yy || last.factor == 0) {
+        const double along = std::hypot(matrix.xx, matrix.yx),
+                     across = std::hypot(matrix.xy, matrix.yy);
+        const double skew = matrix.xx * matrix.xy + matrix.yx * matrix.yy;
+        const bool alike = std::abs(along - across) <= 1e-3 * std::max(along, across) &&
+                           std::abs(skew) <= 1e-3 * along * across;
+        last = {matrix.xx, matrix.yx, matrix.xy, matrix.yy, alike ? std::sqrt(along * across) : 0};
+        if (!alike)
+            return false;
+    }
+    const double pixels = width * last.factor;
     if (!(pixels > 0 && pixels <= thin_stroke_limit) || !path ||
         path->status != CAIRO_STATUS_SUCCESS)
         return false;
