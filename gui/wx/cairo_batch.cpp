@@ -87,24 +87,26 @@ void CairoBatch::stroke(std::shared_ptr<const CairoPath> path, const geom::Color
 
 void CairoBatch::add(std::shared_ptr<const CairoPath> path, const geom::Color& colour,
                      double width) {
-    if (!path || !path->path || path->path->status != CAIRO_STATUS_SUCCESS)
+    // A path with no points (or one cairo could not make, which has no box) draws nothing.
+    if (!path || !path->path || !(path->min_x <= path->max_x && path->min_y <= path->max_y))
         return;
     Item item{std::move(path), {}, colour, width};
     cairo_get_matrix(cr_, &item.matrix);
     // The rows the path's points and control points span, widened by the longest mitre a
-    // pen of this width can make (cairo's default limit of 10) and a pixel of smoothing.
+    // pen of this width can make (cairo's default limit of 10) and a pixel of smoothing;
+    // taken from the corners of the path's own box, so that its points are not read here
+    // again (the box on the picture holds them all whatever the matrix turns).
     double top = HUGE_VAL, bottom = -HUGE_VAL, left = HUGE_VAL, right = -HUGE_VAL;
-    const cairo_path_t* p = item.path->path;
-    for (int i = 0; i < p->num_data; i += p->data[i].header.length)
-        for (int k = 1; k < p->data[i].header.length; ++k) {
-            double x = p->data[i + k].point.x, y = p->data[i + k].point.y;
-            cairo_matrix_transform_point(&item.matrix, &x, &y);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-            left = std::min(left, x);
-            right = std::max(right, x);
-        }
     const cairo_matrix_t& m = item.matrix;
+    const CairoPath& p = *item.path;
+    for (const double x : {p.min_x, p.max_x})
+        for (const double y : {p.min_y, p.max_y}) {
+            const double px = m.xx * x + m.xy * y + m.x0, py = m.yx * x + m.yy * y + m.y0;
+            top = std::min(top, py);
+            bottom = std::max(bottom, py);
+            left = std::min(left, px);
+            right = std::max(right, px);
+        }
     if (m.xx != scale_of_.xx || m.yx != scale_of_.yx || m.xy != scale_of_.xy ||
         m.yy != scale_of_.yy || !(scale_ >= 0)) {
         scale_of_ = m;

@@ -69,7 +69,11 @@ TEST_P(CairoBatchViews, BandedPictureIsThePictureDrawnInTurn) {
 
 INSTANTIATE_TEST_SUITE_P(Views, CairoBatchViews,
                          ::testing::Values(geom::Matrix::scaling(1.3, 1.1),
-                                           geom::Matrix::scaling(1.2, 1.2)));
+                                           geom::Matrix::scaling(1.2, 1.2),
+                                           // Turned: the pens still round on the picture, and
+                                           // each band's paths found through the turn.
+                                           geom::Matrix::rotation(0.5, 150, 150) *
+                                               geom::Matrix::scaling(1.1, 1.1)));
 
 } // namespace
 } // namespace vantrel::gui

@@ -1,5 +1,6 @@
 #include "gui/wx/cairo_drawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 #include <variant>
@@ -81,6 +82,14 @@ std::shared_ptr<const CairoPath> cairo_path_of(cairo_t* cr, const geom::Path& pa
     auto made = std::make_shared<CairoPath>();
     made->path = cairo_copy_path(cr);
     cairo_new_path(cr);
+    if (const cairo_path_t* p = made->path; p && p->status == CAIRO_STATUS_SUCCESS)
+        for (int i = 0; i < p->num_data; i += p->data[i].header.length)
+            for (int k = 1; k < p->data[i].header.length; ++k) {
+                made->min_x = std::min(made->min_x, p->data[i + k].point.x);
+                made->max_x = std::max(made->max_x, p->data[i + k].point.x);
+                made->min_y = std::min(made->min_y, p->data[i + k].point.y);
+                made->max_y = std::max(made->max_y, p->data[i + k].point.y);
+            }
     if (slot)
         *slot = made;
     return made;

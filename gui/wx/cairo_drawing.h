@@ -9,6 +9,7 @@
 #include "platform/geom/path.h"
 
 #include <cairo.h>
+#include <cmath>
 #include <optional>
 #include <wx/graphics.h>
 
@@ -32,6 +33,9 @@ void set_cairo_path(cairo_t* cr, const geom::Path& path, CacheSlot& slot);
 // drawing queued from it.
 struct CairoPath final : elements::RenderCache {
     cairo_path_t* path = nullptr;
+    // The box of its points and control points, empty (min above max) for none: what is drawn
+    // from it is found without reading the points again.
+    double min_x = HUGE_VAL, min_y = HUGE_VAL, max_x = -HUGE_VAL, max_y = -HUGE_VAL;
     CairoPath() = default;
     CairoPath(const CairoPath&) = delete;
     CairoPath& operator=(const CairoPath&) = delete;
