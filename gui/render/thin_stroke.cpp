@@ -85,16 +85,14 @@ void ThinStroke::close() {
     current_ = start_;
 }
 
-template <class Sink>
-void ThinStroke::each_cover(const Segment& s, const PixelRows& rows, Sink&& sink) const {
-    if (!finite(s.a) || !finite(s.b))
-        return;
-    // Along the major axis the segment is cut into one piece per pixel column (or row); each
-    // piece covers its column's pixels by the band about its centre line.
-    const bool x_major = std::abs(s.b.x - s.a.x) >= std::abs(s.b.y - s.a.y);
-    const auto major = [x_major](geom::Point p) { return x_major ? p.x : p.y; };
-    const auto minor = [x_major](geom::Point p) { return x_major ? p.y : p.x; };
-    geom::Point a = s.a, b = s.b;
+namespace {
+
+// A segment's pieces one column (or row) of the major axis at a time, for one major axis: the
+// axis is fixed at compile time, so that the per-pixel loop has no turn to take on it.
+template <bool XMajor, class Sink>
+void cover_along(geom::Point a, geom::Point b, double width, const PixelRows& rows, Sink&& sink) {
+    const auto major = [](geom::Point p) { return XMajor ? p.x : p.y; };
+    const auto minor = [](geom::Point p) { return XMajor ? p.y : p.x; };
     if (major(a) > major(b))
         std::swap(a, b);
     const double run = major(b) - major(a);
@@ -102,10 +100,10 @@ void ThinStroke::each_cover(const Segment& s, const PixelRows& rows, Sink&& sink
         return;
     const double slope = (minor(b) - minor(a)) / run;
     // Across the major axis the band is wider than the pen by the slope.
-    const double h = width_ * std::sqrt(1 + slope * slope) / 2;
+    const double h = width * std::sqrt(1 + slope * slope) / 2;
     const int columns[2] = {0, rows.width}, lines[2] = {rows.first_row, rows.end_row};
-    const int* major_range = x_major ? columns : lines;
-    const int* minor_range = x_major ? lines : columns;
+    const int* major_range = XMajor ? columns : lines;
+    const int* minor_range = XMajor ? lines : columns;
     // Clamped to the rows before they become whole numbers, so no distance overflows them.
     const auto whole = [](double v, const int* range) {
         return static_cast<int>(std::clamp(std::floor(v), range[0] - 1.0, range[1] + 0.0));
@@ -125,10 +123,24 @@ void ThinStroke::each_cover(const Segment& s, const PixelRows& rows, Sink&& sink
         for (int j = j_from; j <= j_to; ++j) {
             const double covered = part * band_overlap(c0 - j, c1 - j, h);
             if (covered >= 0.5 / 65536)
-                sink(x_major ? i : j, x_major ? j : i, x_major,
+                sink(XMajor ? i : j, XMajor ? j : i, XMajor,
                      static_cast<std::uint32_t>(covered * 65536.0 + 0.5));
         }
     }
+}
+
+} // namespace
+
+template <class Sink>
+void ThinStroke::each_cover(const Segment& s, const PixelRows& rows, Sink&& sink) const {
+    if (!finite(s.a) || !finite(s.b))
+        return;
+    // Along the major axis the segment is cut into one piece per pixel column (or row); each
+    // piece covers its column's pixels by the band about its centre line.
+    if (std::abs(s.b.x - s.a.x) >= std::abs(s.b.y - s.a.y))
+        cover_along<true>(s.a, s.b, width_, rows, sink);
+    else
+        cover_along<false>(s.a, s.b, width_, rows, sink);
 }
 
 namespace {
