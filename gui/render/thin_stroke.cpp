@@ -148,7 +148,8 @@ namespace {
 // Paints colour over the pixel by area (1/65536 of the pixel, more is the whole pixel): each
 // channel becomes source * c + under * (1 - alpha * c), in 1/256 steps, two channels at a
 // time (a premultiplied source keeps each sum within 16 bits).
-void blend(std::uint32_t& pixel, std::uint32_t colour, std::uint32_t area, bool opaque) {
+[[gnu::always_inline]] inline void blend(std::uint32_t& pixel, std::uint32_t colour,
+                                         std::uint32_t area, bool opaque) {
     const std::uint32_t c = (std::min<std::uint32_t>(area, 65536) + 128) >> 8;
     const std::uint32_t keep = 256 - ((colour >> 24) * c + 127) / 255;
     const std::uint32_t red_blue =
