@@ -1,5 +1,7 @@
+#include "planning/chunked_tour.h"
 #include "planning/cut_planner.h"
 #include "planning/inner_first_order.h"
+#include "planning/near_two_opt.h"
 #include "platform/geom/path_data.h"
 
 #include <algorithm>
@@ -305,6 +307,49 @@ TEST(CutPlanner, ContainmentOrderKeepsEveryInnerFirstAndShortensTheGreedyTour) {
             greedy_path.append(step.reversed ? split[step.id].reversed() : split[step.id]);
         EXPECT_LE(CutPlanner::length_travel(out), CutPlanner::length_travel(greedy_path) + 1e-6)
             << round;
+    }
+}
+
+// The order the planner gives equals the passes run over the input's own names: squares
+// nested in shuffled order, strokes anywhere, and ends crowded on a grid (exact ties, many
+// ends at one point), so neighbour lists, inner lists and marks all take part.
+TEST(CutPlanner, GeneralOrderEqualsThePassesOverTheInputsNames) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> coordinate(0, 2000);
+    std::uniform_int_distribution<int> grid(0, 7), depth(1, 3);
+    for (const bool crowded : {false, true}) {
+        std::vector<Path> parts;
+        for (int i = 0; i < 150; ++i) {
+            const double x = coordinate(rng), y = coordinate(rng);
+            for (int level = depth(rng); level > 0; --level) {
+                const double h = 5.0 * level;
+                Path square;
+                square.move_to({x - h, y - h}).line_to({x + h, y - h}).line_to({x + h, y + h});
+                parts.push_back(square.line_to({x - h, y + h}).close());
+            }
+            const auto end = [&] {
+                return crowded ? Point{grid(rng) * 250.0, grid(rng) * 250.0}
+                               : Point{coordinate(rng), coordinate(rng)};
+            };
+            Path stroke;
+            stroke.move_to(end()).line_to(end());
+            parts.push_back(stroke);
+        }
+        std::shuffle(parts.begin(), parts.end(), rng);
+        const NestingOrder nesting = nesting_order(HeldSubpaths(parts));
+        ASSERT_TRUE(nesting.any);
+        const std::vector<SubpathEnds> ends = subpath_ends(parts);
+        ChunkedTour tour(ends, free_nearest_tour(ends, nesting));
+        std::vector<char> outers(parts.size());
+        for (std::size_t id = 0; id < parts.size(); ++id)
+            outers[id] = nesting.inners_of[id].empty() ? 0 : 1;
+        tour.mark(std::move(outers));
+        run_near_two_opt(tour, NestingGuard(nesting),
+                         EndNeighbours(tour.end_points(), two_opt_neighbours), 5);
+        SubpathTour expected(ends);
+        expected.arrange(tour.steps());
+        EXPECT_EQ(CutPlanner::optimize_general(parts), expected.build(HeldSubpaths(parts)))
+            << crowded;
     }
 }
 

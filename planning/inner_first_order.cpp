@@ -76,23 +76,62 @@ private:
 
 // Better than the greedy tour by 2-opt passes that never reverse a block holding an inner and
 // its outer. The neighbour lists and the chunked order live only as long as the passes, so
-// the path is built without them.
-template <class Guard>
+// the path is built without them. The passes name every subpath by its place in the greedy
+// tour: what they read for neighbouring places (ends, neighbour lists, inner lists) then lies
+// side by side in memory, where in input order a shuffled design missed the cache at nearly
+// every look-up once its ends outgrew it. Nothing in the passes breaks a tie by name, and the
+// neighbour lists are found under the input's names, so the order comes out the same.
 std::vector<SubpathTour::Step> improved_steps(std::span<const SubpathEnds> ends,
                                               std::vector<SubpathTour::Step> steps,
-                                              const NestingOrder& nesting, const Guard& guard) {
-    ChunkedTour tour(ends, steps);
-    if (!tour.finite())
-        return steps;
-    if (nesting.any) {
-        std::vector<char> outers(nesting.inners_of.size());
-        for (std::size_t id = 0; id < outers.size(); ++id)
-            outers[id] = nesting.inners_of[id].empty() ? 0 : 1;
-        tour.mark(std::move(outers));
+                                              const NestingOrder& nesting) {
+    const std::size_t n = steps.size();
+    // local_of[id]: its place in the greedy tour, the name the passes know it by.
+    std::vector<std::uint32_t> local_of(n);
+    for (std::uint32_t p = 0; p < n; ++p)
+        local_of[steps[p].id] = p;
+    std::optional<ChunkedTour> tour;
+    {
+        std::vector<SubpathEnds> local_ends(n);
+        std::vector<SubpathTour::Step> local_steps(n);
+        for (std::uint32_t p = 0; p < n; ++p) {
+            local_ends[p] = ends[steps[p].id];
+            local_steps[p] = {p, steps[p].reversed, steps[p].crossed};
+        }
+        tour.emplace(local_ends, local_steps);
     }
-    const EndNeighbours near(tour.end_points(), two_opt_neighbours);
-    run_near_two_opt(tour, guard, near, two_opt_passes);
-    return tour.steps();
+    if (!tour->finite())
+        return steps;
+    NestingOrder local;
+    if (nesting.any) {
+        local.any = true;
+        local.inners_of.resize(n);
+        std::vector<char> outers(n);
+        for (std::uint32_t p = 0; p < n; ++p) {
+            const std::vector<std::uint32_t>& inners = nesting.inners_of[steps[p].id];
+            // In the input's order of names: the guard may stop part way through a list.
+            for (const std::uint32_t inner : inners)
+                local.inners_of[p].push_back(local_of[inner]);
+            outers[p] = inners.empty() ? 0 : 1;
+        }
+        tour->mark(std::move(outers));
+    }
+    const EndNeighbours near = [&] {
+        std::vector<geom::Point> points(2 * n);
+        std::vector<std::uint32_t> renamed(2 * n);
+        for (std::uint32_t id = 0; id < n; ++id) {
+            points[2 * id] = ends[id].first, points[2 * id + 1] = ends[id].last;
+            renamed[2 * id] = 2 * local_of[id], renamed[2 * id + 1] = 2 * local_of[id] + 1;
+        }
+        return EndNeighbours(points, two_opt_neighbours, renamed);
+    }();
+    if (local.any)
+        run_near_two_opt(*tour, NestingGuard(local), near, two_opt_passes);
+    else
+        run_near_two_opt(*tour, NoOrderGuard{}, near, two_opt_passes);
+    std::vector<SubpathTour::Step> out = tour->steps();
+    for (SubpathTour::Step& step : out)
+        step.id = steps[step.id].id;
+    return out;
 }
 
 } // namespace
@@ -172,8 +211,7 @@ geom::Path inner_first_order(const SubpathSource& subpaths) {
     }
     const NestingOrder nesting = nesting_order(subpaths);
     std::vector<SubpathTour::Step> steps = free_nearest_tour(ends, nesting);
-    steps = nesting.any ? improved_steps(ends, std::move(steps), nesting, NestingGuard(nesting))
-                        : improved_steps(ends, std::move(steps), nesting, NoOrderGuard{});
+    steps = improved_steps(ends, std::move(steps), nesting);
     SubpathTour tour(ends);
     tour.arrange(steps);
     return tour.build(subpaths, segments);

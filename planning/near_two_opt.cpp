@@ -8,8 +8,11 @@
 
 namespace vantrel::planning {
 
-EndNeighbours::EndNeighbours(std::span<const geom::Point> ends, std::size_t count)
+EndNeighbours::EndNeighbours(std::span<const geom::Point> ends, std::size_t count,
+                             std::span<const std::uint32_t> renamed)
     : first_(ends.size() + 1, 0) {
+    if (!renamed.empty() && renamed.size() != ends.size())
+        throw std::invalid_argument("a new name is needed for every end");
     if (ends.size() * count >= std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too many ends for their neighbour lists");
     const EndpointIndex index(ends);
@@ -22,10 +25,14 @@ EndNeighbours::EndNeighbours(std::span<const geom::Point> ends, std::size_t coun
     std::vector<std::uint32_t> found;
     for (const std::uint32_t name : index.names_in_tree_order()) {
         index.nearest_few(ends[name], count, name, found);
-        std::copy(found.begin(), found.end(), near_.begin() + first_[name]);
+        const auto as_named = [&](std::uint32_t end) {
+            return renamed.empty() ? end : renamed[end];
+        };
+        const auto list = near_.begin() + first_[as_named(name)];
+        std::transform(found.begin(), found.end(), list, as_named);
         // Fewer only when some ends are not finite: the rest of the list repeats the last.
         for (std::size_t i = found.size(); i < each; ++i)
-            near_[first_[name] + i] = found.empty() ? name : found.back();
+            list[static_cast<std::ptrdiff_t>(i)] = as_named(found.empty() ? name : found.back());
     }
 }
 

@@ -18,7 +18,10 @@ namespace vantrel::planning {
 // The nearest few ends of every end, by name, nearest first.
 class EndNeighbours {
 public:
-    EndNeighbours(std::span<const geom::Point> ends, std::size_t count);
+    // renamed, when given: by end name, the name its list is kept under and it is given as in
+    // the lists of others; the lists hold the same ends as without, only renamed.
+    EndNeighbours(std::span<const geom::Point> ends, std::size_t count,
+                  std::span<const std::uint32_t> renamed = {});
     std::span<const std::uint32_t> of(std::uint32_t name) const {
         return {near_.data() + first_[name], near_.data() + first_[name + 1]};
     }
