@@ -20,6 +20,10 @@ public:
     // particular order; outer's own name too when it is among them.
     void boxes_inside(const geom::BBox& outer, std::vector<std::uint32_t>& out) const;
 
+    // The names of the non-empty boxes once each, boxes near each other mostly near each other
+    // here: questions asked in this order find the tree's nodes in the cache.
+    std::span<const std::uint32_t> names_in_tree_order() const { return names_; }
+
 private:
     using Key = std::array<double, 4>;
     struct Node {

@@ -63,14 +63,19 @@ NestingOrder nesting_order(const SubpathSource& subpaths) {
     Containment containment(subpaths);
     const Outlines outlines = group_equal(subpaths, containment);
     const std::size_t count = outlines.members.size();
-    // An outline speaks through its first subpath.
-    const auto rep = [&](std::uint32_t o) { return outlines.members[o].front(); };
+    // An outline speaks through its first subpath. What is asked of it is kept by outline,
+    // side by side: through the member lists every question would be a pointer chase.
+    std::vector<std::uint32_t> reps(count);
+    std::vector<char> closed(count);
     std::vector<geom::BBox> boxes(count);
     std::vector<double> girth(count);
     for (std::uint32_t o = 0; o < count; ++o) {
-        boxes[o] = containment.box(rep(o));
+        reps[o] = outlines.members[o].front();
+        closed[o] = containment.closed(reps[o]) ? 1 : 0;
+        boxes[o] = containment.box(reps[o]);
         girth[o] = boxes[o].width() + boxes[o].height();
     }
+    const auto rep = [&](std::uint32_t o) { return reps[o]; };
     // A box inside another and not equal to it is smaller in width plus height.
     const auto smaller = [&](std::uint32_t a, std::uint32_t b) {
         return girth[a] != girth[b] ? girth[a] < girth[b] : rep(a) < rep(b);
@@ -86,20 +91,52 @@ NestingOrder nesting_order(const SubpathSource& subpaths) {
     const BoxNestingIndex index(boxes);
     std::vector<std::uint32_t> candidates;
     // held[c]: some closed outline's box holds c's, so c's samples may be asked for again.
-    std::vector<char> held(count, 0);
-    for (std::uint32_t o = 0; o < count; ++o) {
-        if (!containment.closed(rep(o)))
+    std::vector<char> held(count, 0), holds(count, 0);
+    // Outlines joined where one's box holds another's: an outline's answer depends only on
+    // those of the outlines inside its box, all in its own group.
+    std::vector<std::uint32_t> group(count);
+    std::iota(group.begin(), group.end(), std::uint32_t{0});
+    const auto root = [&](std::uint32_t o) {
+        while (group[o] != o)
+            o = group[o] = group[group[o]];
+        return o;
+    };
+    // In the index's order, near boxes one after the other, not in the order of their
+    // fingerprints, all over the page.
+    for (const std::uint32_t o : index.names_in_tree_order()) {
+        if (!closed[o])
             continue;
         candidates.clear();
         index.boxes_inside(boxes[o], candidates);
-        for (const std::uint32_t c : candidates)
-            held[c] = held[c] || c != o;
+        for (const std::uint32_t c : candidates) {
+            if (c == o)
+                continue;
+            held[c] = 1;
+            holds[o] = 1;
+            const std::uint32_t a = root(o), b = root(c);
+            if (a != b)
+                group[std::max(a, b)] = std::min(a, b);
+        }
     }
+    // The outlines holding some box, group by group and within a group from the smallest up:
+    // the groups in the index's order, so the subpaths of one place are sampled together
+    // instead of at random over the whole design.
+    std::vector<std::uint32_t> group_place(count, none);
+    std::uint32_t groups = 0;
+    for (const std::uint32_t o : index.names_in_tree_order())
+        if (std::uint32_t& place = group_place[root(o)]; place == none)
+            place = groups++;
+    std::erase_if(visit, [&](std::uint32_t o) { return !holds[o]; });
+    for (const std::uint32_t o : visit)
+        group_place[o] = group_place[root(o)];
+    std::stable_sort(visit.begin(), visit.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return group_place[a] < group_place[b];
+    });
     std::vector<std::vector<std::uint32_t>> inner_outlines(count);
     // known[c] == o: c lies inside something found inside o.
     std::vector<std::uint32_t> known(count, none);
     for (const std::uint32_t o : visit) {
-        if (!containment.closed(rep(o)))
+        if (!closed[o])
             continue;
         candidates.clear();
         index.boxes_inside(boxes[o], candidates);
@@ -111,7 +148,7 @@ NestingOrder nesting_order(const SubpathSource& subpaths) {
                 if (!containment.samples_inside(rep(c), rep(o)))
                     continue;
                 // Two outlines inside each other: the earlier holds the later.
-                if (rep(c) < rep(o) && boxes[c] == boxes[o] && containment.closed(rep(c)) &&
+                if (rep(c) < rep(o) && boxes[c] == boxes[o] && closed[c] &&
                     containment.samples_inside(rep(o), rep(c)))
                     continue;
                 inner_outlines[o].push_back(c);

@@ -2,8 +2,11 @@
 #include "planning/nesting_order.h"
 #include "platform/geom/path_data.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,45 @@ TEST(NestingOrder, ANestOfDepthDCostsAboutDTests) {
     const std::vector<Path> cut = CutPlanner::optimize_general(nest).subpaths();
     for (std::size_t i = 0; i + 1 < cut.size(); ++i)
         EXPECT_LT(cut[i].bbox().width(), cut[i + 1].bbox().width()) << i;
+}
+
+// Nests apart from each other, their squares listed in shuffled order, one large square around
+// the first two nests: each square waits for the next smaller of its nest alone, the large
+// square for the two nests' outer squares alone, and each square is tested about once.
+TEST(NestingOrder, ShuffledNestsEachWaitForTheirNearestInner) {
+    struct Placed {
+        Path path;
+        int nest, level; // level 0 the smallest; nest -1 the large square
+    };
+    std::vector<Placed> design;
+    const int nests = 30, depth = 3;
+    for (int nest = 0; nest < nests; ++nest)
+        for (int level = 0; level < depth; ++level) {
+            const double x = 300.0 * (nest % 6) + 100, y = 700.0 * (nest / 6) + 100;
+            const double side = 20.0 * (level + 1);
+            design.push_back({square(x - side / 2, y - side / 2, side), nest, level});
+        }
+    design.push_back({square(0, 0, 600), -1, depth});
+    std::mt19937 rng(3);
+    std::shuffle(design.begin(), design.end(), rng);
+    std::vector<Path> subpaths;
+    std::map<std::pair<int, int>, std::uint32_t> id_of;
+    for (const Placed& p : design) {
+        id_of[{p.nest, p.level}] = static_cast<std::uint32_t>(subpaths.size());
+        subpaths.push_back(p.path);
+    }
+    const NestingOrder order = order_of(subpaths);
+    for (const Placed& p : design) {
+        const std::uint32_t id = id_of[{p.nest, p.level}];
+        Ids expected;
+        if (p.nest < 0)
+            expected = {id_of[{0, depth - 1}], id_of[{1, depth - 1}]};
+        else if (p.level > 0)
+            expected = {id_of[{p.nest, p.level - 1}]};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(order.inners_of[id], expected) << p.nest << " " << p.level;
+    }
+    EXPECT_LE(order.containment_tests, 2u * subpaths.size());
 }
 
 // Equal outlines are tested as one: stacked copies of a part wait for nothing among themselves,
