@@ -23,27 +23,32 @@ EndpointIndex::EndpointIndex(std::span<const geom::Point> points)
         return;
     if (points.size() > std::numeric_limits<std::uint32_t>::max() / 2)
         throw std::length_error("too many points for an end point index");
-    std::iota(point_at_slot_.begin(), point_at_slot_.end(), std::uint32_t{0});
+    // The points are split where they lie together with their names: through the names alone
+    // every comparison would fetch a point from anywhere in the input. Moved whole, they take
+    // the same places the names took, comparison for comparison.
+    std::vector<Placed> placed(points.size());
+    for (std::uint32_t name = 0; name < points.size(); ++name)
+        placed[name] = {points[name].x, points[name].y, name};
     Node root{};
     root.begin = 0;
     root.end = static_cast<std::uint32_t>(points.size());
     nodes_.reserve(points.size() / 2 + 2);
     nodes_.push_back(root);
-    build(points, 0);
+    build(placed, 0);
     for (std::uint32_t slot = 0; slot < points.size(); ++slot) {
-        const geom::Point p = points[point_at_slot_[slot]];
-        x_[slot] = p.x, y_[slot] = p.y;
-        slot_of_point_[point_at_slot_[slot]] = slot;
+        x_[slot] = placed[slot].x, y_[slot] = placed[slot].y;
+        point_at_slot_[slot] = placed[slot].name;
+        slot_of_point_[placed[slot].name] = slot;
     }
 }
 
 // Splits the node's points at the median of its box's longer side until a leaf holds at most
 // leaf_size; children of a node are adjacent, so the tree needs one index per node.
-void EndpointIndex::build(std::span<const geom::Point> points, std::uint32_t at) {
+void EndpointIndex::build(std::span<Placed> placed, std::uint32_t at) {
     const std::uint32_t begin = nodes_[at].begin, end = nodes_[at].end;
     double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
     for (std::uint32_t slot = begin; slot < end; ++slot) {
-        const geom::Point p = points[point_at_slot_[slot]];
+        const Placed& p = placed[slot];
         x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
         x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
     }
@@ -55,10 +60,9 @@ void EndpointIndex::build(std::span<const geom::Point> points, std::uint32_t at)
     }
     const bool by_x = x1 - x0 >= y1 - y0;
     const std::uint32_t middle = begin + (end - begin) / 2;
-    std::nth_element(point_at_slot_.begin() + begin, point_at_slot_.begin() + middle,
-                     point_at_slot_.begin() + end, [&](std::uint32_t a, std::uint32_t b) {
-                         return by_x ? points[a].x < points[b].x : points[a].y < points[b].y;
-                     });
+    std::nth_element(
+        placed.begin() + begin, placed.begin() + middle, placed.begin() + end,
+        [&](const Placed& a, const Placed& b) { return by_x ? a.x < b.x : a.y < b.y; });
     const auto left = static_cast<std::uint32_t>(nodes_.size());
     Node child{};
     child.parent = at;
@@ -67,8 +71,8 @@ void EndpointIndex::build(std::span<const geom::Point> points, std::uint32_t at)
     child.begin = middle, child.end = end;
     nodes_.push_back(child);
     nodes_[at].left = left;
-    build(points, left);
-    build(points, left + 1);
+    build(placed, left);
+    build(placed, left + 1);
 }
 
 void EndpointIndex::set_weight(std::uint32_t point, double weight) {

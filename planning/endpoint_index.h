@@ -82,7 +82,11 @@ private:
         std::uint32_t left;       // first of two adjacent children; 0 for a leaf
         std::uint32_t parent;
     };
-    void build(std::span<const geom::Point> points, std::uint32_t at);
+    struct Placed {
+        double x, y;
+        std::uint32_t name;
+    };
+    void build(std::span<Placed> placed, std::uint32_t at);
 
     std::vector<Node> nodes_;
     // By slot (the tree's order of the points).
