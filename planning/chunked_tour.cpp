@@ -64,10 +64,19 @@ ChunkedTour::ChunkedTour(std::span<const SubpathEnds> ends,
 }
 
 ChunkedTour::Spot ChunkedTour::locate(std::size_t position) const {
+    // The passes ask about one position after the other, mostly in the chunk asked last.
+    if (last_chunk_ < order_.size()) {
+        const Chunk& c = chunks_[order_[last_chunk_]];
+        if (position >= c.first && position - c.first < c.end - c.begin) {
+            const auto offset = static_cast<std::uint32_t>(position - c.first);
+            return {last_chunk_, c.reversed ? c.end - 1 - offset : c.begin + offset};
+        }
+    }
     const auto after = std::upper_bound(
         order_.begin(), order_.end(), position,
         [&](std::size_t p, std::uint32_t chunk) { return p < chunks_[chunk].first; });
     const std::size_t at = static_cast<std::size_t>(after - order_.begin()) - 1;
+    last_chunk_ = at;
     const Chunk& c = chunks_[order_[at]];
     const auto offset = static_cast<std::uint32_t>(position - c.first);
     return {at, c.reversed ? c.end - 1 - offset : c.begin + offset};

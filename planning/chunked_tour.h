@@ -108,6 +108,8 @@ private:
     std::vector<Chunk> chunks_;
     std::vector<std::uint32_t> order_, by_slot_;
     std::size_t most_chunks_;
+    // Where in order_ the last position was found: a guess, checked before it is used.
+    mutable std::size_t last_chunk_ = 0;
     double epsilon_ = 1e-9;
     bool finite_ = true;
 };
