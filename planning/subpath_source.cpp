@@ -54,4 +54,23 @@ void PlacedElementSubpaths::subpath_into(std::size_t id, geom::Path& into) const
     into.transform(element.matrix);
 }
 
+void PlacedElementSubpaths::prefetch(std::size_t id, bool geometry) const {
+    const Piece& piece = pieces_[id];
+    const elements::Element* element = elements_[piece.element].get();
+    if (!geometry) {
+        // Its payload (where the segments are) and its matrix.
+        const char* matrix_end = reinterpret_cast<const char*>(&element->matrix + 1) - 1;
+        for (const char* line = reinterpret_cast<const char*>(element); line < matrix_end;
+             line += 64)
+            __builtin_prefetch(line);
+        __builtin_prefetch(matrix_end);
+        return;
+    }
+    const std::vector<geom::Segment>& segments = element->path()->segments();
+    const char* from = reinterpret_cast<const char*>(segments.data() + piece.range.begin);
+    const char* to = reinterpret_cast<const char*>(segments.data() + piece.range.end);
+    for (const char* line = from; line < to; line += 64)
+        __builtin_prefetch(line);
+}
+
 } // namespace vantrel::planning

@@ -30,6 +30,11 @@ public:
     // The same into a path the caller keeps, its segments replaced: building a large path
     // from every subpath in turn then allocates nothing per subpath.
     virtual void subpath_into(std::size_t id, geom::Path& into) const { into = subpath(id); }
+    // A hint that subpath id is asked for soon, so what it is read from can be fetched into
+    // the cache meanwhile: first with geometry false (where it is kept), a few subpaths later
+    // with geometry true (its segments). Asked in an order of their own, the subpaths of a
+    // large design lie all over memory.
+    virtual void prefetch(std::size_t /*id*/, bool /*geometry*/) const {}
 };
 
 // Subpaths held by the caller, standalone already; they must outlive the source.
@@ -53,6 +58,7 @@ public:
     std::size_t size() const override { return pieces_.size(); }
     geom::Path subpath(std::size_t id) const override;
     void subpath_into(std::size_t id, geom::Path& into) const override;
+    void prefetch(std::size_t id, bool geometry) const override;
 
 private:
     struct Piece {

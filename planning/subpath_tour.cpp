@@ -337,7 +337,16 @@ geom::Path SubpathTour::build(const SubpathSource& source, std::size_t segment_c
     out.reserve(segment_count);
     geom::Path sub;
     std::vector<geom::Segment> scratch;
-    for (const std::uint32_t entry : order_) {
+    // The source is read in the tour's order, all over memory: what comes a few subpaths
+    // later is fetched meanwhile, where it is kept first and its segments after.
+    constexpr std::size_t ahead = 8;
+    const std::size_t n = order_.size();
+    for (std::size_t p = 0; p < n; ++p) {
+        if (p + 2 * ahead < n)
+            source.prefetch(order_[p + 2 * ahead] & id_mask, false);
+        if (p + ahead < n)
+            source.prefetch(order_[p + ahead] & id_mask, true);
+        const std::uint32_t entry = order_[p];
         source.subpath_into(entry & id_mask, sub);
         // A subpath once reversed keeps its close as an explicit line, also when reversed back.
         append_run(out, sub, (entry & crossed_flag) != 0, (entry & reversed_flag) != 0, scratch);
