@@ -93,6 +93,24 @@ void EndpointIndex::set_weight(std::uint32_t point, double weight) {
     }
 }
 
+void EndpointIndex::set_weights(std::span<const double> by_name) {
+    if (by_name.size() != weight_.size())
+        throw std::invalid_argument("a weight is needed for every point");
+    for (std::size_t slot = 0; slot < weight_.size(); ++slot)
+        weight_[slot] = by_name[point_at_slot_[slot]];
+    // Children come after their parent: from the back, every node after those below it.
+    for (std::size_t at = nodes_.size(); at-- > 0;) {
+        Node& node = nodes_[at];
+        double largest = 0.0;
+        if (node.left == 0)
+            for (std::uint32_t s = node.begin; s < node.end; ++s)
+                largest = std::max(largest, weight_[s]);
+        else
+            largest = std::max(nodes_[node.left].max_weight, nodes_[node.left + 1].max_weight);
+        node.max_weight = largest;
+    }
+}
+
 std::optional<std::uint32_t> EndpointIndex::nearest(geom::Point centre, double min_weight) const {
     if (nodes_.empty() || nodes_[0].max_weight < min_weight)
         return std::nullopt;

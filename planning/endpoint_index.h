@@ -22,6 +22,8 @@ public:
     explicit EndpointIndex(std::span<const geom::Point> points);
 
     void set_weight(std::uint32_t point, double weight);
+    // Every point's weight at once, by name: one sweep instead of a walk per point.
+    void set_weights(std::span<const double> by_name);
 
     // The point nearest centre among those weighing at least min_weight (ties go to the
     // lowest name); nothing when none does.

@@ -72,7 +72,8 @@ TEST(EndpointIndex, FindsExactlyThePointsWithinReach) {
 }
 
 // The nearest heavy-enough point against a scan of all, ties to the lowest name, while
-// points are taken in and out as the cut planner's greedy tour does.
+// points are taken in and out as the cut planner's greedy tour does, one at a time and, now
+// and then, all at once.
 TEST(EndpointIndex, NearestAmongHeavyPointsMatchesAFullScan) {
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> coordinate(0, 1000);
@@ -81,6 +82,12 @@ TEST(EndpointIndex, NearestAmongHeavyPointsMatchesAFullScan) {
     std::vector<double> weight(points.size(), 0.0);
     EXPECT_FALSE(index.nearest({5, 5}, 1.0));
     for (int round = 0; round < 400; ++round) {
+        if (round % 100 == 50) {
+            // Every third point, or every point but every third one.
+            for (std::size_t p = 0; p < points.size(); ++p)
+                weight[p] = (p % 3 == 0) == (round < 200) ? 1.0 : 0.0;
+            index.set_weights(weight);
+        }
         for (int change = 0; change < 20; ++change) {
             const auto at = static_cast<std::uint32_t>(rng() % points.size());
             weight[at] = round < 200 ? 1.0 : 0.0;

@@ -27,36 +27,42 @@ class EndStacks {
 public:
     explicit EndStacks(std::span<const geom::Point> ends)
         : stack_of_(ends.size(), none) {
-        std::vector<std::uint32_t> names;
+        // Sorted with their points beside them: through the names every comparison would
+        // fetch two points from anywhere in the input.
+        struct Named {
+            geom::Point at;
+            std::uint32_t name;
+        };
+        std::vector<Named> names;
         for (std::uint32_t name = 0; name < ends.size(); ++name)
             if (std::isfinite(ends[name].x) && std::isfinite(ends[name].y))
-                names.push_back(name);
-        const auto before = [&](std::uint32_t a, std::uint32_t b) {
-            return std::tie(ends[a].x, ends[a].y, a) < std::tie(ends[b].x, ends[b].y, b);
-        };
-        std::sort(names.begin(), names.end(), before);
+                names.push_back({ends[name], name});
+        std::sort(names.begin(), names.end(), [](const Named& a, const Named& b) {
+            return std::tie(a.at.x, a.at.y, a.name) < std::tie(b.at.x, b.at.y, b.name);
+        });
         for (std::size_t run = 0; run < names.size();) {
             std::size_t end = run + 1;
-            while (end < names.size() && ends[names[end]] == ends[names[run]])
+            while (end < names.size() && names[end].at == names[run].at)
                 ++end;
             // The two ends of one closed subpath alone are asked about only from that
             // subpath, once it is taken: such a pair answers nothing and gets no stack.
-            if (end - run > 1 && names[run] >> 1 != names[end - 1] >> 1) {
+            if (end - run > 1 && names[run].name >> 1 != names[end - 1].name >> 1) {
                 for (std::size_t i = run; i < end; ++i)
-                    stack_of_[names[i]] = static_cast<std::uint32_t>(free_.size());
+                    stack_of_[names[i].name] = static_cast<std::uint32_t>(free_.size());
                 free_.emplace_back();
             }
             run = end;
         }
     }
     void freed(std::uint32_t name) {
-        if (stack_of_[name] != none)
+        if (!free_.empty() && stack_of_[name] != none)
             free_[stack_of_[name]].push(name);
     }
     // The lowest free end stacked with name, if any; is_free tells which still are.
     template <class IsFree>
     std::optional<std::uint32_t> lowest_free(std::uint32_t name, IsFree is_free) {
-        if (stack_of_[name] == none)
+        // Without stacks nothing is looked up: a look-up by name is a cache miss.
+        if (free_.empty() || stack_of_[name] == none)
             return std::nullopt;
         auto& heap = free_[stack_of_[name]];
         while (!heap.empty() && !is_free(heap.top()))
@@ -162,10 +168,17 @@ std::vector<SubpathTour::Step> free_nearest_tour(std::span<const SubpathEnds> su
     const auto is_free = [&](std::uint32_t name) {
         return !taken[name >> 1] && waiting[name >> 1] == 0;
     };
-    for (std::uint32_t i = 0; i < n; ++i) {
-        waiting[i] = static_cast<std::uint32_t>(nesting.inners_of[i].size());
-        if (waiting[i] == 0)
-            set_free(i);
+    {
+        std::vector<double> weights(2 * n, held_end);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            waiting[i] = static_cast<std::uint32_t>(nesting.inners_of[i].size());
+            if (waiting[i] == 0) {
+                weights[2 * i] = weights[2 * i + 1] = free_end;
+                stacks.freed(2 * i);
+                stacks.freed(2 * i + 1);
+            }
+        }
+        index.set_weights(weights);
     }
     std::uint32_t lowest_untaken = 0;
     const auto take = [&](std::uint32_t id, bool reversed) {
@@ -173,9 +186,10 @@ std::vector<SubpathTour::Step> free_nearest_tour(std::span<const SubpathEnds> su
         index.set_weight(2 * id, held_end);
         index.set_weight(2 * id + 1, held_end);
         steps.push_back({id, reversed});
-        for (const std::uint32_t outer : nesting.outers_of[id])
-            if (--waiting[outer] == 0 && !taken[outer])
-                set_free(outer);
+        if (nesting.any)
+            for (const std::uint32_t outer : nesting.outers_of[id])
+                if (--waiting[outer] == 0 && !taken[outer])
+                    set_free(outer);
         while (lowest_untaken < n && taken[lowest_untaken])
             ++lowest_untaken;
     };
