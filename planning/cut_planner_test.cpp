@@ -8,6 +8,7 @@
 #include <array>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -350,6 +351,41 @@ TEST(CutPlanner, GeneralOrderEqualsThePassesOverTheInputsNames) {
         expected.arrange(tour.steps());
         EXPECT_EQ(CutPlanner::optimize_general(parts), expected.build(HeldSubpaths(parts)))
             << crowded;
+    }
+}
+
+// Each end's few nearest with their squared distances, nearest first, the same as a scan
+// finds them; renamed, the lists are the same ends under their new names.
+TEST(CutPlanner, EndNeighboursAreTheNearestUnderEitherNames) {
+    std::mt19937 rng(13);
+    std::uniform_int_distribution<int> coordinate(0, 40);
+    std::vector<Point> ends(600);
+    for (Point& e : ends)
+        e = {coordinate(rng) * 25.0, coordinate(rng) * 25.0}; // many ends share a point
+    std::vector<std::uint32_t> ids(ends.size() / 2), renamed(ends.size());
+    std::iota(ids.begin(), ids.end(), std::uint32_t{0});
+    std::shuffle(ids.begin(), ids.end(), rng);
+    for (std::uint32_t name = 0; name < ends.size(); ++name)
+        renamed[name] = 2 * ids[name >> 1] + (name & 1u);
+    const std::size_t count = 10;
+    const EndNeighbours plain(ends, count), moved(ends, count, renamed);
+    for (std::uint32_t name = 0; name < ends.size(); ++name) {
+        std::vector<double> scan;
+        for (std::uint32_t other = 0; other < ends.size(); ++other)
+            if (other != name)
+                scan.push_back(squared_distance(ends[name], ends[other]));
+        std::sort(scan.begin(), scan.end());
+        scan.resize(count);
+        const auto list = plain.of(name);
+        const auto squared = plain.squared_distances_of(name);
+        ASSERT_EQ(list.size(), count);
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_NE(list[i], name);
+            EXPECT_EQ(squared[i], squared_distance(ends[name], ends[list[i]])) << name;
+            EXPECT_EQ(squared[i], scan[i]) << name << " " << i;
+            EXPECT_EQ(moved.of(renamed[name])[i], renamed[list[i]]) << name;
+            EXPECT_EQ(moved.squared_distances_of(renamed[name])[i], squared[i]) << name;
+        }
     }
 }
 

@@ -15,7 +15,14 @@
 
 namespace vantrel::planning {
 
-// The nearest few ends of every end, by name, nearest first.
+inline double squared_distance(geom::Point a, geom::Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    return dx * dx + dy * dy;
+}
+
+// The nearest few ends of every end, by name, nearest first, each with its squared distance:
+// the ends do not move, and a pass asks for the distance to a near end far more often than
+// for that end's place, so it need not fetch the end's point from anywhere in memory.
 class EndNeighbours {
 public:
     // renamed, when given: by end name, the name its list is kept under and it is given as in
@@ -23,21 +30,22 @@ public:
     EndNeighbours(std::span<const geom::Point> ends, std::size_t count,
                   std::span<const std::uint32_t> renamed = {});
     std::span<const std::uint32_t> of(std::uint32_t name) const {
-        return {near_.data() + first_[name], near_.data() + first_[name + 1]};
+        return {near_.data() + name * each_, each_};
+    }
+    // squared_distance(point of name, point of of(name)[i]) at i.
+    std::span<const double> squared_distances_of(std::uint32_t name) const {
+        return {squared_.data() + name * each_, each_};
     }
 
 private:
+    // Every list is as long, so where one starts needs no table.
+    std::size_t each_ = 0;
     std::vector<std::uint32_t> near_;
-    std::vector<std::uint32_t> first_; // by name, one past the last: where its list starts
+    std::vector<double> squared_;
 };
 
 // How many nearest ends each end is tried against.
 inline constexpr std::size_t two_opt_neighbours = 10;
-
-inline double squared_distance(geom::Point a, geom::Point b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    return dx * dx + dy * dy;
-}
 
 // Passes until one makes no change, at most max_passes: at each position p, of the blocks
 // starting at p or ending just before it whose new link meets a near end of the link into p,
@@ -74,10 +82,12 @@ void run_near_two_opt(ChunkedTour& tour, const Guard& guard, const EndNeighbours
         // would try is never left out.
         const double into2 = into * into * (1.0 + 1e-9);
         const std::uint32_t start = tour.start_name_at(p), end = tour.end_name_at(p - 1);
-        const geom::Point start_point = tour.point(start), end_point = tour.point(end);
-        for (const std::uint32_t q : near.of(start)) {
-            if (!(squared_distance(start_point, tour.point(q)) < into2))
+        const std::span<const std::uint32_t> near_start = near.of(start);
+        const std::span<const double> start_squared = near.squared_distances_of(start);
+        for (std::size_t i = 0; i < near_start.size(); ++i) {
+            if (!(start_squared[i] < into2))
                 break;
+            const std::uint32_t q = near_start[i];
             const ChunkedTour::Place at = tour.place_of(q >> 1);
             if (at.reversed != ((q & 1u) != 0))
                 continue; // q is the subpath's last point there
@@ -86,9 +96,12 @@ void run_near_two_opt(ChunkedTour& tour, const Guard& guard, const EndNeighbours
             else
                 consider(at.position, p);
         }
-        for (const std::uint32_t q : near.of(end)) {
-            if (!(squared_distance(end_point, tour.point(q)) < into2))
+        const std::span<const std::uint32_t> near_end = near.of(end);
+        const std::span<const double> end_squared = near.squared_distances_of(end);
+        for (std::size_t i = 0; i < near_end.size(); ++i) {
+            if (!(end_squared[i] < into2))
                 break;
+            const std::uint32_t q = near_end[i];
             const ChunkedTour::Place at = tour.place_of(q >> 1);
             if (at.reversed == ((q & 1u) != 0))
                 continue; // q is the subpath's first point there
