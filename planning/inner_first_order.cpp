@@ -217,8 +217,10 @@ geom::Path inner_first_order(const SubpathSource& subpaths) {
     std::vector<SubpathEnds> ends;
     ends.reserve(subpaths.size());
     std::size_t segments = 0;
+    // One path reused for every subpath: a fresh one each would allocate once per subpath.
+    geom::Path sub;
     for (std::size_t id = 0; id < subpaths.size(); ++id) {
-        const geom::Path sub = subpaths.subpath(id);
+        subpaths.subpath_into(id, sub);
         ends.push_back({*sub.first_point(), *sub.last_point()});
         // A reversed close may become a line and a close.
         segments += sub.size() + 2;
