@@ -73,9 +73,13 @@ void run_near_two_opt(ChunkedTour& tour, const Guard& guard, const EndNeighbours
     // The new link from the start at p goes to a start near it, which then begins the block
     // or follows it; from the end before p to an end near it, which ends the block or
     // precedes it.
+    // The tour's own first and last point, which every position's blocks reach: kept here,
+    // as finding them in the chunked order at every position costs more than the rest.
+    geom::Point tour_start = tour.start_at(0), tour_end = tour.end_at(n - 1);
     const auto gather = [&](std::size_t p) {
         blocks.clear();
-        const double into = tour.link_into(p);
+        const geom::Point before = tour.end_at(p - 1), at = tour.start_at(p);
+        const double into = travel_distance(before, at);
         if (!(into > tour.epsilon() / 4))
             return;
         // Compared on squares, with a slack far above rounding: a near end an exact distance
@@ -111,8 +115,14 @@ void run_near_two_opt(ChunkedTour& tour, const Guard& guard, const EndNeighbours
                 consider(at.position + 1, p);
         }
         // The tour's own ends are free: the blocks reaching either of them.
-        consider(p, n);
-        consider(0, p);
+        // As delta_distance(p, n) and delta_distance(0, p) reckon them, term for term.
+        double to_end = 0.0, from_start = 0.0;
+        to_end += travel_distance(before, tour_end) - travel_distance(before, at);
+        if (to_end < limit)
+            blocks.push_back({to_end, p, n});
+        from_start += travel_distance(tour_start, at) - travel_distance(before, at);
+        if (from_start < limit)
+            blocks.push_back({from_start, 0, p});
     };
     const auto shorter_first = [](const Block& a, const Block& b) {
         return a.delta < b.delta ||
@@ -132,6 +142,7 @@ void run_near_two_opt(ChunkedTour& tour, const Guard& guard, const EndNeighbours
                 if (allowed == blocks.end())
                     break;
                 tour.cross(allowed->j, allowed->k);
+                tour_start = tour.start_at(0), tour_end = tour.end_at(n - 1);
                 improved = true;
             }
         }
