@@ -279,8 +279,8 @@ TEST_F(MenuTest, AReloadThatCannotLoadKeepsTheDesign) {
     std::ofstream(path) << "<svg/>";
     // A file loaded earlier: its node under "Files".
     tree.rebuild_tree(false);
-    auto file = std::make_unique<Node>(
-        node_of(tree.files_branch(), path.string(), NODE_FILE_FILE, path.string()));
+    auto file =
+        std::make_unique<Node>(node_of(tree.files_branch(), {}, NODE_FILE_FILE, path.string()));
     file->filepath = path.string();
     auto items = menu_of(*file);
     EXPECT_THAT(labels_of(items),

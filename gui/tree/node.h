@@ -8,7 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,11 +29,100 @@ enum NodeType : int {
     NODE_FILE_ELEMENT = 32,
 };
 
-// The root and the branches show the store itself (nothing of their own); a file node its path.
-using NodeObject =
-    std::variant<std::monostate, elements::OperationPtr, elements::ElementPtr, std::string>;
+// The root, the branches and the files show nothing of the store's own (a file's path is in
+// its node's filepath).
+using NodeObject = std::variant<std::monostate, elements::OperationPtr, elements::ElementPtr>;
 
 class RootNode;
+struct Node;
+
+// A node's children, kept off the node while it has none: a large design has a node or more
+// for every element, and those leaves never have children, so an empty list costs a pointer
+// rather than a vector's three. Reads like the vector it holds.
+class ChildList {
+public:
+    using List = std::vector<Node*>;
+    ChildList() = default;
+    ChildList(std::initializer_list<Node*> nodes) { *this = nodes; }
+    ChildList(const ChildList& other) { *this = other; }
+    ChildList(ChildList&&) noexcept = default;
+    ChildList& operator=(const ChildList& other) {
+        if (this != &other)
+            list_ = other.empty() ? nullptr : std::make_unique<List>(*other.list_);
+        return *this;
+    }
+    ChildList& operator=(ChildList&&) noexcept = default;
+    ChildList& operator=(std::initializer_list<Node*> nodes) {
+        list_ = nodes.size() == 0 ? nullptr : std::make_unique<List>(nodes);
+        return *this;
+    }
+
+    std::size_t size() const { return list_ ? list_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    Node* operator[](std::size_t i) const { return (*list_)[i]; }
+    Node* at(std::size_t i) const { return list().at(i); }
+    Node* front() const { return list_->front(); }
+    Node* back() const { return list_->back(); }
+    List::const_iterator begin() const { return list().begin(); }
+    List::const_iterator end() const { return list().end(); }
+    List::const_reverse_iterator rbegin() const { return list().rbegin(); }
+    List::const_reverse_iterator rend() const { return list().rend(); }
+
+    void push_back(Node* node) { own().push_back(node); }
+    void reserve(std::size_t count) {
+        if (count > 0)
+            own().reserve(count);
+    }
+    template <class... A> List::iterator insert(List::const_iterator at, A&&... args) {
+        return own().insert(at, std::forward<A>(args)...);
+    }
+    List::iterator erase(List::const_iterator at) { return own().erase(at); }
+    List::iterator erase(List::const_iterator from, List::const_iterator to) {
+        return own().erase(from, to);
+    }
+    void clear() { list_.reset(); }
+    // The list itself, for what takes a vector.
+    const List& list() const {
+        static const List none;
+        return list_ ? *list_ : none;
+    }
+    bool operator==(const ChildList& other) const { return list() == other.list(); }
+
+private:
+    List& own() {
+        if (!list_)
+            list_ = std::make_unique<List>();
+        return *list_;
+    }
+    std::unique_ptr<List> list_;
+};
+
+// A file node's path, kept off the node like its children: only file nodes have one. Reads
+// like the optional string it stands for.
+class FilePath {
+public:
+    FilePath() = default;
+    FilePath(const FilePath& other) { *this = other; }
+    FilePath(FilePath&&) noexcept = default;
+    FilePath& operator=(const FilePath& other) {
+        if (this != &other)
+            path_ = other ? std::make_unique<std::string>(*other) : nullptr;
+        return *this;
+    }
+    FilePath& operator=(FilePath&&) noexcept = default;
+    FilePath& operator=(std::string path) {
+        path_ = std::make_unique<std::string>(std::move(path));
+        return *this;
+    }
+    explicit operator bool() const { return path_ != nullptr; }
+    bool has_value() const { return path_ != nullptr; }
+    const std::string& operator*() const { return *path_; }
+    const std::string* operator->() const { return path_.get(); }
+    std::string value_or(std::string otherwise) const { return path_ ? *path_ : otherwise; }
+
+private:
+    std::unique_ptr<std::string> path_;
+};
 
 struct Node {
     Node* parent = nullptr;
@@ -40,10 +130,10 @@ struct Node {
     NodeObject object;
     // An element's text is made with its item (see label()); the others' at once.
     std::string name;
-    std::optional<std::string> filepath;
+    FilePath filepath;
     // Null until the control shows the node: a parent's children get items a page at a time.
     TreeItem item = nullptr;
-    std::vector<Node*> children;
+    ChildList children;
     // Small fields together at the end, where they pack with no gaps: a large design has a
     // node or more for every element.
     NodeType type = NODE_ROOT;

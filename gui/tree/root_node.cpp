@@ -200,7 +200,7 @@ void RootNode::start_rebuild(bool icons) {
     node_elements_ = &add_node(root_, NODE_ELEMENTS_BRANCH, {}, translate("Elements"));
     node_files_ = &add_node(root_, NODE_FILES_BRANCH, {}, translate("Files"));
     for (const auto& [path, list] : store_.files_in_place())
-        add_node(node_files_, NODE_FILE_FILE, path, path).filepath = path;
+        add_node(node_files_, NODE_FILE_FILE, {}, path).filepath = path;
     // Expanded from the start, the branches show their items as they come.
     view_.expand_all();
     filling_ = true;
