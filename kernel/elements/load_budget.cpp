@@ -44,8 +44,14 @@ std::size_t estimated_path_bytes(std::size_t segments) {
 }
 
 std::size_t estimated_bytes(const Element& element) {
-    if (const auto* path = element.path())
-        return estimated_path_bytes(path->size());
+    if (const auto* path = element.path()) {
+        // An arc keeps its form apart from its segment.
+        const auto arcs = std::count_if(path->begin(), path->end(), [](const geom::Segment& s) {
+            return std::holds_alternative<geom::Arc>(s);
+        });
+        return estimated_path_bytes(path->size()) +
+               static_cast<std::size_t>(arcs) * geom::Arc::held_bytes();
+    }
     std::size_t bytes = element_overhead;
     if (const auto* text = element.text())
         bytes += sizeof(*text) + text->text.size() + text->font_family.size();

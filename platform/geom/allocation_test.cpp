@@ -1,5 +1,6 @@
 // The hot loops (parsing into a reused path, flattening into reused storage, bounds, lengths,
-// transforms in place) allocate nothing per segment once their storage has grown. Counted by
+// transforms in place) allocate nothing per segment once their storage has grown, but for each
+// arc made its form, which an arc keeps apart so that every other segment stays small. Counted by
 // replacing the global operator new in this test binary (not under AddressSanitizer, which
 // owns the allocator there).
 #include "platform/geom/flatten.h"
@@ -55,7 +56,8 @@ TEST(Allocation, HotLoopsReuseTheirStorage) {
         path.transform(m);
         EXPECT_FALSE(b.empty() || t.empty() || len <= 0);
     }
-    EXPECT_EQ(allocations.load() - before, 0);
+    // The one arc's form, made three times a turn: parsed, mapped for the box, mapped in place.
+    EXPECT_EQ(allocations.load() - before, 100 * 3);
 }
 #else
 TEST(Allocation, SkippedUnderAddressSanitizer) {

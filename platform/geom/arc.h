@@ -15,6 +15,9 @@
 #include "platform/geom/matrix.h"
 #include "platform/geom/point.h"
 
+#include <cstddef>
+#include <memory>
+
 namespace vantrel::geom {
 
 struct CubicBezier;
@@ -30,19 +33,19 @@ public:
     static Arc from_centre(Point centre, double rx, double ry, double rotation, double theta,
                            double delta);
 
-    Point start() const { return start_; }
-    Point end() const { return end_; }
-    double rx() const { return rx_; }
-    double ry() const { return ry_; }
-    double rotation_degrees() const { return rotation_degrees_; }
+    Point start() const { return form_->start_; }
+    Point end() const { return form_->end_; }
+    double rx() const { return form_->rx_; }
+    double ry() const { return form_->ry_; }
+    double rotation_degrees() const { return form_->rotation_degrees_; }
     double rotation() const; // radians
-    bool large_arc() const { return large_arc_; }
-    bool sweep() const { return sweep_; }
-    Point centre() const { return centre_; }
-    double theta() const { return theta_; }
-    double delta() const { return delta_; }
+    bool large_arc() const { return form_->large_arc_; }
+    bool sweep() const { return form_->sweep_; }
+    Point centre() const { return form_->centre_; }
+    double theta() const { return form_->theta_; }
+    double delta() const { return form_->delta_; }
     // True when the arc is a straight line (a zero radius) or draws nothing (equal ends).
-    bool is_degenerate() const { return degenerate_; }
+    bool is_degenerate() const { return form_->degenerate_; }
 
     // The point at the arc's own parameter t in [0, 1] (u = theta + t delta); t = 0 and t = 1
     // give start and end exactly.
@@ -79,22 +82,43 @@ public:
     // Exact comparison of the endpoint form (start, end, radii, rotation, flags); the centre
     // form follows from it.
     bool operator==(const Arc& o) const {
-        return start_ == o.start_ && end_ == o.end_ && rx_ == o.rx_ && ry_ == o.ry_ &&
-               rotation_degrees_ == o.rotation_degrees_ && large_arc_ == o.large_arc_ &&
-               sweep_ == o.sweep_;
+        const Form& a = *form_;
+        const Form& b = *o.form_;
+        return &a == &b || (a.start_ == b.start_ && a.end_ == b.end_ && a.rx_ == b.rx_ &&
+                            a.ry_ == b.ry_ && a.rotation_degrees_ == b.rotation_degrees_ &&
+                            a.large_arc_ == b.large_arc_ && a.sweep_ == b.sweep_);
     }
+
+    // What an arc holds beyond the segment it is in: its form and the form's count of owners.
+    static constexpr std::size_t held_bytes();
 
 private:
     CubicBezier slice_cubic(double u0, double u1, bool first, bool last) const;
 
-    Point start_, end_;
-    double rx_ = 0.0, ry_ = 0.0;
-    double rotation_degrees_ = 0.0;
-    double cos_r_ = 1.0, sin_r_ = 0.0;
-    bool large_arc_ = false, sweep_ = false, degenerate_ = true;
-    Point centre_;
-    double theta_ = 0.0, delta_ = 0.0;
+    // Both forms together are 112 bytes, nearly twice a cubic's: held in the arc, they would
+    // make every segment of every path as large, a segment being as large as its largest kind.
+    // Copies share them; only a fresh copy (detach) is ever changed.
+    struct Form {
+        Point start_, end_;
+        double rx_ = 0.0, ry_ = 0.0;
+        double rotation_degrees_ = 0.0;
+        double cos_r_ = 1.0, sin_r_ = 0.0;
+        bool large_arc_ = false, sweep_ = false, degenerate_ = true;
+        Point centre_;
+        double theta_ = 0.0, delta_ = 0.0;
+    };
+    static const std::shared_ptr<Form>& blank() {
+        static const std::shared_ptr<Form> form = std::make_shared<Form>();
+        return form;
+    }
+    // The form this arc alone holds, to be changed.
+    void detach() { form_ = std::make_shared<Form>(*form_); }
+    std::shared_ptr<Form> form_ = blank();
 };
+
+constexpr std::size_t Arc::held_bytes() {
+    return sizeof(Form) + 2 * sizeof(void*) + 2 * sizeof(int);
+}
 
 } // namespace vantrel::geom
 

@@ -10,14 +10,16 @@ template <class F> void Arc::for_each_cubic(F&& f, double max_slice) const {
     const int n = cubic_count(max_slice);
     if (n == 0)
         return;
-    if (degenerate_) {
-        f(CubicBezier{start_, lerp(start_, end_, 1.0 / 3), lerp(start_, end_, 2.0 / 3), end_});
+    if (form_->degenerate_) {
+        f(CubicBezier{form_->start_, lerp(form_->start_, form_->end_, 1.0 / 3),
+                      lerp(form_->start_, form_->end_, 2.0 / 3), form_->end_});
         return;
     }
-    const double step = delta_ / n;
+    const double step = form_->delta_ / n;
     for (int i = 0; i < n; ++i) {
-        const double u0 = theta_ + step * i;
-        const double u1 = i + 1 == n ? theta_ + delta_ : theta_ + step * (i + 1);
+        const double u0 = form_->theta_ + step * i;
+        const double u1 =
+            i + 1 == n ? form_->theta_ + form_->delta_ : form_->theta_ + step * (i + 1);
         f(slice_cubic(u0, u1, i == 0, i + 1 == n));
     }
 }

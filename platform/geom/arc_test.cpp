@@ -1,6 +1,7 @@
 #include "platform/geom/arc.h"
 #include "platform/geom/transform_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -220,6 +221,33 @@ TEST(Arc, FromCentre) {
     EXPECT_TRUE(a.sweep());
     EXPECT_FALSE(a.large_arc());
     expect_point(a.point(0.5), {0, 5});
+}
+
+// Copies share one form: what is made from a copy (reversed, mapped, another from the centre)
+// must leave the arc it came from, and every other copy, as they were.
+TEST(Arc, CopiesKeepTheirOwnForm) {
+    const Arc original({0, 0}, {10, 0}, 5, 5, 0, false, true);
+    Arc copy = original;
+    const Arc backwards = copy.reversed();
+    const Arc moved = copy.transformed(Matrix{2, 0, 0, 3, 7, 9});
+    const Arc other = Arc::from_centre({100, 100}, 4, 2, 0.5, 0, pi);
+    EXPECT_EQ(copy, original);
+    expect_point(original.start(), {0, 0});
+    expect_point(original.end(), {10, 0});
+    expect_point(original.centre(), {5, 0});
+    EXPECT_TRUE(original.sweep());
+    EXPECT_DOUBLE_EQ(original.rx(), 5);
+    expect_point(backwards.start(), {10, 0});
+    EXPECT_FALSE(backwards.sweep());
+    expect_point(moved.start(), {7, 9});
+    EXPECT_DOUBLE_EQ(std::min(moved.rx(), moved.ry()), 10);
+    EXPECT_DOUBLE_EQ(std::max(moved.rx(), moved.ry()), 15);
+    expect_point(other.centre(), {100, 100});
+    // A default arc is still the blank one after another was made from nothing.
+    const Arc blank;
+    EXPECT_TRUE(blank.is_degenerate());
+    expect_point(blank.centre(), {0, 0});
+    EXPECT_DOUBLE_EQ(blank.rx(), 0);
 }
 
 } // namespace
