@@ -99,6 +99,7 @@ MainFrame::MainFrame(MainFrameModule& module, Device& device, wxWindow* parent, 
     scene_ = new ScenePanel(this, device);
     tree_ = new TreePanel(this, device, module);
     scene_->set_tree(tree_);
+    tree_->hold_fill_while([scene = scene_] { return scene->redraw_job().running(); });
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(tree_, 1, wxEXPAND);
@@ -169,6 +170,7 @@ void MainFrame::detach_module() {
 
 MainFrame::~MainFrame() {
     scene_->set_tree(nullptr);
+    tree_->hold_fill_while({});
 }
 
 void MainFrame::build_ribbon() {

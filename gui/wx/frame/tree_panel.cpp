@@ -108,6 +108,8 @@ TreePanel::TreePanel(wxWindow* parent, Device& device, MainFrameModule& module)
     // back its first picture.
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         event.Skip();
+        if ((start_asked_ || fill_asked_) && fill_held())
+            return;
         if (start_asked_)
             start_rebuild();
         else if (fill_asked_)
@@ -115,6 +117,9 @@ TreePanel::TreePanel(wxWindow* parent, Device& device, MainFrameModule& module)
         if (start_asked_ || fill_asked_)
             event.RequestMore();
     });
+    held_timer_.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [](wxTimerEvent&) { wxWakeUpIdle(); }, held_timer_.GetId());
     if (store_) {
         root_ = std::make_shared<RootNode>(*this, *store_, *this);
         root_->set_translator([](const std::string& text) { return tr_utf8(text); });
@@ -174,6 +179,23 @@ void TreePanel::rebuild() {
         return;
     }
     start_rebuild();
+}
+
+bool TreePanel::fill_held() {
+    if (!scene_drawing_ || !scene_drawing_()) {
+        held_since_.reset();
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!held_since_)
+        held_since_ = now;
+    // Past the longest hold the fill goes on beside the scene until the scene rests.
+    if (now - *held_since_ >= longest_hold)
+        return false;
+    // Idle turns come only as events do; the timer brings one while the scene is quiet.
+    if (!held_timer_.IsRunning())
+        held_timer_.StartOnce(10);
+    return true;
 }
 
 void TreePanel::start_rebuild() {

@@ -10,11 +10,14 @@
 #include "kernel/device.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 #include <wx/imaglist.h>
+#include <wx/timer.h>
 #include <wx/treectrl.h>
 #include <wx/wx.h>
 
@@ -72,7 +75,18 @@ public:
     void warn(const std::string& title, const std::string& text) override;
     std::vector<std::string> raster_scripts() const override;
 
+    // The scene is drawing a picture that takes more than one frame: a large design's tree
+    // starts and fills only between pictures, not between their slices, where its slices would
+    // hold back each one of the picture's. Held at most `longest_hold`, so a scene that never
+    // rests still gets its tree.
+    void hold_fill_while(std::function<bool()> scene_drawing) {
+        scene_drawing_ = std::move(scene_drawing);
+    }
+    static constexpr std::chrono::seconds longest_hold{5};
+
 private:
+    // The fill waits for the scene; true while it does (and a look again is set).
+    bool fill_held();
     void on_right_click(wxTreeEvent& event);
     int image_index(const TreeIcon& icon);
     // Adds nodes for a slice of time and, while the tree is not whole, asks for the next
@@ -107,6 +121,10 @@ private:
     bool fill_asked_ = false;
     bool start_asked_ = false;
     bool show_check_asked_ = false;
+    // While the scene draws a picture in slices, the fill waits and looks again shortly.
+    std::function<bool()> scene_drawing_;
+    std::optional<std::chrono::steady_clock::time_point> held_since_;
+    wxTimer held_timer_;
 };
 
 } // namespace vantrel::gui

@@ -150,6 +150,27 @@ TEST_F(TreePanelTest, ALongBranchGetsItsNextPageOnceItsLastItemIsInView) {
     screenshot("tree_long_branch_scrolled");
 }
 
+// A large design's tree starts only once the scene has drawn its picture: its slices between
+// the picture's would hold back each one of them.
+TEST_F(TreePanelTest, ALargeDesignsTreeWaitsForTheScenesPicture) {
+    auto& tree = loaded_tree();
+    bool drawing = true;
+    tree.hold_fill_while([&] { return drawing; });
+    std::vector<ElementPtr> squares;
+    for (int i = 0; i < 6'000; ++i)
+        squares.push_back(elements::Element::make(
+            geom::parse_path(fmt::format("M{},0 h10 v10 h-10 z", 20 * (i % 100)))));
+    design()->add_elems(squares);
+    pump_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(tree.root()->elements_branch().children.size(), 2u);
+    drawing = false;
+    EXPECT_TRUE(pump_until([&] {
+        return tree.root()->elements_branch().children.size() == 6'002 &&
+               !tree.root()->rebuilding();
+    }));
+    tree.hold_fill_while({});
+}
+
 TEST_F(TreePanelTest, ActivatingAnElementOpensItsPropertyWindow) {
     auto& tree = loaded_tree();
     auto e = children(tree, children(tree, tree.GetRootItem())[1])[0];
