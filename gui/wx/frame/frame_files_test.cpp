@@ -44,6 +44,44 @@ TEST_F(FrameFilesTest, OurOwnSvgBecomesTheWorkingFileAndSaveWritesItBackWithoutA
     EXPECT_NE(utf8(frame.frame()->GetTitle()).find(own.string()), std::string::npos);
 }
 
+// A read begun before the frame opened gives the load what the load would have read itself;
+// one begun with other settings, or of another file, is not taken.
+TEST_F(FrameFilesTest, AReadBegunEarlyGivesWhatTheLoadWouldRead) {
+    auto& frame = open_frame();
+    // Sized in pixels, so that the ppi setting changes the size read.
+    const fs::path square = folder / "pixels.svg";
+    std::ofstream(square) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100px\" "
+                             "height=\"100px\"><rect x=\"10\" y=\"10\" width=\"50\" "
+                             "height=\"50\" fill=\"none\" stroke=\"#0000ff\"/></svg>";
+    const auto box_of_load = [&](const fs::path& begun, double ppi_then) {
+        frame.new_project();
+        kernel->set_attr("svg_ppi", Value(ppi_then));
+        auto early = MainFrameModule::begin_read(*device, begun);
+        kernel->set_attr("svg_ppi", Value(48.0));
+        EXPECT_TRUE(frame.load(square, std::move(early)));
+        return elements::elements_of(*device)->get_bounds();
+    };
+    frame.new_project();
+    kernel->set_attr("svg_ppi", Value(48.0));
+    ASSERT_TRUE(frame.load(square));
+    const auto expected = elements::elements_of(*device)->get_bounds();
+    ASSERT_TRUE(expected);
+    struct Case {
+        const char* name;
+        fs::path begun;
+        double ppi_then;
+    };
+    for (const Case& c :
+         {Case{"the same file and settings", square, 48.0}, Case{"another ppi then", square, 96.0},
+          Case{"another file", fixture("circle.svg"), 48.0}}) {
+        SCOPED_TRACE(c.name);
+        const auto box = box_of_load(c.begun, c.ppi_then);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(*box, *expected);
+        EXPECT_EQ(element_count(*device), 1u);
+    }
+}
+
 TEST_F(FrameFilesTest, SaveAsAddsSvgAndAsksBeforeReplacingThatFile) {
     auto& frame = open_frame();
     ASSERT_TRUE(frame.load(fixture("square.svg")));

@@ -61,15 +61,20 @@ void run_gui(Kernel& kernel, Device& device, const std::optional<std::string>& i
     declare_maker_settings(kernel);
     if (!maker_setting(kernel, WEB_URL_SETTING).empty())
         device.open("window", window_names::Advert);
-    auto frame = std::dynamic_pointer_cast<MainFrameModule>(
-        device.open("window", MainFrameModule::registry_name));
     // A run asked to end once its jobs are done (-a, -H, a batch's plan fulfill) may shut its
     // device down while the file loads, taking the element store with it.
     const auto quit = device.get_attr("quit");
-    if (frame && input && quit && quit->truthy())
+    const bool quits = quit && quit->truthy();
+    // The file is read while the window is built: a large design is then on the screen the
+    // sooner by the time the frame takes to open.
+    auto early = input && !quits ? MainFrameModule::begin_read(device, *input) : nullptr;
+    auto frame = std::dynamic_pointer_cast<MainFrameModule>(
+        device.open("window", MainFrameModule::registry_name));
+    if (frame && input && quits)
         print_line(fmt::format("{} was not loaded: the run ends once its jobs are done.", *input));
     else if (frame && input)
-        frame->load(*input);
+        frame->load(*input, std::move(early));
+    early.reset();
     frame.reset();
     run_main_loop();
     end_after_loop(kernel);

@@ -63,6 +63,12 @@ public:
     // True when a loader took the file. A file no loader reads is false; a file that a loader
     // could not read is reported with its reason and leaves the design as it was.
     bool load(const std::filesystem::path& path);
+    // The read of a file begun before the frame opens (begin_read), so that it goes on while
+    // the window is built. The load of that file takes it when the read's settings are still
+    // those the load would read with, else it cancels it and reads again.
+    struct EarlyRead;
+    static std::shared_ptr<EarlyRead> begin_read(Device& device, const std::filesystem::path& path);
+    bool load(const std::filesystem::path& path, std::shared_ptr<EarlyRead> early);
     void load_or_open(const std::filesystem::path& path);
     void open_dialog(const std::optional<std::filesystem::path>& start = std::nullopt);
     // Asks first when the design holds changes no file keeps.

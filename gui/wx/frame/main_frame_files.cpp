@@ -36,9 +36,67 @@ const DeviceSetting<bool>& auto_note_setting = window_settings::auto_note;
 const DeviceSetting<bool> uniform_svg_setting{"uniform_svg", false};
 const DeviceSetting<bool> default_operations_setting{"default_operations", false};
 
+// What a read of the design is made with, from the settings as they are at its start.
+struct ReadPlan {
+    std::filesystem::path path;
+    std::optional<double> ppi;
+    bool default_operations = false;
+    std::size_t classify_into = 0;
+    bool operator==(const ReadPlan&) const = default;
+};
+
+ReadPlan plan_read(Device& device, const elements::Elemental& store,
+                   const std::filesystem::path& given) {
+    Device& kernel = device.device_root();
+    ReadPlan plan;
+    plan.path = absolute_path(given);
+    Value ppi = kernel.setting(value_type_of<double>(), svg_ppi_setting.key,
+                               Value(svg_ppi_setting.fallback));
+    if (is_svg_path(plan.path) && ppi.is_real())
+        plan.ppi = ppi.as_real();
+    plan.default_operations = default_operations_setting.on(kernel).get();
+    // The design is classified with its commit, into the default operation or the live ones.
+    plan.classify_into = plan.default_operations ? 1 : store.count_op();
+    return plan;
+}
+
+std::unique_ptr<elements::BackgroundRead>
+start_read(Device& device, std::shared_ptr<const elements::Elemental> store, const ReadPlan& plan) {
+    elements::LoadOptions options;
+    options.channel = &device.channel("load");
+    options.svg_ppi = plan.ppi;
+    return std::make_unique<elements::BackgroundRead>(device, std::move(store), plan.path,
+                                                      std::move(options), plan.classify_into);
+}
+
 } // namespace
 
+struct MainFrameModule::EarlyRead {
+    ReadPlan plan;
+    std::unique_ptr<elements::BackgroundRead> reading;
+};
+
+std::shared_ptr<MainFrameModule::EarlyRead>
+MainFrameModule::begin_read(Device& device, const std::filesystem::path& path) {
+    auto store = elements::elements_of(device);
+    if (!store || device.state.load() == STATE_TERMINATE)
+        return nullptr;
+    try {
+        auto early = std::make_shared<EarlyRead>();
+        early->plan = plan_read(device, *store, path);
+        early->reading = start_read(device, store, early->plan);
+        return early;
+    } catch (const std::exception&) {
+        // The load reads the file itself and says what is wrong with it.
+        return nullptr;
+    }
+}
+
 bool MainFrameModule::load(const std::filesystem::path& given) {
+    return load(given, nullptr);
+}
+
+bool MainFrameModule::load(const std::filesystem::path& given, std::shared_ptr<EarlyRead> early) {
     Device& device = owner();
     Device& kernel = device.device_root();
     // A device shutting down closes the element store under the load.
@@ -50,20 +108,19 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
     auto store = elements::elements_of(device);
     if (!store)
         return false;
-    const std::filesystem::path path = absolute_path(given);
+    const ReadPlan plan = plan_read(device, *store, given);
+    const std::filesystem::path& path = plan.path;
     bool auto_note = auto_note_setting.on(device).get();
     bool uniform_svg = uniform_svg_setting.on(kernel).get();
-    Value ppi = kernel.setting(value_type_of<double>(), svg_ppi_setting.key,
-                               Value(svg_ppi_setting.fallback));
-    const bool default_operations = default_operations_setting.on(kernel).get();
+    const bool default_operations = plan.default_operations;
 
     auto note_before = store->note();
     const bool was_empty = store->count_elems() == 0;
-    bool svg = is_svg_path(path);
-    elements::LoadOptions options;
-    options.channel = &device.channel("load");
-    if (svg && ppi.is_real())
-        options.svg_ppi = ppi.as_real();
+    // A read begun before with other settings, or of another file, is not this load's.
+    std::unique_ptr<elements::BackgroundRead> reading;
+    if (early && early->reading && early->plan == plan)
+        reading = std::move(early->reading);
+    early.reset();
 
     // A large file shows how far it is and can be stopped. The loader works on a thread of its
     // own, so the dialog paints its elapsed time and hears Cancel however long the file takes.
@@ -92,18 +149,17 @@ bool MainFrameModule::load(const std::filesystem::path& given) {
     try {
         std::optional<elements::PreparedDesign> read;
         {
-            // The design is classified with its commit, into the default operation or the
-            // live ones.
-            const std::size_t live = default_operations ? 1 : store->count_op();
-            elements::BackgroundRead reading(device, store, path, options, live);
+            if (!reading)
+                reading = start_read(device, store, plan);
             // Each turn lets the dialog paint and take its clicks; the frame behind it is
             // disabled while it shows.
-            while (!reading.wait_for(0.03)) {
-                const int value = static_cast<int>(std::clamp(reading.progress(), 0.0, 1.0) * 999);
+            while (!reading->wait_for(0.03)) {
+                const int value = static_cast<int>(std::clamp(reading->progress(), 0.0, 1.0) * 999);
                 if (busy && !busy->Update(value))
-                    reading.cancel();
+                    reading->cancel();
             }
-            read = reading.take();
+            read = reading->take();
+            reading.reset();
         }
         if (read) {
             // The file's operations and elements arrive whole and classified, with the default
