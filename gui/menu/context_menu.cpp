@@ -404,7 +404,7 @@ void ContextMenuModel::branch_items(MenuTree& menu, const Context& c) {
         }));
         return;
     case NODE_FILE_FILE: {
-        std::string path = node.filepath.value_or(std::string());
+        std::string path = node.filepath() ? *node.filepath() : std::string();
         menu.push_back(item(fmt::sprintf(tr("Remove: %s"), first_code_points(node.label(), 10)),
                             [store, host, path] {
                                 store->remove_files({path});

@@ -24,7 +24,6 @@ using ::testing::ElementsAreArray;
 Node node_of(Node& parent, NodeObject object, NodeType type, std::string name) {
     Node node;
     node.parent = &parent;
-    node.root = parent.root;
     node.object = std::move(object);
     node.type = type;
     node.name = std::move(name);
@@ -281,7 +280,6 @@ TEST_F(MenuTest, AReloadThatCannotLoadKeepsTheDesign) {
     tree.rebuild_tree(false);
     auto file =
         std::make_unique<Node>(node_of(tree.files_branch(), {}, NODE_FILE_FILE, path.string()));
-    file->filepath = path.string();
     auto items = menu_of(*file);
     EXPECT_THAT(labels_of(items),
                 ElementsAre(::testing::StartsWith("Remove: "), "Reload vantrel_menu_reload.svg"));

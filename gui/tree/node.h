@@ -29,11 +29,10 @@ enum NodeType : int {
     NODE_FILE_ELEMENT = 32,
 };
 
-// The root, the branches and the files show nothing of the store's own (a file's path is in
-// its node's filepath).
+// The root, the branches and the files show nothing of the store's own (a file's path is its
+// node's name).
 using NodeObject = std::variant<std::monostate, elements::OperationPtr, elements::ElementPtr>;
 
-class RootNode;
 struct Node;
 
 // A node's children, kept off the node while it has none: a large design has a node or more
@@ -97,40 +96,11 @@ private:
     std::unique_ptr<List> list_;
 };
 
-// A file node's path, kept off the node like its children: only file nodes have one. Reads
-// like the optional string it stands for.
-class FilePath {
-public:
-    FilePath() = default;
-    FilePath(const FilePath& other) { *this = other; }
-    FilePath(FilePath&&) noexcept = default;
-    FilePath& operator=(const FilePath& other) {
-        if (this != &other)
-            path_ = other ? std::make_unique<std::string>(*other) : nullptr;
-        return *this;
-    }
-    FilePath& operator=(FilePath&&) noexcept = default;
-    FilePath& operator=(std::string path) {
-        path_ = std::make_unique<std::string>(std::move(path));
-        return *this;
-    }
-    explicit operator bool() const { return path_ != nullptr; }
-    bool has_value() const { return path_ != nullptr; }
-    const std::string& operator*() const { return *path_; }
-    const std::string* operator->() const { return path_.get(); }
-    std::string value_or(std::string otherwise) const { return path_ ? *path_ : otherwise; }
-
-private:
-    std::unique_ptr<std::string> path_;
-};
-
 struct Node {
     Node* parent = nullptr;
-    RootNode* root = nullptr;
     NodeObject object;
     // An element's text is made with its item (see label()); the others' at once.
     std::string name;
-    FilePath filepath;
     // Null until the control shows the node: a parent's children get items a page at a time.
     TreeItem item = nullptr;
     ChildList children;
@@ -149,6 +119,8 @@ struct Node {
         auto p = std::get_if<elements::OperationPtr>(&object);
         return p ? *p : nullptr;
     }
+    // A file node's path, which is its name; null for every other node.
+    const std::string* filepath() const { return type == NODE_FILE_FILE ? &name : nullptr; }
     bool is_branch() const {
         return type == NODE_OPERATION_BRANCH || type == NODE_ELEMENTS_BRANCH ||
                type == NODE_FILES_BRANCH;

@@ -57,7 +57,6 @@ void RootNode::clear_nodes() {
 Node& RootNode::add_node(Node* parent, NodeType type, NodeObject object, const std::string& text) {
     Node& node = new_node();
     node.parent = parent;
-    node.root = this;
     node.object = std::move(object);
     node.type = type;
     node.name = text;
@@ -145,7 +144,7 @@ std::string RootNode::text_of(const Node& node) const {
     case NODE_FILES_BRANCH:
         return translate("Files");
     case NODE_FILE_FILE:
-        return node.filepath.value_or(node.name);
+        return node.name;
     default:
         if (auto op = node.operation())
             return op->text();
@@ -200,7 +199,7 @@ void RootNode::start_rebuild(bool icons) {
     node_elements_ = &add_node(root_, NODE_ELEMENTS_BRANCH, {}, translate("Elements"));
     node_files_ = &add_node(root_, NODE_FILES_BRANCH, {}, translate("Files"));
     for (const auto& [path, list] : store_.files_in_place())
-        add_node(node_files_, NODE_FILE_FILE, {}, path).filepath = path;
+        add_node(node_files_, NODE_FILE_FILE, {}, path);
     // Expanded from the start, the branches show their items as they come.
     view_.expand_all();
     filling_ = true;
@@ -228,9 +227,9 @@ const std::vector<ElementPtr>* RootNode::fill_source(Node*& parent, NodeType& ty
             parent = node_files_->children[at.source];
             type = NODE_FILE_ELEMENT;
             if (!at.entered)
-                filled_.mix(*parent->filepath);
+                filled_.mix(*parent->filepath());
             const auto& files = store_.files_in_place();
-            const auto file = files.find(*parent->filepath);
+            const auto file = files.find(*parent->filepath());
             list = file == files.end() ? &none : &file->second;
         }
         // The list's length is known as the fill enters it: the parent's children take room
