@@ -48,9 +48,25 @@ private:
 struct StoreDecor {
     std::shared_ptr<RenderCache> cache;
     std::shared_ptr<const void> icon; // the tree's cached icon, opaque here
-    // The untransformed box, cached for last_transform.
-    std::optional<geom::BBox> bounds;
-    std::optional<geom::Matrix> last_transform;
+    // The untransformed box, cached for the matrix it was made under; made only for what the
+    // selection's bounds take in (emphasized elements), so the many others carry a null
+    // pointer rather than the box and matrix. A copy of a decoration starts without it.
+    struct CachedBounds {
+        std::optional<geom::BBox> box;
+        geom::Matrix matrix;
+    };
+    struct BoundsSlot {
+        BoundsSlot() = default;
+        BoundsSlot(const BoundsSlot&) {}
+        BoundsSlot(BoundsSlot&&) noexcept = default;
+        BoundsSlot& operator=(const BoundsSlot&) {
+            cached.reset();
+            return *this;
+        }
+        BoundsSlot& operator=(BoundsSlot&&) noexcept = default;
+        void reset() { cached.reset(); }
+        std::unique_ptr<CachedBounds> cached;
+    } bounds;
     bool selected = false;
     bool emphasized = false;
     bool highlighted = false;

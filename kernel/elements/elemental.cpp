@@ -606,12 +606,16 @@ void Elemental::validate_bounds() {
         if (!e)
             continue;
         auto& d = e->deco;
-        if (!d.last_transform || *d.last_transform != e->matrix || !d.bounds) {
-            d.bounds = e->untransformed_bbox();
-            d.last_transform = e->matrix;
+        if (!d.emphasized)
+            continue;
+        auto& cached = d.bounds.cached;
+        if (!cached || cached->matrix != e->matrix) {
+            cached = std::make_unique<StoreDecor::CachedBounds>();
+            cached->box = e->untransformed_bbox();
+            cached->matrix = e->matrix;
         }
-        if (d.emphasized && d.bounds)
-            box.include(d.bounds->corners_transformed(e->matrix));
+        if (cached->box)
+            box.include(cached->box->corners_transformed(e->matrix));
     }
     std::optional<Bounds> fresh;
     if (!box.empty())

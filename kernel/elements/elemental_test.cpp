@@ -1,5 +1,6 @@
 #include "kernel/elements/design_loads.h"
 #include "kernel/elements/testing/store_test.h"
+#include "platform/geom/path_data.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,31 @@ TEST_F(StoreTest, SelectionBoundsAreSignalledOnlyWhenTheyChange) {
     EXPECT_FALSE(store->bounds());
     ASSERT_EQ(signals_of(SIGNAL_SELECTED_BOUNDS), 2u);
     EXPECT_TRUE(capture.last(SIGNAL_SELECTED_BOUNDS)->front().is_none());
+}
+
+// The selection's bounds keep a box only for what they take in: an element moved or redrawn
+// while it was not in them is measured afresh when it comes in.
+TEST_F(StoreTest, AnElementChangedOutsideTheSelectionBoundsIsMeasuredAfreshInThem) {
+    auto a = square(0, 0, 10);
+    store->add_elem(a);
+    store->emphasize(a);
+    EXPECT_EQ(store->bounds(), (Bounds{0, 0, 10, 10}));
+    store->unemphasize(a);
+    a->matrix = geom::Matrix::translation(30, 0);
+    store->emphasize(a);
+    EXPECT_EQ(store->bounds(), (Bounds{30, 0, 40, 10}));
+    store->unemphasize(a);
+    *a->path() = geom::parse_path("M0,0 h20 v20 h-20 z");
+    store->modified(a);
+    store->emphasize(a);
+    EXPECT_EQ(store->bounds(), (Bounds{30, 0, 50, 20}));
+    // A copy starts with no box of its own and measures itself.
+    auto b = a->clone();
+    b->matrix = geom::Matrix::translation(100, 100);
+    store->add_elem(b);
+    store->unemphasize(a);
+    store->emphasize(b);
+    EXPECT_EQ(store->bounds(), (Bounds{100, 100, 120, 120}));
 }
 
 TEST_F(StoreTest, MoveSelectedShiftsTheBoundsAndSignalsThemOnce) {
