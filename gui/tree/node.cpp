@@ -16,7 +16,7 @@ std::string Node::label() const {
     if (!name.empty())
         return name;
     auto e = element();
-    return e ? element_label(*e) : name;
+    return e ? element_label(*e) : name.str();
 }
 
 std::size_t Node::index_in_parent() const {

@@ -96,11 +96,46 @@ private:
     std::unique_ptr<List> list_;
 };
 
+// A node's text, kept off the node until it has one: the many element nodes have none until
+// their items are made, and an empty text costs a pointer rather than a string's four words.
+// Reads like the string it holds.
+class NodeText {
+public:
+    NodeText() = default;
+    NodeText(const NodeText& other) { *this = other.str(); }
+    NodeText(NodeText&&) noexcept = default;
+    NodeText& operator=(const NodeText& other) {
+        if (this != &other)
+            *this = other.str();
+        return *this;
+    }
+    NodeText& operator=(NodeText&&) noexcept = default;
+    NodeText& operator=(std::string text) {
+        if (text.empty())
+            text_.reset();
+        else if (text_)
+            *text_ = std::move(text);
+        else
+            text_ = std::make_unique<std::string>(std::move(text));
+        return *this;
+    }
+    const std::string& str() const {
+        static const std::string none;
+        return text_ ? *text_ : none;
+    }
+    operator const std::string&() const { return str(); }
+    bool empty() const { return !text_; }
+    friend bool operator==(const NodeText& a, const std::string& b) { return a.str() == b; }
+
+private:
+    std::unique_ptr<std::string> text_;
+};
+
 struct Node {
     Node* parent = nullptr;
     NodeObject object;
     // An element's text is made with its item (see label()); the others' at once.
-    std::string name;
+    NodeText name;
     // Null until the control shows the node: a parent's children get items a page at a time.
     TreeItem item = nullptr;
     ChildList children;
@@ -120,7 +155,7 @@ struct Node {
         return p ? *p : nullptr;
     }
     // A file node's path, which is its name; null for every other node.
-    const std::string* filepath() const { return type == NODE_FILE_FILE ? &name : nullptr; }
+    const std::string* filepath() const { return type == NODE_FILE_FILE ? &name.str() : nullptr; }
     bool is_branch() const {
         return type == NODE_OPERATION_BRANCH || type == NODE_ELEMENTS_BRANCH ||
                type == NODE_FILES_BRANCH;

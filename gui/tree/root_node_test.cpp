@@ -303,6 +303,31 @@ TEST_F(TreeTest, TheSameObjectsRefreshTheItemsInsteadOfARebuild) {
     EXPECT_EQ(view.clears, clears);
 }
 
+// A node keeps its children and text off itself while it has none; a copy (a test's made
+// node, a rebuild's reset) must still own its own and leave the original's alone.
+TEST(TreeNode, CopiesOwnTheirChildrenAndText) {
+    Node a, b;
+    Node parent;
+    parent.name = "Operations";
+    parent.children.push_back(&a);
+    Node copy = parent;
+    copy.children.push_back(&b);
+    copy.name = "Elements";
+    EXPECT_EQ(parent.children.list(), std::vector<Node*>{&a});
+    EXPECT_EQ(copy.children.list(), (std::vector<Node*>{&a, &b}));
+    EXPECT_EQ(parent.label(), "Operations");
+    EXPECT_EQ(copy.label(), "Elements");
+    copy = Node{};
+    EXPECT_TRUE(copy.children.empty());
+    EXPECT_TRUE(copy.name.empty());
+    EXPECT_EQ(copy.label(), "");
+    EXPECT_EQ(parent.children.size(), 1u);
+    // An empty text is no text: the node shows its element's label instead.
+    parent.name = std::string();
+    EXPECT_TRUE(parent.name.empty());
+    EXPECT_EQ(parent.filepath(), nullptr);
+}
+
 TEST(TreeLabel, LongTextsAreCutAtWholeCharacters) {
     EXPECT_EQ(first_code_points("héllo wörld", 7), "héllo w");
     EXPECT_EQ(first_code_points("abc", 10), "abc");
