@@ -93,10 +93,9 @@ MenuTree ContextMenuModel::create_menu(const Node* node) {
     Elemental& store = tree_.store();
     std::size_t count = 0;
     for (const auto& e : store.elems({.emphasized = true}))
-        if (const auto* nodes = tree_.nodes_of(e.get()))
-            count += static_cast<std::size_t>(
-                std::count_if(nodes->begin(), nodes->end(),
-                              [&](const Node* n) { return n->type == node->type; }));
+        if (const auto nodes = tree_.nodes_of(e.get()))
+            count += static_cast<std::size_t>(std::count_if(
+                nodes.begin(), nodes.end(), [&](const Node* n) { return n->type == node->type; }));
     auto element = node->element();
     bool locked = element && elements::is_locked(*element);
     Context context{*node, store, host_, count, locked};

@@ -139,6 +139,9 @@ struct Node {
     // Null until the control shows the node: a parent's children get items a page at a time.
     TreeItem item = nullptr;
     ChildList children;
+    // The next node of the same object (an element under "Elements", its operations and its
+    // files), in the order made; the lookup holds only the first.
+    Node* next_same = nullptr;
     // Small fields together at the end, where they pack with no gaps: a large design has a
     // node or more for every element.
     NodeType type = NODE_ROOT;
@@ -166,6 +169,48 @@ struct Node {
     const void* identity() const;
     // The position among the parent's children, found by identity.
     std::size_t index_in_parent() const;
+};
+
+// The nodes of one object, from the first one made along next_same.
+class NodeChain {
+public:
+    class iterator {
+    public:
+        using value_type = Node*;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        explicit iterator(Node* at)
+            : at_(at) {}
+        Node* operator*() const { return at_; }
+        iterator& operator++() {
+            at_ = at_->next_same;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator was = *this;
+            ++*this;
+            return was;
+        }
+        bool operator==(const iterator&) const = default;
+
+    private:
+        Node* at_ = nullptr;
+    };
+    explicit NodeChain(Node* first = nullptr)
+        : first_(first) {}
+    // False for an object without nodes.
+    explicit operator bool() const { return first_ != nullptr; }
+    iterator begin() const { return iterator(first_); }
+    iterator end() const { return iterator(); }
+    std::size_t size() const {
+        std::size_t count = 0;
+        for (const Node* n = first_; n; n = n->next_same)
+            ++count;
+        return count;
+    }
+
+private:
+    Node* first_;
 };
 
 // The text of an element's item: its id when it has one, else its text form, cut to

@@ -64,12 +64,15 @@ Node& RootNode::add_node(Node* parent, NodeType type, NodeObject object, const s
     if (parent)
         parent->children.push_back(&node);
     if (const void* id = node.identity()) {
-        // An element mostly has three nodes (under "Elements", its operation and its file):
-        // room for them at once rather than three growths.
-        auto& same = tree_lookup_[id];
-        if (same.empty())
-            same.reserve(3);
-        same.push_back(&node);
+        // Appended at the chain's end (an element mostly has three nodes), so the nodes of an
+        // object come in the order made.
+        auto [at, first] = tree_lookup_.try_emplace(id, &node);
+        if (!first) {
+            Node* last = at->second;
+            while (last->next_same)
+                last = last->next_same;
+            last->next_same = &node;
+        }
     }
     // Children come in order, so the ones with items stay the first ones.
     if (!parent || (parent->item && parent->shown + 1 == parent->children.size() &&
@@ -345,10 +348,10 @@ void RootNode::refresh_tree() {
 
 void RootNode::on_element_update(const void* identity) {
     auto lock = elements::lock_model();
-    const auto* nodes = nodes_of(identity);
+    const auto nodes = nodes_of(identity);
     if (!nodes)
         return;
-    for (Node* node : *nodes) {
+    for (Node* node : nodes) {
         // An element's node without an item makes its text when asked.
         if (auto e = node->element())
             node->name = node->item ? element_label(*e) : std::string();
@@ -533,14 +536,14 @@ Node* RootNode::node_of(TreeItem item) const {
     return it == by_item_.end() ? nullptr : it->second;
 }
 
-const std::vector<Node*>* RootNode::nodes_of(const void* identity) const {
+NodeChain RootNode::nodes_of(const void* identity) const {
     auto it = tree_lookup_.find(identity);
-    return it == tree_lookup_.end() ? nullptr : &it->second;
+    return NodeChain(it == tree_lookup_.end() ? nullptr : it->second);
 }
 
 Node* RootNode::element_node(const elements::Element& element) const {
-    if (const auto* nodes = nodes_of(&element))
-        for (Node* node : *nodes)
+    if (const auto nodes = nodes_of(&element))
+        for (Node* node : nodes)
             if (node->type == NODE_ELEMENT)
                 return node;
     return nullptr;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -92,8 +93,8 @@ public:
     std::vector<std::string> labels() const;
 
     Node* node_of(TreeItem item) const;
-    // Every node that shows the object; null when none.
-    const std::vector<Node*>* nodes_of(const void* identity) const;
+    // Every node that shows the object; empty (false) when none.
+    NodeChain nodes_of(const void* identity) const;
     Node& root() { return *root_; }
     Node& operations_branch() { return *node_operations_; }
     Node& elements_branch() { return *node_elements_; }
@@ -128,7 +129,9 @@ private:
     void clear_nodes();
     std::vector<std::unique_ptr<Node[]>> node_blocks_;
     std::size_t node_count_ = 0;
-    std::unordered_map<const void*, std::vector<Node*>> tree_lookup_;
+    // The first node of each object; the rest follow along next_same. A vector per object
+    // would cost a large design some 48 bytes more for each element.
+    std::unordered_map<const void*, Node*> tree_lookup_;
     std::unordered_map<TreeItem, Node*> by_item_;
     Node* root_ = nullptr;
     Node* node_operations_ = nullptr;

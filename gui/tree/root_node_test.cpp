@@ -115,7 +115,7 @@ TEST_F(TreeTest, ChildrenPastAPageGetItemsOnlyWhenShown) {
     EXPECT_EQ(elements.children.size(), 5u);
     EXPECT_EQ(view.entry(branch(1)).children.size(), 2u);
     EXPECT_EQ(tree.element_node(*squares[3])->item, nullptr);
-    EXPECT_EQ(tree.nodes_of(squares[4].get())->size(), 2u);
+    EXPECT_EQ(tree.nodes_of(squares[4].get()).size(), 2u);
     EXPECT_EQ(tree.labels().size(), 3u + 1 + 5 + 5) << "branches, operation, elements";
     EXPECT_TRUE(view.selection().empty());
     // The branch and the operation wait for more.
@@ -176,9 +176,9 @@ TEST_F(TreeTest, AnElementInTwoOperationsHasANodeInEach) {
     b->children = {e};
     store->add_ops({a, b});
     tree.rebuild_tree();
-    ASSERT_NE(tree.nodes_of(e.get()), nullptr);
-    EXPECT_EQ(tree.nodes_of(e.get())->size(), 3u);
-    EXPECT_EQ(tree.nodes_of(nullptr), nullptr);
+    ASSERT_TRUE(tree.nodes_of(e.get()));
+    EXPECT_EQ(tree.nodes_of(e.get()).size(), 3u);
+    EXPECT_FALSE(tree.nodes_of(nullptr));
 }
 
 TEST_F(TreeTest, IconsAreLeftOutWhenTheDrawModeSaysSo) {
@@ -278,7 +278,7 @@ TEST_F(TreeTest, AnUpdateRenamesEveryNodeOfTheObject) {
     tree.rebuild_tree();
     e->values.set("id", "outline");
     tree.on_element_update(e.get());
-    for (Node* node : *tree.nodes_of(e.get()))
+    for (Node* node : tree.nodes_of(e.get()))
         EXPECT_EQ(view.entry(node->item).text, "outline");
     tree.on_element_update(nullptr);
 }
@@ -295,7 +295,7 @@ TEST_F(TreeTest, TheSameObjectsRefreshTheItemsInsteadOfARebuild) {
     e->values.set("id", "outline");
     EXPECT_TRUE(tree.refresh_if_current(true));
     EXPECT_EQ(view.clears, clears);
-    for (Node* node : *tree.nodes_of(e.get()))
+    for (Node* node : tree.nodes_of(e.get()))
         EXPECT_EQ(view.entry(node->item).text, "outline");
     EXPECT_FALSE(tree.refresh_if_current(false));
     add_square(200);
