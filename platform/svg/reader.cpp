@@ -12,9 +12,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fmt/format.h>
 #include <limits>
 #include <unordered_set>
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
 
 namespace vantrel::svg {
 namespace detail {
@@ -508,6 +512,48 @@ void Walker::walk_use(pugi::xml_node el, const Values& values, const Context& ct
 } // namespace detail
 
 namespace {
+
+#if defined(__unix__)
+// The parser's pages (32 KB and more) come straight from the system and go back to it when the
+// document goes. From the heap, a large design's pages lay among its elements, read on the same
+// thread; freed, they left holes in that thread's heap that nothing the window makes later
+// fills, some 70 MB for 500,000 paths. Small blocks still come from the heap.
+constexpr std::size_t direct_from = 16 * 1024;
+// Before the block: its length, or 0 for one from the heap; 16 bytes keep the block aligned.
+constexpr std::size_t block_header = 16;
+
+void* parser_allocate(std::size_t size) {
+    if (size > std::numeric_limits<std::size_t>::max() - block_header)
+        return nullptr;
+    const std::size_t total = size + block_header;
+    void* block = nullptr;
+    if (size >= direct_from) {
+        block = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            return nullptr;
+    } else if (!(block = std::malloc(total))) {
+        return nullptr;
+    }
+    *static_cast<std::size_t*>(block) = size >= direct_from ? total : 0;
+    return static_cast<char*>(block) + block_header;
+}
+
+void parser_deallocate(void* pointer) {
+    if (!pointer)
+        return;
+    void* block = static_cast<char*>(pointer) - block_header;
+    if (const std::size_t total = *static_cast<std::size_t*>(block))
+        munmap(block, total);
+    else
+        std::free(block);
+}
+
+// Set once, before any document of this program exists.
+[[maybe_unused]] const bool parser_memory_set = [] {
+    pugi::set_memory_management_functions(parser_allocate, parser_deallocate);
+    return true;
+}();
+#endif
 
 // True when a <text> (or <prefix:text>) start tag may occur.
 bool mentions_text_element(std::string_view document) {
