@@ -5,11 +5,7 @@
 namespace vantrel::gui {
 
 const void* Node::identity() const {
-    if (auto op = operation())
-        return op.get();
-    if (auto e = element())
-        return e.get();
-    return nullptr;
+    return object.address();
 }
 
 std::string Node::label() const {

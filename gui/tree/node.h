@@ -29,15 +29,61 @@ enum NodeType : int {
     NODE_FILE_ELEMENT = 32,
 };
 
-// The root, the branches and the files show nothing of the store's own (a file's path is its
-// node's name).
-using NodeObject = std::variant<std::monostate, elements::OperationPtr, elements::ElementPtr>;
+// What a node shows of the store's: an operation, an element, or nothing for the root, the
+// branches and the files (a file's path is its node's name). It takes one shared pointer's
+// room, where a variant of the two would add a word for its index to every node of a large
+// design: an operation is told apart by the low bit of the address held, which the objects'
+// alignment leaves free. The held address is never followed without that bit cleared.
+class NodeObject {
+public:
+    NodeObject() = default;
+    NodeObject(std::monostate) {}
+    NodeObject(elements::ElementPtr element)
+        : held_(std::move(element)) {}
+    NodeObject(elements::OperationPtr operation) {
+        if (operation) {
+            void* const marked = reinterpret_cast<void*>(
+                reinterpret_cast<std::uintptr_t>(operation.get()) | operation_bit);
+            held_ = std::shared_ptr<void>(std::move(operation), marked);
+        }
+    }
+
+    elements::ElementPtr element() const {
+        if (!held_ || is_operation())
+            return nullptr;
+        return std::static_pointer_cast<elements::Element>(held_);
+    }
+    elements::OperationPtr operation() const {
+        if (!is_operation())
+            return nullptr;
+        return elements::OperationPtr(held_, static_cast<elements::LaserOperation*>(address()));
+    }
+    // The object's own address; null for none.
+    void* address() const {
+        return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(held_.get()) &
+                                       ~operation_bit);
+    }
+    explicit operator bool() const { return held_ != nullptr; }
+
+private:
+    static constexpr std::uintptr_t operation_bit = 1;
+    static_assert(alignof(elements::LaserOperation) > operation_bit &&
+                  alignof(elements::Element) > operation_bit);
+    bool is_operation() const {
+        return (reinterpret_cast<std::uintptr_t>(held_.get()) & operation_bit) != 0;
+    }
+    std::shared_ptr<void> held_;
+};
+static_assert(sizeof(NodeObject) == sizeof(std::shared_ptr<void>));
 
 struct Node;
 
 // A node's children, kept off the node while it has none: a large design has a node or more
 // for every element, and those leaves never have children, so an empty list costs a pointer
 // rather than a vector's three. Reads like the vector it holds.
+//
+// The page counters live with the list too: only a node with children pages them, so the
+// leaves do without.
 class ChildList {
 public:
     using List = std::vector<Node*>;
@@ -47,21 +93,24 @@ public:
     ChildList(ChildList&&) noexcept = default;
     ChildList& operator=(const ChildList& other) {
         if (this != &other)
-            list_ = other.empty() ? nullptr : std::make_unique<List>(*other.list_);
+            list_ = other.list_ ? std::make_unique<Body>(*other.list_) : nullptr;
         return *this;
     }
     ChildList& operator=(ChildList&&) noexcept = default;
     ChildList& operator=(std::initializer_list<Node*> nodes) {
-        list_ = nodes.size() == 0 ? nullptr : std::make_unique<List>(nodes);
+        if (list_)
+            list_->nodes = nodes;
+        else if (nodes.size() > 0)
+            own() = nodes;
         return *this;
     }
 
-    std::size_t size() const { return list_ ? list_->size() : 0; }
+    std::size_t size() const { return list_ ? list_->nodes.size() : 0; }
     bool empty() const { return size() == 0; }
-    Node* operator[](std::size_t i) const { return (*list_)[i]; }
+    Node* operator[](std::size_t i) const { return list_->nodes[i]; }
     Node* at(std::size_t i) const { return list().at(i); }
-    Node* front() const { return list_->front(); }
-    Node* back() const { return list_->back(); }
+    Node* front() const { return list_->nodes.front(); }
+    Node* back() const { return list_->nodes.back(); }
     List::const_iterator begin() const { return list().begin(); }
     List::const_iterator end() const { return list().end(); }
     List::const_reverse_iterator rbegin() const { return list().rbegin(); }
@@ -83,17 +132,29 @@ public:
     // The list itself, for what takes a vector.
     const List& list() const {
         static const List none;
-        return list_ ? *list_ : none;
+        return list_ ? list_->nodes : none;
     }
     bool operator==(const ChildList& other) const { return list() == other.list(); }
 
+    // The first `shown()` children have items; more are made while shown() < wanted().
+    std::uint32_t shown() const { return list_ ? list_->shown : 0; }
+    std::uint32_t wanted() const { return list_ ? list_->wanted : 0; }
+    void set_shown(std::uint32_t count) { body().shown = count; }
+    void set_wanted(std::uint32_t count) { body().wanted = count; }
+
 private:
-    List& own() {
+    struct Body {
+        List nodes;
+        std::uint32_t shown = 0;
+        std::uint32_t wanted = 0;
+    };
+    Body& body() {
         if (!list_)
-            list_ = std::make_unique<List>();
+            list_ = std::make_unique<Body>();
         return *list_;
     }
-    std::unique_ptr<List> list_;
+    List& own() { return body().nodes; }
+    std::unique_ptr<Body> list_;
 };
 
 // A node's text, kept off the node until it has one: the many element nodes have none until
@@ -142,21 +203,10 @@ struct Node {
     // The next node of the same object (an element under "Elements", its operations and its
     // files), in the order made; the lookup holds only the first.
     Node* next_same = nullptr;
-    // Small fields together at the end, where they pack with no gaps: a large design has a
-    // node or more for every element.
     NodeType type = NODE_ROOT;
-    // children[0, shown) have items; more are made while shown < wanted.
-    std::uint32_t shown = 0;
-    std::uint32_t wanted = 0;
 
-    elements::ElementPtr element() const {
-        auto p = std::get_if<elements::ElementPtr>(&object);
-        return p ? *p : nullptr;
-    }
-    elements::OperationPtr operation() const {
-        auto p = std::get_if<elements::OperationPtr>(&object);
-        return p ? *p : nullptr;
-    }
+    elements::ElementPtr element() const { return object.element(); }
+    elements::OperationPtr operation() const { return object.operation(); }
     // A file node's path, which is its name; null for every other node.
     const std::string* filepath() const { return type == NODE_FILE_FILE ? &name.str() : nullptr; }
     bool is_branch() const {

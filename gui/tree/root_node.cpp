@@ -60,9 +60,12 @@ Node& RootNode::add_node(Node* parent, NodeType type, NodeObject object, const s
     node.object = std::move(object);
     node.type = type;
     node.name = text;
-    node.wanted = page_;
-    if (parent)
+    if (parent) {
+        // A parent's first page is the page size as its first child comes.
+        if (parent->children.empty() && parent->children.wanted() == 0)
+            parent->children.set_wanted(page_);
         parent->children.push_back(&node);
+    }
     if (const void* id = node.identity()) {
         // Appended at the chain's end (an element mostly has three nodes), so the nodes of an
         // object come in the order made.
@@ -75,8 +78,8 @@ Node& RootNode::add_node(Node* parent, NodeType type, NodeObject object, const s
         }
     }
     // Children come in order, so the ones with items stay the first ones.
-    if (!parent || (parent->item && parent->shown + 1 == parent->children.size() &&
-                    parent->shown < parent->wanted))
+    if (!parent || (parent->item && parent->children.shown() + 1 == parent->children.size() &&
+                    parent->children.shown() < parent->children.wanted()))
         make_item(node);
     return node;
 }
@@ -86,7 +89,7 @@ void RootNode::make_item(Node& node) {
     node.item =
         node.parent ? view_.append(node.parent->item, node.name) : view_.add_root(node.name);
     if (node.parent)
-        ++node.parent->shown;
+        node.parent->children.set_shown(node.parent->children.shown() + 1);
     by_item_[node.item] = &node;
     made_.push_back(&node);
     colour_item(node);
@@ -441,17 +444,17 @@ void RootNode::select_for_menu(Node& node) {
 }
 
 void RootNode::activated_object(const NodeObject& object) {
-    if (const auto* op = std::get_if<OperationPtr>(&object); op && *op) {
-        host_.open_window(window_names::OperationProperty, Value(*op));
+    if (const OperationPtr op = object.operation()) {
+        host_.open_window(window_names::OperationProperty, Value(op));
         return;
     }
-    const auto* e = std::get_if<ElementPtr>(&object);
-    if (!e || !*e)
+    const ElementPtr e = object.element();
+    if (!e)
         return;
-    const char* window = (*e)->is_text()    ? window_names::TextProperty
-                         : (*e)->is_image() ? window_names::ImageProperty
-                                            : window_names::PathProperty;
-    host_.open_window(window, Value(*e));
+    const char* window = e->is_text()    ? window_names::TextProperty
+                         : e->is_image() ? window_names::ImageProperty
+                                         : window_names::PathProperty;
+    host_.open_window(window, Value(e));
 }
 
 void RootNode::activated_node(const Node* node) {
@@ -493,26 +496,27 @@ std::vector<Node*> RootNode::partly_shown() const {
         return out;
     // Only the root, the branches and their operations and files have children.
     const auto add_if_partly = [&out](Node* node) {
-        if (node->item && node->shown < node->children.size())
+        if (node->item && node->children.shown() < node->children.size())
             out.push_back(node);
     };
     for (Node* branch : root_->children) {
         add_if_partly(branch);
-        for (std::size_t i = 0; i < branch->shown; ++i)
+        for (std::size_t i = 0; i < branch->children.shown(); ++i)
             add_if_partly(branch->children[i]);
     }
     return out;
 }
 
 bool RootNode::show_more(Node& parent) {
-    if (!parent.item || parent.shown >= parent.children.size())
+    ChildList& children = parent.children;
+    if (!parent.item || children.shown() >= children.size())
         return false;
     auto lock = elements::lock_model();
     EchoGuard guard(do_not_select_);
-    parent.wanted = parent.shown + page_;
-    const std::size_t end = std::min<std::size_t>(parent.children.size(), parent.wanted);
-    while (parent.shown < end)
-        make_item(*parent.children[parent.shown]);
+    children.set_wanted(children.shown() + page_);
+    const std::size_t end = std::min<std::size_t>(children.size(), children.wanted());
+    while (children.shown() < end)
+        make_item(*children[children.shown()]);
     return true;
 }
 

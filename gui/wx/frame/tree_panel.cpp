@@ -310,7 +310,7 @@ void TreePanel::show_seen_pages() {
         return;
     bool more = false;
     for (Node* parent : root_->partly_shown())
-        if (IsVisible(id_of(parent->children[parent->shown - 1]->item)))
+        if (IsVisible(id_of(parent->children[parent->children.shown() - 1]->item)))
             more = root_->show_more(*parent) || more;
     // The new items paint, and that paint looks again.
     if (more)
