@@ -1,14 +1,92 @@
 #include "gui/windows/http_fetcher.h"
 
+#include "kernel/base/output.h"
+
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <memory>
-#include <mutex>
 
 namespace vantrel::gui {
 
 namespace {
 
 constexpr int POLL_MS = 50;
+constexpr const char* CURL_LIBRARY = "libcurl.so.4";
+
+// libcurl is opened on the first fetch rather than linked: linked, every start of the program
+// would load it and the dozen libraries it needs and resolve their symbols, for the advert
+// pictures alone. Only the header's types and constants are used at build time.
+struct Curl {
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    CURLM* (*multi_init)() = nullptr;
+    CURLMcode (*multi_cleanup)(CURLM*) = nullptr;
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_perform)(CURLM*, int*) = nullptr;
+    CURLMsg* (*multi_info_read)(CURLM*, int*) = nullptr;
+    CURLMcode (*multi_poll)(CURLM*, curl_waitfd[], unsigned int, int, int*) = nullptr;
+    // Empty once every function above is found.
+    std::string error;
+};
+
+template <class F> bool find(void* library, const char* name, F& function, std::string& error) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    if (!function && error.empty())
+        error = std::string(name) + " is missing";
+    return function != nullptr;
+}
+
+Curl load_curl(const char* file) {
+    Curl curl;
+    const auto failed = [&](const std::string& why) {
+        curl = Curl{};
+        curl.error = "Web pictures are not fetched: " + std::string(file) +
+                     " could not be loaded (" + why + ")";
+        return curl;
+    };
+    // Never closed: the handles made stay valid for the program's life.
+    void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = dlerror();
+        return failed(why ? why : "not found");
+    }
+    std::string missing;
+    find(library, "curl_global_init", curl.global_init, missing);
+    find(library, "curl_easy_init", curl.easy_init, missing);
+    find(library, "curl_easy_cleanup", curl.easy_cleanup, missing);
+    find(library, "curl_easy_setopt", curl.easy_setopt, missing);
+    find(library, "curl_easy_getinfo", curl.easy_getinfo, missing);
+    find(library, "curl_multi_init", curl.multi_init, missing);
+    find(library, "curl_multi_cleanup", curl.multi_cleanup, missing);
+    find(library, "curl_multi_add_handle", curl.multi_add_handle, missing);
+    find(library, "curl_multi_remove_handle", curl.multi_remove_handle, missing);
+    find(library, "curl_multi_perform", curl.multi_perform, missing);
+    find(library, "curl_multi_info_read", curl.multi_info_read, missing);
+    // curl_multi_poll came with 7.66; an older library cannot be cancelled in time.
+    find(library, "curl_multi_poll", curl.multi_poll, missing);
+    if (!missing.empty())
+        return failed(missing);
+    // curl 7.84 and later initialise safely from any thread; once is enough, and the static
+    // below makes it once.
+    if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        return failed("its initialisation failed");
+    return curl;
+}
+
+// Loaded on the first call from any thread; a library that cannot be loaded is said once.
+const Curl& curl_api() {
+    static const Curl curl = [] {
+        Curl loaded = load_curl(CURL_LIBRARY);
+        if (!loaded.error.empty())
+            print_error_line(loaded.error);
+        return loaded;
+    }();
+    return curl;
+}
 
 struct Transfer {
     std::string body;
@@ -25,65 +103,68 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
     return bytes;
 }
 
-void global_init() {
-    // curl 7.84 and later initialise safely from any thread; once is enough.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 HttpFetcher::HttpFetcher(FetchLimits limits)
-    : limits_(limits) {
-    global_init();
+    : limits_(limits) {}
+
+std::string HttpFetcher::library_error() {
+    return curl_api().error;
+}
+
+std::string HttpFetcher::library_error_for(const char* file) {
+    return load_curl(file).error;
 }
 
 std::optional<std::string> HttpFetcher::get(const std::string& url,
                                             const std::atomic<bool>* cancel) const {
-    std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
+    const Curl& api = curl_api();
+    if (!api.error.empty())
+        return std::nullopt;
+    std::unique_ptr<CURL, void (*)(CURL*)> handle(api.easy_init(), api.easy_cleanup);
     if (!handle)
         return std::nullopt;
     Transfer transfer;
     transfer.max_bytes = limits_.max_bytes;
     CURL* curl = handle.get();
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    api.easy_setopt(curl, CURLOPT_URL, url.c_str());
     // Threads of this program must never get signals from the resolver's time-outs.
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(limits_.connect_timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total_timeout.count()));
+    api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
+    api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                    static_cast<long>(limits_.connect_timeout.count()));
+    api.easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total_timeout.count()));
     // A declared length past the cap is refused before any of the body is read.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.max_bytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    api.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.max_bytes));
+    api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
+    api.easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     // Driven through a multi handle, so a cancel is seen within one short poll even while
     // the connection waits for a server that never answers.
-    std::unique_ptr<CURLM, CURLMcode (*)(CURLM*)> multi(curl_multi_init(), curl_multi_cleanup);
-    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK)
+    std::unique_ptr<CURLM, CURLMcode (*)(CURLM*)> multi(api.multi_init(), api.multi_cleanup);
+    if (!multi || api.multi_add_handle(multi.get(), curl) != CURLM_OK)
         return std::nullopt;
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
     for (int running = 1; running;) {
         if (cancel && cancel->load(std::memory_order_acquire))
             break;
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+        if (api.multi_perform(multi.get(), &running) != CURLM_OK)
             break;
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued))
+        while (CURLMsg* message = api.multi_info_read(multi.get(), &queued))
             if (message->msg == CURLMSG_DONE)
                 result = message->data.result;
-        if (running && curl_multi_poll(multi.get(), nullptr, 0, POLL_MS, nullptr) != CURLM_OK)
+        if (running && api.multi_poll(multi.get(), nullptr, 0, POLL_MS, nullptr) != CURLM_OK)
             break;
     }
-    curl_multi_remove_handle(multi.get(), curl);
+    api.multi_remove_handle(multi.get(), curl);
     if (result != CURLE_OK)
         return std::nullopt;
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    api.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status >= 300)
         return std::nullopt;
     return std::move(transfer.body);

@@ -2,6 +2,7 @@
 #include "gui/windows/testing/loopback_http_server.h"
 #include "kernel/testing/eventually.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -13,6 +14,24 @@ using testing::LoopbackHttpServer;
 
 const FetchLimits short_limits{std::chrono::milliseconds(500), std::chrono::milliseconds(800),
                                1000};
+
+// The library comes with the first fetch; one that is not there, or is not libcurl, is named
+// in the reason rather than failing the program's start or a fetch's call.
+TEST(HttpFetcher, SaysWhyItsLibraryCannotServe) {
+    EXPECT_EQ(HttpFetcher::library_error(), "");
+    const struct {
+        const char* file;
+        const char* said;
+    } cases[] = {
+        {"libvantrel-absent.so.4", "libvantrel-absent.so.4 could not be loaded"},
+        {"libm.so.6", "curl_global_init is missing"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = HttpFetcher::library_error_for(c.file);
+        EXPECT_THAT(error, ::testing::StartsWith("Web pictures are not fetched: ")) << c.file;
+        EXPECT_THAT(error, ::testing::HasSubstr(c.said)) << c.file;
+    }
+}
 
 TEST(HttpFetcher, BodyOnlyForASuccessWithinTheCap) {
     LoopbackHttpServer server({{"/ok", {200, "picture bytes"}},
