@@ -514,7 +514,7 @@ void Walker::walk_use(pugi::xml_node el, const Values& values, const Context& ct
 namespace {
 
 #if defined(__unix__)
-// The parser's pages (32 KB and more) come straight from the system and go back to it when the
+// The parser's pages (16 KB and more) come straight from the system and go back to it when the
 // document goes. From the heap, a large design's pages lay among its elements, read on the same
 // thread; freed, they left holes in that thread's heap that nothing the window makes later
 // fills, some 70 MB for 500,000 paths. Small blocks still come from the heap.
