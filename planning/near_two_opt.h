@@ -63,12 +63,13 @@ void run_near_two_opt(ChunkedTour& tour, const Guard& guard, const EndNeighbours
         std::size_t j, k;
     };
     std::vector<Block> blocks;
-    const auto consider = [&](std::size_t j, std::size_t k) {
-        if (j >= k)
-            return;
-        const double delta = tour.delta_distance(j, k);
+    const auto keep = [&](double delta, std::size_t j, std::size_t k) {
         if (delta < limit)
             blocks.push_back({delta, j, k});
+    };
+    const auto consider = [&](std::size_t j, std::size_t k) {
+        if (j < k)
+            keep(tour.delta_distance(j, k), j, k);
     };
     // The new link from the start at p goes to a start near it, which then begins the block
     // or follows it; from the end before p to an end near it, which ends the block or
@@ -116,13 +117,8 @@ void run_near_two_opt(ChunkedTour& tour, const Guard& guard, const EndNeighbours
         }
         // The tour's own ends are free: the blocks reaching either of them.
         // As delta_distance(p, n) and delta_distance(0, p) reckon them, term for term.
-        double to_end = 0.0, from_start = 0.0;
-        to_end += travel_distance(before, tour_end) - travel_distance(before, at);
-        if (to_end < limit)
-            blocks.push_back({to_end, p, n});
-        from_start += travel_distance(tour_start, at) - travel_distance(before, at);
-        if (from_start < limit)
-            blocks.push_back({from_start, 0, p});
+        keep(travel_distance(before, tour_end) - travel_distance(before, at), p, n);
+        keep(travel_distance(tour_start, at) - travel_distance(before, at), 0, p);
     };
     const auto shorter_first = [](const Block& a, const Block& b) {
         return a.delta < b.delta ||

@@ -38,76 +38,74 @@ bool finite(Point p) {
 Arc::Arc(Point start, Point end, double rx, double ry, double rotation_degrees, bool large_arc,
          bool sweep)
     : form_(std::make_shared<Form>()) {
-    form_->start_ = start;
-    form_->end_ = end;
-    form_->rx_ = std::fabs(rx);
-    form_->ry_ = std::fabs(ry);
-    form_->rotation_degrees_ = rotation_degrees;
-    form_->large_arc_ = large_arc;
-    form_->sweep_ = sweep;
-    cos_sin_degrees(form_->rotation_degrees_, form_->cos_r_, form_->sin_r_);
-    form_->centre_ = lerp(start, end, 0.5);
-    if (start == end || form_->rx_ == 0.0 || form_->ry_ == 0.0 || !finite(start) || !finite(end) ||
-        !std::isfinite(form_->rx_) || !std::isfinite(form_->ry_) ||
-        !std::isfinite(form_->rotation_degrees_))
+    Form& f = *form_;
+    f.start_ = start;
+    f.end_ = end;
+    f.rx_ = std::fabs(rx);
+    f.ry_ = std::fabs(ry);
+    f.rotation_degrees_ = rotation_degrees;
+    f.large_arc_ = large_arc;
+    f.sweep_ = sweep;
+    cos_sin_degrees(f.rotation_degrees_, f.cos_r_, f.sin_r_);
+    f.centre_ = lerp(start, end, 0.5);
+    if (start == end || f.rx_ == 0.0 || f.ry_ == 0.0 || !finite(start) || !finite(end) ||
+        !std::isfinite(f.rx_) || !std::isfinite(f.ry_) || !std::isfinite(f.rotation_degrees_))
         return; // degenerate: a line, or nothing when the ends coincide
     // SVG 1.1 F.6.5, step 1: the start in the ellipse's frame, centred between the ends.
     const double dx2 = (start.x - end.x) / 2, dy2 = (start.y - end.y) / 2;
-    const double x1p = form_->cos_r_ * dx2 + form_->sin_r_ * dy2;
-    const double y1p = -form_->sin_r_ * dx2 + form_->cos_r_ * dy2;
+    const double x1p = f.cos_r_ * dx2 + f.sin_r_ * dy2;
+    const double y1p = -f.sin_r_ * dx2 + f.cos_r_ * dy2;
     // F.6.6: radii too small to reach are scaled up until the ends are a diameter apart. The
     // slack keeps the correction idempotent, so written and re-read radii stay the same.
-    const double lambda =
-        (x1p * x1p) / (form_->rx_ * form_->rx_) + (y1p * y1p) / (form_->ry_ * form_->ry_);
+    const double lambda = (x1p * x1p) / (f.rx_ * f.rx_) + (y1p * y1p) / (f.ry_ * f.ry_);
     if (lambda > 1.0 + 1e-12) {
         const double s = std::sqrt(lambda);
-        if (!std::isfinite(form_->rx_ * s) || !std::isfinite(form_->ry_ * s))
+        if (!std::isfinite(f.rx_ * s) || !std::isfinite(f.ry_ * s))
             return;
-        form_->rx_ *= s;
-        form_->ry_ *= s;
+        f.rx_ *= s;
+        f.ry_ *= s;
     }
-    const double rx2 = form_->rx_ * form_->rx_, ry2 = form_->ry_ * form_->ry_;
+    const double rx2 = f.rx_ * f.rx_, ry2 = f.ry_ * f.ry_;
     const double num = rx2 * ry2 - rx2 * y1p * y1p - ry2 * x1p * x1p;
     const double den = rx2 * y1p * y1p + ry2 * x1p * x1p;
     double coef = den == 0.0 ? 0.0 : std::sqrt(std::max(0.0, num / den));
-    if (form_->large_arc_ == form_->sweep_)
+    if (f.large_arc_ == f.sweep_)
         coef = -coef;
-    const double cxp = coef * form_->rx_ * y1p / form_->ry_;
-    const double cyp = -coef * form_->ry_ * x1p / form_->rx_;
-    form_->centre_ = {form_->cos_r_ * cxp - form_->sin_r_ * cyp + (start.x + end.x) / 2,
-                      form_->sin_r_ * cxp + form_->cos_r_ * cyp + (start.y + end.y) / 2};
-    const double ux = (x1p - cxp) / form_->rx_, uy = (y1p - cyp) / form_->ry_;
-    const double vx = (-x1p - cxp) / form_->rx_, vy = (-y1p - cyp) / form_->ry_;
-    form_->theta_ = std::atan2(uy, ux);
-    form_->delta_ = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-    if (!form_->sweep_ && form_->delta_ > 0)
-        form_->delta_ -= 2 * pi;
-    else if (form_->sweep_ && form_->delta_ < 0)
-        form_->delta_ += 2 * pi;
-    form_->degenerate_ =
-        !(std::isfinite(form_->theta_) && std::isfinite(form_->delta_) && finite(form_->centre_));
+    const double cxp = coef * f.rx_ * y1p / f.ry_;
+    const double cyp = -coef * f.ry_ * x1p / f.rx_;
+    f.centre_ = {f.cos_r_ * cxp - f.sin_r_ * cyp + (start.x + end.x) / 2,
+                 f.sin_r_ * cxp + f.cos_r_ * cyp + (start.y + end.y) / 2};
+    const double ux = (x1p - cxp) / f.rx_, uy = (y1p - cyp) / f.ry_;
+    const double vx = (-x1p - cxp) / f.rx_, vy = (-y1p - cyp) / f.ry_;
+    f.theta_ = std::atan2(uy, ux);
+    f.delta_ = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+    if (!f.sweep_ && f.delta_ > 0)
+        f.delta_ -= 2 * pi;
+    else if (f.sweep_ && f.delta_ < 0)
+        f.delta_ += 2 * pi;
+    f.degenerate_ = !(std::isfinite(f.theta_) && std::isfinite(f.delta_) && finite(f.centre_));
 }
 
 Arc Arc::from_centre(Point centre, double rx, double ry, double rotation, double theta,
                      double delta) {
     Arc a;
     a.detach();
-    a.form_->centre_ = centre;
-    a.form_->rx_ = std::fabs(rx);
-    a.form_->ry_ = std::fabs(ry);
-    a.form_->rotation_degrees_ = degrees(rotation);
-    a.form_->cos_r_ = std::cos(rotation);
-    a.form_->sin_r_ = std::sin(rotation);
-    a.form_->theta_ = theta;
-    a.form_->delta_ = delta;
-    a.form_->large_arc_ = std::fabs(delta) > pi;
-    a.form_->sweep_ = delta > 0;
-    a.form_->start_ = a.point_at_angle(theta);
-    a.form_->end_ = a.point_at_angle(theta + delta);
-    a.form_->degenerate_ =
-        a.form_->rx_ == 0.0 || a.form_->ry_ == 0.0 || delta == 0.0 || !std::isfinite(delta);
-    if (a.form_->degenerate_)
-        a.form_->delta_ = 0.0;
+    Form& f = *a.form_;
+    f.centre_ = centre;
+    f.rx_ = std::fabs(rx);
+    f.ry_ = std::fabs(ry);
+    f.rotation_degrees_ = degrees(rotation);
+    f.cos_r_ = std::cos(rotation);
+    f.sin_r_ = std::sin(rotation);
+    f.theta_ = theta;
+    f.delta_ = delta;
+    f.large_arc_ = std::fabs(delta) > pi;
+    f.sweep_ = delta > 0;
+    f.start_ = a.point_at_angle(theta);
+    f.end_ = a.point_at_angle(theta + delta);
+    f.degenerate_ = f.rx_ == 0.0 || f.ry_ == 0.0 || delta == 0.0 || !std::isfinite(delta);
+    if (f.degenerate_)
+        f.delta_ = 0.0;
     return a;
 }
 
@@ -116,57 +114,63 @@ double Arc::rotation() const {
 }
 
 Point Arc::point_at_angle(double u) const {
+    const Form& f = *form_;
     const double cu = std::cos(u), su = std::sin(u);
-    return {form_->centre_.x + form_->rx_ * cu * form_->cos_r_ - form_->ry_ * su * form_->sin_r_,
-            form_->centre_.y + form_->rx_ * cu * form_->sin_r_ + form_->ry_ * su * form_->cos_r_};
+    return {f.centre_.x + f.rx_ * cu * f.cos_r_ - f.ry_ * su * f.sin_r_,
+            f.centre_.y + f.rx_ * cu * f.sin_r_ + f.ry_ * su * f.cos_r_};
 }
 
 Point Arc::derivative_at_angle(double u) const {
+    const Form& f = *form_;
     const double cu = std::cos(u), su = std::sin(u);
-    return {-form_->rx_ * su * form_->cos_r_ - form_->ry_ * cu * form_->sin_r_,
-            -form_->rx_ * su * form_->sin_r_ + form_->ry_ * cu * form_->cos_r_};
+    return {-f.rx_ * su * f.cos_r_ - f.ry_ * cu * f.sin_r_,
+            -f.rx_ * su * f.sin_r_ + f.ry_ * cu * f.cos_r_};
 }
 
 Point Arc::point(double t) const {
+    const Form& f = *form_;
     if (t == 0.0)
-        return form_->start_;
+        return f.start_;
     if (t == 1.0)
-        return form_->end_;
-    if (form_->degenerate_)
-        return lerp(form_->start_, form_->end_, t);
-    return point_at_angle(form_->theta_ + t * form_->delta_);
+        return f.end_;
+    if (f.degenerate_)
+        return lerp(f.start_, f.end_, t);
+    return point_at_angle(f.theta_ + t * f.delta_);
 }
 
 Point Arc::derivative(double t) const {
-    if (form_->degenerate_)
-        return form_->end_ - form_->start_;
-    return derivative_at_angle(form_->theta_ + t * form_->delta_) * form_->delta_;
+    const Form& f = *form_;
+    if (f.degenerate_)
+        return f.end_ - f.start_;
+    return derivative_at_angle(f.theta_ + t * f.delta_) * f.delta_;
 }
 
 BBox Arc::bbox() const {
-    BBox b(form_->start_, form_->end_);
-    if (form_->degenerate_)
+    const Form& f = *form_;
+    BBox b(f.start_, f.end_);
+    if (f.degenerate_)
         return b;
-    const double ux = std::atan2(-form_->ry_ * form_->sin_r_, form_->rx_ * form_->cos_r_);
-    const double uy = std::atan2(form_->ry_ * form_->cos_r_, form_->rx_ * form_->sin_r_);
+    const double ux = std::atan2(-f.ry_ * f.sin_r_, f.rx_ * f.cos_r_);
+    const double uy = std::atan2(f.ry_ * f.cos_r_, f.rx_ * f.sin_r_);
     const double candidates[4] = {ux, ux + pi, uy, uy + pi};
     for (double u : candidates) {
         // Angular distance from theta along the direction of travel, in [0, 2 pi).
-        double off = form_->delta_ > 0 ? u - form_->theta_ : form_->theta_ - u;
+        double off = f.delta_ > 0 ? u - f.theta_ : f.theta_ - u;
         off = std::fmod(off, 2 * pi);
         if (off < 0)
             off += 2 * pi;
-        if (off <= std::fabs(form_->delta_))
+        if (off <= std::fabs(f.delta_))
             b.include(point_at_angle(u));
     }
     return b;
 }
 
 double Arc::length(double error, int min_depth) const {
-    if (form_->degenerate_)
-        return distance(form_->start_, form_->end_);
-    if (form_->rx_ == form_->ry_)
-        return form_->rx_ * std::fabs(form_->delta_);
+    const Form& f = *form_;
+    if (f.degenerate_)
+        return distance(f.start_, f.end_);
+    if (f.rx_ == f.ry_)
+        return f.rx_ * std::fabs(f.delta_);
     return detail::curve_length([this](double t) { return derivative(t); }, 0.0, 1.0, error,
                                 min_depth);
 }
@@ -174,11 +178,13 @@ double Arc::length(double error, int min_depth) const {
 Arc Arc::reversed() const {
     Arc r = *this;
     r.detach();
-    std::swap(r.form_->start_, r.form_->end_);
-    r.form_->sweep_ = !form_->sweep_;
-    if (!form_->degenerate_) {
-        r.form_->theta_ = form_->theta_ + form_->delta_;
-        r.form_->delta_ = -form_->delta_;
+    const Form& from = *form_;
+    Form& to = *r.form_;
+    std::swap(to.start_, to.end_);
+    to.sweep_ = !from.sweep_;
+    if (!from.degenerate_) {
+        to.theta_ = from.theta_ + from.delta_;
+        to.delta_ = -from.delta_;
     }
     return r;
 }
@@ -186,54 +192,56 @@ Arc Arc::reversed() const {
 Arc Arc::transformed(const Matrix& m) const {
     Arc r = *this;
     r.detach();
-    r.form_->start_ = m.apply(form_->start_);
-    r.form_->end_ = m.apply(form_->end_);
-    r.form_->centre_ = m.apply(form_->centre_);
-    if (form_->degenerate_)
+    const Form& from = *form_;
+    Form& to = *r.form_;
+    to.start_ = m.apply(from.start_);
+    to.end_ = m.apply(from.end_);
+    to.centre_ = m.apply(from.centre_);
+    if (from.degenerate_)
         return r;
     // L = linear part of m times the ellipse's axes; the ellipse point is centre + L (cos u,
     // sin u). Closed-form 2x2 SVD: L = R(phi) diag(sx, sy) R(th), sy < 0 for a mirror.
-    const double l00 = m.a * form_->rx_ * form_->cos_r_ + m.c * form_->rx_ * form_->sin_r_;
-    const double l01 = -m.a * form_->ry_ * form_->sin_r_ + m.c * form_->ry_ * form_->cos_r_;
-    const double l10 = m.b * form_->rx_ * form_->cos_r_ + m.d * form_->rx_ * form_->sin_r_;
-    const double l11 = -m.b * form_->ry_ * form_->sin_r_ + m.d * form_->ry_ * form_->cos_r_;
+    const double l00 = m.a * from.rx_ * from.cos_r_ + m.c * from.rx_ * from.sin_r_;
+    const double l01 = -m.a * from.ry_ * from.sin_r_ + m.c * from.ry_ * from.cos_r_;
+    const double l10 = m.b * from.rx_ * from.cos_r_ + m.d * from.rx_ * from.sin_r_;
+    const double l11 = -m.b * from.ry_ * from.sin_r_ + m.d * from.ry_ * from.cos_r_;
     const double e = (l00 + l11) / 2, f = (l00 - l11) / 2;
     const double g = (l10 + l01) / 2, h = (l10 - l01) / 2;
     const double q = std::hypot(e, h), s = std::hypot(f, g);
     const double sx = q + s, sy = q - s;
     const double a1 = std::atan2(g, f), a2 = std::atan2(h, e);
     const double th = (a2 - a1) / 2, phi = (a2 + a1) / 2;
-    r.form_->rx_ = sx;
-    r.form_->ry_ = std::fabs(sy);
-    r.form_->rotation_degrees_ = degrees(phi);
-    r.form_->cos_r_ = std::cos(phi);
-    r.form_->sin_r_ = std::sin(phi);
+    to.rx_ = sx;
+    to.ry_ = std::fabs(sy);
+    to.rotation_degrees_ = degrees(phi);
+    to.cos_r_ = std::cos(phi);
+    to.sin_r_ = std::sin(phi);
     if (sy >= 0) {
-        r.form_->theta_ = form_->theta_ + th;
-        r.form_->delta_ = form_->delta_;
+        to.theta_ = from.theta_ + th;
+        to.delta_ = from.delta_;
     } else {
-        r.form_->theta_ = -(form_->theta_ + th);
-        r.form_->delta_ = -form_->delta_;
+        to.theta_ = -(from.theta_ + th);
+        to.delta_ = -from.delta_;
     }
-    r.form_->theta_ = std::remainder(r.form_->theta_, 2 * pi);
-    r.form_->sweep_ = r.form_->delta_ > 0;
-    r.form_->degenerate_ = !(r.form_->rx_ > 0.0 && r.form_->ry_ > 0.0) ||
-                           !std::isfinite(r.form_->theta_) || !std::isfinite(r.form_->rx_) ||
-                           !std::isfinite(r.form_->ry_);
-    if (r.form_->degenerate_) {
-        r.form_->rx_ = r.form_->ry_ = 0.0;
-        r.form_->theta_ = r.form_->delta_ = 0.0;
-        r.form_->centre_ = lerp(r.form_->start_, r.form_->end_, 0.5);
+    to.theta_ = std::remainder(to.theta_, 2 * pi);
+    to.sweep_ = to.delta_ > 0;
+    to.degenerate_ = !(to.rx_ > 0.0 && to.ry_ > 0.0) || !std::isfinite(to.theta_) ||
+                     !std::isfinite(to.rx_) || !std::isfinite(to.ry_);
+    if (to.degenerate_) {
+        to.rx_ = to.ry_ = 0.0;
+        to.theta_ = to.delta_ = 0.0;
+        to.centre_ = lerp(to.start_, to.end_, 0.5);
     }
     return r;
 }
 
 int Arc::cubic_count(double max_slice) const {
-    if (form_->degenerate_)
-        return form_->start_ == form_->end_ ? 0 : 1;
+    const Form& f = *form_;
+    if (f.degenerate_)
+        return f.start_ == f.end_ ? 0 : 1;
     if (!(max_slice > 0.0))
         max_slice = pi / 2;
-    const double n = std::ceil(std::fabs(form_->delta_) / max_slice - 1e-12);
+    const double n = std::ceil(std::fabs(f.delta_) / max_slice - 1e-12);
     return static_cast<int>(std::clamp(n, 1.0, 65536.0));
 }
 
