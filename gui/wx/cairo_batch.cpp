@@ -101,7 +101,8 @@ void CairoBatch::add(std::shared_ptr<const CairoPath> path, const geom::Color& c
     const CairoPath& p = *item.path;
     for (const double x : {p.min_x, p.max_x})
         for (const double y : {p.min_y, p.max_y}) {
-            const double px = m.xx * x + m.xy * y + m.x0, py = m.yx * x + m.yy * y + m.y0;
+            double px = x, py = y;
+            cairo_matrix_transform_point(&m, &px, &py);
             top = std::min(top, py);
             bottom = std::max(bottom, py);
             left = std::min(left, px);
