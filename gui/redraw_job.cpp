@@ -14,6 +14,13 @@ void RedrawJob::request_refresh() {
         requested_ = true;
 }
 
+void RedrawJob::request_refresh_at_once() {
+    if (refresh_off_)
+        return;
+    at_once_ = true;
+    requested_ = true;
+}
+
 void RedrawJob::set_fps(double fps) {
     fps_ = fps > 0 && std::isfinite(fps) ? fps : 1.0;
 }
@@ -38,6 +45,7 @@ void RedrawJob::set_painter(std::function<void()> paint) {
 
 void RedrawJob::paint() {
     requested_ = false;
+    at_once_ = false;
     // A copy, called unlocked: the painter may be taken back while it draws.
     std::function<void()> painter;
     {
@@ -51,13 +59,13 @@ void RedrawJob::paint() {
     }
     const TimePoint start = clock_.now();
     painter();
-    const bool long_frame = to_seconds(clock_.now() - start) >= interval();
+    const bool due = at_once_ || to_seconds(clock_.now() - start) >= interval();
     bool attached = false;
     {
         std::lock_guard lock(painter_mutex_);
         attached = static_cast<bool>(painter_);
     }
-    if (long_frame && requested_ && !refresh_off_ && attached) {
+    if (due && requested_ && !refresh_off_ && attached) {
         // The next frame is due already: painted at once, the lock still held for it.
         (run_next_ ? run_next_ : run_later_)([self = shared_from_this()] { self->paint(); });
         return;

@@ -5,7 +5,8 @@
 // The lock is a semaphore because it is taken on one thread and released on another.
 // A frame that took its whole interval or more and asked for the next one (a large design
 // drawn in slices) keeps the lock and has the next one painted at once: waiting for the next
-// tick would only add up to an interval to every slice.
+// tick would only add up to an interval to every slice. So does a frame that asked for the
+// next at once: one that only put a stand-in on screen while the sharp picture is still to draw.
 #include "kernel/base/clock.h"
 
 #include <atomic>
@@ -34,6 +35,9 @@ public:
 
     // Any thread. Ignored while refresh is off (the device's DRAW_MODE_REFRESH).
     void request_refresh();
+    // Asked while a frame paints: the next one is painted as soon as this one is on screen,
+    // without waiting for a tick, however quick this one was.
+    void request_refresh_at_once();
     void set_refresh_off(bool off) { refresh_off_ = off; }
 
     // The scheduled process: the device's scheduler thread, every interval().
@@ -60,6 +64,7 @@ private:
     std::chrono::milliseconds lock_wait_;
     const Clock& clock_;
     std::atomic<bool> requested_ = false;
+    std::atomic<bool> at_once_ = false;
     std::atomic<bool> running_ = false;
     std::atomic<bool> refresh_off_ = false;
     std::atomic<double> fps_ = 40.0;

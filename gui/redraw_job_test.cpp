@@ -146,6 +146,48 @@ TEST(RedrawJob, ALongFrameHasTheNextOnePaintedAtOnce) {
     EXPECT_FALSE(job->requested());
 }
 
+// A wheel step's first frame only shows a stand-in, in a few milliseconds, and asks for the next
+// at once: the sharp picture is drawn without a tick's wait. Asked so outside a paint, or with
+// refresh off, it is a plain request.
+TEST(RedrawJob, AQuickFrameThatAsksAtOnceHasTheNextPaintedAtOnce) {
+    FakeClock clock;
+    Queue later, next;
+    auto job = std::make_shared<RedrawJob>(later.run_later(), std::chrono::milliseconds(20), clock);
+    job->set_run_next(next.run_later());
+    job->set_fps(40);
+    const std::vector<bool> at_once = {true, false, false};
+    std::size_t painted = 0;
+    job->set_painter([&] {
+        clock.advance(0.004);
+        if (painted < at_once.size() && at_once[painted++])
+            job->request_refresh_at_once();
+        else
+            job->request_refresh();
+    });
+    job->request_refresh();
+    job->refresh_scene();
+    later.run();
+    EXPECT_EQ(painted, 1u);
+    next.run();
+    EXPECT_EQ(painted, 2u);
+    // A quick frame asking plainly waits for the tick.
+    EXPECT_TRUE(next.calls.empty());
+    EXPECT_FALSE(job->running());
+    EXPECT_TRUE(job->requested());
+    // Between frames the wish is only a request: the frame after it keeps to the ticks.
+    job->request_refresh_at_once();
+    job->refresh_scene();
+    later.run();
+    EXPECT_EQ(painted, 3u);
+    EXPECT_TRUE(next.calls.empty());
+    EXPECT_FALSE(job->running());
+
+    auto off = std::make_shared<RedrawJob>(later.run_later(), std::chrono::milliseconds(20), clock);
+    off->set_refresh_off(true);
+    off->request_refresh_at_once();
+    EXPECT_FALSE(off->requested());
+}
+
 TEST(RedrawJob, AChainOfFramesEndsWhenThePainterIsTakenBackOrRefreshIsOff) {
     FakeClock clock;
     Queue queue;

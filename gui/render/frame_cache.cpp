@@ -7,6 +7,7 @@ namespace vantrel::gui {
 void FrameCache::render(const LaserRender& renderer, std::span<const elements::ElementPtr> elements,
                         Canvas& canvas, std::int64_t flags, double zoomscale) {
     reused_ = false;
+    only_stand_in_ = false;
     shown_ = Shown::whole;
     const geom::Matrix transform = canvas.transform();
     if (fingerprint_ && layer_ &&
@@ -53,6 +54,7 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
     const Clock::time_point start = Clock::now();
     reused_ = false;
     shown_ = Shown::part;
+    only_stand_in_ = false;
     const bool kept = fingerprint_ && layer_;
     const geom::Matrix transform = canvas.transform();
     const SlicesKey key{transform,       zoomscale,       flags,
@@ -120,6 +122,7 @@ bool FrameCache::render_in_slices(const LaserRender& renderer,
     if (preview_ && drawn_ == 0 && previewed_ != print.value() && draw_preview(canvas, content)) {
         previewed_ = print.value();
         shown_ = Shown::preview;
+        only_stand_in_ = true;
         keep_going();
         return false;
     }

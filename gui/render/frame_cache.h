@@ -47,6 +47,8 @@ public:
     // Whether the last render drew the kept frame rather than the elements.
     bool reused() const { return reused_; }
     Shown shown() const { return shown_; }
+    // Whether the last call put up the stand-in alone, drawing nothing of the frame yet.
+    bool only_stand_in() const { return only_stand_in_; }
 
 private:
     // Shows the last whole frame under the present view, false when it cannot stand in.
@@ -82,6 +84,7 @@ private:
     std::optional<SlicesKey> layer_key_;
     bool reused_ = false;
     Shown shown_ = Shown::part;
+    bool only_stand_in_ = false;
     // The last whole frame kept while the frame under a new view is drawn.
     CacheSlot preview_;
     geom::Matrix preview_transform_;

@@ -540,10 +540,13 @@ TEST_P(FramePreview, StandInShowsTheDesignWhereTheSharpFrameDrawsIt) {
     const auto [whole, preview] = frame(after);
     EXPECT_FALSE(whole);
     EXPECT_EQ(frames.shown(), Shown::preview);
+    // The stand-in alone: what the window's next frame, asked at once, goes on to draw.
+    EXPECT_TRUE(frames.only_stand_in());
     image::Image sharp;
     for (bool done = false; !done;) {
         std::tie(done, sharp) = frame(after);
         EXPECT_EQ(frames.shown(), done ? Shown::whole : Shown::preview);
+        EXPECT_FALSE(frames.only_stand_in());
     }
     // Every stroke of either lies within two pixels of the other's: smoothing thickens
     // a scaled line, a design drawn elsewhere would miss by whole parts.

@@ -40,8 +40,14 @@ void ElementsWidget::draw(Canvas& canvas) {
         drag_.clear();
         // A large design is drawn over several frames, so the window's thread is never held
         // long; each frame shows what is drawn so far and asks for the next.
-        if (!frames_.render_in_slices(renderer_, all, canvas, flags, zoom, frame_budget,
-                                      context_.store.revision()))
+        if (frames_.render_in_slices(renderer_, all, canvas, flags, zoom, frame_budget,
+                                     context_.store.revision()))
+            return;
+        // The stand-in takes a few milliseconds; a tick's wait after it would only delay the
+        // sharp picture.
+        if (frames_.only_stand_in())
+            context_.host.request_refresh_at_once();
+        else
             context_.host.request_refresh();
         return;
     }

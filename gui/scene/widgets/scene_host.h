@@ -15,6 +15,9 @@ public:
     virtual ~SceneHost() = default;
     // Asks for a redraw; callable from any thread.
     virtual void request_refresh() = 0;
+    // Asks, while a frame is drawn, for the next one as soon as this one is shown: this one put
+    // only a stand-in on screen and the real picture is still to draw.
+    virtual void request_refresh_at_once() { request_refresh(); }
     virtual void set_cursor(Cursor cursor) = 0;
     // The scene panel's client size in pixels.
     virtual geom::Point window_size() const = 0;

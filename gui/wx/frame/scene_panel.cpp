@@ -170,6 +170,11 @@ void ScenePanel::request_refresh() {
     job_->request_refresh();
 }
 
+void ScenePanel::request_refresh_at_once() {
+    if (device_)
+        job_->request_refresh_at_once();
+}
+
 void ScenePanel::set_fps(double fps) {
     job_->set_fps(fps);
     if (scheduled_)

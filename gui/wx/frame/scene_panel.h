@@ -50,6 +50,7 @@ public:
     void set_tree(TreeHooks* tree) { tree_.target = tree; }
 
     void request_refresh() override;
+    void request_refresh_at_once() override;
     void set_cursor(Cursor cursor) override;
     geom::Point window_size() const override;
 
