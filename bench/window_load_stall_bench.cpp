@@ -60,7 +60,7 @@ std::optional<double> ping(Display* display, Window window, long serial, double 
 // Under the display: starts the program on the design and pings its window; prints
 // "load_ms=<longest stall during the load> after_ms=<... after it> loaded_s=<title time>".
 int probe(const char* program, const char* design) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = vantrel::bench::open_probe_display();
     if (!display)
         return 2;
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);

@@ -115,7 +115,7 @@ double median(std::vector<double> v) {
 // Under the display: prints "drawn_s=<the design drawn> shown_ms=<median> shown_max_ms=<...>
 // sharp_ms=<median> sharp_max_ms=<...>".
 int probe(const char* program, const char* design, int steps) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = vantrel::bench::open_probe_display();
     int event = 0, error = 0, major = 0, minor = 0;
     if (!display || !XTestQueryExtension(display, &event, &error, &major, &minor))
         return 2;

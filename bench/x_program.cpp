@@ -31,6 +31,21 @@ std::string window_name(Display* display, Window window) {
     return out;
 }
 
+Display* open_probe_display() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display)
+        XSetErrorHandler([](Display*, XErrorEvent* error) {
+            if (error->error_code == BadWindow || error->error_code == BadDrawable)
+                return 0;
+            char text[256] = {};
+            XGetErrorText(error->display, error->error_code, text, sizeof text);
+            std::fprintf(stderr, "X error in the probe: %s (request %d)\n", text,
+                         static_cast<int>(error->request_code));
+            return 0;
+        });
+    return display;
+}
+
 std::optional<Window> program_window(Display* display) {
     Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
     unsigned count = 0;

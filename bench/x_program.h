@@ -16,6 +16,11 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point from);
 
+// The display the probe watches from. A window listed a moment ago may be gone when it is asked
+// about (the loading dialog closing): such an error is taken as the answer "no such window"
+// rather than ending the probe, as Xlib's own handler would. Null when there is no display.
+Display* open_probe_display();
+
 // A window's title (_NET_WM_NAME, else WM_NAME).
 std::string window_name(Display* display, Window window);
 
