@@ -61,17 +61,29 @@ bool reddish(std::uint32_t p) {
     return static_cast<int>((p >> 16) & 0xff) - static_cast<int>((p >> 8) & 0xff) > 10;
 }
 
-// Pixels whose colour moved by more than a little in some channel.
-std::size_t changed(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+// Whether a thousandth of the pixels or more moved by more than a little in some channel. The
+// probe reads the screen every couple of milliseconds on the program's own cores, so it skips
+// runs of equal pixels and stops counting once the answer is known: what it spends here is
+// taken from the program it watches.
+bool differs(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    const std::size_t size = std::min(a.size(), b.size());
+    const std::size_t enough = (std::max(a.size(), b.size()) + 999) / 1000;
+    constexpr std::size_t run = 64;
     std::size_t n = 0;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((a[i] >> shift) & 0xff) -
-                         static_cast<int>((b[i] >> shift) & 0xff)) > 16) {
-                ++n;
-                break;
-            }
-    return n;
+    for (std::size_t from = 0; from < size; from += run) {
+        const std::size_t to = std::min(size, from + run);
+        if (std::memcmp(&a[from], &b[from], (to - from) * sizeof a[0]) == 0)
+            continue;
+        for (std::size_t i = from; i < to; ++i)
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>((a[i] >> shift) & 0xff) -
+                             static_cast<int>((b[i] >> shift) & 0xff)) > 16) {
+                    if (++n >= enough)
+                        return true;
+                    break;
+                }
+    }
+    return n >= enough;
 }
 
 // Waits until two reads of the region 500 ms apart are alike; false after limit_ms.
@@ -81,7 +93,7 @@ bool settle(Display* display, const Region& r, double limit_ms) {
     while (ms_since(start) < limit_ms) {
         usleep(500'000);
         std::vector<std::uint32_t> now = grab(display, r);
-        if (changed(last, now) * 1000 < now.size())
+        if (!differs(last, now))
             return true;
         last = std::move(now);
     }
@@ -173,7 +185,7 @@ int probe(const char* program, const char* design, int steps) {
             usleep(2'000);
             std::vector<std::uint32_t> now = grab(display, region);
             const double t = ms_since(notch);
-            if (changed(last, now) * 1000 >= now.size()) {
+            if (differs(last, now)) {
                 if (first < 0)
                     first = t;
                 latest = t;
