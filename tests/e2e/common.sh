@@ -103,9 +103,13 @@ stop_plotter() {
     wait_for 10 received_ends_with "$1" || fail "the plotter never read '$1'"
     plotter_down
 }
+# socat removes its pty links only as it exits, and a loaded machine may take a while to let it
+# run: until then the links lead to the dying pair. The next pair, made under the same names,
+# would have its reader open the old plotter end through them (and read nothing of the job),
+# or lose its own links to the old pair's exit. So the pair is gone, links and all, on return.
 plotter_down() {
     kill "$plotter_socat" "$plotter_reader" 2>/dev/null
-    wait "$plotter_reader" 2>/dev/null
+    wait "$plotter_socat" "$plotter_reader" 2>/dev/null
     exec 5<&-
 }
 

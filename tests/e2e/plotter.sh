@@ -27,7 +27,6 @@ cut_file() {
     status=$?
     # A job that cuts nothing may send nothing at all: the end is waited for only where it came.
     if [ "$status" -eq 0 ]; then stop_plotter '!PG;'; else wait_for 2 received_ends_with '!PG;'; plotter_down; fi
-    wait "$plotter_socat" 2>/dev/null
 }
 
 case "$case_name" in

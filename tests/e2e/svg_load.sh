@@ -13,8 +13,6 @@ run_job() {
     printf '%b' "$1" | timeout 40 "$program" -z -c >out.txt 2>err.txt
     status=$?
     stop_plotter '!PG;'
-    # The next run makes the pty links anew: the old pair must be gone with its links first.
-    wait "$plotter_socat" 2>/dev/null
     [ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 3 err.txt)"
 }
 

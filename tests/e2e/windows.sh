@@ -196,7 +196,7 @@ device_manager_port_and_bed)
     # 400 mm of bed reach past where 310 ended.
     screenshot_when "$id" windows_bed_after 10 "the grid did not take the new bed" bed_reaches 1080
     close_with_ctrl_w "$id" $pid
-    kill "$plotter_socat" "$plotter_reader" 2>/dev/null
+    plotter_down
     ;;
 device_manager_new_install_overcuts | device_manager_console_password)
     # A new install has no unlock password: "Change" beside Angle lets the user choose one
