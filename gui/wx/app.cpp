@@ -3,6 +3,7 @@
 #include "gui/wx/icons.h"
 #include "kernel/base/exception_hook.h"
 
+#include <cstdlib>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/thread.h>
@@ -59,9 +60,16 @@ bool start_application(int argc, char** argv) {
     // The toolkit's debug messages are for its own developers, not for our users' terminals.
     wxLog::SetLogLevel(wxLOG_Info);
     wxApp::SetInstance(new WxVantrelApp());
-    if (!wxEntryStart(argc, argv)) {
+    // The program draws with cairo alone; the toolkit's OpenGL probe at display open loads the
+    // GL driver (under a software display a library of tens of MB) for nothing, the larger part
+    // of the toolkit's start. A choice of the user's own stands, and the programs we start
+    // inherit the environment as it was.
+    const bool gl_ours = !std::getenv("GDK_GL") && setenv("GDK_GL", "disable", 0) == 0;
+    const bool started = wxEntryStart(argc, argv);
+    if (gl_ours)
+        unsetenv("GDK_GL");
+    if (!started)
         return false;
-    }
     if (!wxTheApp->CallOnInit()) {
         wxEntryCleanup();
         return false;
