@@ -48,10 +48,10 @@ public:
         kernel.register_device("halvorn", class_entry<plotter::HalvornDevice>("HalvornDevice"));
     }
 #ifdef VANTREL_WITH_GUI
-    bool start_gui(Kernel& kernel) override {
+    bool start_gui(Kernel& kernel, const std::optional<std::string>& input) override {
         gui::GuiOptions options;
         options.store = settings_store();
-        if (!gui::start_gui(kernel, std::move(options), "vantrel"))
+        if (!gui::start_gui(kernel, std::move(options), "vantrel", input))
             return false;
         gui::register_raster_windows(kernel);
         gui::register_camera_windows(kernel);

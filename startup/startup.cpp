@@ -212,7 +212,9 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
 
     hooks.register_classes(*kernel);
 
-    bool gui = !line.no_gui && hooks.start_gui(*kernel);
+    const std::optional<std::string> input =
+        line.input ? std::optional<std::string>(line.input->name) : std::nullopt;
+    bool gui = !line.no_gui && hooks.start_gui(*kernel, input);
     // Only the window loads the file of the command line; said, so that a job of the batch
     // that finds nothing to cut is not a surprise, and the run ends as failed: the file it
     // was given is not what it worked on.
@@ -370,8 +372,7 @@ void run_startup(std::shared_ptr<Kernel> kernel, CommandLine& line, StartupHooks
         end_the_other_devices(*kernel, chosen);
 
     if (gui && chosen.state.load() != STATE_TERMINATE && first_device(*kernel))
-        hooks.run_gui(*kernel, chosen,
-                      line.input ? std::optional<std::string>(line.input->name) : std::nullopt);
+        hooks.run_gui(*kernel, chosen, input);
 }
 
 } // namespace vantrel::startup

@@ -31,8 +31,11 @@ public:
     virtual void register_classes(Kernel& kernel) {}
 
     // With the GUI: registers and opens the GUI module, which attaches run_later, the
-    // translation and the store. False when the program has no GUI.
-    virtual bool start_gui(Kernel& kernel) { return false; }
+    // translation and the store. `input`, the file of the command line, may begin to be read
+    // here already, while the toolkit starts. False when the program has no GUI.
+    virtual bool start_gui(Kernel& kernel, const std::optional<std::string>& input) {
+        return false;
+    }
     // With the GUI, when no device could be booted.
     virtual void open_device_manager(Kernel& kernel) {}
     // With the GUI: opens the main windows on the device, loads the input file and runs the

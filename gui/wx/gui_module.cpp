@@ -100,6 +100,7 @@ void GuiModule::initialize(Channel&) {
 }
 
 void GuiModule::finalize(Channel&) {
+    early_read_.reset();
     kernel().set_language_functions({});
     // The crash dialog needs the application; what crashes from here on is printed and logged.
     CrashHandlerSettings crash;

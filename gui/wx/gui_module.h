@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vantrel::gui {
@@ -49,6 +50,11 @@ public:
     Prompts& prompts() const { return *options_.prompts; }
     const std::shared_ptr<Prompts>& prompts_ptr() const { return options_.prompts; }
 
+    // The read of the command line's design, begun before the module opened, kept for the main
+    // window's load, which knows what it is; one not taken by then ends with the module.
+    void keep_early_read(std::shared_ptr<void> read) { early_read_ = std::move(read); }
+    std::shared_ptr<void> take_early_read() { return std::exchange(early_read_, nullptr); }
+
 private:
     Kernel& kernel() const;
     void switch_catalogue(int index);
@@ -56,6 +62,7 @@ private:
     GuiOptions options_;
     // The language of the catalogue in force: the texts on screen speak it. GUI thread only.
     int shown_language_ = 0;
+    std::shared_ptr<void> early_read_;
 };
 
 // The open GUI module of the kernel, or null.

@@ -5,7 +5,11 @@
 #include "gui/wx/text.h"
 #include "kernel/elements/elemental.h"
 
+#include <chrono>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <fstream>
+#include <thread>
 #include <wx/menu.h>
 #include <wx/progdlg.h>
 
@@ -79,6 +83,114 @@ TEST_F(FrameFilesTest, AReadBegunEarlyGivesWhatTheLoadWouldRead) {
         ASSERT_TRUE(box);
         EXPECT_EQ(*box, *expected);
         EXPECT_EQ(element_count(*device), 1u);
+    }
+}
+
+// Until the read's thread has ended (begin_read on the kernel, as the program's start does).
+void wait_for_reads(Device& kernel) {
+    for (int i = 0; i < 1000; ++i) {
+        const auto threads = kernel.instance_names("thread");
+        if (std::find(threads.begin(), threads.end(), "design_read") == threads.end())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    FAIL() << "the early read did not end";
+}
+
+std::string rects(int count) {
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" height=\"100%\" "
+                      "viewBox=\"0 0 100 100\">";
+    for (int i = 0; i < count; ++i)
+        svg += fmt::format("<rect x=\"{}\" y=\"10\" width=\"5\" height=\"5\" fill=\"none\" "
+                           "stroke=\"#0000ff\"/>",
+                           10 * i);
+    return svg + "</svg>";
+}
+
+// The read begun at the program's start, before the operations are loaded and the device is up,
+// is taken by the load whenever what it read from is what the load would read from: the file
+// and the settings the loaders read (the ppi, the bed, the memory limit). The classification
+// it was prepared for may differ: the commit classifies into the operations live then. Whether
+// it was taken shows by the file, which gains a second part once the early read has ended.
+TEST_F(FrameFilesTest, AnEarlyReadIsTakenWhenItsFileAndSettingsAreTheLoads) {
+    auto& frame = open_frame();
+    const fs::path design = folder / "parts.svg";
+    auto store = elements::elements_of(*device);
+    struct Case {
+        const char* name;
+        bool same_file;
+        const char* setting; // changed while the early read ran, then set back
+        Value then;
+        std::size_t operations_then;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"the same file and settings", true, nullptr, Value(), 1, true},
+        {"no operation loaded yet", true, nullptr, Value(), 0, true},
+        {"three operations then", true, nullptr, Value(), 3, true},
+        {"another ppi then", true, "svg_ppi", Value(48.0), 1, false},
+        {"another bed width then", true, "bed_width", Value(std::int64_t{200}), 1, false},
+        {"another memory limit then", true, "load_memory_limit", Value(std::int64_t{64}), 1, false},
+        {"another file", false, nullptr, Value(), 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.new_project();
+        std::ofstream(design) << rects(1);
+        {
+            auto lock = elements::lock_model();
+            store->clear_operations();
+            for (std::size_t i = 0; i < c.operations_then; ++i)
+                store->add_op(elements::LaserOperation::make({{"operation", Value("Cut")}}));
+        }
+        Value kept;
+        if (c.setting) {
+            auto value = kernel->get_attr(c.setting);
+            ASSERT_TRUE(value) << "declared by the first case's read";
+            kept = *value;
+            kernel->set_attr(c.setting, c.then);
+        }
+        auto early =
+            MainFrameModule::begin_read(*kernel, c.same_file ? design : fixture("circle.svg"));
+        wait_for_reads(*kernel);
+        if (c.setting)
+            kernel->set_attr(c.setting, kept);
+        store->load_default();
+        std::ofstream(design) << rects(2);
+        ASSERT_TRUE(frame.load(design, std::move(early)));
+        EXPECT_EQ(element_count(*device), c.taken ? 1u : 2u);
+        // Every part is cut, whatever the read was prepared for.
+        auto lock = elements::lock_model();
+        ASSERT_EQ(store->count_op(), 1u);
+        EXPECT_EQ(store->get_op(0)->children.size(), element_count(*device));
+    }
+}
+
+// What the loader says while an early read runs (here: a picture it leaves out) reaches the
+// device that loads, once, whether the read was taken or read again.
+TEST_F(FrameFilesTest, WhatAnEarlyReadSaysReachesTheLoadingDevice) {
+    auto& frame = open_frame();
+    const fs::path design = folder / "picture.svg";
+    std::ofstream(design) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" "
+                             "height=\"100mm\"><image href=\"missing.png\" width=\"10\" "
+                             "height=\"10\"/><rect width=\"5\" height=\"5\" fill=\"none\" "
+                             "stroke=\"#0000ff\"/></svg>";
+    const Value ppi = kernel->setting(ValueType::Real, "svg_ppi", Value(96.0));
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken" : "read again");
+        frame.new_project();
+        CaptureWatcher lines;
+        device->add_watcher("load", lines.watcher());
+        auto early = MainFrameModule::begin_read(*kernel, design);
+        wait_for_reads(*kernel);
+        if (!taken)
+            kernel->set_attr("svg_ppi", Value(ppi.as_real() / 2));
+        ASSERT_TRUE(frame.load(design, std::move(early)));
+        device->remove_watcher("load", WatcherKey{&lines, "capture"});
+        kernel->set_attr("svg_ppi", ppi);
+        const auto said = lines.lines();
+        ASSERT_EQ(said.size(), 1u) << fmt::format("{}", fmt::join(said, "\n"));
+        EXPECT_NE(said.front().find("missing.png"), std::string::npos);
     }
 }
 

@@ -40,10 +40,20 @@ void register_gui(Kernel& kernel, GuiOptions options) {
     kernel.register_module(GuiModule::registry_name, std::move(entry));
 }
 
-bool start_gui(Kernel& kernel, GuiOptions options, const std::string& program_name) {
+bool start_gui(Kernel& kernel, GuiOptions options, const std::string& program_name,
+               const std::optional<std::string>& input) {
     static std::string name = program_name;
     static char* argv[] = {name.data(), nullptr};
+    // The read takes its settings from the store, which the module would attach only once the
+    // toolkit is up.
+    std::shared_ptr<MainFrameModule::EarlyRead> early;
+    if (input) {
+        if (options.store)
+            kernel.set_config(options.store);
+        early = MainFrameModule::begin_read(kernel, *input);
+    }
     if (!start_application(1, argv)) {
+        early.reset();
         print_error_line("Cannot open the display for the GUI; running without it (use -z to "
                          "say so).");
         return false;
@@ -51,7 +61,9 @@ bool start_gui(Kernel& kernel, GuiOptions options, const std::string& program_na
     if (!options.prompts)
         options.prompts = std::make_shared<WxPrompts>();
     register_gui(kernel, std::move(options));
-    kernel.open("module", GuiModule::registry_name);
+    if (auto module =
+            std::dynamic_pointer_cast<GuiModule>(kernel.open("module", GuiModule::registry_name)))
+        module->keep_early_read(std::move(early));
     return true;
 }
 
@@ -67,7 +79,13 @@ void run_gui(Kernel& kernel, Device& device, const std::optional<std::string>& i
     const bool quits = quit && quit->truthy();
     // The file is read while the window is built: a large design is then on the screen the
     // sooner by the time the frame takes to open.
-    auto early = input && !quits ? MainFrameModule::begin_read(device, *input) : nullptr;
+    auto module = gui_module(device);
+    auto early = std::static_pointer_cast<MainFrameModule::EarlyRead>(
+        module ? module->take_early_read() : nullptr);
+    if (quits)
+        early.reset();
+    else if (input && !early)
+        early = MainFrameModule::begin_read(device, *input);
     auto frame = std::dynamic_pointer_cast<MainFrameModule>(
         device.open("window", MainFrameModule::registry_name));
     if (frame && input && quits)

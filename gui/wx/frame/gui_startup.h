@@ -13,7 +13,10 @@ namespace vantrel::gui {
 // window of the GUI.
 void register_gui(Kernel& kernel, GuiOptions options);
 // False, with a message, when there is no display: the program then runs without its GUI.
-bool start_gui(Kernel& kernel, GuiOptions options, const std::string& program_name);
+// With an input file the store is attached first and the file's read begun, so that it goes
+// on while the toolkit starts and the main window is built; run_gui's load takes it.
+bool start_gui(Kernel& kernel, GuiOptions options, const std::string& program_name,
+               const std::optional<std::string>& input = std::nullopt);
 // Opens "Vantrel" on the device, loads the input file, runs the main loop, then ends the
 // toolkit once the kernel has stopped.
 void run_gui(Kernel& kernel, Device& device, const std::optional<std::string>& input);

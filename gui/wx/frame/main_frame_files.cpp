@@ -11,9 +11,11 @@
 #include "gui/wx/tr_format.h"
 #include "kernel/base/errors.h"
 #include "kernel/base/output.h"
+#include "kernel/channels.h"
 #include "kernel/device_setting.h"
 #include "kernel/elements/background_read.h"
 #include "kernel/elements/elemental.h"
+#include "kernel/elements/load_budget.h"
 #include "kernel/elements/model_lock.h"
 #include "kernel/interpreter.h"
 #include "kernel/kernel.h"
@@ -38,11 +40,21 @@ const DeviceSetting<bool> default_operations_setting{"default_operations", false
 
 // What a read of the design is made with, from the settings as they are at its start.
 struct ReadPlan {
+    // What the read gives depends on these alone: the file and the settings the loaders read.
     std::filesystem::path path;
     std::optional<double> ppi;
+    std::int64_t bed_width = 0;
+    std::int64_t bed_height = 0;
+    std::int64_t memory_limit = 0;
+    // The commit's: whether it loads the default operations first, and the number of live
+    // operations the read prepares the classification for, a guess that costs the commit a
+    // little time when wrong, never its result.
     bool default_operations = false;
     std::size_t classify_into = 0;
-    bool operator==(const ReadPlan&) const = default;
+    bool reads_the_same(const ReadPlan& other) const {
+        return path == other.path && ppi == other.ppi && bed_width == other.bed_width &&
+               bed_height == other.bed_height && memory_limit == other.memory_limit;
+    }
 };
 
 ReadPlan plan_read(Device& device, const elements::Elemental& store,
@@ -54,6 +66,9 @@ ReadPlan plan_read(Device& device, const elements::Elemental& store,
                                Value(svg_ppi_setting.fallback));
     if (is_svg_path(plan.path) && ppi.is_real())
         plan.ppi = ppi.as_real();
+    plan.bed_width = settings::bed_width.on(kernel).get();
+    plan.bed_height = settings::bed_height.on(kernel).get();
+    plan.memory_limit = settings::load_memory_limit.on(kernel).get();
     plan.default_operations = default_operations_setting.on(kernel).get();
     // The design is classified with its commit, into the default operation or the live ones.
     plan.classify_into = plan.default_operations ? 1 : store.count_op();
@@ -61,18 +76,26 @@ ReadPlan plan_read(Device& device, const elements::Elemental& store,
 }
 
 std::unique_ptr<elements::BackgroundRead>
-start_read(Device& device, std::shared_ptr<const elements::Elemental> store, const ReadPlan& plan) {
+start_read(Device& device, std::shared_ptr<const elements::Elemental> store, const ReadPlan& plan,
+           Channel& channel) {
     elements::LoadOptions options;
-    options.channel = &device.channel("load");
+    options.channel = &channel;
     options.svg_ppi = plan.ppi;
     return std::make_unique<elements::BackgroundRead>(device, std::move(store), plan.path,
                                                       std::move(options), plan.classify_into);
 }
 
+// The lines an early read writes while no load has taken it yet: kept, and sent to the
+// loading device's channel once its load takes the read (a read begun before the device is
+// up writes to no device of its own).
+constexpr std::size_t early_lines_kept = 1000;
+
 } // namespace
 
 struct MainFrameModule::EarlyRead {
     ReadPlan plan;
+    // Declared before the read, which writes to it until its thread has ended.
+    std::shared_ptr<ChannelHub> lines = std::make_shared<ChannelHub>();
     std::unique_ptr<elements::BackgroundRead> reading;
 };
 
@@ -84,7 +107,8 @@ MainFrameModule::begin_read(Device& device, const std::filesystem::path& path) {
     try {
         auto early = std::make_shared<EarlyRead>();
         early->plan = plan_read(device, *store, path);
-        early->reading = start_read(device, store, early->plan);
+        early->reading = start_read(device, store, early->plan,
+                                    *early->lines->channel_open("load", early_lines_kept));
         return early;
     } catch (const std::exception&) {
         // The load reads the file itself and says what is wrong with it.
@@ -116,10 +140,20 @@ bool MainFrameModule::load(const std::filesystem::path& given, std::shared_ptr<E
 
     auto note_before = store->note();
     const bool was_empty = store->count_elems() == 0;
-    // A read begun before with other settings, or of another file, is not this load's.
+    // A read begun before with other settings, or of another file, is not this load's. One
+    // taken sends what it said so far, and says the rest, on this device's channel; its lines
+    // outlive the read.
+    std::shared_ptr<ChannelHub> early_lines;
     std::unique_ptr<elements::BackgroundRead> reading;
-    if (early && early->reading && early->plan == plan)
+    if (early && early->reading && early->plan.reads_the_same(plan)) {
+        early_lines = std::move(early->lines);
         reading = std::move(early->reading);
+        Channel& load_channel = device.channel("load");
+        early_lines->add_watcher(
+            "load",
+            Watcher{WatcherKey{this, "early_read"},
+                    [&load_channel](std::string_view line) { load_channel(line); }, std::nullopt});
+    }
     early.reset();
 
     // A large file shows how far it is and can be stopped. The loader works on a thread of its
@@ -150,7 +184,7 @@ bool MainFrameModule::load(const std::filesystem::path& given, std::shared_ptr<E
         std::optional<elements::PreparedDesign> read;
         {
             if (!reading)
-                reading = start_read(device, store, plan);
+                reading = start_read(device, store, plan, device.channel("load"));
             // Each turn lets the dialog paint and take its clicks; the frame behind it is
             // disabled while it shows.
             while (!reading->wait_for(0.03)) {
