@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 namespace vantrel::geom {
 
@@ -41,6 +43,15 @@ static bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
+namespace {
+
+// Powers of ten a double holds exactly.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+} // namespace
+
 bool scan_number(std::string_view text, std::size_t& pos, double& value) {
     const std::size_t n = text.size();
     std::size_t i = pos;
@@ -48,15 +59,31 @@ bool scan_number(std::string_view text, std::size_t& pos, double& value) {
         ++i;
     const std::size_t mantissa = i;
     std::size_t digits = 0;
-    while (i < n && is_digit(text[i]))
+    // The digits as a whole number while it stays below 2^53, where a double holds it exactly.
+    constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
+    std::uint64_t whole = 0;
+    bool exact = true;
+    std::size_t fraction_digits = 0;
+    const auto take = [&](char c) {
+        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+        exact = exact && whole < exact_limit;
+    };
+    while (i < n && is_digit(text[i])) {
+        if (exact)
+            take(text[i]);
         ++i, ++digits;
+    }
     if (i < n && text[i] == '.') {
         ++i;
-        while (i < n && is_digit(text[i]))
-            ++i, ++digits;
+        while (i < n && is_digit(text[i])) {
+            if (exact)
+                take(text[i]);
+            ++i, ++digits, ++fraction_digits;
+        }
     }
     if (digits == 0)
         return false;
+    bool exponent = false;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < n && (text[j] == '+' || text[j] == '-'))
@@ -65,22 +92,29 @@ bool scan_number(std::string_view text, std::size_t& pos, double& value) {
             while (j < n && is_digit(text[j]))
                 ++j;
             i = j;
+            exponent = true;
         }
     }
-    // from_chars takes no leading '+'; the sign is applied here instead.
-    const char* first = text.data() + mantissa;
-    const char* last = text.data() + i;
     double v = 0.0;
-    auto r = std::from_chars(first, last, v);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Underflow reads as zero; a number too large for a double is no number here.
-        const std::string_view digits(first, static_cast<std::size_t>(last - first));
-        const std::size_t e = digits.find_first_of("eE");
-        if (e == std::string_view::npos || e + 1 >= digits.size() || digits[e + 1] != '-')
+    if (exact && !exponent && fraction_digits < std::size(exact_powers_of_ten)) {
+        // Both exact, so the one division rounds the decimal correctly, as from_chars does;
+        // the numbers of a drawing almost always take this way.
+        v = static_cast<double>(whole) / exact_powers_of_ten[fraction_digits];
+    } else {
+        // from_chars takes no leading '+'; the sign is applied here instead.
+        const char* first = text.data() + mantissa;
+        const char* last = text.data() + i;
+        auto r = std::from_chars(first, last, v);
+        if (r.ec == std::errc::result_out_of_range) {
+            // Underflow reads as zero; a number too large for a double is no number here.
+            const std::string_view digits(first, static_cast<std::size_t>(last - first));
+            const std::size_t e = digits.find_first_of("eE");
+            if (e == std::string_view::npos || e + 1 >= digits.size() || digits[e + 1] != '-')
+                return false;
+            v = 0.0;
+        } else if (r.ec != std::errc() || r.ptr != last) {
             return false;
-        v = 0.0;
-    } else if (r.ec != std::errc() || r.ptr != last) {
-        return false;
+        }
     }
     if (text[pos] == '-')
         v = -v;

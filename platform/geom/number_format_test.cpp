@@ -1,8 +1,14 @@
 #include "platform/geom/number_format.h"
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace vantrel::geom {
 namespace {
@@ -31,6 +37,58 @@ TEST(NumberFormat, RoundTripsRandomDoubles) {
         double back = 0;
         ASSERT_TRUE(parse_number(t, back)) << t;
         ASSERT_EQ(back, v) << t;
+    }
+}
+
+// Whatever way the scan takes, a decimal reads as the double nearest to it, as from_chars reads
+// it: the plain decimals of a drawing, long mantissas past what a double holds exactly, long
+// fractions, leading zeros and exponents.
+TEST(NumberFormat, ScansDecimalsAsFromCharsDoes) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "0.1",
+                                      "123.456",
+                                      "-77.25",
+                                      "9007199254740991",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "900719925474099.3",
+                                      "0.0000000000000000000001",
+                                      "0.00000000000000000000001",
+                                      "1.7976931348623157",
+                                      "00000000000000000000000012.5",
+                                      "12345678901234567890123",
+                                      "2.2250738585072014e-308",
+                                      "4.35e2"};
+    unsigned long long s = 88172645463325252ull;
+    const auto next = [&s] {
+        s ^= s << 13, s ^= s >> 7, s ^= s << 17;
+        return s;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string t = (next() & 1) ? "-" : "";
+        const int whole = static_cast<int>(next() % 12), fraction = static_cast<int>(next() % 26);
+        for (int k = 0; k < whole; ++k)
+            t += static_cast<char>('0' + next() % 10);
+        if (fraction > 0 || whole == 0) {
+            t += '.';
+            for (int k = 0; k < std::max(fraction, 1); ++k)
+                t += static_cast<char>('0' + next() % 10);
+        }
+        texts.push_back(std::move(t));
+    }
+    for (const std::string& t : texts) {
+        std::size_t pos = 0;
+        double scanned = 0;
+        ASSERT_TRUE(scan_number(t, pos, scanned)) << t;
+        EXPECT_EQ(pos, t.size()) << t;
+        const bool minus = t.front() == '-';
+        double expected = 0;
+        std::from_chars(t.data() + minus, t.data() + t.size(), expected);
+        if (minus)
+            expected = -expected;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(scanned), std::bit_cast<std::uint64_t>(expected))
+            << t;
     }
 }
 
