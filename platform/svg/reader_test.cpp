@@ -1,6 +1,7 @@
 #include "platform/geom/color.h"
 #include "platform/geom/path_data.h"
 #include "platform/svg/document.h"
+#include "platform/svg/values.h"
 #include "platform/svg/xml_writer.h"
 
 #include <fmt/format.h>
@@ -8,6 +9,54 @@
 
 namespace vantrel::svg {
 namespace {
+
+// What passes to an element's children: every name SVG keeps to its own element is held back,
+// whatever its length; everything else passes, names that only come close to one included.
+TEST(InheritedNames, OnlyTheOwnElementsNamesStayBehind) {
+    for (const char* own : {"class",
+                            "clip-path",
+                            "cx",
+                            "cy",
+                            "d",
+                            "display",
+                            "dx",
+                            "dy",
+                            "filter",
+                            "fx",
+                            "fy",
+                            "height",
+                            "href",
+                            "id",
+                            "mask",
+                            "offset",
+                            "opacity",
+                            "points",
+                            "preserveAspectRatio",
+                            "r",
+                            "requiredExtensions",
+                            "requiredFeatures",
+                            "rotate",
+                            "rx",
+                            "ry",
+                            "style",
+                            "systemLanguage",
+                            "transform",
+                            "viewBox",
+                            "width",
+                            "x",
+                            "x1",
+                            "x2",
+                            "xlink:href",
+                            "y",
+                            "y1",
+                            "y2"})
+        EXPECT_FALSE(is_inherited_name(own)) << own;
+    for (const char* passed :
+         {"fill", "stroke", "stroke-width", "fill-opacity", "color", "font-size", "visibility", "",
+          "X", "dd", "x3", "Class", "widths", "hre", "viewbox", "preserveAspectRatios",
+          "requiredExtensionz", "transforms"})
+        EXPECT_TRUE(is_inherited_name(passed)) << passed;
+}
 
 using geom::Color;
 

@@ -6,49 +6,78 @@
 namespace vantrel::svg {
 namespace {
 
-constexpr std::array<std::string_view, 37> own_only_names = {"class",
-                                                             "clip-path",
-                                                             "cx",
-                                                             "cy",
-                                                             "d",
-                                                             "display",
-                                                             "dx",
-                                                             "dy",
-                                                             "filter",
-                                                             "fx",
-                                                             "fy",
-                                                             "height",
-                                                             "href",
-                                                             "id",
-                                                             "mask",
-                                                             "offset",
-                                                             "opacity",
-                                                             "points",
-                                                             "preserveAspectRatio",
-                                                             "r",
-                                                             "requiredExtensions",
-                                                             "requiredFeatures",
-                                                             "rotate",
-                                                             "rx",
-                                                             "ry",
-                                                             "style",
-                                                             "systemLanguage",
-                                                             "transform",
-                                                             "viewBox",
-                                                             "width",
-                                                             "x",
-                                                             "x1",
-                                                             "x2",
-                                                             "xlink:href",
-                                                             "y",
-                                                             "y1",
-                                                             "y2"};
+// By length, then by text: a name is looked for among those of its own length alone, a few
+// short compares where a search of every name would compare most of them.
+constexpr std::array<std::string_view, 37> own_only_names = {
+    "d",
+    "r",
+    "x",
+    "y",
+    "cx",
+    "cy",
+    "dx",
+    "dy",
+    "fx",
+    "fy",
+    "id",
+    "rx",
+    "ry",
+    "x1",
+    "x2",
+    "y1",
+    "y2",
+    "href",
+    "mask",
+    "class",
+    "style",
+    "width",
+    "filter",
+    "height",
+    "offset",
+    "points",
+    "rotate",
+    "display",
+    "opacity",
+    "viewBox",
+    "clip-path",
+    "transform",
+    "xlink:href",
+    "systemLanguage",
+    "requiredFeatures",
+    "requiredExtensions",
+    "preserveAspectRatio",
+};
+
+constexpr std::size_t longest_own_only = own_only_names.back().size();
+
+constexpr bool by_length_then_text(std::string_view a, std::string_view b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// first_of_length[n] is the index of the first name of n characters or more.
+constexpr auto first_of_length = [] {
+    std::array<std::size_t, longest_own_only + 2> first{};
+    for (std::size_t n = 0; n < first.size(); ++n) {
+        std::size_t i = 0;
+        while (i < own_only_names.size() && own_only_names[i].size() < n)
+            ++i;
+        first[n] = i;
+    }
+    return first;
+}();
 
 } // namespace
 
 bool is_inherited_name(std::string_view name) {
-    static_assert(std::is_sorted(own_only_names.begin(), own_only_names.end()));
-    return !std::binary_search(own_only_names.begin(), own_only_names.end(), name);
+    static_assert(
+        std::is_sorted(own_only_names.begin(), own_only_names.end(), by_length_then_text));
+    if (name.size() > longest_own_only)
+        return true;
+    const std::size_t end = first_of_length[name.size() + 1];
+    for (std::size_t i = first_of_length[name.size()]; i < end; ++i)
+        if (own_only_names[i] == name)
+            return false;
+    return true;
 }
 
 PackedValues PackedValues::from_assignments(std::vector<Assignment>& assignments) {
