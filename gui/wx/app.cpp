@@ -56,19 +56,19 @@ WxVantrelApp* vantrel_app() {
     return dynamic_cast<WxVantrelApp*>(wxTheApp);
 }
 
+ToolkitWithoutGl::ToolkitWithoutGl()
+    : ours_(!std::getenv("GDK_GL") && setenv("GDK_GL", "disable", 0) == 0) {}
+
+ToolkitWithoutGl::~ToolkitWithoutGl() {
+    if (ours_)
+        unsetenv("GDK_GL");
+}
+
 bool start_application(int argc, char** argv) {
     // The toolkit's debug messages are for its own developers, not for our users' terminals.
     wxLog::SetLogLevel(wxLOG_Info);
     wxApp::SetInstance(new WxVantrelApp());
-    // The program draws with cairo alone; the toolkit's OpenGL probe at display open loads the
-    // GL driver (under a software display a library of tens of MB) for nothing, the larger part
-    // of the toolkit's start. A choice of the user's own stands, and the programs we start
-    // inherit the environment as it was.
-    const bool gl_ours = !std::getenv("GDK_GL") && setenv("GDK_GL", "disable", 0) == 0;
-    const bool started = wxEntryStart(argc, argv);
-    if (gl_ours)
-        unsetenv("GDK_GL");
-    if (!started)
+    if (!wxEntryStart(argc, argv))
         return false;
     if (!wxTheApp->CallOnInit()) {
         wxEntryCleanup();

@@ -38,6 +38,23 @@ WxVantrelApp* vantrel_app();
 // application is being torn down. Channel watchers hand their text over through here.
 void run_on_gui(std::function<void()> fn);
 
+// The program draws with cairo alone; the toolkit's OpenGL probe at display open loads the GL
+// driver (under a software display a library of tens of MB) for nothing, the larger part of the
+// toolkit's start. While one of these lives the toolkit is told to skip it, unless the user
+// chose otherwise; afterwards the programs we start inherit the environment as it was. Made
+// before any thread of ours starts: setting a variable may move the environment under a thread
+// reading it. Taking ours back only drops the last entry, the one we added.
+class ToolkitWithoutGl {
+public:
+    ToolkitWithoutGl();
+    ToolkitWithoutGl(const ToolkitWithoutGl&) = delete;
+    ToolkitWithoutGl& operator=(const ToolkitWithoutGl&) = delete;
+    ~ToolkitWithoutGl();
+
+private:
+    bool ours_ = false;
+};
+
 // Makes the application and starts the toolkit. False without a display.
 bool start_application(int argc, char** argv);
 // Runs the main loop until the last top-level window is gone, then closes the gate.

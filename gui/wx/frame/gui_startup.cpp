@@ -46,6 +46,7 @@ bool start_gui(Kernel& kernel, GuiOptions options, const std::string& program_na
     static char* argv[] = {name.data(), nullptr};
     // The read takes its settings from the store, which the module would attach only once the
     // toolkit is up.
+    const ToolkitWithoutGl without_gl;
     std::shared_ptr<MainFrameModule::EarlyRead> early;
     if (input) {
         if (options.store)
