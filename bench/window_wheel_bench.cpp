@@ -28,38 +28,10 @@
 namespace {
 
 using vantrel::bench::Clock;
+using vantrel::bench::grab;
 using vantrel::bench::ms_since;
-
-struct Region {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The screen's pixels in the region, 0x00RRGGBB.
-std::vector<std::uint32_t> grab(Display* display, const Region& r) {
-    std::vector<std::uint32_t> out;
-    XImage* image =
-        XGetImage(display, DefaultRootWindow(display), r.x, r.y, static_cast<unsigned>(r.width),
-                  static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
-    if (!image)
-        return out;
-    out.resize(static_cast<std::size_t>(r.width) * r.height);
-    for (int y = 0; y < r.height; ++y)
-        if (image->bits_per_pixel == 32)
-            std::memcpy(&out[static_cast<std::size_t>(y) * r.width],
-                        image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line,
-                        static_cast<std::size_t>(r.width) * 4);
-        else
-            for (int x = 0; x < r.width; ++x)
-                out[static_cast<std::size_t>(y) * r.width + x] =
-                    static_cast<std::uint32_t>(XGetPixel(image, x, y));
-    XDestroyImage(image);
-    return out;
-}
-
-// The design's strokes are red and black on a white and grey bed: red less green above 4 %.
-bool reddish(std::uint32_t p) {
-    return static_cast<int>((p >> 16) & 0xff) - static_cast<int>((p >> 8) & 0xff) > 10;
-}
+using vantrel::bench::reddish;
+using vantrel::bench::Region;
 
 // Whether a thousandth of the pixels or more moved by more than a little in some channel. The
 // probe reads the screen every couple of milliseconds on the program's own cores, so it skips

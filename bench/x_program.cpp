@@ -3,6 +3,7 @@
 #include <X11/Xutil.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fmt/format.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +16,27 @@ namespace vantrel::bench {
 
 double ms_since(Clock::time_point from) {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+std::vector<std::uint32_t> grab(Display* display, const Region& r) {
+    std::vector<std::uint32_t> out;
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), r.x, r.y, static_cast<unsigned>(r.width),
+                  static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
+    if (!image)
+        return out;
+    out.resize(static_cast<std::size_t>(r.width) * r.height);
+    for (int y = 0; y < r.height; ++y)
+        if (image->bits_per_pixel == 32)
+            std::memcpy(&out[static_cast<std::size_t>(y) * r.width],
+                        image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line,
+                        static_cast<std::size_t>(r.width) * 4);
+        else
+            for (int x = 0; x < r.width; ++x)
+                out[static_cast<std::size_t>(y) * r.width + x] =
+                    static_cast<std::uint32_t>(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return out;
 }
 
 std::string window_name(Display* display, Window window) {

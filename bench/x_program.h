@@ -4,6 +4,7 @@
 // program there with its own HOME, and find its main window as an X client beside it.
 #include <X11/Xlib.h>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,20 @@ double ms_since(Clock::time_point from);
 // rather than ending the probe, as Xlib's own handler would. Null when there is no display.
 Display* open_probe_display();
 
+// A part of the screen, in pixels.
+struct Region {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The screen's pixels in the region, 0x00RRGGBB; empty when they cannot be read.
+std::vector<std::uint32_t> grab(Display* display, const Region& r);
+
+// The designs the probes open are red strokes on a white and grey bed: red less green above
+// 4 %, so that a stroke under a pixel wide (pale pink) counts too, grey, white or blue never.
+inline bool reddish(std::uint32_t p) {
+    return static_cast<int>((p >> 16) & 0xff) - static_cast<int>((p >> 8) & 0xff) > 10;
+}
+
 // A window's title (_NET_WM_NAME, else WM_NAME).
 std::string window_name(Display* display, Window window);
 
@@ -36,6 +51,7 @@ public:
     StartedProgram& operator=(const StartedProgram&) = delete;
     ~StartedProgram();
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = 0;
