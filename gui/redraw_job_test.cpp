@@ -102,25 +102,32 @@ TEST_F(RedrawFixture, APainterTakenBackFromAnotherThreadWhilePaintsRun) {
 }
 
 // A large design drawn in slices: each frame asks for the next. A frame that took its
-// interval or more has the next one painted at once, through run_next, without a tick; a
-// quick one waits for the next tick; the chain ends with the frame that asks for nothing.
-TEST(RedrawJob, ALongFrameHasTheNextOnePaintedAtOnce) {
+// interval or more has the next one painted at once, through run_next, without a tick; so has
+// one that asked at once (a wheel step's stand-in, shown in a few milliseconds); a quick one
+// that asked plainly waits for the next tick; the chain ends with the frame that asks for
+// nothing. Asked at once between frames, or with refresh off, it is a plain request.
+TEST(RedrawJob, ALongFrameOrOneAskingAtOnceHasTheNextOnePaintedAtOnce) {
     FakeClock clock;
     Queue later, next;
     auto job = std::make_shared<RedrawJob>(later.run_later(), std::chrono::milliseconds(20), clock);
     job->set_run_next(next.run_later());
     job->set_fps(40); // 25 ms a frame
+    enum class Ask { nothing, plainly, at_once };
     struct Frame {
         double seconds;
-        bool asks_again;
+        Ask ask;
     };
     const std::vector<Frame> frames = {
-        {0.050, true}, {0.025, true}, {0.010, true}, {0.060, true}, {0.040, false}};
+        {0.050, Ask::plainly}, {0.025, Ask::plainly}, {0.010, Ask::plainly}, {0.004, Ask::at_once},
+        {0.060, Ask::plainly}, {0.040, Ask::nothing}, {0.004, Ask::nothing}};
     std::size_t painted = 0;
     job->set_painter([&] {
         clock.advance(frames[painted].seconds);
-        if (frames[painted++].asks_again)
+        const Ask ask = frames[painted++].ask;
+        if (ask == Ask::plainly)
             job->request_refresh();
+        else if (ask == Ask::at_once)
+            job->request_refresh_at_once();
     });
     job->request_refresh();
     job->refresh_scene();
@@ -137,55 +144,26 @@ TEST(RedrawJob, ALongFrameHasTheNextOnePaintedAtOnce) {
     job->refresh_scene();
     later.run();
     EXPECT_EQ(painted, 4u);
+    // The 4 ms one asked at once, and the 60 ms one is long.
     next.run();
     EXPECT_EQ(painted, 5u);
+    next.run();
+    EXPECT_EQ(painted, 6u);
     // Nothing asked after the last: no more frames, and the next request paints at a tick.
     EXPECT_TRUE(next.calls.empty());
     EXPECT_TRUE(later.calls.empty());
     EXPECT_FALSE(job->running());
     EXPECT_FALSE(job->requested());
-}
-
-// A wheel step's first frame only shows a stand-in, in a few milliseconds, and asks for the next
-// at once: the sharp picture is drawn without a tick's wait. Asked so outside a paint, or with
-// refresh off, it is a plain request.
-TEST(RedrawJob, AQuickFrameThatAsksAtOnceHasTheNextPaintedAtOnce) {
-    FakeClock clock;
-    Queue later, next;
-    auto job = std::make_shared<RedrawJob>(later.run_later(), std::chrono::milliseconds(20), clock);
-    job->set_run_next(next.run_later());
-    job->set_fps(40);
-    const std::vector<bool> at_once = {true, false, false};
-    std::size_t painted = 0;
-    job->set_painter([&] {
-        clock.advance(0.004);
-        if (painted < at_once.size() && at_once[painted++])
-            job->request_refresh_at_once();
-        else
-            job->request_refresh();
-    });
-    job->request_refresh();
-    job->refresh_scene();
-    later.run();
-    EXPECT_EQ(painted, 1u);
-    next.run();
-    EXPECT_EQ(painted, 2u);
-    // A quick frame asking plainly waits for the tick.
-    EXPECT_TRUE(next.calls.empty());
-    EXPECT_FALSE(job->running());
-    EXPECT_TRUE(job->requested());
-    // Between frames the wish is only a request: the frame after it keeps to the ticks.
     job->request_refresh_at_once();
     job->refresh_scene();
     later.run();
-    EXPECT_EQ(painted, 3u);
+    EXPECT_EQ(painted, 7u);
     EXPECT_TRUE(next.calls.empty());
     EXPECT_FALSE(job->running());
 
-    auto off = std::make_shared<RedrawJob>(later.run_later(), std::chrono::milliseconds(20), clock);
-    off->set_refresh_off(true);
-    off->request_refresh_at_once();
-    EXPECT_FALSE(off->requested());
+    job->set_refresh_off(true);
+    job->request_refresh_at_once();
+    EXPECT_FALSE(job->requested());
 }
 
 TEST(RedrawJob, AChainOfFramesEndsWhenThePainterIsTakenBackOrRefreshIsOff) {
