@@ -13,6 +13,7 @@
 #include "gui/render/laser_render.h"
 #include "gui/render/raster_canvas.h"
 #include "gui/render/testing/loaded_design.h"
+#include "gui/render/thin_stroke.h"
 
 #ifdef VANTREL_BENCH_WX
 #include "gui/wx/image_canvas.h"
@@ -22,6 +23,8 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <map>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -173,6 +176,46 @@ BENCHMARK(BM_ImageCanvasCached)
     ->Arg(500'000)
     ->Unit(benchmark::kMillisecond);
 #endif
+
+// The thin-stroke painter alone, on one thread: a design of small parts as the window shows it
+// fitted (each a line and a cubic within 13 px, a pen of 0.93 px) painted over a 1200 x 700
+// picture. "parts" the paths painted per iteration; the time per path is what a wheel step at
+// 500,000 parts pays for each of them on a band thread.
+void BM_ThinStrokeSmallParts(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    constexpr int width = 1200, height = 700;
+    constexpr double span = 13.0;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> start_x(0.0, width - span), start_y(0.0, height - span);
+    std::uniform_real_distribution<double> offset(0.0, span);
+    std::vector<geom::Point> points;
+    for (int i = 0; i < count; ++i) {
+        const geom::Point origin(start_x(rng), start_y(rng));
+        for (int k = 0; k < 5; ++k)
+            points.emplace_back(origin.x + offset(rng), origin.y + offset(rng));
+    }
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xffffffffu);
+    gui::PixelRows rows;
+    rows.pixels = pixels.data();
+    rows.stride = width;
+    rows.width = width;
+    rows.height = rows.end_row = height;
+    rows.opaque = true;
+    gui::ThinStroke stroke;
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            const geom::Point* p = &points[5 * static_cast<std::size_t>(i)];
+            stroke.reset(0.93, 0.1);
+            stroke.move_to(p[0]);
+            stroke.line_to(p[1]);
+            stroke.curve_to(p[2], p[3], p[4]);
+            stroke.paint(rows, i % 2 == 0 ? 0xff000000u : 0xffff0000u);
+        }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ThinStrokeSmallParts)->ArgName("parts")->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 // The pass over every element that tells whether a kept frame still holds (each repaint, and a
 // frame drawn in slices at its first and last call): "caches" 1 after a frame has made every
