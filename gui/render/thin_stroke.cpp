@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VANTREL_THIN_STROKE_SSE2 1
+#endif
+
 namespace vantrel::gui {
 
 namespace {
 
+#ifndef VANTREL_THIN_STROKE_SSE2
 // The integral of clamp(u, 0, 1) from 0 to u.
 [[gnu::always_inline]] inline double ramp_area(double u) {
     if (u <= 0)
@@ -26,6 +32,37 @@ namespace {
     return (ramp_area(c1 + h) - ramp_area(c0 + h) - ramp_area(c1 - h) + ramp_area(c0 - h)) /
            (c1 - c0);
 }
+
+#else
+// band_overlap for two pixels at once, by the same sums in the same order: each lane comes out
+// bit for bit as the scalar one. Both sides of every choice are worked out and one is kept,
+// since which side a pixel takes changes from one pixel to the next and a guess at it is
+// mostly wrong.
+[[gnu::always_inline]] inline __m128d ramp_area2(__m128d u) {
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+    const __m128d inner = _mm_mul_pd(_mm_mul_pd(u, u), _mm_set1_pd(0.5));
+    const __m128d outer = _mm_sub_pd(u, _mm_set1_pd(0.5));
+    const __m128d within = _mm_cmple_pd(u, one);
+    const __m128d ramp = _mm_or_pd(_mm_and_pd(within, inner), _mm_andnot_pd(within, outer));
+    return _mm_andnot_pd(_mm_cmple_pd(u, zero), ramp);
+}
+
+[[gnu::always_inline]] inline __m128d band_overlap2(__m128d c0, __m128d c1, __m128d h) {
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+    const __m128d run = _mm_sub_pd(c1, c0);
+    // The sign of a zero may differ from std::clamp's, which no sum below can tell.
+    const __m128d c = _mm_mul_pd(_mm_add_pd(c0, c1), _mm_set1_pd(0.5));
+    const __m128d still = _mm_sub_pd(_mm_min_pd(_mm_max_pd(_mm_add_pd(c, h), zero), one),
+                                     _mm_min_pd(_mm_max_pd(_mm_sub_pd(c, h), zero), one));
+    const __m128d sum = _mm_add_pd(
+        _mm_sub_pd(_mm_sub_pd(ramp_area2(_mm_add_pd(c1, h)), ramp_area2(_mm_add_pd(c0, h))),
+                   ramp_area2(_mm_sub_pd(c1, h))),
+        ramp_area2(_mm_sub_pd(c0, h)));
+    const __m128d moving = _mm_div_pd(sum, run);
+    const __m128d short_run = _mm_cmplt_pd(run, _mm_set1_pd(1e-4));
+    return _mm_or_pd(_mm_and_pd(short_run, still), _mm_andnot_pd(short_run, moving));
+}
+#endif
 
 bool finite(geom::Point p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
@@ -120,12 +157,28 @@ void cover_along(geom::Point a, geom::Point b, double width, const PixelRows& ro
         const double c0 = std::min(ca, cb), c1 = std::max(ca, cb);
         const int j_from = std::max(minor_range[0], whole(c0 - h, minor_range));
         const int j_to = std::min(minor_range[1] - 1, whole(c1 + h, minor_range));
-        for (int j = j_from; j <= j_to; ++j) {
-            const double covered = part * band_overlap(c0 - j, c1 - j, h);
+        const auto emit = [&](int j, double covered) {
             if (covered >= 0.5 / 65536)
                 sink(XMajor ? i : j, XMajor ? j : i, XMajor,
                      static_cast<std::uint32_t>(covered * 65536.0 + 0.5));
+        };
+#ifdef VANTREL_THIN_STROKE_SSE2
+        // Two pixels at a time; a lane past the last pixel is worked out and dropped.
+        const __m128d start = _mm_set1_pd(c0), end = _mm_set1_pd(c1), half = _mm_set1_pd(h),
+                      length = _mm_set1_pd(part);
+        for (int j = j_from; j <= j_to; j += 2) {
+            const __m128d at = _mm_set_pd(j + 1.0, j);
+            double covered[2];
+            _mm_storeu_pd(covered, _mm_mul_pd(length, band_overlap2(_mm_sub_pd(start, at),
+                                                                    _mm_sub_pd(end, at), half)));
+            emit(j, covered[0]);
+            if (j < j_to)
+                emit(j + 1, covered[1]);
         }
+#else
+        for (int j = j_from; j <= j_to; ++j)
+            emit(j, part * band_overlap(c0 - j, c1 - j, h));
+#endif
     }
 }
 
