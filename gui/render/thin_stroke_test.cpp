@@ -1,6 +1,8 @@
 #include "gui/render/thin_stroke.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -165,6 +167,55 @@ TEST(ThinStroke, TranslucentPaintOverOpaquePixelsKeepsThemOpaque) {
     }
     EXPECT_TRUE(painted);
 }
+
+// Where no multiply and add are fused into one rounding (x86-64 as built), the painter's sums
+// round alike on every build: the pixels of many small parts are those it has always painted,
+// so a faster way to the same sums shows here if it is not the same to the last bit.
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(__FMA__)
+// Small parts all over a picture, some with the picture's rows painted apart, their pixels
+// folded into one number (FNV-1a).
+std::uint64_t small_parts_print(ThinStroke& stroke, std::vector<std::uint32_t>& pixels, int width,
+                                int height) {
+    std::uint64_t state = 0x9e3779b97f4a7c15u;
+    const auto next = [&state](double range) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return range * static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const double x = next(width + 20.0) - 10, y = next(height + 20.0) - 10;
+        const double width_px = 0.05 + next(1.45), span = i % 5 == 0 ? 40.0 : 14.0;
+        const auto near = [&] {
+            const double along = next(span);
+            return geom::Point(x + along, y + next(span));
+        };
+        stroke.reset(width_px, 0.1);
+        stroke.move_to({x, y});
+        stroke.line_to(near());
+        const geom::Point c1 = near(), c2 = near(), end = near();
+        stroke.curve_to(c1, c2, end);
+        if (i % 7 == 0)
+            stroke.close();
+        const bool opaque = i % 3 == 0;
+        const std::uint32_t colour = i % 2 == 0 ? 0xff000000u : 0x80402010u;
+        const int band = i % 4 == 0 ? height / 3 : height;
+        for (int top = 0; top < height; top += band)
+            stroke.paint(
+                {pixels.data(), width, width, height, top, std::min(top + band, height), opaque},
+                colour);
+    }
+    std::uint64_t print = 0xcbf29ce484222325u;
+    for (const std::uint32_t p : pixels)
+        print = (print ^ p) * 0x100000001b3u;
+    return print;
+}
+
+TEST(ThinStroke, SmallPartsPaintThePixelsTheyAlwaysPainted) {
+    Picture picture;
+    ThinStroke stroke;
+    EXPECT_EQ(small_parts_print(stroke, picture.pixels, Picture::width, Picture::height),
+              0x46f9663eaba43728u);
+}
+#endif
 
 } // namespace
 } // namespace vantrel::gui
