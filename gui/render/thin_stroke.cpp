@@ -85,6 +85,10 @@ void ThinStroke::move_to(geom::Point p) {
 void ThinStroke::line_to(geom::Point p) {
     if (!open_)
         move_to(p);
+    add_point(p);
+}
+
+inline void ThinStroke::add_point(geom::Point p) {
     if (p.x != current_.x || p.y != current_.y)
         segments_.push_back({current_, p});
     current_ = p;
@@ -96,9 +100,12 @@ void ThinStroke::curve_to(geom::Point control1, geom::Point control2, geom::Poin
     const geom::Point p0 = current_;
     // Even steps, enough of them that no chord strays further than the tolerance: the chord of
     // a step of 1/n strays at most 3/4 * d / n^2, d the larger second difference of the points.
-    const double d = std::max(
-        std::hypot(p0.x - 2 * control1.x + control2.x, p0.y - 2 * control1.y + control2.y),
-        std::hypot(control1.x - 2 * control2.x + end.x, control1.y - 2 * control2.y + end.y));
+    const double x1 = p0.x - 2 * control1.x + control2.x, y1 = p0.y - 2 * control1.y + control2.y;
+    const double x2 = control1.x - 2 * control2.x + end.x, y2 = control1.y - 2 * control2.y + end.y;
+    double d = std::sqrt(std::max(x1 * x1 + y1 * y1, x2 * x2 + y2 * y2));
+    // Squares past the largest number: hypot does without them, at several times the cost.
+    if (!std::isfinite(d))
+        d = std::max(std::hypot(x1, y1), std::hypot(x2, y2));
     if (!std::isfinite(d)) {
         // A curve through a point that is no place draws nothing; the path goes on from its end.
         current_ = end;
@@ -109,10 +116,10 @@ void ThinStroke::curve_to(geom::Point control1, geom::Point control2, geom::Poin
     for (int i = 1; i < n; ++i) {
         const double t = static_cast<double>(i) / n, u = 1 - t;
         const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, e = t * t * t;
-        line_to({a * p0.x + b * control1.x + c * control2.x + e * end.x,
-                 a * p0.y + b * control1.y + c * control2.y + e * end.y});
+        add_point({a * p0.x + b * control1.x + c * control2.x + e * end.x,
+                   a * p0.y + b * control1.y + c * control2.y + e * end.y});
     }
-    line_to(end);
+    add_point(end);
 }
 
 void ThinStroke::close() {

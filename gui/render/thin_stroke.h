@@ -57,6 +57,8 @@ private:
     };
     // Calls sink(x, y, across, area) for each pixel of the rows the segment covers a part of;
     // across tells a piece that runs more across than up and down.
+    // The segment from the current point to p, the path being open.
+    void add_point(geom::Point p);
     template <class Sink>
     void each_cover(const Segment& s, const PixelRows& rows, Sink&& sink) const;
 
