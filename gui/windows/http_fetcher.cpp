@@ -16,20 +16,27 @@ constexpr const char* CURL_LIBRARY = "libcurl.so.4";
 // libcurl is opened on the first fetch rather than linked: linked, every start of the program
 // would load it and the dozen libraries it needs and resolve their symbols, for the advert
 // pictures alone. Only the header's types and constants are used at build time.
-// The functions' types are the header's own, so a signature is never written twice.
+// The functions used, each named once: the table's members take the header's own types, so a
+// signature is never written twice, and the look-ups take the names. curl_multi_poll came with
+// 7.66; an older library cannot be cancelled in time.
+#define VANTREL_CURL_FUNCTIONS(X)                                                                  \
+    X(global_init)                                                                                 \
+    X(easy_init)                                                                                   \
+    X(easy_cleanup)                                                                                \
+    X(easy_setopt)                                                                                 \
+    X(easy_getinfo)                                                                                \
+    X(multi_init)                                                                                  \
+    X(multi_cleanup)                                                                               \
+    X(multi_add_handle)                                                                            \
+    X(multi_remove_handle)                                                                         \
+    X(multi_perform)                                                                               \
+    X(multi_info_read)                                                                             \
+    X(multi_poll)
+
 struct Curl {
-    decltype(&curl_global_init) global_init = nullptr;
-    decltype(&curl_easy_init) easy_init = nullptr;
-    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
-    decltype(&curl_easy_setopt) easy_setopt = nullptr;
-    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
-    decltype(&curl_multi_init) multi_init = nullptr;
-    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
-    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
-    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
-    decltype(&curl_multi_perform) multi_perform = nullptr;
-    decltype(&curl_multi_info_read) multi_info_read = nullptr;
-    decltype(&curl_multi_poll) multi_poll = nullptr;
+#define VANTREL_CURL_MEMBER(name) decltype(&curl_##name) name = nullptr;
+    VANTREL_CURL_FUNCTIONS(VANTREL_CURL_MEMBER)
+#undef VANTREL_CURL_MEMBER
     // Empty once every function above is found.
     std::string error;
 };
@@ -55,19 +62,9 @@ Curl load_curl(const char* file) {
         return failed(why ? why : "not found");
     }
     std::string missing;
-    find(library, "curl_global_init", curl.global_init, missing);
-    find(library, "curl_easy_init", curl.easy_init, missing);
-    find(library, "curl_easy_cleanup", curl.easy_cleanup, missing);
-    find(library, "curl_easy_setopt", curl.easy_setopt, missing);
-    find(library, "curl_easy_getinfo", curl.easy_getinfo, missing);
-    find(library, "curl_multi_init", curl.multi_init, missing);
-    find(library, "curl_multi_cleanup", curl.multi_cleanup, missing);
-    find(library, "curl_multi_add_handle", curl.multi_add_handle, missing);
-    find(library, "curl_multi_remove_handle", curl.multi_remove_handle, missing);
-    find(library, "curl_multi_perform", curl.multi_perform, missing);
-    find(library, "curl_multi_info_read", curl.multi_info_read, missing);
-    // curl_multi_poll came with 7.66; an older library cannot be cancelled in time.
-    find(library, "curl_multi_poll", curl.multi_poll, missing);
+#define VANTREL_CURL_FIND(name) find(library, "curl_" #name, curl.name, missing);
+    VANTREL_CURL_FUNCTIONS(VANTREL_CURL_FIND)
+#undef VANTREL_CURL_FIND
     if (!missing.empty())
         return failed(missing);
     // curl 7.84 and later initialise safely from any thread; once is enough, and the static
