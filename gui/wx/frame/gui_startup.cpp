@@ -44,9 +44,9 @@ bool start_gui(Kernel& kernel, GuiOptions options, const std::string& program_na
                const std::optional<std::string>& input) {
     static std::string name = program_name;
     static char* argv[] = {name.data(), nullptr};
+    const ToolkitWithoutGl without_gl;
     // The read takes its settings from the store, which the module would attach only once the
     // toolkit is up.
-    const ToolkitWithoutGl without_gl;
     std::shared_ptr<MainFrameModule::EarlyRead> early;
     if (input) {
         if (options.store)

@@ -162,16 +162,21 @@ void ScenePanel::detach() {
         device->close("module", "Scene");
 }
 
-void ScenePanel::request_refresh() {
+bool ScenePanel::refresh_allowed() {
     Device* device = device_;
     if (!device)
-        return;
+        return false;
     job_->set_refresh_off((draw_mode_of(*device) & DRAW_MODE_REFRESH) != 0);
-    job_->request_refresh();
+    return true;
+}
+
+void ScenePanel::request_refresh() {
+    if (refresh_allowed())
+        job_->request_refresh();
 }
 
 void ScenePanel::request_refresh_at_once() {
-    if (device_)
+    if (refresh_allowed())
         job_->request_refresh_at_once();
 }
 

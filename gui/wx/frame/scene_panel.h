@@ -71,6 +71,9 @@ public:
     void zoom_to_size();
 
 private:
+    // False once the panel is detached; else the job is told whether the draw mode holds
+    // refreshes back, as every request is.
+    bool refresh_allowed();
     void on_paint(wxPaintEvent& event);
     void on_size(wxSizeEvent& event);
     void on_mouse(wxMouseEvent& event);
