@@ -225,10 +225,8 @@ BENCHMARK(BM_WindowWheelStep)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--probe") == 0)
-        return probe(argv[2], argv[3], std::atoi(argv[4]));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vantrel::bench::probe_or_benchmarks(
+        argc, argv, [](const char* program, const char* design, const char* option) {
+            return probe(program, design, std::atoi(option));
+        });
 }

@@ -1,6 +1,7 @@
 #include "bench/x_program.h"
 
 #include <X11/Xutil.h>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +122,15 @@ std::string probe_under_display(const std::vector<std::string>& args) {
         out += line;
     pclose(pipe);
     return out;
+}
+
+int probe_or_benchmarks(int argc, char** argv, Probe probe) {
+    if (argc == 5 && std::strcmp(argv[1], "--probe") == 0)
+        return probe(argv[2], argv[3], argv[4]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace vantrel::bench

@@ -58,6 +58,12 @@ private:
     std::filesystem::path home_;
 };
 
+// A window benchmark's main: "--probe" and three arguments (the program, the design, one of
+// the probe's own) run the probe, under the display probe_under_display made; anything else
+// runs the benchmarks.
+using Probe = int (*)(const char* program, const char* design, const char* option);
+int probe_or_benchmarks(int argc, char** argv, Probe probe);
+
 // This benchmark's own program again under xvfb-run, "--probe" first, then args; its standard
 // output.
 std::string probe_under_display(const std::vector<std::string>& args);
